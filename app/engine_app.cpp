@@ -1,0 +1,400 @@
+#include "app/engine_app.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/main_window.h"
+#include "engine/text_helpers.h"
+#include "platform/bmp.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "sound/midi_player.h"
+#include "sound/mixer_volume.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kWarning = "警告";
+
+}  // namespace
+
+int ParseSetupNumbers(std::string_view s, int32_t* out, int max) {
+  size_t i = 0;
+  int n = 0;
+  while (n < max) {
+    if (n > 0) {
+      if (i >= s.size() || s[i] != ',') break;
+      ++i;
+    }
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+    size_t start = i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    if (i >= s.size() || s[i] < '0' || s[i] > '9') {
+      i = start;
+      break;
+    }
+    uint32_t v = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') v = v * 10u + static_cast<uint32_t>(s[i++] - '0');
+    out[n++] = static_cast<int32_t>(neg ? 0u - v : v);
+  }
+  return n;
+}
+
+CEngineApp::CEngineApp(EngineContext& ctx, fs::path program_folder, StartOptions options)
+    : ctx_(ctx), platform_(*ctx.platform), options_(std::move(options)) {
+  ctx_.settings = EngineSettings{};
+  ctx_.app = AppState{};
+  ctx_.app.m_programFolder = std::move(program_folder);
+  ctx_.app.m_voiceTestCount = ctx_.profile.voice_test_count;
+  ctx_.language = 0;
+  ctx_.fixed_pitch_metrics = 0;
+  ctx_.random.Seed(platform_.clock().Now());
+}
+
+CEngineApp::~CEngineApp() {
+  main_wnd_.reset();
+  ctx_.keyboard = nullptr;
+  keyboard_.reset();
+}
+
+fs::path CEngineApp::GetConfigPath() const {
+  std::optional<fs::path> p = plat::PathForWrite(ctx_.app.m_programFolder, ctx_.profile.setup_file);
+  return p ? *p : ctx_.app.m_programFolder / ctx_.profile.setup_file;
+}
+
+std::string CEngineApp::ReadStartupInfoString(const char* key, const char* def, size_t size) const {
+  return setup_.GetString("StartUpInfo", key, def, size);
+}
+
+int32_t CEngineApp::ReadConfig() {
+  EngineSettings& s = ctx_.settings;
+  AppState& a = ctx_.app;
+  fs::path path = GetConfigPath();
+  if (!plat::IniFile::Load(path, setup_)) setup_ = plat::IniFile();
+
+  std::string key = ReadStartupInfoString("KEY", "", 260);
+  if (!key.empty()) {
+    a.m_registryKeyPath.Assign(("SOFTWARE\\" + key).c_str());
+  } else {
+    a.m_registryKeyPath = CStringBuffer();
+  }
+  a.m_iconFileName = ReadStartupInfoString("ICON", "", 260);
+  a.m_helpFileName = ReadStartupInfoString("HELP", "", 260);
+  a.m_titleText = ReadStartupInfoString("TITLE", "NoTitle", 260);
+  std::string bgm = ReadStartupInfoString("BGMTYPE", "0", 256);
+  int32_t bgm_value = 0;
+  ParseSetupNumbers(bgm, &bgm_value, 1);
+  if (bgm_value & 1) s.m_bgmType = 1;
+  else if (bgm_value & 2) s.m_bgmType = 2;
+  else if (bgm_value & 4) s.m_bgmType = 4;
+
+  a.m_startScenarioName = ctx_.profile.start_scenario;
+  for (std::string& f : a.m_dataFolders) f = ".\\";
+  a.m_archiveNames = {"ISF", "GGD", "MIDI", "WMSC", "SE", "VOICE", "DATA"};
+
+  // The temporary sequencer and mixer tell whether MIDI works and what the
+  // wave line's volume was.
+  auto midi = std::make_unique<CMidiPlayer>(platform_);
+  auto mixer = std::make_unique<CMixerVolume>(platform_.mixer());
+
+  // Centred on the desktop (signed, so a desktop narrower than 640 keeps the
+  // window on screen's left edge instead of far off it).
+  plat::DisplayInfo d = platform_.Display();
+  a.m_windowX = (d.desktop.width - 640) / 2 - 2;
+  a.m_windowY = (d.desktop.height - 480) / 2 - 10;
+
+  s.m_messageModeScheme = 0;
+  s.m_textModeAllowed = s.m_voiceModeAllowed = s.m_textVoiceModeAllowed = 1;
+  s.m_speedAdjustable = s.m_voiceTestEnabled = s.m_effectTestEnabled = 1;
+  s.m_textShown = s.m_voiceControlsEnabled = s.m_effectControlsEnabled = s.m_musicControlsEnabled = 1;
+  s.m_spareSwitch = s.m_clickCancelsSkip = 1;
+  s.m_voiceOn = s.m_effectsOn = s.m_musicOn = 1;
+  s.m_fullScreen = 0;
+  s.m_voiceVolume = s.m_musicVolume = s.m_effectVolume = 128;
+  if (!midi->m_deviceAvailable && s.m_bgmType == 1) s.m_musicVolume = mixer->GetSavedVolume(0);
+  s.m_messageSpeed = 3;
+
+  std::string user = setup_.GetString("GameInfo", "UserSetup", "", 256);
+  if (!user.empty()) {
+    int32_t v[9];
+    int n = ParseSetupNumbers(user, v, 9);
+    if (n > 0) s.m_fullScreen = v[0] ? 1 : 0;
+    if (n > 1) s.m_voiceOn = v[1] ? 1 : 0;
+    if (n > 2) s.m_effectsOn = v[2] ? 1 : 0;
+    if (n > 3) s.m_musicOn = v[3] ? 1 : 0;
+    if (n > 4) s.m_voiceVolume = static_cast<uint8_t>(v[4]);
+    if (n > 5) s.m_effectVolume = static_cast<uint8_t>(v[5]);
+    if (n > 6) s.m_musicVolume = static_cast<uint8_t>(v[6]);
+    if (n > 7) s.m_messageSpeed = static_cast<uint8_t>(v[7]);
+    if (n > 8) s.m_textShown = v[8] ? 1 : 0;
+  }
+  mixer->Close();
+  return 1;
+}
+
+void CEngineApp::WriteConfig() {
+  if (!setup_usable_) return;
+  const EngineSettings& s = ctx_.settings;
+  const AppState& a = ctx_.app;
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%d,%d", a.m_windowX, a.m_windowY);
+  setup_.SetString("GameInfo", "WndPos", buf);
+  std::snprintf(buf, sizeof buf, "%d,%d,%d,%d,%d,%d,%d,%d,%d", s.m_fullScreen ? 1 : 0,
+                static_cast<int>(s.m_voiceOn), static_cast<int>(s.m_effectsOn), static_cast<int>(s.m_musicOn),
+                s.m_voiceVolume, s.m_effectVolume, s.m_musicVolume, s.m_messageSpeed,
+                static_cast<int>(s.m_textShown));
+  setup_.SetString("GameInfo", "UserSetup", buf);
+  if (!setup_.Save(GetConfigPath())) {
+    std::fprintf(stderr, "could not write the setup file %s\n", GetConfigPath().c_str());
+  }
+}
+
+bool CEngineApp::CheckSingleInstance(const std::string& name, bool bring_to_top) {
+  return instance_.Acquire(name, bring_to_top ? &platform_.queue() : nullptr) ==
+         plat::SingleInstance::Result::kOtherRuns;
+}
+
+bool CEngineApp::RegisterWindowClass() {
+  // The desktop has no window classes; the class name stays as the window's
+  // identity for the window manager.
+  return true;
+}
+
+bool CEngineApp::FindFullScreenMode(int32_t depth) {
+  plat::DisplayInfo d = platform_.Display();
+  bool keep_rate = d.desktop.width >= 640 && d.desktop.height >= 480;
+  int32_t rate = keep_rate ? d.desktop.refresh : 0;
+  for (const plat::DisplayMode& m : d.modes) {
+    if (m.width == 640 && m.height == 480 && m.depth == depth && (!keep_rate || m.refresh == rate)) {
+      m_fullScreenMode = m;
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t CEngineApp::CheckDisplay() {
+  EngineSettings& s = ctx_.settings;
+  AppState& a = ctx_.app;
+  if (options_.force_window || platform_.AsyncKeyHeld(plat::kVkF8) || platform_.AsyncKeyHeld(plat::kVkW))
+    s.m_fullScreen = 0;
+  plat::DisplayInfo d = platform_.Display();
+  int32_t depth = d.desktop.depth;
+  if (depth < 16) {
+    platform_.ShowMessageBox(Sjis("現在の環境では色数が少ないため、アプリケーションを実行できません。\n"
+                                  "ハイカラー以上のモードで実行して下さい。"),
+                             Sjis(kWarning), plat::kBoxOk | plat::kBoxIconExclamation);
+    return 0;
+  }
+  a.m_displayCaps = FindFullScreenMode(depth) ? 1 : 0;
+  if (d.desktop.width > 640 && d.desktop.height > 480) a.m_displayCaps |= 2;
+  if (a.m_displayCaps == 0 || a.m_displayCaps == 1) s.m_fullScreen = 1;
+  else if (a.m_displayCaps == 2) s.m_fullScreen = 0;
+
+  auto probe = std::make_unique<CMidiPlayer>(platform_);
+  if (!probe->m_deviceAvailable) {
+    int32_t answer = platform_.ShowMessageBox(Sjis("この環境ではＭＩＤＩの再生が出来ません。続行しますか？"),
+                                              Sjis(kWarning), plat::kBoxYesNo);
+    if (answer != plat::kAnswerYes) return 0;
+  }
+  return 1;
+}
+
+std::unique_ptr<CMainWnd> CEngineApp::CreateMainWindow() { return std::make_unique<CMainWnd>(*this); }
+
+int32_t CEngineApp::InitInstance() {
+  start_result_ = StartResult::kStopped;
+  ctx_.settings.m_mmxAvailable = m_mmxProbe;
+
+  // A setup file that is not text is refused before anything reads or rewrites it.
+  fs::path setup_path = GetConfigPath();
+  std::string bytes;
+  std::error_code ec;
+  if (fs::exists(setup_path, ec) &&
+      (!plat::ReadWholeFile(setup_path, bytes) || !plat::IniFile::LooksLikeText(bytes))) {
+    setup_usable_ = false;
+    start_result_ = StartResult::kSetupUnusable;
+    platform_.ShowMessageBox(Sjis("データファイル ") + setup_path.filename().string() + Sjis(" が使用できません。"),
+                             Sjis(kWarning), plat::kBoxOk | plat::kBoxIconStop);
+    return 0;
+  }
+  ReadConfig();
+  if (CheckSingleInstance(ctx_.app.m_titleText, true)) {
+    start_result_ = StartResult::kOtherInstance;
+    return 0;
+  }
+  ctx_.app.m_rorodoZadaz = "RorodoZadaz:" + ctx_.app.m_titleText;
+  if (!RegisterWindowClass()) return 0;
+  if (!CheckDisplay()) return 0;
+  platform_.window().SetSystemCursor(plat::SystemCursor::kArrow);
+  keyboard_ = std::make_unique<CKeyboardState>(&platform_);
+  ctx_.keyboard = keyboard_.get();
+  main_wnd_ = CreateMainWindow();
+  int32_t r = main_wnd_->Create();
+  if (r == 1) {
+    start_result_ = StartResult::kRunning;
+    start_time_ = platform_.clock().Now();
+    return 1;
+  }
+  main_wnd_.reset();
+  ctx_.keyboard = nullptr;
+  keyboard_.reset();
+  return r;
+}
+
+int32_t CEngineApp::ExitInstance() {
+  WriteConfig();
+  if (main_wnd_) {
+    if (main_wnd_->HasWindow()) main_wnd_->DestroyWindow();
+    main_wnd_.reset();
+  }
+  instance_.Release();
+  ctx_.keyboard = nullptr;
+  keyboard_.reset();
+  return 0;
+}
+
+int32_t CEngineApp::OnIdle(int32_t count) {
+  AppState& a = ctx_.app;
+  plat::Clock& clock = platform_.clock();
+  idle_found_nothing_ = true;
+  if (g_scriptEnded) return 0;
+  CMainWnd* w = main_wnd_.get();
+  if (!w) return 0;
+  if (!w->IsActive()) {
+    uint32_t now = clock.Now();
+    m_frameBase = now - (now - m_frameBase) % 17;
+    m_slowBase = now - (now - m_slowBase) % 50;
+    a.m_pausedTime += now - a.m_idleClock;
+    a.m_idleClock = now;
+    return 1;
+  }
+  a.m_idleClock = clock.Now();
+
+  if (IScriptIdle* script = w->script()) {
+    if (!platform_.KeyHeld(plat::kVkControl)) script->ClearCtrlHeldSkip();
+    if (!platform_.KeyHeld(plat::kVkShift)) script->SetShiftHeldSkip(0);
+  }
+
+  uint32_t now = clock.Now();
+  ILayerIdle* layers = w->layers();
+  bool anim = layers && layers->IsGsfPlaying();
+  bool guard = false;
+  if (!anim) {
+    g_animPhase = 0;
+    g_lastCheckTime = 0;
+    g_lastAnimStepTime = 0;
+  } else {
+    guard = (g_lastCheckTime != 0 && now - g_lastCheckTime < 10) ||
+            (g_lastAnimStepTime != 0 && now - g_lastAnimStepTime < 10);
+  }
+
+  bool ticked = false;
+  bool stepped = false;
+  if (!(anim && (g_animPhase == 1 || guard)) && plat::Elapsed(now, m_frameBase, 17)) {
+    w->FrameTick(now);
+    m_frameBase = now - (now - m_frameBase) % 17;
+    ticked = true;
+  }
+  if (!anim) {
+    w->SlowTick(now);
+    m_slowBase = now - (now - m_slowBase) % 50;
+  } else {
+    if (!guard && !ticked) stepped = w->StepAnimation(now);
+    if (plat::Elapsed(now, m_slowBase, 50)) {
+      w->SlowTick(now);
+      m_slowBase = now - (now - m_slowBase) % 50;
+    }
+  }
+  if (anim && g_animPhase == 1 && !guard && !stepped && plat::Elapsed(now, m_frameBase, 17)) {
+    w->FrameTick(now);
+    m_frameBase = now - (now - m_frameBase) % 17;
+    ticked = true;
+  }
+
+  if (w->IsShownNotMinimized()) {
+    if (IScriptIdle* script = w->script()) {
+      if (script->ResumeWait(now)) {
+        idle_found_nothing_ = false;
+        if (script->Step() == 0) {
+          w->DestroyWindow();
+          g_scriptEnded = 1;
+        }
+      }
+    }
+  }
+
+  if (anim && (ticked || stepped)) {
+    uint32_t t = clock.Now();
+    if (t == 0) t = 1;
+    if (ticked) {
+      g_lastCheckTime = t;
+      g_animPhase = 1;
+    }
+    if (stepped) {
+      g_lastAnimStepTime = t;
+      g_animPhase = 0;
+    }
+  }
+  return 1;
+}
+
+bool CEngineApp::RunOnce() {
+  if (loop_ended_) return false;
+  platform_.PumpEvents();
+  plat::Message m;
+  while (platform_.TakeMessage(m)) {
+    if (m.kind == plat::MsgKind::kQuit) {
+      loop_ended_ = true;
+      return false;
+    }
+    idle_count_ = 0;
+    if (main_wnd_) main_wnd_->HandleMessage(m);
+  }
+  if (options_.max_ms && !quit_requested_ && main_wnd_ && main_wnd_->HasWindow() &&
+      platform_.clock().Now() - start_time_ >= options_.max_ms) {
+    quit_requested_ = true;
+    main_wnd_->QuitConfirmed();
+    return true;
+  }
+  int32_t more = OnIdle(idle_count_++);
+  if (!more || idle_found_nothing_) {
+    // Nothing is ready: give the processor up until the next millisecond.
+    platform_.WaitForEvents(1);
+  } else if (platform_.IsHeadless() && ++busy_idles_ % 16 == 0) {
+    // Headless time moves only when the engine waits; a scenario that never
+    // waits still sees its clock go on.
+    platform_.WaitForEvents(1);
+  }
+  return true;
+}
+
+int32_t CEngineApp::Run() {
+  int32_t ok = InitInstance();
+  if (ok) {
+    while (RunOnce()) {
+    }
+  }
+  if (!options_.screenshot.empty()) {
+    const std::vector<uint32_t>& f = platform_.window().Frame();
+    if (!plat::WriteBmp24(options_.screenshot, f.data(), plat::kScreenWidth, plat::kScreenHeight,
+                          plat::kScreenWidth)) {
+      std::fprintf(stderr, "could not write the screenshot %s\n", options_.screenshot.c_str());
+    }
+  }
+  ExitInstance();
+  switch (start_result_) {
+    case StartResult::kRunning:
+    case StartResult::kOtherInstance:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+// The application object: start-up (setup file, single instance, display and
+// MIDI checks, keyboard state, main window), the idle loop that drives the
+// whole engine, and shut-down.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/engine_context.h"
+#include "engine/keyboard_state.h"
+#include "platform/display.h"
+#include "platform/ini_file.h"
+#include "platform/single_instance.h"
+
+namespace engine {
+
+class CMainWnd;
+
+// What the command line adds to a start.
+struct StartOptions {
+  bool force_window = false;  // as if F8 were held at start
+  uint32_t max_ms = 0;        // end as if the quit were confirmed after this many ms (0: never)
+  std::filesystem::path screenshot;  // 24-bit BMP of the last frame, written at exit
+};
+
+// Reads up to `max` numbers of a setup value the way "%d,%d,..." reads them:
+// blanks before a number are skipped, the comma must follow at once, the first
+// mismatch ends it. Returns how many were read.
+int ParseSetupNumbers(std::string_view text, int32_t* out, int max);
+
+enum class StartResult { kRunning, kOtherInstance, kStopped, kSetupUnusable };
+
+class CEngineApp {
+ public:
+  CEngineApp(EngineContext& ctx, std::filesystem::path program_folder, StartOptions options = {});
+  virtual ~CEngineApp();
+  CEngineApp(const CEngineApp&) = delete;
+  CEngineApp& operator=(const CEngineApp&) = delete;
+
+  // Nonzero to run.
+  virtual int32_t InitInstance();
+  // 0 once the script has ended, else 1.
+  virtual int32_t OnIdle(int32_t count);
+  virtual int32_t ExitInstance();
+  // Start-up, the message loop, shut-down. Returns the process's exit status.
+  int32_t Run();
+  // Dispatches waiting messages, then one idle call (one turn of the loop).
+  // False once the loop has ended.
+  bool RunOnce();
+
+  int32_t ReadConfig();
+  void WriteConfig();
+  std::filesystem::path GetConfigPath() const;
+  // A value of section "StartUpInfo", at most size - 1 bytes.
+  std::string ReadStartupInfoString(const char* key, const char* def, size_t size) const;
+  int32_t CheckDisplay();
+  bool FindFullScreenMode(int32_t depth);
+  bool CheckSingleInstance(const std::string& name, bool bring_to_top);
+  bool RegisterWindowClass();
+
+  // The program's main window; each program makes its own.
+  virtual std::unique_ptr<CMainWnd> CreateMainWindow();
+
+  EngineContext& ctx() { return ctx_; }
+  EngineSettings& settings() { return ctx_.settings; }
+  AppState& state() { return ctx_.app; }
+  CMainWnd* mainWindow() { return main_wnd_.get(); }
+  CKeyboardState* keyboard() { return keyboard_.get(); }
+  StartResult start_result() const { return start_result_; }
+  // True when the last idle call found nothing to run (the loop may wait a little).
+  bool idle_found_nothing() const { return idle_found_nothing_; }
+
+  // Idle clock.
+  uint32_t m_frameBase = 0;
+  uint32_t m_slowBase = 0;
+  plat::DisplayMode m_fullScreenMode;
+  uint8_t m_mmxProbe = 1;
+
+  // Process-wide idle state.
+  uint32_t g_scriptEnded = 0;
+  uint8_t g_animPhase = 0;
+  uint32_t g_lastCheckTime = 0;
+  uint32_t g_lastAnimStepTime = 0;
+
+ protected:
+  EngineContext& ctx_;
+  plat::Platform& platform_;
+  StartOptions options_;
+  plat::IniFile setup_;
+  bool setup_usable_ = true;
+  std::unique_ptr<CKeyboardState> keyboard_;
+  std::unique_ptr<CMainWnd> main_wnd_;
+  plat::SingleInstance instance_;
+  StartResult start_result_ = StartResult::kStopped;
+  bool idle_found_nothing_ = false;
+  bool loop_ended_ = false;
+  bool quit_requested_ = false;
+  uint32_t start_time_ = 0;
+  int32_t idle_count_ = 0;
+  uint32_t busy_idles_ = 0;
+};
+
+}  // namespace engine

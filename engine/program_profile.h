@@ -1,0 +1,28 @@
+// The constants in which the game programs differ. Each program has one
+// profile; code reads it instead of writing the values in.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+struct ProgramProfile {
+  std::string name;            // program name, upper case ("KOLVEN")
+  std::string setup_file;      // "KOLVEN.SUF"
+  std::string save_file;       // "KOLVEN.SAV"
+  std::string registry_file;   // where the registry stand-in keeps its keys
+  std::string start_scenario = "START";
+  uint32_t slot_count = 50;
+  uint32_t directory_entries = 53;
+  int32_t thumb_width = 96;
+  int32_t thumb_height = 72;
+  uint32_t stream_buffer_seconds = 8;
+  uint32_t scenario_name_length = 9;
+  int32_t voice_test_count = 1;
+  // A sound name given with ".WAV" is looked up with ".OGG" instead.
+  bool wav_names_as_ogg = true;
+
+  static ProgramProfile Kolven();
+};
+
+}  // namespace engine

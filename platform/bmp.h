@@ -1,0 +1,16 @@
+// Uncompressed 24-bit BMP files (bottom-up rows padded to 4 bytes).
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace plat {
+
+// `pixels` are 0x00RRGGBB, top row first, `pitch` in pixels.
+std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch);
+bool WriteBmp24(const std::filesystem::path& path, const uint32_t* pixels, int32_t width, int32_t height,
+                int32_t pitch);
+// Reads a 24- or 32-bit uncompressed BMP into 0x00RRGGBB pixels, top row first.
+bool ReadBmp(const std::vector<uint8_t>& file, int32_t& width, int32_t& height, std::vector<uint32_t>& pixels);
+
+}  // namespace plat

@@ -1,0 +1,289 @@
+#include "platform/headless/headless_platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "platform/keys.h"
+#include "platform/text.h"
+
+namespace plat {
+
+DisplayInfo HeadlessOptions::DefaultDisplay() {
+  DisplayInfo d;
+  d.desktop = DisplayMode{1024, 768, 32, 60};
+  d.modes = {DisplayMode{640, 480, 32, 60}, DisplayMode{800, 600, 32, 60}, DisplayMode{1024, 768, 32, 60}};
+  return d;
+}
+
+bool HeadlessWindow::Create(std::string_view title_cp932, bool full_screen, Point position) {
+  exists_ = true;
+  visible_ = false;
+  minimized_ = false;
+  full_screen_ = full_screen;
+  title_ = std::string(title_cp932);
+  position_ = position;
+  return true;
+}
+
+void HeadlessWindow::Present(const uint32_t* pixels, int32_t pitch, const Rect& area) {
+  if (!exists_) return;
+  CopyIntoFrame(pixels, pitch, area);
+  ++present_count_;
+}
+
+uint32_t HeadlessWindow::CreateCursor(const uint32_t* argb, int32_t w, int32_t h, Point hot) {
+  if (!argb || w <= 0 || h <= 0) return 0;
+  return next_cursor_++;
+}
+
+HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
+    : options_(std::move(options)), clock_(options_.start_ms) {
+  std::stable_sort(options_.events.begin(), options_.events.end(),
+                   [](const ScriptedEvent& a, const ScriptedEvent& b) {
+                     return TimeDiff(a.at, b.at) < 0;
+                   });
+  input_.pointer_in_window = true;
+  input_.pointer = Point{320, 240};
+}
+
+std::unique_ptr<MidiOut> HeadlessPlatform::OpenMidiOut() {
+  if (!options_.midi_available) return nullptr;
+  return std::make_unique<RecordingMidiOut>();
+}
+
+void HeadlessPlatform::AddEvents(const std::vector<ScriptedEvent>& events) {
+  std::vector<ScriptedEvent> rest(options_.events.begin() + static_cast<ptrdiff_t>(next_event_),
+                                  options_.events.end());
+  rest.insert(rest.end(), events.begin(), events.end());
+  std::stable_sort(rest.begin(), rest.end(), [](const ScriptedEvent& a, const ScriptedEvent& b) {
+    return TimeDiff(a.at, b.at) < 0;
+  });
+  options_.events = std::move(rest);
+  next_event_ = 0;
+}
+
+void HeadlessPlatform::Apply(const ScriptedEvent& e) {
+  using T = ScriptedEvent::Type;
+  Message m;
+  auto key_message = [&](bool down) {
+    bool alt = input_.LiveHeld(kVkMenu) || e.vk == kVkMenu;
+    if (down) {
+      m.kind = alt ? MsgKind::kSysKeyDown : MsgKind::kKeyDown;
+      m.param = input_.LiveHeld(e.vk) ? 1 : 0;
+    } else {
+      m.kind = alt ? MsgKind::kSysKeyUp : MsgKind::kKeyUp;
+    }
+    m.code = e.vk;
+    input_.SetLive(e.vk, down);
+    queue_.Post(m);
+  };
+  switch (e.type) {
+    case T::kMove:
+      input_.pointer = Point{e.x, e.y};
+      input_.pointer_in_window = true;
+      m.kind = MsgKind::kMouseMove;
+      m.x = e.x;
+      m.y = e.y;
+      if (kScreenRect.Contains(input_.pointer)) queue_.Post(m);
+      break;
+    case T::kButtonDown:
+    case T::kButtonUp: {
+      input_.pointer = Point{e.x, e.y};
+      input_.pointer_in_window = true;
+      bool down = e.type == T::kButtonDown;
+      input_.SetLive(e.vk, down);
+      // Outside the client area (the bars of a scaled full screen) the window sees no button.
+      if (!kScreenRect.Contains(input_.pointer)) break;
+      m.kind = down ? MsgKind::kButtonDown : MsgKind::kButtonUp;
+      m.code = e.vk;
+      m.x = e.x;
+      m.y = e.y;
+      queue_.Post(m);
+      break;
+    }
+    case T::kKeyDown:
+      key_message(true);
+      break;
+    case T::kKeyUp:
+      key_message(false);
+      break;
+    case T::kHold:
+      input_.SetLive(e.vk, true);
+      break;
+    case T::kRelease:
+      input_.SetLive(e.vk, false);
+      break;
+    case T::kWheel:
+      m.kind = MsgKind::kWheel;
+      m.param = e.delta;
+      m.x = e.x;
+      m.y = e.y;
+      queue_.Post(m);
+      break;
+    case T::kFocusLost:
+      window_.focused_ = false;
+      queue_.Post(Message{MsgKind::kAppDeactivate});
+      queue_.Post(Message{MsgKind::kWindowActivate, 0, 0, 0, 0});
+      break;
+    case T::kFocusGained:
+      window_.focused_ = true;
+      queue_.Post(Message{MsgKind::kAppActivate});
+      queue_.Post(Message{MsgKind::kWindowActivate, 0, 0, 0, 1});
+      break;
+    case T::kMinimize:
+      window_.Minimize();
+      queue_.Post(Message{MsgKind::kMinimized});
+      break;
+    case T::kRestore:
+      window_.Restore();
+      queue_.Post(Message{MsgKind::kRestored});
+      break;
+    case T::kClose:
+      queue_.Post(Message{MsgKind::kClose});
+      break;
+    case T::kLeave:
+      input_.pointer_in_window = false;
+      input_.pointer = Point{-1, -1};
+      break;
+  }
+}
+
+void HeadlessPlatform::PumpEvents() {
+  uint32_t now = clock_.Now();
+  while (next_event_ < options_.events.size() &&
+         TimeDiff(options_.events[next_event_].at, now) <= 0) {
+    Apply(options_.events[next_event_++]);
+  }
+}
+
+void HeadlessPlatform::WaitForEvents(uint32_t ms) {
+  PumpEvents();
+  if (!queue_.Empty()) return;
+  uint32_t step = ms;
+  if (next_event_ < options_.events.size()) {
+    int32_t until = TimeDiff(options_.events[next_event_].at, clock_.Now());
+    if (until >= 0 && static_cast<uint32_t>(until) < step) step = static_cast<uint32_t>(until);
+  }
+  clock_.Advance(step);
+  PumpEvents();
+}
+
+int32_t HeadlessPlatform::ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
+                                         uint32_t flags) {
+  int32_t wished = next_answer_ < options_.answers.size() ? options_.answers[next_answer_++]
+                                                          : options_.default_answer;
+  int32_t answer = FitAnswer(flags, wished);
+  if (options_.log_boxes) {
+    std::string line = "[" + Cp932ToUtf8(caption_cp932) + "] " + Cp932ToUtf8(text_cp932) + "\n";
+    std::fputs(line.c_str(), stderr);
+  }
+  boxes_.push_back(BoxRecord{std::string(text_cp932), std::string(caption_cp932), flags, answer});
+  return answer;
+}
+
+// ---------------------------------------------------------------------------
+// Input scripts.
+
+namespace {
+
+bool ParseButton(const std::string& s, uint8_t& vk) {
+  if (s == "left") vk = kVkLButton;
+  else if (s == "right") vk = kVkRButton;
+  else if (s == "middle") vk = kVkMButton;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, std::string* error) {
+  using T = ScriptedEvent::Type;
+  std::istringstream in{std::string(text)};
+  std::string line;
+  int line_no = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "input script line " + std::to_string(line_no) + ": " + why;
+    return false;
+  };
+  while (std::getline(in, line)) {
+    ++line_no;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream ls(line);
+    std::string at_s;
+    if (!(ls >> at_s)) continue;
+    char* end = nullptr;
+    unsigned long at = std::strtoul(at_s.c_str(), &end, 10);
+    if (!end || *end != 0) return fail("time '" + at_s + "' is not a number of milliseconds");
+    std::string what;
+    if (!(ls >> what)) return fail("event missing");
+    ScriptedEvent e;
+    e.at = static_cast<uint32_t>(at);
+    auto read_xy = [&]() { return static_cast<bool>(ls >> e.x >> e.y); };
+    auto read_key = [&]() {
+      std::string k;
+      return (ls >> k) && ParseVkName(k, e.vk);
+    };
+    if (what == "move") {
+      e.type = T::kMove;
+      if (!read_xy()) return fail("move needs X Y");
+      out.push_back(e);
+    } else if (what == "down" || what == "up") {
+      std::string b;
+      if (!(ls >> b) || !ParseButton(b, e.vk)) return fail("button must be left, right or middle");
+      if (!read_xy()) return fail(what + " needs a button and X Y");
+      e.type = what == "down" ? T::kButtonDown : T::kButtonUp;
+      out.push_back(e);
+    } else if (what == "click" || what == "rclick") {
+      if (!read_xy()) return fail(what + " needs X Y");
+      e.vk = what == "click" ? kVkLButton : kVkRButton;
+      e.type = T::kButtonDown;
+      out.push_back(e);
+      e.type = T::kButtonUp;
+      out.push_back(e);
+    } else if (what == "keydown" || what == "keyup" || what == "key" || what == "hold" ||
+               what == "release") {
+      if (!read_key()) return fail(what + " needs a key name or number");
+      if (what == "key") {
+        e.type = T::kKeyDown;
+        out.push_back(e);
+        e.type = T::kKeyUp;
+      } else {
+        e.type = what == "keydown" ? T::kKeyDown
+                 : what == "keyup" ? T::kKeyUp
+                 : what == "hold"  ? T::kHold
+                                   : T::kRelease;
+      }
+      out.push_back(e);
+    } else if (what == "wheel") {
+      if (!(ls >> e.delta)) return fail("wheel needs a delta");
+      if (!read_xy()) e.x = 320, e.y = 240;
+      e.type = T::kWheel;
+      out.push_back(e);
+    } else if (what == "focus") {
+      std::string s;
+      ls >> s;
+      if (s == "lost") e.type = T::kFocusLost;
+      else if (s == "gained") e.type = T::kFocusGained;
+      else return fail("focus must be lost or gained");
+      out.push_back(e);
+    } else if (what == "minimize") {
+      e.type = T::kMinimize;
+      out.push_back(e);
+    } else if (what == "restore") {
+      e.type = T::kRestore;
+      out.push_back(e);
+    } else if (what == "close") {
+      e.type = T::kClose;
+      out.push_back(e);
+    } else if (what == "leave") {
+      e.type = T::kLeave;
+      out.push_back(e);
+    } else {
+      return fail("unknown event '" + what + "'");
+    }
+  }
+  return true;
+}
+
+}  // namespace plat

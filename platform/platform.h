@@ -1,0 +1,63 @@
+// The platform the engine runs on: clock, message queue, window, input state,
+// display information and message boxes. Two backends: the SDL desktop and a
+// headless one with virtual time and scripted input.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/audio_devices.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/input_state.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+
+namespace plat {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual bool IsHeadless() const = 0;
+  virtual Clock& clock() = 0;
+  virtual Window& window() = 0;
+  virtual DisplayInfo Display() = 0;
+
+  // Opens the MIDI output; null when there is none.
+  virtual std::unique_ptr<MidiOut> OpenMidiOut() = 0;
+  SoftMixer& mixer() { return mixer_; }
+
+  MessageQueue& queue() { return queue_; }
+  InputState& input() { return input_; }
+
+  // Moves what the devices reported into the queue and the live state.
+  virtual void PumpEvents() = 0;
+  // Gives up the processor for at most `ms`, returning early when a message
+  // arrives. The headless backend moves its virtual time instead.
+  virtual void WaitForEvents(uint32_t ms) = 0;
+
+  // Takes the next message and updates the key state "as of the last message".
+  bool TakeMessage(Message& out);
+
+  // Is the key or button held right now?
+  bool AsyncKeyHeld(uint8_t vk);
+  // Was it held as of the last message taken?
+  bool KeyHeld(uint8_t vk) const { return input_.SyncHeld(vk); }
+  // Pointer in client coordinates as of now.
+  Point PointerPos();
+  bool PointerInClient();
+
+  // A modal message box; texts are CP932. Returns a BoxAnswer.
+  virtual int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
+                                 uint32_t flags) = 0;
+
+ protected:
+  MessageQueue queue_;
+  InputState input_;
+  SoftMixer mixer_;
+};
+
+}  // namespace plat

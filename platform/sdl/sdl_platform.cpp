@@ -1,0 +1,485 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+
+#include <map>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/text.h"
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+static int ConnectionNumberOf(Display* d) { return ConnectionNumber(d); }
+#endif
+
+namespace plat {
+
+namespace {
+
+uint8_t ScancodeToVk(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return static_cast<uint8_t>('A' + (sc - SDL_SCANCODE_A));
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return static_cast<uint8_t>('1' + (sc - SDL_SCANCODE_1));
+  if (sc == SDL_SCANCODE_0) return '0';
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return static_cast<uint8_t>(kVkF1 + (sc - SDL_SCANCODE_F1));
+  if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return static_cast<uint8_t>(kVkNumpad0 + 1 + (sc - SDL_SCANCODE_KP_1));
+  switch (sc) {
+    case SDL_SCANCODE_KP_0: return kVkNumpad0;
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return kVkReturn;
+    case SDL_SCANCODE_ESCAPE: return kVkEscape;
+    case SDL_SCANCODE_SPACE: return kVkSpace;
+    case SDL_SCANCODE_TAB: return kVkTab;
+    case SDL_SCANCODE_BACKSPACE: return kVkBack;
+    case SDL_SCANCODE_INSERT: return kVkInsert;
+    case SDL_SCANCODE_DELETE: return kVkDelete;
+    case SDL_SCANCODE_HOME: return kVkHome;
+    case SDL_SCANCODE_END: return kVkEnd;
+    case SDL_SCANCODE_PAGEUP: return kVkPrior;
+    case SDL_SCANCODE_PAGEDOWN: return kVkNext;
+    case SDL_SCANCODE_LEFT: return kVkLeft;
+    case SDL_SCANCODE_RIGHT: return kVkRight;
+    case SDL_SCANCODE_UP: return kVkUp;
+    case SDL_SCANCODE_DOWN: return kVkDown;
+    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return kVkShift;
+    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return kVkControl;
+    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return kVkMenu;
+    case SDL_SCANCODE_PAUSE: return kVkPause;
+    case SDL_SCANCODE_KP_MULTIPLY: return kVkMultiply;
+    case SDL_SCANCODE_KP_PLUS: return kVkAdd;
+    case SDL_SCANCODE_KP_MINUS: return kVkSubtract;
+    case SDL_SCANCODE_KP_PERIOD: return kVkDecimal;
+    case SDL_SCANCODE_KP_DIVIDE: return kVkDivide;
+    default: return 0;
+  }
+}
+
+uint8_t SdlButtonToVk(uint8_t b) {
+  switch (b) {
+    case SDL_BUTTON_LEFT: return kVkLButton;
+    case SDL_BUTTON_RIGHT: return kVkRButton;
+    case SDL_BUTTON_MIDDLE: return kVkMButton;
+    default: return 0;
+  }
+}
+
+class SdlWindow final : public Window {
+ public:
+  ~SdlWindow() override { Destroy(); }
+
+  bool Create(std::string_view title_cp932, bool full_screen, Point position) override {
+    Destroy();
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    std::string title = Cp932ToUtf8(title_cp932);
+    window_pos_ = position;
+    win_ = SDL_CreateWindow(title.c_str(), position.x, position.y, kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN);
+    if (!win_) return false;
+    ren_ = SDL_CreateRenderer(win_, -1, 0);
+    if (!ren_) ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_SOFTWARE);
+    if (!ren_) {
+      Destroy();
+      return false;
+    }
+    SDL_RenderSetLogicalSize(ren_, kScreenWidth, kScreenHeight);
+    tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    if (!tex_) {
+      Destroy();
+      return false;
+    }
+    if (full_screen) SetFullScreen(true);
+    return true;
+  }
+
+  void Destroy() override {
+    for (auto& [h, c] : cursors_) SDL_FreeCursor(c);
+    cursors_.clear();
+    if (tex_) SDL_DestroyTexture(tex_);
+    if (ren_) SDL_DestroyRenderer(ren_);
+    if (win_) SDL_DestroyWindow(win_);
+    tex_ = nullptr;
+    ren_ = nullptr;
+    win_ = nullptr;
+  }
+
+  bool Exists() const override { return win_ != nullptr; }
+  void Show() override { if (win_) { SDL_ShowWindow(win_); Redraw(); } }
+  void Minimize() override { if (win_) SDL_MinimizeWindow(win_); }
+  void Restore() override { if (win_) SDL_RestoreWindow(win_); }
+  void Raise() override { if (win_) SDL_RaiseWindow(win_); }
+  // Full screen is the desktop's own mode with the picture scaled. The window
+  // is also made borderless over the whole display, so the same holds where
+  // no window manager honours the full-screen request.
+  void SetFullScreen(bool full) override {
+    if (!win_) return;
+    full_ = full;
+    if (full) {
+      SDL_Rect b{0, 0, kScreenWidth, kScreenHeight};
+      SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(win_), &b);
+      SDL_SetWindowBordered(win_, SDL_FALSE);
+      SDL_SetWindowPosition(win_, b.x, b.y);
+      SDL_SetWindowSize(win_, b.w, b.h);
+      SDL_SetWindowFullscreen(win_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      SDL_SetWindowFullscreen(win_, 0);
+      SDL_SetWindowBordered(win_, SDL_TRUE);
+      SDL_SetWindowSize(win_, kScreenWidth, kScreenHeight);
+      SDL_SetWindowPosition(win_, window_pos_.x, window_pos_.y);
+    }
+    Redraw();
+  }
+  void SetTopmost(bool t) override { if (win_) SDL_SetWindowAlwaysOnTop(win_, t ? SDL_TRUE : SDL_FALSE); }
+  void Move(Point p) override {
+    window_pos_ = p;
+    if (win_ && !full_) SDL_SetWindowPosition(win_, p.x, p.y);
+  }
+  void SetTitle(std::string_view t) override {
+    if (win_) SDL_SetWindowTitle(win_, Cp932ToUtf8(t).c_str());
+  }
+  bool IsVisible() const override { return win_ && (SDL_GetWindowFlags(win_) & SDL_WINDOW_SHOWN); }
+  bool IsMinimized() const override { return win_ && (SDL_GetWindowFlags(win_) & SDL_WINDOW_MINIMIZED); }
+  bool IsFullScreen() const override { return full_; }
+  bool HasFocus() const override { return win_ && (SDL_GetWindowFlags(win_) & SDL_WINDOW_INPUT_FOCUS); }
+
+  void Present(const uint32_t* pixels, int32_t pitch, const Rect& area) override {
+    if (!win_) return;
+    CopyIntoFrame(pixels, pitch, area);
+    Rect r = area.Intersect(kScreenRect);
+    if (r.Empty()) return;
+    SDL_Rect sr{r.left, r.top, r.Width(), r.Height()};
+    SDL_UpdateTexture(tex_, &sr, &frame_[static_cast<size_t>(r.top) * kScreenWidth + r.left],
+                      kScreenWidth * 4);
+    Render();
+  }
+
+  void Redraw() {
+    if (!win_) return;
+    SDL_UpdateTexture(tex_, nullptr, frame_.data(), kScreenWidth * 4);
+    Render();
+  }
+
+  void SetSystemCursor(SystemCursor c) override {
+    if (c == SystemCursor::kNone) {
+      SDL_ShowCursor(SDL_DISABLE);
+      return;
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_SystemCursor id = c == SystemCursor::kWait ? SDL_SYSTEM_CURSOR_WAIT
+                          : c == SystemCursor::kHand ? SDL_SYSTEM_CURSOR_HAND
+                                                     : SDL_SYSTEM_CURSOR_ARROW;
+    SDL_Cursor*& sc = system_[static_cast<int>(id)];
+    if (!sc) sc = SDL_CreateSystemCursor(id);
+    if (sc) SDL_SetCursor(sc);
+  }
+
+  uint32_t CreateCursor(const uint32_t* argb, int32_t w, int32_t h, Point hot) override {
+    if (!argb || w <= 0 || h <= 0) return 0;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), w, h, 32, w * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return 0;
+    SDL_Cursor* c = SDL_CreateColorCursor(s, hot.x, hot.y);
+    SDL_FreeSurface(s);
+    if (!c) return 0;
+    uint32_t handle = next_cursor_++;
+    cursors_[handle] = c;
+    return handle;
+  }
+
+  void SetCursor(uint32_t handle) override {
+    auto it = cursors_.find(handle);
+    if (it == cursors_.end()) return;
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_SetCursor(it->second);
+  }
+
+  void DestroyCursor(uint32_t handle) override {
+    auto it = cursors_.find(handle);
+    if (it == cursors_.end()) return;
+    SDL_FreeCursor(it->second);
+    cursors_.erase(it);
+  }
+
+  void ClipCursor(const Rect& area) override {
+    if (!win_) return;
+    if (area.Empty()) {
+      SDL_SetWindowMouseRect(win_, nullptr);
+      return;
+    }
+    int wx0, wy0, wx1, wy1;
+    LogicalToWindow(area.left, area.top, wx0, wy0);
+    LogicalToWindow(area.right, area.bottom, wx1, wy1);
+    SDL_Rect r{wx0, wy0, wx1 - wx0, wy1 - wy0};
+    SDL_SetWindowMouseRect(win_, &r);
+  }
+
+  void LogicalToWindow(int lx, int ly, int& wx, int& wy) const {
+    SDL_Rect vp;
+    float sx = 1, sy = 1;
+    SDL_RenderGetViewport(ren_, &vp);
+    SDL_RenderGetScale(ren_, &sx, &sy);
+    wx = static_cast<int>((lx + vp.x) * sx);
+    wy = static_cast<int>((ly + vp.y) * sy);
+  }
+
+  Point WindowToLogical(int wx, int wy) const {
+    if (!ren_) return Point{wx, wy};
+    float lx = 0, ly = 0;
+    SDL_RenderWindowToLogical(ren_, wx, wy, &lx, &ly);
+    return Point{static_cast<int32_t>(lx < 0 ? lx - 1 : lx), static_cast<int32_t>(ly < 0 ? ly - 1 : ly)};
+  }
+
+  SDL_Window* sdl() const { return win_; }
+
+  // The display connection's file descriptor on X11, -1 elsewhere.
+  int DisplayFd() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!win_) return -1;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(win_, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+      return ConnectionNumberOf(info.info.x11.display);
+#endif
+    return -1;
+  }
+
+ private:
+  void Render() {
+    SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
+    SDL_RenderClear(ren_);
+    SDL_RenderCopy(ren_, tex_, nullptr, nullptr);
+    SDL_RenderPresent(ren_);
+  }
+
+  SDL_Window* win_ = nullptr;
+  SDL_Renderer* ren_ = nullptr;
+  SDL_Texture* tex_ = nullptr;
+  bool full_ = false;
+  Point window_pos_;
+  std::map<uint32_t, SDL_Cursor*> cursors_;
+  std::map<int, SDL_Cursor*> system_;
+  uint32_t next_cursor_ = 1;
+};
+
+class SdlPlatform final : public Platform {
+ public:
+  ~SdlPlatform() override {
+    window_.Destroy();
+    SDL_Quit();
+  }
+
+  bool IsHeadless() const override { return false; }
+  Clock& clock() override { return clock_; }
+  Window& window() override { return window_; }
+
+  DisplayInfo Display() override {
+    DisplayInfo info;
+    SDL_DisplayMode dm{};
+    if (SDL_GetDesktopDisplayMode(0, &dm) == 0) {
+      int bpp = SDL_BITSPERPIXEL(dm.format);
+      info.desktop = DisplayMode{dm.w, dm.h, bpp >= 24 ? 32 : bpp, dm.refresh_rate};
+    }
+    // Full screen shows the 640x480 picture scaled on the desktop's own mode, so a
+    // 640x480 mode at the desktop's depth and rate is always at hand.
+    info.modes.push_back(DisplayMode{640, 480, info.desktop.depth, info.desktop.refresh});
+    int n = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < n; ++i) {
+      if (SDL_GetDisplayMode(0, i, &dm) != 0) continue;
+      int bpp = SDL_BITSPERPIXEL(dm.format);
+      info.modes.push_back(DisplayMode{dm.w, dm.h, bpp >= 24 ? 32 : bpp, dm.refresh_rate});
+    }
+    return info;
+  }
+
+  // The synthesizer behind this comes with the music player; until then the
+  // output accepts the messages and stays silent.
+  std::unique_ptr<MidiOut> OpenMidiOut() override { return std::make_unique<RecordingMidiOut>(); }
+
+  // Asking the display server for events costs system calls; nothing needs
+  // them fresher than every 2 ms unless a wait saw one arrive.
+  void PumpEvents() override {
+    uint64_t now = SDL_GetTicks64();
+    if (!events_waiting_ && now - last_pump_ < 2) return;
+    events_waiting_ = false;
+    last_pump_ = now;
+    SDL_PumpEvents();
+    SDL_Event ev;
+    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Translate(ev);
+    UpdatePointer();
+  }
+
+  void WaitForEvents(uint32_t ms) override {
+    if (!queue_.Empty()) return;
+    // On X11 the wait is a plain poll of the display connection: SDL's own
+    // timed wait asks the server for events many times a millisecond.
+    int fd = window_.DisplayFd();
+    if (fd >= 0 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(ms)) > 0) events_waiting_ = true;
+      return;
+    }
+    // The next turn of the loop pumps what arrived.
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(ms))) events_waiting_ = true;
+  }
+
+  int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932, uint32_t flags) override {
+    std::string text = Cp932ToUtf8(text_cp932);
+    std::string caption = Cp932ToUtf8(caption_cp932);
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    auto add = [&](int32_t id, const char* label, uint32_t f) {
+      buttons.push_back(SDL_MessageBoxButtonData{f, id, label});
+    };
+    const uint32_t kEnter = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    const uint32_t kEsc = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    switch (flags & kBoxButtonMask) {
+      case kBoxOkCancel: add(kAnswerOk, "OK", kEnter); add(kAnswerCancel, "Cancel", kEsc); break;
+      case kBoxYesNo: add(kAnswerYes, "Yes", kEnter); add(kAnswerNo, "No", kEsc); break;
+      case kBoxYesNoCancel:
+        add(kAnswerYes, "Yes", kEnter); add(kAnswerNo, "No", 0); add(kAnswerCancel, "Cancel", kEsc); break;
+      default: add(kAnswerOk, "OK", kEnter | kEsc); break;
+    }
+    uint32_t icon = flags & kBoxIconMask;
+    SDL_MessageBoxData data{};
+    data.flags = icon == kBoxIconStop ? SDL_MESSAGEBOX_ERROR
+                 : icon == kBoxIconExclamation ? SDL_MESSAGEBOX_WARNING
+                                               : SDL_MESSAGEBOX_INFORMATION;
+    data.window = window_.sdl();
+    data.title = caption.c_str();
+    data.message = text.c_str();
+    data.numbuttons = static_cast<int>(buttons.size());
+    data.buttons = buttons.data();
+    int hit = 0;
+    if (SDL_ShowMessageBox(&data, &hit) != 0 || hit <= 0) {
+      return FitAnswer(flags, kAnswerCancel);
+    }
+    // The box took the input; what was held when it opened is not held any more.
+    input_.ReleaseAllLive();
+    return hit;
+  }
+
+ private:
+  void Translate(const SDL_Event& ev) {
+    Message m;
+    switch (ev.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        uint8_t vk = ScancodeToVk(ev.key.keysym.scancode);
+        if (!vk) return;
+        bool down = ev.type == SDL_KEYDOWN;
+        bool alt = input_.LiveHeld(kVkMenu) || vk == kVkMenu;
+        input_.SetLive(vk, down);
+        m.kind = down ? (alt ? MsgKind::kSysKeyDown : MsgKind::kKeyDown)
+                      : (alt ? MsgKind::kSysKeyUp : MsgKind::kKeyUp);
+        m.code = vk;
+        m.param = ev.key.repeat ? 1 : 0;
+        queue_.Post(m);
+        return;
+      }
+      case SDL_MOUSEMOTION: {
+        Point p{ev.motion.x, ev.motion.y};
+        input_.pointer = p;
+        input_.pointer_in_window = true;
+        if (!kScreenRect.Contains(p)) return;
+        m.kind = MsgKind::kMouseMove;
+        m.x = p.x;
+        m.y = p.y;
+        queue_.Post(m);
+        return;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        uint8_t vk = SdlButtonToVk(ev.button.button);
+        if (!vk) return;
+        bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+        input_.SetLive(vk, down);
+        Point p{ev.button.x, ev.button.y};
+        if (!kScreenRect.Contains(p)) return;
+        m.kind = down ? MsgKind::kButtonDown : MsgKind::kButtonUp;
+        m.code = vk;
+        m.x = p.x;
+        m.y = p.y;
+        queue_.Post(m);
+        return;
+      }
+      case SDL_MOUSEWHEEL: {
+        int y = ev.wheel.y;
+        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+        if (!y) return;
+        m.kind = MsgKind::kWheel;
+        m.param = y * 120;
+        m.x = input_.pointer.x;
+        m.y = input_.pointer.y;
+        queue_.Post(m);
+        return;
+      }
+      case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            queue_.Post(Message{MsgKind::kAppActivate});
+            queue_.Post(Message{MsgKind::kWindowActivate, 0, 0, 0, 1});
+            return;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            input_.ReleaseAllLive();
+            queue_.Post(Message{MsgKind::kAppDeactivate});
+            queue_.Post(Message{MsgKind::kWindowActivate, 0, 0, 0, 0});
+            return;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            queue_.Post(Message{MsgKind::kMinimized});
+            return;
+          case SDL_WINDOWEVENT_RESTORED:
+            queue_.Post(Message{MsgKind::kRestored});
+            return;
+          case SDL_WINDOWEVENT_MOVED:
+            queue_.Post(Message{MsgKind::kMoved, 0, ev.window.data1, ev.window.data2});
+            return;
+          case SDL_WINDOWEVENT_CLOSE:
+            queue_.Post(Message{MsgKind::kClose});
+            return;
+          case SDL_WINDOWEVENT_LEAVE:
+            input_.pointer_in_window = false;
+            return;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            window_.Redraw();
+            return;
+          default:
+            return;
+        }
+      case SDL_QUIT:
+        queue_.Post(Message{MsgKind::kClose});
+        return;
+      default:
+        return;
+    }
+  }
+
+  void UpdatePointer() {
+    if (!window_.sdl()) return;
+    int wx = 0, wy = 0;
+    uint32_t buttons = SDL_GetMouseState(&wx, &wy);
+    input_.pointer_in_window = SDL_GetMouseFocus() == window_.sdl();
+    input_.pointer = window_.WindowToLogical(wx, wy);
+    input_.SetLive(kVkLButton, buttons & SDL_BUTTON_LMASK);
+    input_.SetLive(kVkRButton, buttons & SDL_BUTTON_RMASK);
+    input_.SetLive(kVkMButton, buttons & SDL_BUTTON_MMASK);
+  }
+
+  RealClock clock_;
+  SdlWindow window_;
+  uint64_t last_pump_ = 0;
+  bool events_waiting_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateSdlPlatform(std::string* error) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (error) *error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
+  SDL_StopTextInput();
+  return std::make_unique<SdlPlatform>();
+}
+
+}  // namespace plat

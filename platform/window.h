@@ -1,0 +1,58 @@
+// The program's one window: a 640x480 picture, in a window or scaled to the
+// whole desktop with the aspect kept (bars count as outside the client area).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace plat {
+
+enum class SystemCursor { kArrow, kWait, kHand, kNone };
+
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  // Creates the window hidden; `title` is CP932 text. False on failure.
+  virtual bool Create(std::string_view title_cp932, bool full_screen, Point position) = 0;
+  virtual void Destroy() = 0;
+  virtual bool Exists() const = 0;
+
+  virtual void Show() = 0;
+  virtual void Minimize() = 0;
+  virtual void Restore() = 0;
+  virtual void Raise() = 0;
+  virtual void SetFullScreen(bool full) = 0;
+  virtual void SetTopmost(bool topmost) = 0;
+  virtual void Move(Point position) = 0;
+  virtual void SetTitle(std::string_view title_cp932) = 0;
+
+  virtual bool IsVisible() const = 0;
+  virtual bool IsMinimized() const = 0;
+  virtual bool IsFullScreen() const = 0;
+  virtual bool HasFocus() const = 0;
+
+  // Copies `area` of a 640x480 picture (0x00RRGGBB pixels, `pitch` in pixels)
+  // into the window's frame and shows it. Never waits for a vertical blank.
+  virtual void Present(const uint32_t* pixels, int32_t pitch, const Rect& area) = 0;
+
+  virtual void SetSystemCursor(SystemCursor c) = 0;
+  // A cursor from 32-bit ARGB pixels with its hot spot; returns a handle > 0, 0 on failure.
+  virtual uint32_t CreateCursor(const uint32_t* argb, int32_t w, int32_t h, Point hot) = 0;
+  virtual void SetCursor(uint32_t handle) = 0;
+  virtual void DestroyCursor(uint32_t handle) = 0;
+  // Keeps the pointer inside `area` (client coordinates); an empty rect frees it.
+  virtual void ClipCursor(const Rect& area) = 0;
+
+  // The last frame shown, 640x480 0x00RRGGBB.
+  const std::vector<uint32_t>& Frame() const { return frame_; }
+
+ protected:
+  void CopyIntoFrame(const uint32_t* pixels, int32_t pitch, const Rect& area);
+  std::vector<uint32_t> frame_ = std::vector<uint32_t>(kScreenWidth * kScreenHeight, 0);
+};
+
+}  // namespace plat

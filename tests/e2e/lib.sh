@@ -1,0 +1,28 @@
+# Helpers of the end-to-end scripts: $1 the program, $2 a work folder.
+set -uo pipefail
+PROG="$1"
+WORK="$2"
+rm -rf "$WORK"
+mkdir -p "$WORK"
+export VN_INSTANCE_DIR="$WORK/instances"
+mkdir -p "$VN_INSTANCE_DIR"
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+expect_status() {  # expect_status WANT GOT WHAT
+  [ "$1" = "$2" ] || fail "$3: exit status $2, wanted $1"
+}
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)" >&2
+    exit 1
+  fi
+  echo "ok"
+}
+# A game folder with a CP932 title.
+make_game() {
+  mkdir -p "$1"
+  printf '[StartUpInfo]\r\nTITLE=%s\r\n' "$(printf 'テスト' | iconv -f utf-8 -t cp932)" >"$1/KOLVEN.SUF"
+}

@@ -1,0 +1,95 @@
+#include "platform/headless/headless_platform.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/keys.h"
+
+namespace plat {
+namespace {
+
+TEST(Keys, NamesAndNumbers) {
+  struct Case {
+    const char* name;
+    uint8_t vk;
+  } cases[] = {{"ENTER", 13}, {"SHIFT", 16}, {"CTRL", 17}, {"F8", 0x77}, {"W", 0x57},  {"LEFT", 37},
+               {"UP", 38},    {"RIGHT", 39}, {"DOWN", 40}, {"PGUP", 33}, {"HOME", 36}, {"0x41", 0x41},
+               {"esc", 27},   {"f12", 0x7B}};
+  for (const Case& c : cases) {
+    uint8_t vk = 0;
+    ASSERT_TRUE(ParseVkName(c.name, vk)) << c.name;
+    EXPECT_EQ(vk, c.vk) << c.name;
+  }
+  uint8_t vk;
+  EXPECT_FALSE(ParseVkName("NOSUCHKEY", vk));
+  EXPECT_FALSE(ParseVkName("300", vk));
+}
+
+TEST(InputScript, ParsesEventsAndReportsTheBadLine) {
+  std::vector<ScriptedEvent> ev;
+  std::string err;
+  ASSERT_TRUE(ParseInputScript("# start\n100 click 10 20\n200 key ENTER\n300 focus lost\n400 wheel -120\n", ev, &err))
+      << err;
+  ASSERT_EQ(ev.size(), 6u);
+  EXPECT_EQ(ev[0].type, ScriptedEvent::Type::kButtonDown);
+  EXPECT_EQ(ev[1].type, ScriptedEvent::Type::kButtonUp);
+  EXPECT_EQ(ev[2].vk, kVkReturn);
+  EXPECT_EQ(ev[4].type, ScriptedEvent::Type::kFocusLost);
+  EXPECT_EQ(ev[5].delta, -120);
+  ev.clear();
+  EXPECT_FALSE(ParseInputScript("10 move 1 2\n20 jump\n", ev, &err));
+  EXPECT_NE(err.find("line 2"), std::string::npos);
+  EXPECT_FALSE(ParseInputScript("x click 1 2\n", ev, &err));
+}
+
+TEST(HeadlessPlatform, EventsArriveAtTheirTime) {
+  HeadlessOptions o;
+  ASSERT_TRUE(ParseInputScript("5 keydown CTRL\n10 click 100 50\n", o.events, nullptr));
+  HeadlessPlatform p(std::move(o));
+  Message m;
+  p.PumpEvents();
+  EXPECT_FALSE(p.TakeMessage(m));
+  p.WaitForEvents(100);  // stops at the first event's time
+  EXPECT_EQ(p.clock().Now(), 5u);
+  EXPECT_TRUE(p.AsyncKeyHeld(kVkControl));
+  ASSERT_TRUE(p.TakeMessage(m));
+  EXPECT_EQ(m.kind, MsgKind::kKeyDown);
+  EXPECT_TRUE(p.KeyHeld(kVkControl));
+  p.WaitForEvents(100);
+  ASSERT_TRUE(p.TakeMessage(m));
+  EXPECT_EQ(m.kind, MsgKind::kButtonDown);
+  EXPECT_EQ(m.x, 100);
+  ASSERT_TRUE(p.TakeMessage(m));
+  EXPECT_EQ(m.kind, MsgKind::kButtonUp);
+}
+
+TEST(HeadlessPlatform, ClicksInTheBarsReachNoWindow) {
+  HeadlessPlatform p;
+  p.Apply(ScriptedEvent{0, ScriptedEvent::Type::kButtonDown, kVkLButton, -20, 100});
+  Message m;
+  EXPECT_FALSE(p.TakeMessage(m));
+  EXPECT_FALSE(p.PointerInClient());
+}
+
+TEST(HeadlessPlatform, MessageBoxesAreLoggedAndAnsweredInOrder) {
+  HeadlessOptions o;
+  o.answers = {kAnswerNo};
+  o.default_answer = kAnswerCancel;
+  o.log_boxes = false;
+  HeadlessPlatform p(std::move(o));
+  EXPECT_EQ(p.ShowMessageBox("text\x82\xA0", "\x8C\x78\x8D\x90", kBoxYesNo), kAnswerNo);
+  EXPECT_EQ(p.ShowMessageBox("2", "c", kBoxYesNo), kAnswerNo);  // cancel fitted to Yes/No
+  EXPECT_EQ(p.ShowMessageBox("3", "c", kBoxOk), kAnswerOk);
+  ASSERT_EQ(p.boxes().size(), 3u);
+  EXPECT_EQ(p.boxes()[0].caption_cp932, "\x8C\x78\x8D\x90");
+  EXPECT_EQ(p.boxes()[0].text_cp932, "text\x82\xA0");
+}
+
+TEST(MessageBox, AnswersFitTheButtons) {
+  EXPECT_EQ(FitAnswer(kBoxOk, kAnswerNo), kAnswerOk);
+  EXPECT_EQ(FitAnswer(kBoxYesNo, kAnswerOk), kAnswerYes);
+  EXPECT_EQ(FitAnswer(kBoxOkCancel, kAnswerNo), kAnswerCancel);
+  EXPECT_EQ(FitAnswer(kBoxYesNo, kAnswerNone), kAnswerYes);
+}
+
+}  // namespace
+}  // namespace plat
