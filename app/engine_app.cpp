@@ -53,7 +53,7 @@ CEngineApp::CEngineApp(EngineContext& ctx, fs::path program_folder, StartOptions
   ctx_.app.m_voiceTestCount = ctx_.profile.voice_test_count;
   ctx_.language = 0;
   ctx_.fixed_pitch_metrics = 0;
-  ctx_.random.Seed(platform_.clock().Now());
+  ctx_.random.SetState(platform_.clock().Now());
 }
 
 CEngineApp::~CEngineApp() {

@@ -8,7 +8,7 @@ namespace engine {
 
 class RuntimeRandom {
  public:
-  void Seed(uint32_t seed) { state_ = seed; }
+  void SetState(uint32_t state) { state_ = state; }
   int32_t Next() {
     state_ = state_ * 214013u + 2531011u;
     return static_cast<int32_t>((state_ >> 16) & 0x7FFF);

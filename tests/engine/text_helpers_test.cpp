@@ -54,7 +54,7 @@ TEST(FontSlots, ByLanguage) {
 
 TEST(RuntimeRandom, MatchesTheRuntimeSequence) {
   RuntimeRandom r;
-  r.Seed(1);
+  r.SetState(1);
   EXPECT_EQ(r.Next(), 41);
   EXPECT_EQ(r.Next(), 18467);
   EXPECT_EQ(r.Next(), 6334);
