@@ -15,6 +15,11 @@ bool Platform::TakeMessage(Message& out) {
     case MsgKind::kButtonUp:
       input_.SetSync(static_cast<uint8_t>(out.code), false);
       break;
+    case MsgKind::kAppActivate:
+    case MsgKind::kAppDeactivate:
+      // Sounds without a focus flag fall silent while another program is active.
+      if (audio_) audio_->SetActive(out.kind == MsgKind::kAppActivate);
+      break;
     default:
       break;
   }

@@ -1,5 +1,5 @@
 // The platform the engine runs on: clock, message queue, window, input state,
-// display information and message boxes. Two backends: the SDL desktop and a
+// display information, message boxes and the sound devices. Two backends: the SDL desktop and a
 // headless one with virtual time and scripted input.
 #pragma once
 #include <cstdint>
@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/audio_codec.h"
+#include "platform/audio_device.h"
 #include "platform/audio_devices.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -29,6 +31,13 @@ class Platform {
   // Opens the MIDI output; null when there is none.
   virtual std::unique_ptr<MidiOut> OpenMidiOut() = 0;
   SoftMixer& mixer() { return mixer_; }
+  // The sound output; null when the program has no sound device. Every call
+  // gives the same device.
+  virtual AudioDevice* OpenAudio() = 0;
+  // The device when it has been opened, else null.
+  AudioDevice* audio() { return audio_; }
+  // The compressed-wave codecs installed.
+  CodecRegistry& codecs() { return codecs_; }
 
   MessageQueue& queue() { return queue_; }
   InputState& input() { return input_; }
@@ -58,6 +67,8 @@ class Platform {
   MessageQueue queue_;
   InputState input_;
   SoftMixer mixer_;
+  CodecRegistry codecs_;
+  AudioDevice* audio_ = nullptr;  // set by the backend when it opens one
 };
 
 }  // namespace plat

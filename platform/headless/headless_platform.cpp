@@ -38,7 +38,8 @@ uint32_t HeadlessWindow::CreateCursor(const uint32_t* argb, int32_t w, int32_t h
 }
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
-    : options_(std::move(options)), clock_(options_.start_ms) {
+    : options_(std::move(options)), clock_(options_.start_ms), audio_out_(std::make_unique<HeadlessAudio>(clock_)) {
+  audio_out_->SetCapture(options_.audio_capture);
   std::stable_sort(options_.events.begin(), options_.events.end(),
                    [](const ScriptedEvent& a, const ScriptedEvent& b) {
                      return TimeDiff(a.at, b.at) < 0;
@@ -50,6 +51,12 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
 std::unique_ptr<MidiOut> HeadlessPlatform::OpenMidiOut() {
   if (!options_.midi_available) return nullptr;
   return std::make_unique<RecordingMidiOut>();
+}
+
+AudioDevice* HeadlessPlatform::OpenAudio() {
+  if (!options_.audio_available) return nullptr;
+  audio_ = audio_out_.get();
+  return audio_;
 }
 
 void HeadlessPlatform::AddEvents(const std::vector<ScriptedEvent>& events) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/headless_audio.h"
 #include "platform/platform.h"
 
 namespace plat {
@@ -38,6 +39,8 @@ struct HeadlessOptions {
   int32_t default_answer = kAnswerNone;  // after the list: this, fitted to the buttons
   bool log_boxes = true;                 // "[caption] text" in UTF-8 on standard error
   bool midi_available = true;            // OpenMidiOut succeeds
+  bool audio_available = true;           // OpenAudio gives a device
+  bool audio_capture = false;            // the device keeps what it mixes
 
   static DisplayInfo DefaultDisplay();
 };
@@ -101,6 +104,7 @@ class HeadlessPlatform final : public Platform {
   Window& window() override { return window_; }
   DisplayInfo Display() override { return options_.display; }
   std::unique_ptr<MidiOut> OpenMidiOut() override;
+  AudioDevice* OpenAudio() override;
   void PumpEvents() override;
   void WaitForEvents(uint32_t ms) override;
   int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
@@ -108,6 +112,8 @@ class HeadlessPlatform final : public Platform {
 
   VirtualClock& vclock() { return clock_; }
   HeadlessWindow& hwindow() { return window_; }
+  // The memory sound output (exists whether or not it may be opened).
+  HeadlessAudio& haudio() { return *audio_out_; }
   HeadlessOptions& options() { return options_; }
   const std::vector<BoxRecord>& boxes() const { return boxes_; }
   // Applies one event now, as if the devices had reported it.
@@ -119,6 +125,7 @@ class HeadlessPlatform final : public Platform {
  private:
   HeadlessOptions options_;
   VirtualClock clock_;
+  std::unique_ptr<HeadlessAudio> audio_out_;
   HeadlessWindow window_;
   size_t next_event_ = 0;
   size_t next_answer_ = 0;

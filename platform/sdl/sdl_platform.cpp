@@ -4,10 +4,12 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 
+#include <cstdio>
 #include <map>
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/text.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -264,8 +266,21 @@ class SdlWindow final : public Window {
 class SdlPlatform final : public Platform {
  public:
   ~SdlPlatform() override {
+    audio_ = nullptr;
+    sdl_audio_.reset();
     window_.Destroy();
     SDL_Quit();
+  }
+
+  AudioDevice* OpenAudio() override {
+    if (!sdl_audio_ && !audio_tried_) {
+      audio_tried_ = true;
+      std::string err;
+      sdl_audio_ = OpenSdlAudio(&err);
+      if (!sdl_audio_) std::fprintf(stderr, "no sound output: %s\n", err.c_str());
+      audio_ = sdl_audio_.get();
+    }
+    return sdl_audio_.get();
   }
 
   bool IsHeadless() const override { return false; }
@@ -466,6 +481,8 @@ class SdlPlatform final : public Platform {
 
   RealClock clock_;
   SdlWindow window_;
+  std::unique_ptr<AudioDevice> sdl_audio_;
+  bool audio_tried_ = false;
   uint64_t last_pump_ = 0;
   bool events_waiting_ = false;
 };
