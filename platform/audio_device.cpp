@@ -379,6 +379,14 @@ void AudioDevice::MixSameRate(SoundBuffer& b, int32_t* acc, size_t frames, int32
     }
     Advance(b, b.pos_, b.pos_ + static_cast<uint32_t>(n) * fb, fired);
     done += n;
+    // The end is handled with the last frame, so the status is right at once.
+    if (b.pos_ >= end) {
+      if (b.looping_ && end > 0) {
+        b.pos_ = 0;
+      } else {
+        Finish(b, fired);
+      }
+    }
   }
 }
 
@@ -412,6 +420,7 @@ void AudioDevice::MixResampled(SoundBuffer& b, int32_t* acc, size_t frames, int3
       continue;
     }
     if (!b.playing_) break;
+    r->out.clear();
     r->out_pos = 0;
     size_t odone = 0;
     if (r->flushing) {
