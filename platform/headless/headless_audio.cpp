@@ -55,6 +55,11 @@ uint64_t HeadlessAudio::FramesMixed() {
   return frames_;
 }
 
+bool HeadlessAudio::WriteWav(const std::filesystem::path& path) {
+  std::lock_guard<std::mutex> l(mu_);
+  return WriteWav16(path, capture_, capture_rate_, capture_channels_);
+}
+
 void HeadlessAudio::CatchUp(uint32_t now) {
   std::unique_lock<std::mutex> l(mu_);
   int32_t d = TimeDiff(now, last_now_);
