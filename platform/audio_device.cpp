@@ -225,7 +225,14 @@ int32_t SoundBuffer::SetNotificationPositions(const std::vector<PositionNotify>&
 
 AudioDevice::AudioDevice() = default;
 
-AudioDevice::~AudioDevice() = default;
+AudioDevice::~AudioDevice() {
+  std::vector<AudioSource*> sources;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    sources.swap(sources_);
+  }
+  for (AudioSource* s : sources) s->Detached(this);
+}
 
 int32_t AudioDevice::SetCooperativeLevel(uint32_t level) {
   return faults.refuse_cooperative ? kAudioNotAllowed : kAudioOk;

@@ -149,6 +149,8 @@ class AudioSource {
   // Adds `frames` frames of `channels` interleaved samples at `rate` Hz, in
   // 16-bit scale, to `mix`.
   virtual void MixInto(int32_t* mix, size_t frames, uint32_t rate, uint16_t channels) = 0;
+  // The device it was added to is going away.
+  virtual void Detached(AudioDevice* device) {}
 };
 
 class AudioDevice {

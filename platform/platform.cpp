@@ -1,6 +1,20 @@
 #include "platform/platform.h"
 
+#include "platform/midi_synth.h"
+
 namespace plat {
+
+Platform::Platform() {
+  mixer_.on_change = [this](int line) { ApplyMixerLine(line); };
+}
+
+void Platform::ApplyMixerLine(int line) {
+  if (line == SoftMixer::kWaveLine && audio_) {
+    audio_->SetBufferGain(static_cast<int32_t>(mixer_.Gain(line) * 65536.0f + 0.5f));
+  } else if (line == SoftMixer::kSynthLine) {
+    if (MidiSynth* synth = MidiSynth::Existing()) synth->SetLineGain(mixer_.Gain(line));
+  }
+}
 
 bool Platform::TakeMessage(Message& out) {
   if (!queue_.Take(out)) return false;

@@ -21,6 +21,7 @@ namespace plat {
 
 class Platform {
  public:
+  Platform();
   virtual ~Platform() = default;
 
   virtual bool IsHeadless() const = 0;
@@ -28,7 +29,8 @@ class Platform {
   virtual Window& window() = 0;
   virtual DisplayInfo Display() = 0;
 
-  // Opens the MIDI output; null when there is none.
+  // Opens the MIDI output; null when there is none. The synthesizer behind
+  // it is made once per process.
   virtual std::unique_ptr<MidiOut> OpenMidiOut() = 0;
   SoftMixer& mixer() { return mixer_; }
   // The sound output; null when the program has no sound device. Every call
@@ -64,6 +66,9 @@ class Platform {
                                  uint32_t flags) = 0;
 
  protected:
+  // Hands a mixer line's value to what applies it.
+  void ApplyMixerLine(int line);
+
   MessageQueue queue_;
   InputState input_;
   SoftMixer mixer_;

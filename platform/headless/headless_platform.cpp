@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/keys.h"
+#include "platform/midi_synth.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -50,12 +51,21 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
 
 std::unique_ptr<MidiOut> HeadlessPlatform::OpenMidiOut() {
   if (!options_.midi_available) return nullptr;
-  return std::make_unique<RecordingMidiOut>();
+  std::unique_ptr<MidiOut> synth_out;
+  if (options_.midi_synth) {
+    MidiSynth* synth = MidiSynth::Get();
+    if (!synth) return nullptr;
+    synth->Attach(audio_out_.get());
+    synth->SetLineGain(mixer_.Gain(SoftMixer::kSynthLine));
+    synth_out = synth->Open();
+  }
+  return std::make_unique<RecordingMidiOut>(clock_, midi_log_, std::move(synth_out));
 }
 
 AudioDevice* HeadlessPlatform::OpenAudio() {
   if (!options_.audio_available) return nullptr;
   audio_ = audio_out_.get();
+  ApplyMixerLine(SoftMixer::kWaveLine);
   return audio_;
 }
 

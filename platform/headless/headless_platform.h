@@ -39,6 +39,7 @@ struct HeadlessOptions {
   int32_t default_answer = kAnswerNone;  // after the list: this, fitted to the buttons
   bool log_boxes = true;                 // "[caption] text" in UTF-8 on standard error
   bool midi_available = true;            // OpenMidiOut succeeds
+  bool midi_synth = false;               // MIDI also plays on the synthesizer, into the mixer
   bool audio_available = true;           // OpenAudio gives a device
   bool audio_capture = false;            // the device keeps what it mixes
 
@@ -114,6 +115,8 @@ class HeadlessPlatform final : public Platform {
   HeadlessWindow& hwindow() { return window_; }
   // The memory sound output (exists whether or not it may be opened).
   HeadlessAudio& haudio() { return *audio_out_; }
+  // Every MIDI message sent during the run, at its virtual time.
+  MidiLog& midi_log() { return *midi_log_; }
   HeadlessOptions& options() { return options_; }
   const std::vector<BoxRecord>& boxes() const { return boxes_; }
   // Applies one event now, as if the devices had reported it.
@@ -126,6 +129,7 @@ class HeadlessPlatform final : public Platform {
   HeadlessOptions options_;
   VirtualClock clock_;
   std::unique_ptr<HeadlessAudio> audio_out_;
+  std::shared_ptr<MidiLog> midi_log_ = std::make_shared<MidiLog>();
   HeadlessWindow window_;
   size_t next_event_ = 0;
   size_t next_answer_ = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/midi_synth.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/text.h"
 
@@ -266,6 +267,7 @@ class SdlWindow final : public Window {
 class SdlPlatform final : public Platform {
  public:
   ~SdlPlatform() override {
+    if (MidiSynth* synth = MidiSynth::Existing()) synth->Attach(nullptr);
     audio_ = nullptr;
     sdl_audio_.reset();
     window_.Destroy();
@@ -279,6 +281,7 @@ class SdlPlatform final : public Platform {
       sdl_audio_ = OpenSdlAudio(&err);
       if (!sdl_audio_) std::fprintf(stderr, "no sound output: %s\n", err.c_str());
       audio_ = sdl_audio_.get();
+      ApplyMixerLine(SoftMixer::kWaveLine);
     }
     return sdl_audio_.get();
   }
@@ -306,9 +309,14 @@ class SdlPlatform final : public Platform {
     return info;
   }
 
-  // The synthesizer behind this comes with the music player; until then the
-  // output accepts the messages and stays silent.
-  std::unique_ptr<MidiOut> OpenMidiOut() override { return std::make_unique<RecordingMidiOut>(); }
+  // FluidSynth, rendered into our sound output.
+  std::unique_ptr<MidiOut> OpenMidiOut() override {
+    MidiSynth* synth = MidiSynth::Get();
+    if (!synth) return nullptr;
+    synth->Attach(OpenAudio());
+    synth->SetLineGain(mixer_.Gain(SoftMixer::kSynthLine));
+    return synth->Open();
+  }
 
   // Asking the display server for events costs system calls; nothing needs
   // them fresher than every 2 ms unless a wait saw one arrive.

@@ -1,0 +1,179 @@
+#include "platform/midi_synth.h"
+
+#include <fluidsynth.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace plat {
+
+namespace {
+
+// Where the timgm6mb-soundfont package puts its font.
+const char* const kFontPlaces[] = {
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/soundfonts/TimGM6mb.sf2",
+};
+
+// FluidSynth's own gain at a full synthesizer line.
+constexpr float kBaseGain = 0.6f;
+
+std::atomic<int> g_loads{0};
+
+class SynthOut final : public MidiOut {
+ public:
+  explicit SynthOut(MidiSynth& synth) : synth_(synth) {}
+  void ShortMessage(uint32_t m) override { synth_.ShortMessage(m); }
+  void LongMessage(const uint8_t* d, size_t n) override { synth_.LongMessage(d, n); }
+  void Reset() override { synth_.Reset(); }
+
+ private:
+  MidiSynth& synth_;
+};
+
+std::unique_ptr<MidiSynth>& Instance() {
+  static std::unique_ptr<MidiSynth> synth;
+  return synth;
+}
+
+std::mutex& InstanceMutex() {
+  static std::mutex mu;
+  return mu;
+}
+
+bool g_tried = false;
+
+}  // namespace
+
+struct MidiSynth::Fluid {
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  ~Fluid() {
+    if (synth) delete_fluid_synth(synth);
+    if (settings) delete_fluid_settings(settings);
+  }
+};
+
+std::string MidiSynth::FontPath() {
+  for (const char* p : kFontPlaces) {
+    if (::access(p, R_OK) == 0) return p;
+  }
+  return std::string();
+}
+
+int MidiSynth::Loads() { return g_loads.load(); }
+
+MidiSynth* MidiSynth::Existing() {
+  std::lock_guard<std::mutex> l(InstanceMutex());
+  return Instance().get();
+}
+
+MidiSynth* MidiSynth::Get() {
+  std::lock_guard<std::mutex> l(InstanceMutex());
+  if (!Instance() && !g_tried) {
+    g_tried = true;
+    std::string font = FontPath();
+    std::unique_ptr<MidiSynth> s(new MidiSynth());
+    if (!font.empty() && s->Load(font)) Instance() = std::move(s);
+  }
+  return Instance().get();
+}
+
+static void QuietLog(int, const char*, void*) {}
+
+bool MidiSynth::Load(const std::string& font) {
+  for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
+    fluid_set_log_function(level, level <= FLUID_ERR ? nullptr : &QuietLog, nullptr);
+  fluid_ = std::make_unique<Fluid>();
+  fluid_->settings = new_fluid_settings();
+  if (!fluid_->settings) return false;
+  fluid_settings_setint(fluid_->settings, "synth.cpu-cores", 1);
+  fluid_settings_setint(fluid_->settings, "synth.threadsafe-api", 1);
+  fluid_settings_setnum(fluid_->settings, "synth.sample-rate", 22050.0);
+  fluid_settings_setnum(fluid_->settings, "synth.gain", kBaseGain);
+  fluid_->synth = new_fluid_synth(fluid_->settings);
+  if (!fluid_->synth) return false;
+  rate_ = 22050.0f;
+  if (fluid_synth_sfload(fluid_->synth, font.c_str(), 1) == FLUID_FAILED) return false;
+  ++g_loads;
+  return true;
+}
+
+MidiSynth::~MidiSynth() { Attach(nullptr); }
+
+void MidiSynth::Attach(AudioDevice* device) {
+  std::lock_guard<std::mutex> l(mu_);
+  if (device_ == device) return;
+  if (device_) device_->RemoveSource(this);
+  device_ = device;
+  if (device_) device_->AddSource(this);
+}
+
+void MidiSynth::Detached(AudioDevice* device) {
+  std::lock_guard<std::mutex> l(mu_);
+  if (device_ == device) device_ = nullptr;
+}
+
+void MidiSynth::SetLineGain(float gain) {
+  fluid_synth_set_gain(fluid_->synth, kBaseGain * std::clamp(gain, 0.0f, 1.0f));
+}
+
+std::unique_ptr<MidiOut> MidiSynth::Open() { return std::make_unique<SynthOut>(*this); }
+
+void MidiSynth::ShortMessage(uint32_t m) {
+  fluid_synth_t* s = fluid_->synth;
+  uint8_t status = static_cast<uint8_t>(m);
+  int ch = status & 0x0F;
+  int d1 = (m >> 8) & 0x7F;
+  int d2 = (m >> 16) & 0x7F;
+  switch (status & 0xF0) {
+    case 0x80: fluid_synth_noteoff(s, ch, d1); break;
+    case 0x90: d2 ? fluid_synth_noteon(s, ch, d1, d2) : fluid_synth_noteoff(s, ch, d1); break;
+    case 0xA0: fluid_synth_key_pressure(s, ch, d1, d2); break;
+    case 0xB0: fluid_synth_cc(s, ch, d1, d2); break;
+    case 0xC0: fluid_synth_program_change(s, ch, d1); break;
+    case 0xD0: fluid_synth_channel_pressure(s, ch, d1); break;
+    case 0xE0: fluid_synth_pitch_bend(s, ch, d1 | d2 << 7); break;
+    default:
+      if (status == 0xFF) fluid_synth_system_reset(s);
+      break;
+  }
+}
+
+void MidiSynth::LongMessage(const uint8_t* data, size_t size) {
+  if (size < 2 || data[0] != 0xF0) return;
+  size_t n = size - 1;
+  if (data[size - 1] == 0xF7) --n;
+  fluid_synth_sysex(fluid_->synth, reinterpret_cast<const char*>(data + 1), static_cast<int>(n), nullptr, nullptr,
+                    nullptr, 0);
+}
+
+void MidiSynth::Reset() {
+  fluid_synth_all_notes_off(fluid_->synth, -1);
+  for (int ch = 0; ch < 16; ++ch) fluid_synth_cc(fluid_->synth, ch, 64, 0);
+}
+
+void MidiSynth::MixInto(int32_t* mix, size_t frames, uint32_t rate, uint16_t channels) {
+  if (static_cast<float>(rate) != rate_) {
+    rate_ = static_cast<float>(rate);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    fluid_synth_set_sample_rate(fluid_->synth, rate_);
+#pragma GCC diagnostic pop
+  }
+  left_.resize(frames);
+  right_.resize(frames);
+  fluid_synth_write_float(fluid_->synth, static_cast<int>(frames), left_.data(), 0, 1, right_.data(), 0, 1);
+  auto to16 = [](float x) { return static_cast<int32_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f)); };
+  for (size_t i = 0; i < frames; ++i) {
+    if (channels == 2) {
+      mix[2 * i] += to16(left_[i]);
+      mix[2 * i + 1] += to16(right_[i]);
+    } else {
+      mix[i] += (to16(left_[i]) + to16(right_[i])) / 2;
+    }
+  }
+}
+
+}  // namespace plat
