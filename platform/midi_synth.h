@@ -4,9 +4,11 @@
 // capture apply to it).
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio_device.h"
@@ -16,9 +18,13 @@ namespace plat {
 
 class MidiSynth final : public AudioSource {
  public:
-  // The synthesizer of the process, made and its soundfont loaded on the
-  // first call; null when FluidSynth or the soundfont is not there.
+  // The synthesizer of the process, made on the first call; null when the
+  // soundfont is not there. FluidSynth and the soundfont load on a thread
+  // of their own when Preload is called or the first message comes (which
+  // then waits for them).
   static MidiSynth* Get();
+  // Starts loading, once.
+  void Preload();
   // The synthesizer when it has been made, else null (never loads).
   static MidiSynth* Existing();
   // Where the soundfont is, or an empty path.
@@ -44,9 +50,18 @@ class MidiSynth final : public AudioSource {
  private:
   MidiSynth() = default;
   bool Load(const std::string& font);
+  // Waits for the soundfont; false when it could not be loaded.
+  bool Ready();
 
   struct Fluid;
   std::unique_ptr<Fluid> fluid_;
+  std::thread loader_;
+  std::mutex load_mu_;
+  std::condition_variable load_cv_;
+  std::string font_;
+  bool started_ = false;     // the loader was started
+  bool loaded_ = false;      // the loader has finished
+  std::atomic<bool> ok_{false};
   std::mutex mu_;  // the attached device
   AudioDevice* device_ = nullptr;
   float rate_ = 0;

@@ -282,6 +282,7 @@ class SdlPlatform final : public Platform {
       if (!sdl_audio_) std::fprintf(stderr, "no sound output: %s\n", err.c_str());
       audio_ = sdl_audio_.get();
       ApplyMixerLine(SoftMixer::kWaveLine);
+      if (MidiSynth* synth = MidiSynth::Existing(); synth && audio_) synth->Attach(audio_);
     }
     return sdl_audio_.get();
   }
@@ -309,11 +310,12 @@ class SdlPlatform final : public Platform {
     return info;
   }
 
-  // FluidSynth, rendered into our sound output.
+  // FluidSynth, rendered into our sound output once that is open (asking
+  // whether MIDI works opens no sound output).
   std::unique_ptr<MidiOut> OpenMidiOut() override {
     MidiSynth* synth = MidiSynth::Get();
     if (!synth) return nullptr;
-    synth->Attach(OpenAudio());
+    if (audio_) synth->Attach(audio_);
     synth->SetLineGain(mixer_.Gain(SoftMixer::kSynthLine));
     return synth->Open();
   }
@@ -325,6 +327,11 @@ class SdlPlatform final : public Platform {
     if (!events_waiting_ && now - last_pump_ < 2) return;
     events_waiting_ = false;
     last_pump_ = now;
+    // The synthesizer loads once the window is up, so start-up does not wait for it.
+    if (!synth_preloaded_ && window_.IsVisible()) {
+      synth_preloaded_ = true;
+      if (MidiSynth* synth = MidiSynth::Existing()) synth->Preload();
+    }
     SDL_PumpEvents();
     SDL_Event ev;
     while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Translate(ev);
@@ -491,6 +498,7 @@ class SdlPlatform final : public Platform {
   SdlWindow window_;
   std::unique_ptr<AudioDevice> sdl_audio_;
   bool audio_tried_ = false;
+  bool synth_preloaded_ = false;
   uint64_t last_pump_ = 0;
   bool events_waiting_ = false;
 };

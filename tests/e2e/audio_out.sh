@@ -1,5 +1,6 @@
 # --audio-out writes what the mixer produced during a headless run as a WAV
-# file, one that sox reads and whose length follows the virtual clock.
+# file, one that sox reads and whose length follows the virtual clock;
+# --midi-out writes the MIDI messages as a Standard MIDI File.
 source "$(dirname "$0")/lib.sh"
 make_game "$WORK/game"
 "$PROG" --headless --max-ms 2000 --audio-out "$WORK/run.wav" "$WORK/game" 2>"$WORK/err.txt"
@@ -17,4 +18,8 @@ fi
 cmp -s "$WORK/run.wav" "$WORK/again.wav" || fail "two runs gave different sound"
 "$PROG" --audio-out "$WORK/x.wav" "$WORK/game" 2>/dev/null
 expect_status 2 $? "--audio-out without --headless"
+# --midi-out writes a Standard MIDI File (nothing plays MIDI in this run).
+"$PROG" --headless --max-ms 500 --midi-out "$WORK/run.mid" "$WORK/game" 2>>"$WORK/err.txt"
+expect_status 0 $? "a run with --midi-out"
+head -c 4 "$WORK/run.mid" | grep -q MThd || fail "--midi-out wrote no MIDI file"
 finish

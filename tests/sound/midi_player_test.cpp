@@ -305,6 +305,39 @@ TEST_F(MidiPlayer, RestartRewindsAPlayingSong) {
   EXPECT_EQ(Recorded(t0, 0x90).size(), 1u) << "the first note again";
 }
 
+// What a run recorded, written as a Standard MIDI File, plays back the same
+// notes at the same times (one tick of 2 ms later: the first tick's phase).
+TEST_F(MidiPlayer, TheRecordedRunReadsBackAsTheSameSong) {
+  ASSERT_TRUE(Load(Notes(4, 240)));
+  player_->Play(nullptr, 0, 0);
+  clock().Sleep(1500);
+  std::vector<uint8_t> smf = platform_->midi_log().ToSmf();
+  std::vector<plat::MidiEvent> first = platform_->midi_log().Events();
+
+  plat::HeadlessPlatform again;
+  EngineContext ctx(&again, ProgramProfile::Kolven());
+  CMidiPlayer replay(again);
+  MemoryReadStream s(smf);
+  ASSERT_TRUE(replay.LoadSong(&s, static_cast<uint32_t>(smf.size()), "RUN01", 0));
+  replay.Play(nullptr, 0, 0);
+  again.vclock().Sleep(1500);
+  std::vector<plat::MidiEvent> second = again.midi_log().Events();
+  auto notes = [](const std::vector<plat::MidiEvent>& ev) {
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> out;
+    for (const auto& e : ev) {
+      if (!e.bytes.empty() && (e.bytes[0] & 0xF0) == 0x90) out.emplace_back(e.at, e.bytes);
+    }
+    return out;
+  };
+  auto a = notes(first), b = notes(second);
+  ASSERT_EQ(a.size(), 4u);
+  ASSERT_EQ(b.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(b[i].first, a[i].first + 2) << i;
+    EXPECT_EQ(b[i].second, a[i].second);
+  }
+}
+
 TEST(MidiPlayerNoDevice, EverythingSucceedsAndNothingIsSent) {
   plat::HeadlessOptions o;
   o.midi_available = false;
