@@ -1,6 +1,7 @@
 #include "sound/midi_player.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -343,9 +344,8 @@ void CMidiPlayer::ProcessEvent(Song& s, Track& t) {
     }
     // 0xF0 is sent whole; an escaped 0xF7 packet is skipped.
     if (status == 0xF0 && out_) {
-      std::vector<uint8_t> msg(1, 0xF0);
-      msg.insert(msg.end(), t.data.begin() + static_cast<ptrdiff_t>(t.pos),
-                 t.data.begin() + static_cast<ptrdiff_t>(t.pos + len));
+      std::vector<uint8_t> msg(size_t{len} + 1, 0xF0);
+      if (len) std::memcpy(msg.data() + 1, t.data.data() + t.pos, len);
       out_->LongMessage(msg.data(), msg.size());
     }
     t.pos += len;
