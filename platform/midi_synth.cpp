@@ -137,6 +137,7 @@ bool MidiSynth::Load(const std::string& font) {
   if (!fluid_->synth) return false;
   rate_ = 22050.0f;
   if (g_fl.fluid_synth_sfload(fluid_->synth, font.c_str(), 1) == FLUID_FAILED) return false;
+  g_fl.fluid_synth_set_gain(fluid_->synth, kBaseGain * line_gain_.load());
   ++g_loads;
   return true;
 }
@@ -180,9 +181,11 @@ void MidiSynth::Detached(AudioDevice* device) {
   if (device_ == device) device_ = nullptr;
 }
 
+// Kept until the synthesizer is there, so asking for the line never waits
+// for the soundfont.
 void MidiSynth::SetLineGain(float gain) {
-  if (!Ready()) return;
-  g_fl.fluid_synth_set_gain(fluid_->synth, kBaseGain * std::clamp(gain, 0.0f, 1.0f));
+  line_gain_.store(std::clamp(gain, 0.0f, 1.0f));
+  if (ok_.load(std::memory_order_acquire)) g_fl.fluid_synth_set_gain(fluid_->synth, kBaseGain * line_gain_.load());
 }
 
 std::unique_ptr<MidiOut> MidiSynth::Open() { return std::make_unique<SynthOut>(*this); }

@@ -62,6 +62,7 @@ class MidiSynth final : public AudioSource {
   bool started_ = false;     // the loader was started
   bool loaded_ = false;      // the loader has finished
   std::atomic<bool> ok_{false};
+  std::atomic<float> line_gain_{1.0f};
   std::mutex mu_;  // the attached device
   AudioDevice* device_ = nullptr;
   float rate_ = 0;
