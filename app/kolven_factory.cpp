@@ -1,0 +1,60 @@
+// KOLVEN's engine objects.
+#include "app/engine_factory.h"
+#include "app/stand_ins.h"
+#include "engine/engine_context.h"
+#include "platform/platform.h"
+#include "sound/midi_player.h"
+#include "sound/mixer_volume.h"
+#include "windows/cursor_set.h"
+
+namespace engine {
+
+std::unique_ptr<IMoviePlayer> KolvenFactory::CreateMoviePlayer(plat::Window&) {
+  return std::make_unique<StandInMoviePlayer>();
+}
+
+std::unique_ptr<IMidiPlayer> KolvenFactory::CreateMidiPlayer() {
+  return std::make_unique<CMidiPlayer>(*ctx_.platform);
+}
+
+std::unique_ptr<IMixerVolume> KolvenFactory::CreateMixer() {
+  return std::make_unique<CMixerVolume>(ctx_.platform->mixer());
+}
+
+std::unique_ptr<ISoundSystem> KolvenFactory::CreateSoundSystem() { return std::make_unique<StandInSoundSystem>(); }
+
+std::unique_ptr<ILayerManager> KolvenFactory::CreateLayerManager() {
+  return std::make_unique<StandInLayerManager>();
+}
+
+std::unique_ptr<IImageArchive> KolvenFactory::CreateImageArchive() {
+  return std::make_unique<StandInArchiveSet>(ctx_.app.m_programFolder);
+}
+
+std::unique_ptr<IArchiveSet> KolvenFactory::CreateArchiveSet(ArchiveKind) {
+  return std::make_unique<StandInArchiveSet>(ctx_.app.m_programFolder);
+}
+
+std::unique_ptr<ISaveFile> KolvenFactory::CreateSaveFile() { return std::make_unique<StandInSaveFile>(); }
+
+std::unique_ptr<IScriptContext> KolvenFactory::CreateScriptContext() {
+  return std::make_unique<StandInScriptContext>();
+}
+
+std::unique_ptr<CCursorSet> KolvenFactory::CreateCursorSet(plat::Window& window, IArchiveSet* data) {
+  return std::make_unique<CCursorSet>(window, data);
+}
+
+std::unique_ptr<IPopupMenu> KolvenFactory::CreatePopupMenu() { return std::make_unique<StandInPopupMenu>(); }
+
+std::unique_ptr<IScreenManager> KolvenFactory::CreateScreenManager() {
+  return std::make_unique<StandInScreenManager>();
+}
+
+std::unique_ptr<IItemPopup> KolvenFactory::CreateItemPopup() { return std::make_unique<StandInPopup>(); }
+
+std::unique_ptr<IPopupWindow> KolvenFactory::CreateTextPopup(int32_t) { return std::make_unique<StandInPopup>(); }
+
+std::unique_ptr<IPopupWindow> KolvenFactory::CreateLogWindow() { return std::make_unique<StandInPopup>(); }
+
+}  // namespace engine
