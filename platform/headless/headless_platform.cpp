@@ -262,6 +262,7 @@ int32_t HeadlessPlatform::ShowMessageBox(std::string_view text_cp932, std::strin
     std::fputs(line.c_str(), stderr);
   }
   boxes_.push_back(BoxRecord{std::string(text_cp932), std::string(caption_cp932), flags, answer});
+  if (options_.on_box) options_.on_box(boxes_.back());
   // A box drawn over the game window takes the window's activation while it
   // is up and gives it back, without the program losing its own.
   if (window_.Exists() && window_.IsVisible()) {

@@ -3,6 +3,7 @@
 // inputs give the same frames.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@ struct ScriptedEvent {
 // player drags the window to X Y).
 bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, std::string* error);
 
+struct BoxRecord;
+
 struct HeadlessOptions {
   uint32_t start_ms = 0;
   DisplayInfo display = DefaultDisplay();
@@ -41,6 +44,7 @@ struct HeadlessOptions {
   bool log_boxes = true;                 // "[caption] text" in UTF-8 on standard error
   bool midi_available = true;            // OpenMidiOut succeeds
   bool trace_desktop = true;             // the desktop stand-ins and window placements are traced
+  std::function<void(const BoxRecord&)> on_box;  // called while each box is up (tests)
 
   static DisplayInfo DefaultDisplay();
 };
