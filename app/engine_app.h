@@ -10,6 +10,7 @@
 #include "engine/engine_context.h"
 #include "engine/keyboard_state.h"
 #include "platform/display.h"
+#include "platform/ico.h"
 #include "platform/ini_file.h"
 #include "platform/single_instance.h"
 
@@ -59,6 +60,10 @@ class CEngineApp {
   bool CheckSingleInstance(const std::string& name, bool bring_to_top);
   bool RegisterWindowClass();
 
+  // The window's icon: the setup file's "ICON" file (inside the game folder),
+  // else the program's own.
+  const plat::IconImage& AppIcon() const { return m_appIcon; }
+
   // The program's main window; each program makes its own.
   virtual std::unique_ptr<CMainWnd> CreateMainWindow();
 
@@ -88,6 +93,7 @@ class CEngineApp {
   plat::Platform& platform_;
   StartOptions options_;
   plat::IniFile setup_;
+  plat::IconImage m_appIcon;
   bool setup_usable_ = true;
   std::unique_ptr<CKeyboardState> keyboard_;
   std::unique_ptr<CMainWnd> main_wnd_;

@@ -18,6 +18,8 @@ int32_t CMainWnd::Create() {
   const AppState& a = ctx_.app;
   bool full = ctx_.settings.m_fullScreen != 0;
   if (!w.Create(a.m_titleText, full, plat::Point{a.m_windowX, a.m_windowY})) return 0;
+  const plat::IconImage& icon = app_.AppIcon();
+  w.SetIcon(icon.argb.data(), icon.width, icon.height);
   ctx_.host = this;
   if (!OnCreate()) {
     w.Destroy();
