@@ -381,6 +381,25 @@ bool CEngineApp::RunOnce() {
   return true;
 }
 
+bool CEngineApp::RunModalLoop(const std::function<void(const plat::Message&)>& handle,
+                              const std::function<bool()>& done) {
+  while (!done()) {
+    platform_.PumpEvents();
+    plat::Message m;
+    bool any = false;
+    while (!done() && platform_.TakeMessage(m)) {
+      any = true;
+      if (m.kind == plat::MsgKind::kQuit) {
+        platform_.queue().Post(m);
+        return false;
+      }
+      handle(m);
+    }
+    if (!any && !done()) platform_.WaitForEvents(1);
+  }
+  return true;
+}
+
 int32_t CEngineApp::Run() {
   int32_t ok = InitInstance();
   if (ok) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/display.h"
 #include "platform/ico.h"
 #include "platform/ini_file.h"
+#include "platform/messages.h"
 #include "platform/single_instance.h"
 
 namespace engine {
@@ -49,6 +51,10 @@ class CEngineApp {
   // Dispatches waiting messages, then one idle call (one turn of the loop).
   // False once the loop has ended.
   bool RunOnce();
+  // A nested loop for a modal box or dialog drawn by the engine: messages go
+  // to `handle`, the idle processing does not run, until `done` says so or
+  // the program is told to quit (then false; the quit stays queued).
+  bool RunModalLoop(const std::function<void(const plat::Message&)>& handle, const std::function<bool()>& done);
 
   int32_t ReadConfig();
   void WriteConfig();
