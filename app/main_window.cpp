@@ -85,6 +85,8 @@ int32_t CMainWnd::Create() {
   plat::Window& w = ctx_.platform->window();
   const AppState& a = ctx_.app;
   if (!w.Create(a.m_titleText, FullScreen(), plat::Point{a.m_windowX, a.m_windowY})) return 0;
+  const plat::IconImage& icon = app_.AppIcon();
+  w.SetIcon(icon.argb.data(), icon.width, icon.height);
   ctx_.host = this;
   if (!OnCreate()) {
     // A refused creation still destroys the window, with its handler.

@@ -42,6 +42,8 @@ class Window {
   virtual void SetTopmost(bool topmost) = 0;
   virtual void Move(Point position) = 0;
   virtual void SetTitle(std::string_view title_cp932) = 0;
+  // The window's icon, 32-bit ARGB pixels, top row first.
+  virtual void SetIcon(const uint32_t* argb, int32_t w, int32_t h) = 0;
 
   virtual bool IsVisible() const = 0;
   virtual bool IsMinimized() const = 0;

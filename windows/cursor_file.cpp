@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/ico.h"
+
 namespace engine {
 
 namespace {
@@ -26,78 +28,13 @@ class Bytes {
   size_t n_;
 };
 
-constexpr int32_t kMaxSide = 256;
-
-// One image of the directory: a BMP without its file header, the colour
-// plane over twice the height (colour rows, then the 1-bit mask rows),
-// bottom row first.
+// One entry's image, decoded as the icon reader does.
 bool DecodeImage(const Bytes& b, CursorPicture& out) {
-  if (!b.Has(0, 40)) return false;
-  uint32_t header = b.U32(0);
-  if (header < 40 || !b.Has(0, header)) return false;
-  int32_t width = static_cast<int32_t>(b.U32(4));
-  int32_t height2 = static_cast<int32_t>(b.U32(8));
-  uint16_t planes = b.U16(12);
-  uint16_t bits = b.U16(14);
-  uint32_t compression = b.U32(16);
-  uint32_t used = b.U32(32);
-  if (planes != 1 || compression != 0) return false;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
-  if (width <= 0 || width > kMaxSide || height2 <= 0 || height2 % 2 != 0 || height2 / 2 > kMaxSide) return false;
-  int32_t height = height2 / 2;
-  size_t colours = 0;
-  if (bits <= 8) {
-    size_t full = size_t{1} << bits;
-    colours = used == 0 ? full : used;
-    if (colours > full) return false;
-  }
-  size_t palette = header;
-  size_t pixels = palette + colours * 4;
-  size_t colour_stride = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
-  size_t mask_stride = ((static_cast<size_t>(width) + 31) / 32) * 4;
-  size_t mask = pixels + colour_stride * static_cast<size_t>(height);
-  if (!b.Has(pixels, colour_stride * static_cast<size_t>(height)) ||
-      !b.Has(mask, mask_stride * static_cast<size_t>(height)))
-    return false;
-
-  out.width = width;
-  out.height = height;
-  out.argb.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-  bool has_alpha = false;
-  for (int32_t y = 0; y < height && bits == 32; ++y)
-    for (int32_t x = 0; x < width && !has_alpha; ++x)
-      has_alpha = b.At(pixels + colour_stride * static_cast<size_t>(y) + static_cast<size_t>(x) * 4)[3] != 0;
-
-  for (int32_t row = 0; row < height; ++row) {
-    const uint8_t* c = b.At(pixels + colour_stride * static_cast<size_t>(row));
-    const uint8_t* m = b.At(mask + mask_stride * static_cast<size_t>(row));
-    uint32_t* dst = &out.argb[static_cast<size_t>(height - 1 - row) * static_cast<size_t>(width)];
-    for (int32_t x = 0; x < width; ++x) {
-      uint32_t rgb = 0;
-      uint32_t alpha = 0xFF;
-      size_t ux = static_cast<size_t>(x);
-      if (bits <= 8) {
-        size_t index = 0;
-        if (bits == 8) index = c[ux];
-        else if (bits == 4) index = (c[ux / 2] >> (ux % 2 ? 0 : 4)) & 0x0F;
-        else index = (c[ux / 8] >> (7 - ux % 8)) & 1;
-        if (index >= colours) return false;
-        const uint8_t* e = b.At(palette + index * 4);
-        rgb = static_cast<uint32_t>(e[2]) << 16 | static_cast<uint32_t>(e[1]) << 8 | e[0];
-      } else {
-        const uint8_t* p = c + ux * (bits / 8);
-        rgb = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
-        if (has_alpha) alpha = p[3];
-      }
-      if (!has_alpha && ((m[ux / 8] >> (7 - ux % 8)) & 1)) {
-        // A masked pixel is transparent; one that would invert the screen
-        // (colour over a set mask bit) cannot be shown so and is drawn black.
-        alpha = rgb == 0 ? 0 : 0xFF;
-        rgb = 0;
-      }
-      dst[x] = alpha << 24 | rgb;
-    }
-  }
+  plat::IconImage img;
+  if (!plat::DecodeIconDib(b.At(0), b.size(), img)) return false;
+  out.width = img.width;
+  out.height = img.height;
+  out.argb = std::move(img.argb);
   return true;
 }
 

@@ -82,6 +82,9 @@ class HeadlessWindow final : public Window {
   void SetTopmost(bool t) override;
   void Move(Point p) override;
   void SetTitle(std::string_view t) override { title_ = std::string(t); }
+  void SetIcon(const uint32_t* argb, int32_t w, int32_t h) override {
+    icon_.assign(argb, argb + static_cast<size_t>(w) * static_cast<size_t>(h));
+  }
   bool IsVisible() const override { return visible_; }
   bool IsMinimized() const override { return minimized_; }
   bool IsFullScreen() const override { return full_screen_; }
@@ -101,6 +104,7 @@ class HeadlessWindow final : public Window {
 
   // State a test or the event script can look at or set.
   std::string title_;
+  std::vector<uint32_t> icon_;
   Point position_;
   bool focused_ = true;
   bool minimized_ = false;

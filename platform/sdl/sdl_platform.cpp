@@ -137,6 +137,14 @@ class SdlWindow final : public Window {
   void SetTitle(std::string_view t) override {
     if (win_) SDL_SetWindowTitle(win_, Cp932ToUtf8(t).c_str());
   }
+  void SetIcon(const uint32_t* argb, int32_t w, int32_t h) override {
+    if (!win_ || !argb) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), w, h, 32, w * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_SetWindowIcon(win_, s);
+    SDL_FreeSurface(s);
+  }
   bool IsVisible() const override { return win_ && (SDL_GetWindowFlags(win_) & SDL_WINDOW_SHOWN); }
   bool IsMinimized() const override { return win_ && (SDL_GetWindowFlags(win_) & SDL_WINDOW_MINIMIZED); }
   bool IsFullScreen() const override { return full_; }

@@ -193,3 +193,24 @@ TEST_F(IdleLoopTest, EndedChannelsFinishTheirWaits) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(IdleLoopTest, ModalLoopTakesTheMessagesAndNoIdleRuns) {
+  CEngineApp& app = Start();
+  ASSERT_TRUE(plat::ParseInputScript("1005 key ENTER\n1010 key ESC\n", options_.events, nullptr));
+  platform_->AddEvents(options_.events);
+  std::vector<uint32_t> keys;
+  bool ok = app.RunModalLoop(
+      [&](const plat::Message& m) {
+        if (m.kind == plat::MsgKind::kKeyUp) keys.push_back(m.code);
+      },
+      [&] { return keys.size() == 2; });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(keys, (std::vector<uint32_t>{13, 27}));
+  EXPECT_EQ(script_->steps, 0) << "the script does not run under a modal loop";
+}
+
+}  // namespace
+}  // namespace engine::testing
