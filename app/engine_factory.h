@@ -32,7 +32,7 @@ class EngineFactory {
   virtual std::unique_ptr<ISaveFile> CreateSaveFile() = 0;
   virtual std::unique_ptr<IScriptContext> CreateScriptContext() = 0;
   // `data` is the "DATA" set the cursor files come from (may be null).
-  virtual std::unique_ptr<CCursorSet> CreateCursorSet(plat::Window& window, IArchiveSet* data) = 0;
+  virtual std::unique_ptr<CCursorSet> CreateCursorSet(plat::Window& window, IDataSet* data) = 0;
   virtual std::unique_ptr<IPopupMenu> CreatePopupMenu() = 0;
   virtual std::unique_ptr<IScreenManager> CreateScreenManager() = 0;
   virtual std::unique_ptr<IItemPopup> CreateItemPopup() = 0;
@@ -56,7 +56,7 @@ class KolvenFactory : public EngineFactory {
   std::unique_ptr<IArchiveSet> CreateArchiveSet(ArchiveKind kind) override;
   std::unique_ptr<ISaveFile> CreateSaveFile() override;
   std::unique_ptr<IScriptContext> CreateScriptContext() override;
-  std::unique_ptr<CCursorSet> CreateCursorSet(plat::Window& window, IArchiveSet* data) override;
+  std::unique_ptr<CCursorSet> CreateCursorSet(plat::Window& window, IDataSet* data) override;
   std::unique_ptr<IPopupMenu> CreatePopupMenu() override;
   std::unique_ptr<IScreenManager> CreateScreenManager() override;
   std::unique_ptr<IItemPopup> CreateItemPopup() override;

@@ -166,7 +166,7 @@ bool CMainWnd::CreateSoundSystem() {
 bool CMainWnd::OpenImageArchive() {
   const std::string& base = ctx_.app.m_archiveNames[kArchiveImage];
   if (!(m_imageArchive = factory_->CreateImageArchive())) return false;
-  if (m_imageArchive->Open(ctx_.app.m_dataFolders[1], base, "GGD") && m_imageArchive->ArchiveCount() > 0)
+  if (m_imageArchive->Open(ctx_.app.m_dataFolders[1], base, "GGD") && !m_imageArchive->IsEmpty())
     return true;
   ShowMessage(FormatS(Sjis(kArchiveUnusable), base), plat::kBoxOk | plat::kBoxIconStop);
   return false;

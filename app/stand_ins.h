@@ -1,7 +1,7 @@
 // Stand-ins for the engine objects whose own classes are still to come. Each
 // honours its interface and does nothing more; the factory swaps it for the
 // real class when that exists (movie player, sound system, layer manager,
-// archive sets, save file, script context, popup menu, screen manager,
+// image decoder, save file, script context, popup menu, screen manager,
 // popups).
 #pragma once
 #include <cstdint>
@@ -58,20 +58,6 @@ class StandInLayerManager final : public ILayerManager {
 
  private:
   std::vector<uint32_t> screen_;
-};
-
-// Archives that are plain folders: "base", "base1", ... in the data folder.
-class StandInArchiveSet : public IImageArchive {
- public:
-  explicit StandInArchiveSet(std::filesystem::path game_folder) : game_folder_(std::move(game_folder)) {}
-  bool Open(const std::string& folder, const std::string& base, const std::string& ext) override;
-  int32_t ArchiveCount() const override { return static_cast<int32_t>(archives_.size()); }
-  bool ReadEntry(std::string_view name, std::vector<uint8_t>& out) override;
-
- private:
-  std::filesystem::path game_folder_;
-  std::vector<std::filesystem::path> archives_;
-  std::string ext_;
 };
 
 class StandInSaveFile final : public ISaveFile {

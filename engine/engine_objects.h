@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data_sets.h"
 #include "engine/idle_services.h"
 #include "platform/types.h"
 
@@ -85,18 +86,14 @@ class ILayerManager : public ILayerIdle {
   virtual int32_t GetMessageWindowsState() = 0;
 };
 
-// The archives of one data kind ("DATA", "SE", "VOICE", ...), searched from
-// the last archive back.
-class IArchiveSet {
+// The archives of one data kind ("DATA", "SE", "VOICE", ...) as the main
+// window makes them: a data set it opens itself.
+class IArchiveSet : public IDataSet {
  public:
-  virtual ~IArchiveSet() = default;
   // Finds the kind's archives `base`, `base`1, ... in `folder` (a data folder
   // of the game, CP932, relative to the game folder); `ext` is the default
-  // extension of names given without one.
+  // extension of names given without one. An unknown folder leaves the set empty.
   virtual bool Open(const std::string& folder, const std::string& base, const std::string& ext) = 0;
-  virtual int32_t ArchiveCount() const = 0;
-  // The whole entry `name`; false, without a message, when no archive has it.
-  virtual bool ReadEntry(std::string_view name, std::vector<uint8_t>& out) = 0;
 };
 
 // The image archive set "GGD" with its image decoder.

@@ -18,7 +18,7 @@ constexpr plat::SystemCursor kSystemShapes[CCursorSet::kSystemSlots] = {
 
 }  // namespace
 
-CCursorSet::CCursorSet(plat::Window& window, IArchiveSet* data) : window_(window), data_(data) {
+CCursorSet::CCursorSet(plat::Window& window, IDataSet* data) : window_(window), data_(data) {
   for (int32_t i = 0; i < kSystemSlots; ++i)
     m_cursors[static_cast<size_t>(i)] = window_.CreateSystemCursor(kSystemShapes[i]);
 }
@@ -86,7 +86,7 @@ bool CCursorSet::LoadCursorFile(int32_t n, std::string_view name) {
   if (slot < 0 || !data_) return false;
   // Decoded from memory: no file is written anywhere on the way.
   std::vector<uint8_t> bytes;
-  if (!data_->ReadEntry(name, bytes)) return false;
+  if (!data_->LoadFile(name, true, bytes)) return false;
   CursorPicture pic;
   if (!ParseCursorFile(bytes.data(), bytes.size(), pic)) return false;
   uint32_t handle = window_.CreateCursor(pic.argb.data(), pic.width, pic.height, pic.hot);

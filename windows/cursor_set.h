@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/engine_objects.h"
+#include "engine/data_sets.h"
 #include "engine/idle_services.h"
 
 namespace plat {
@@ -24,7 +24,7 @@ class CCursorSet : public ICursorIdle {
   static constexpr int32_t kSystemSlots = 14;
 
   // `data` is the "DATA" archive set (may be null: no file cursors).
-  CCursorSet(plat::Window& window, IArchiveSet* data);
+  CCursorSet(plat::Window& window, IDataSet* data);
   ~CCursorSet() override;
   CCursorSet(const CCursorSet&) = delete;
   CCursorSet& operator=(const CCursorSet&) = delete;
@@ -59,7 +59,7 @@ class CCursorSet : public ICursorIdle {
   void GiveToWindow(int32_t slot);
 
   plat::Window& window_;
-  IArchiveSet* data_;
+  IDataSet* data_;
   // Window cursor handles by slot, 0 for an empty slot. The set owns them.
   std::array<uint32_t, kSlots> m_cursors{};
   // Replaced cursors still on screen, freed once another one is shown.

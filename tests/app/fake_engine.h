@@ -189,6 +189,7 @@ class FakeLayers : public ILayerManager, public Logged {
   bool init_;
 };
 
+// Archives that log their opening and hold nothing.
 class FakeArchives : public IImageArchive, public Logged {
  public:
   FakeArchives(EngineLog& log, std::string kind, int32_t count, bool open_ok)
@@ -197,17 +198,14 @@ class FakeArchives : public IImageArchive, public Logged {
     Note("open " + folder + " " + base + " " + ext);
     return open_ok_;
   }
-  int32_t ArchiveCount() const override { return count_; }
-  bool ReadEntry(std::string_view name, std::vector<uint8_t>& out) override {
-    for (const auto& [n, bytes] : entries) {
-      if (n == name) {
-        out = bytes;
-        return true;
-      }
-    }
-    return false;
-  }
-  std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
+  bool IsEmpty() const override { return count_ == 0; }
+  bool OpenFile(std::string_view, bool) override { return false; }
+  void CloseFile() override {}
+  int32_t Read(void*, int32_t) override { return 0; }
+  int32_t Skip(int32_t) override { return -1; }
+  int32_t GetFileSize() override { return -1; }
+  std::unique_ptr<IEntryStream> Locate(std::string_view) override { return nullptr; }
+  int32_t GetLocatedSize() override { return 0; }
 
  private:
   int32_t count_;
@@ -271,7 +269,7 @@ class FakeScript : public IScriptContext, public Logged {
 
 class FakeCursors : public CCursorSet, public Logged {
  public:
-  FakeCursors(EngineLog& log, plat::Window& w, IArchiveSet* data) : CCursorSet(w, data), Logged(log, "cursors") {}
+  FakeCursors(EngineLog& log, plat::Window& w, IDataSet* data) : CCursorSet(w, data), Logged(log, "cursors") {}
   void SetDefaultCursor(int32_t n) override {
     Note("default " + std::to_string(n));
     CCursorSet::SetDefaultCursor(n);
@@ -352,7 +350,7 @@ class FakeFactory : public EngineFactory {
   std::unique_ptr<IScriptContext> CreateScriptContext() override {
     return Make("script", &script, cfg_.script_code_block);
   }
-  std::unique_ptr<CCursorSet> CreateCursorSet(plat::Window& w, IArchiveSet* data) override {
+  std::unique_ptr<CCursorSet> CreateCursorSet(plat::Window& w, IDataSet* data) override {
     return Make("cursors", &cursors, w, data);
   }
   std::unique_ptr<IPopupMenu> CreatePopupMenu() override { return Make("popup menu", &popup_menu); }

@@ -5,33 +5,29 @@
 
 #include <filesystem>
 
+#include "fixtures/archive_writer.h"
 #include "fixtures/cursor_writer.h"
+#include "fixtures/temp_folder.h"
 #include "platform/headless/headless_platform.h"
+#include "storage/archive_set.h"
 #include "windows/cursor_set.h"
 
 namespace engine {
 namespace {
 
-class MemoryArchives : public IArchiveSet {
- public:
-  bool Open(const std::string&, const std::string&, const std::string&) override { return true; }
-  int32_t ArchiveCount() const override { return 1; }
-  bool ReadEntry(std::string_view name, std::vector<uint8_t>& out) override {
-    auto it = entries.find(std::string(name));
-    if (it == entries.end()) return false;
-    out = it->second;
-    return true;
-  }
-  std::map<std::string, std::vector<uint8_t>> entries;
-};
-
 class CursorSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     window_.Create("t", false, plat::Point{});
-    data_.entries["HAND.CUR"] = fixtures::CursorFile(fixtures::FramedCursor(32, 32, 0x00FF00, 5, 7));
-    data_.entries["WAIT.ANI"] = fixtures::AnimatedCursorFile(
+    hand_ = fixtures::CursorFile(fixtures::FramedCursor(32, 32, 0x00FF00, 5, 7));
+    fixtures::Bytes wait = fixtures::AnimatedCursorFile(
         {fixtures::CursorFile(fixtures::FramedCursor(32, 32, 0xFF0000, 9, 9))});
+    fixtures::Bytes cut(hand_.begin(), hand_.begin() + static_cast<long>(hand_.size() / 2));
+    // The "DATA" archive the scenario's cursor files come from.
+    ASSERT_TRUE(fixtures::WriteBytes(folder_ / "DATA",
+                                     fixtures::Sm2Archive({{"HAND.CUR", hand_}, {"WAIT.ANI", wait}, {"CUT.CUR", cut}})));
+    data_.Open(folder_.path(), "DATA", "");
+    ASSERT_FALSE(data_.IsEmpty());
   }
   int32_t Changes() const { return window_.cursor_changes_; }
   const plat::CursorImage& Shown() const {
@@ -40,8 +36,10 @@ class CursorSetTest : public ::testing::Test {
     return c ? *c : none;
   }
 
+  fixtures::TempFolder folder_{"vn_cursors"};
+  fixtures::Bytes hand_;
   plat::HeadlessWindow window_;
-  MemoryArchives data_;
+  CArchiveSet data_;
 };
 
 TEST_F(CursorSetTest, NumbersMapToSlots) {
@@ -144,9 +142,6 @@ TEST_F(CursorSetTest, ReloadingTheDefaultsSlotFallsBackToSlotOne) {
 TEST_F(CursorSetTest, BadOrMissingFilesLeaveTheSlot) {
   CCursorSet set(window_, &data_);
   ASSERT_TRUE(set.LoadCursorFile(3, "HAND.CUR"));
-  fixtures::Bytes cut = data_.entries["HAND.CUR"];
-  cut.resize(cut.size() / 2);
-  data_.entries["CUT.CUR"] = cut;
   EXPECT_FALSE(set.LoadCursorFile(3, "CUT.CUR"));
   EXPECT_FALSE(set.LoadCursorFile(3, "NONE.CUR"));
   set.ShowCursorNow(3);
