@@ -70,6 +70,7 @@ class SdlWindow final : public Window {
 
   bool Create(std::string_view title_cp932, bool full_screen, Point position) override {
     Destroy();
+    full_ = placed_ = false;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     std::string title = Cp932ToUtf8(title_cp932);
@@ -113,6 +114,9 @@ class SdlWindow final : public Window {
   // no window manager honours the full-screen request.
   void SetFullScreen(bool full) override {
     if (!win_) return;
+    // Placing the window again in the state it has changes nothing.
+    if (full == full_ && placed_) return;
+    placed_ = true;
     full_ = full;
     if (full) {
       SDL_Rect b{0, 0, kScreenWidth, kScreenHeight};
@@ -300,6 +304,7 @@ class SdlWindow final : public Window {
   SDL_Renderer* ren_ = nullptr;
   SDL_Texture* tex_ = nullptr;
   bool full_ = false;
+  bool placed_ = false;
   Point window_pos_;
   std::map<uint32_t, SDL_Cursor*> cursors_;
   std::map<int, SDL_Cursor*> system_;
@@ -395,7 +400,7 @@ class SdlPlatform final : public Platform {
     data.buttons = buttons.data();
     int hit = 0;
     int shown = SDL_ShowMessageBox(&data, &hit);
-    if (window_.sdl()) {
+    if (window_.sdl() && window_.IsVisible()) {
       // The box is a window of its own: the focus it took from the game
       // window and gave back is the window's activation only, not the
       // program's, as with a box that belongs to the window.
