@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_context.h"
 #include "engine/text_helpers.h"
 #include "fixtures/archive_writer.h"
+#include "fixtures/headless_engine.h"
 #include "fixtures/temp_folder.h"
-#include "platform/headless/headless_platform.h"
 #include "storage/archive_format.h"
 #include "storage/archive_set.h"
 
@@ -31,13 +30,6 @@ ArchiveItem Item(const std::string& name, const std::string& content) { return {
 
 class ArchiveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    plat::HeadlessOptions o;
-    o.log_boxes = false;
-    platform_ = std::make_unique<plat::HeadlessPlatform>(o);
-    ctx_ = std::make_unique<EngineContext>(platform_.get(), ProgramProfile::Kolven());
-  }
-
   void Write(const ArchiveSpec& a) {
     fs::path p = folder_ / a.name;
     switch (a.form) {
@@ -55,10 +47,11 @@ class ArchiveTest : public ::testing::Test {
     return std::string(out.begin(), out.end());
   }
 
+  fixtures::HeadlessEngine engine_;
+  plat::HeadlessPlatform* platform_ = engine_.platform();
+  EngineContext* ctx_ = engine_.context();
   fixtures::TempFolder temp_{"vn_archive"};
   fs::path folder_ = temp_.path();
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<EngineContext> ctx_;
 };
 
 TEST_F(ArchiveTest, LookupTable) {
