@@ -87,12 +87,22 @@ void StretchColumn(const uint16_t* const* rows, const uint16_t* weights, int32_t
   StretchColumnSpan(rows, weights, n, dst, 0, dst_w * 4);
 }
 
+void RepeatPixel(uint8_t* dst, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) std::memcpy(dst + i * 4, dst + i * 4 - 4, 4);
+}
+
+void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
+  const ptrdiff_t back = static_cast<ptrdiff_t>(d) * 4;
+  for (int32_t i = 0; i < n; ++i) std::memcpy(dst + i * 4, dst + i * 4 - back, 4);
+}
+
 }  // namespace plain
 
 namespace {
 
-const PixelKernels kPlain = {SimdLevel::kPlain, plain::BlendAlpha, plain::MaskedBlit, plain::Fill,
-                             plain::StretchRow, plain::StretchColumn};
+const PixelKernels kPlain = {SimdLevel::kPlain,   plain::BlendAlpha,    plain::MaskedBlit,
+                             plain::Fill,         plain::StretchRow,    plain::StretchColumn,
+                             plain::RepeatPixel,  plain::CopyBack};
 
 std::atomic<const PixelKernels*> g_active{&kPlain};
 

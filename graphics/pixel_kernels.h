@@ -91,6 +91,13 @@ struct PixelKernels {
   // 32-bit pixels: each byte := (sum of weight * value + 32768) >> 16.
   void (*stretch_column)(const uint16_t* const* rows, const uint16_t* weights, int32_t n, uint8_t* dst,
                          int32_t dst_w);
+
+  // Run-length decoding of 32-bit pixels. `n` copies of the pixel just
+  // before `dst`.
+  void (*repeat_pixel)(uint8_t* dst, int32_t n);
+  // Pixel i := pixel i - d for i = 0 .. n - 1 in increasing order (d >= 1),
+  // so a copy that overlaps its own output repeats it.
+  void (*copy_back)(uint8_t* dst, int32_t d, int32_t n);
 };
 
 // The plain table and the SIMD ones this processor can run (null otherwise).

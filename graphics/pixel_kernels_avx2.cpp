@@ -119,6 +119,23 @@ VN_AVX2 void StretchColumn(const uint16_t* const* rows, const uint16_t* weights,
   if (i < total) plain::StretchColumnSpan(rows, weights, n, dst, i, total);
 }
 
+VN_AVX2 void RepeatPixel(uint8_t* dst, int32_t n) {
+  uint32_t px;
+  std::memcpy(&px, dst - 4, 4);
+  Fill(dst, 0, px, n, 1);
+}
+
+// Eight pixels a step where the distance covers them (d >= 8); the SSE2
+// form takes the shorter distances.
+VN_AVX2 void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
+  if (d == 1) return RepeatPixel(dst, n);
+  if (d < 8) return Sse2KernelTable().copy_back(dst, d, n);
+  const ptrdiff_t back = static_cast<ptrdiff_t>(d) * 4;
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) Store(dst + i * 4, Load(dst + i * 4 - back));
+  if (i < n) plain::CopyBack(dst + i * 4, d, n - i);
+}
+
 }  // namespace
 
 const PixelKernels& Avx2KernelTable() {
@@ -129,6 +146,8 @@ const PixelKernels& Avx2KernelTable() {
     k.masked_blit = MaskedBlit;
     k.fill = Fill;
     k.stretch_column = StretchColumn;
+    k.repeat_pixel = RepeatPixel;
+    k.copy_back = CopyBack;
     return k;
   }();
   return table;

@@ -18,4 +18,7 @@ void StretchColumn(const uint16_t* const* rows, const uint16_t* weights, int32_t
 void StretchColumnSpan(const uint16_t* const* rows, const uint16_t* weights, int32_t n, uint8_t* dst, int32_t i0,
                        int32_t i1);
 
+void RepeatPixel(uint8_t* dst, int32_t n);
+void CopyBack(uint8_t* dst, int32_t d, int32_t n);
+
 }  // namespace engine::plain

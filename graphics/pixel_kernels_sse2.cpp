@@ -139,10 +139,28 @@ void StretchColumn(const uint16_t* const* rows, const uint16_t* weights, int32_t
   if (i < total) plain::StretchColumnSpan(rows, weights, n, dst, i, total);
 }
 
+void RepeatPixel(uint8_t* dst, int32_t n) {
+  uint32_t px;
+  std::memcpy(&px, dst - 4, 4);
+  Fill(dst, 0, px, n, 1);
+}
+
+// Four pixels a step where the distance covers them (d >= 4); shorter
+// distances repeat a pattern that a wide move would not reproduce.
+void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
+  if (d == 1) return RepeatPixel(dst, n);
+  if (d < 4) return plain::CopyBack(dst, d, n);
+  const ptrdiff_t back = static_cast<ptrdiff_t>(d) * 4;
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) Store(dst + i * 4, Load(dst + i * 4 - back));
+  if (i < n) plain::CopyBack(dst + i * 4, d, n - i);
+}
+
 }  // namespace
 
 const PixelKernels& Sse2KernelTable() {
-  static const PixelKernels table = {SimdLevel::kSse2, BlendAlpha, MaskedBlit, Fill, StretchRow, StretchColumn};
+  static const PixelKernels table = {SimdLevel::kSse2, BlendAlpha,  MaskedBlit, Fill, StretchRow, StretchColumn,
+                                     RepeatPixel,      CopyBack};
   return table;
 }
 

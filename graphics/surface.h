@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "graphics/image.h"
 #include "graphics/pixel_kernels.h"
 #include "platform/types.h"
 
@@ -21,21 +22,11 @@ class Font;
 
 namespace engine {
 
-// One entry of the image part table: where a part of the picture goes.
-struct ImagePart {
-  int16_t dest_x = 0;
-  int16_t dest_y = 0;
-  int16_t src_x = 0;
-  int16_t src_y = 0;
-  int16_t width = 0;
-  int16_t height = 0;
-};
-constexpr int32_t kMaxImageParts = 512;
-
 // Largest surface accepted: sizes come from image files, so they are capped
-// before anything is allocated.
+// before anything is allocated. 16M pixels (4096 x 4096) is far above any
+// picture of the games (a scroll view is a few screens).
 constexpr int32_t kMaxSurfaceSide = 16384;
-constexpr int64_t kMaxSurfacePixels = int64_t{1} << 25;
+constexpr int64_t kMaxSurfacePixels = int64_t{1} << 24;
 bool SurfaceSizeAcceptable(int64_t width, int64_t height);
 
 // A monochrome bitmap made from a surface's black pixels: rows padded to 4

@@ -168,7 +168,10 @@ class FtFontService final : public FontService {
   bool Match(const std::string& family, const FontRequest& req, FaceMatch& out);
   bool ResolveLocked(const FontRequest& req, FaceMatch& out);
 
-  using Key = std::tuple<std::string, int32_t, int32_t, long, bool, bool>;
+  // A strike: file, face index, height and width asked for, synthesised bold and slant.
+  using Key = std::tuple<std::string, int32_t, int32_t, int32_t, bool, bool>;
+  using ResolveKey = std::tuple<std::string, uint32_t, bool, bool>;
+  std::map<ResolveKey, FaceMatch> resolved_;
   std::shared_ptr<Library> library_;
   FcConfig* config_ = nullptr;
   std::mutex lock_;
@@ -214,10 +217,16 @@ bool FtFontService::Match(const std::string& family, const FontRequest& req, Fac
 }
 
 bool FtFontService::ResolveLocked(const FontRequest& req, FaceMatch& out) {
+  ResolveKey key{req.face, req.charset, req.weight >= 700, req.italic};
+  if (auto it = resolved_.find(key); it != resolved_.end()) {
+    out = it->second;
+    return true;
+  }
   std::string family = StandInFamily(req.face);
   if (family.empty() && !req.face.empty()) family = Cp932ToUtf8(req.face);
-  if (!family.empty() && Match(family, req, out)) return true;
-  return Match(CharsetFamily(req.charset), req, out);
+  bool ok = (!family.empty() && Match(family, req, out)) || Match(CharsetFamily(req.charset), req, out);
+  if (ok && resolved_.size() < 256) resolved_.emplace(key, out);
+  return ok;
 }
 
 std::unique_ptr<Font> FtFontService::CreateFont(const FontRequest& asked) {
@@ -231,6 +240,8 @@ std::unique_ptr<Font> FtFontService::CreateFont(const FontRequest& asked) {
   if (!ResolveLocked(req, m)) return nullptr;
   bool embolden = req.weight >= 700 && !m.bold;
   bool oblique = req.italic && !m.italic;
+  Key key{m.file, m.index, req.height, req.width, embolden, oblique};
+  if (auto it = strikes_.find(key); it != strikes_.end()) return std::make_unique<FtFont>(*this, req, it->second);
 
   FT_Face face = nullptr;
   if (FT_New_Face(library_->ft, m.file.c_str(), m.index, &face) != 0) return nullptr;
@@ -265,12 +276,6 @@ std::unique_ptr<Font> FtFontService::CreateFont(const FontRequest& asked) {
   if (x26 < 64) x26 = 64;
   metrics.average_width = static_cast<int32_t>(std::lround(avg_width * x_ppem / upem));
 
-  Key key{m.file, m.index, req.height, x26, embolden, oblique};
-  auto it = strikes_.find(key);
-  if (it != strikes_.end()) {
-    FT_Done_Face(face);
-    return std::make_unique<FtFont>(*this, req, it->second);
-  }
   if (FT_Set_Char_Size(face, x26, y26, 72, 72) != 0) {
     FT_Done_Face(face);
     return nullptr;
