@@ -206,10 +206,18 @@ bool DecodeRunLength32(std::span<const uint8_t> stream, int32_t w, uint8_t* out,
     if (count > n - p) return false;         // past the image
     if (count == 0) continue;
     if (d == 0 || d > p) return false;       // before the first pixel
-    if (c <= 1)
-      k.repeat_pixel(out + p * 4, static_cast<int32_t>(count));
-    else
-      k.copy_back(out + p * 4, static_cast<int32_t>(d), static_cast<int32_t>(count));
+    // Short moves are done here, pixel by pixel in increasing order (so an
+    // overlapping copy repeats its own output); the kernels take the long
+    // ones, where their wide moves gain.
+    uint8_t* at = out + p * 4;
+    if (count < 8) {
+      const ptrdiff_t back = static_cast<ptrdiff_t>(d) * 4;
+      for (size_t i = 0; i < count; ++i) std::memcpy(at + i * 4, at + i * 4 - back, 4);
+    } else if (d == 1) {
+      k.repeat_pixel(at, static_cast<int32_t>(count));
+    } else {
+      k.copy_back(at, static_cast<int32_t>(d), static_cast<int32_t>(count));
+    }
     p += count;
   }
   return true;
@@ -247,12 +255,20 @@ bool DecodeFormat2(std::span<const uint8_t> bytes, DecodedImage& out, const Pixe
 
   const size_t n = static_cast<size_t>(w) * h;
   if (!DecodeRunLength32(bytes.subspan(data_at, data_size), w, out.pixels.get(), n, k)) return false;
+  // The fourth byte of each pixel is its alpha; the surface keeps it apart
+  // and the colour's fourth byte 0.
   uint8_t* px = out.pixels.get();
   if (has_alpha) {
     out.alpha.resize(n);
-    for (size_t i = 0; i < n; ++i) out.alpha[i] = px[i * 4 + 3];
+    uint8_t* a = out.alpha.data();
+    for (size_t i = 0; i < n; ++i) a[i] = px[i * 4 + 3];
   }
-  for (size_t i = 0; i < n; ++i) px[i * 4 + 3] = 0;
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t v;
+    std::memcpy(&v, px + i * 4, 4);
+    v &= 0x00FFFFFFu;
+    std::memcpy(px + i * 4, &v, 4);
+  }
   out.transparency = has_alpha ? DecodedImage::Transparency::kAlphaPlane : DecodedImage::Transparency::kOpaque;
   return true;
 }

@@ -125,15 +125,19 @@ VN_AVX2 void RepeatPixel(uint8_t* dst, int32_t n) {
   Fill(dst, 0, px, n, 1);
 }
 
-// Eight pixels a step where the distance covers them (d >= 8); the SSE2
-// form takes the shorter distances.
+// Eight pixels a step where the distance covers them (d >= 8), four where
+// d >= 4, one at a time below that (a pattern a wide move would not repeat).
 VN_AVX2 void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
   if (d == 1) return RepeatPixel(dst, n);
-  if (d < 8) return Sse2KernelTable().copy_back(dst, d, n);
   const ptrdiff_t back = static_cast<ptrdiff_t>(d) * 4;
   int32_t i = 0;
-  for (; i + 8 <= n; i += 8) Store(dst + i * 4, Load(dst + i * 4 - back));
-  if (i < n) plain::CopyBack(dst + i * 4, d, n - i);
+  if (d >= 8)
+    for (; i + 8 <= n; i += 8) Store(dst + i * 4, Load(dst + i * 4 - back));
+  if (d >= 4)
+    for (; i + 4 <= n; i += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i * 4 - back)));
+  for (; i < n; ++i) std::memcpy(dst + i * 4, dst + i * 4 - back, 4);
 }
 
 }  // namespace

@@ -149,11 +149,11 @@ void RepeatPixel(uint8_t* dst, int32_t n) {
 // distances repeat a pattern that a wide move would not reproduce.
 void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
   if (d == 1) return RepeatPixel(dst, n);
-  if (d < 4) return plain::CopyBack(dst, d, n);
   const ptrdiff_t back = static_cast<ptrdiff_t>(d) * 4;
   int32_t i = 0;
-  for (; i + 4 <= n; i += 4) Store(dst + i * 4, Load(dst + i * 4 - back));
-  if (i < n) plain::CopyBack(dst + i * 4, d, n - i);
+  if (d >= 4)
+    for (; i + 4 <= n; i += 4) Store(dst + i * 4, Load(dst + i * 4 - back));
+  for (; i < n; ++i) std::memcpy(dst + i * 4, dst + i * 4 - back, 4);
 }
 
 }  // namespace
