@@ -273,4 +273,17 @@ bool DecodeFormat2(std::span<const uint8_t> bytes, DecodedImage& out, const Pixe
   return true;
 }
 
+bool DecodeAnyImage(std::span<const uint8_t> bytes, DecodedImage& out) {
+  switch (ReadHeaderKind(bytes)) {
+    case kHeader256Colour:
+      if (Decode256Colour(bytes, out)) return true;
+      break;
+    case kHeaderFullColour:
+      if (DecodeFullColour(bytes, out)) return true;
+      break;
+    default: break;
+  }
+  return DecodeFormat2(bytes, out);
+}
+
 }  // namespace engine

@@ -39,6 +39,10 @@ inline bool DecodeFormat2(std::span<const uint8_t> bytes, DecodedImage& out) {
   return DecodeFormat2(bytes, out, Kernels());
 }
 
+// Any entry as the graphics archive reads it: format 1 by its magic, and
+// when that gives no picture (another magic, or a failure) format 2.
+bool DecodeAnyImage(std::span<const uint8_t> bytes, DecodedImage& out);
+
 // The format-2 run-length stream alone: `w` x `n / w` pixels of 4 bytes into
 // `out` (n pixels). False for a stream that writes past the image, reaches
 // before its first pixel or ends inside an opcode's operands.
