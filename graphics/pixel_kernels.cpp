@@ -261,12 +261,15 @@ namespace {
 // Eight bits of a row starting at bit position p (which may be negative: the
 // bits before the row read as 0), most significant first.
 inline unsigned Fetch8(const uint8_t* row, int64_t p, int64_t row_bytes) {
-  if (p < 0) return p <= -8 ? 0u : Fetch8(row, 0, row_bytes) >> (-p);
-  int64_t byte = p >> 3;
-  int sh = static_cast<int>(p & 7);
+  if (p <= -8) return 0;
+  // Before the row: the first byte shifted right by the bits that are missing.
+  const unsigned before = p < 0 ? static_cast<unsigned>(-p) : 0;
+  if (p < 0) p = 0;
+  const int64_t byte = p >> 3;
+  const unsigned sh = static_cast<unsigned>(p & 7);
   unsigned v = static_cast<unsigned>(row[byte]) << 8;
   if (sh && byte + 1 < row_bytes) v |= row[byte + 1];
-  return (v >> (8 - sh)) & 0xFF;
+  return ((v >> (8 - sh)) & 0xFF) >> before;
 }
 
 // Bits of byte `byte` of a row that lie in [x, x + w).
