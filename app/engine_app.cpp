@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "engine/text_helpers.h"
+#include "graphics/pixel_kernels.h"
 #include "platform/bmp.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -217,6 +218,8 @@ std::unique_ptr<CMainWnd> CEngineApp::CreateMainWindow() { return std::make_uniq
 int32_t CEngineApp::InitInstance() {
   start_result_ = StartResult::kStopped;
   ctx_.settings.m_mmxAvailable = m_mmxProbe;
+  // The pixel kernels are chosen once, here: SIMD forms only where the probe allows them.
+  SelectPixelKernels(ctx_.settings.m_mmxAvailable != 0);
 
   // A setup file that is not text is refused before anything reads or rewrites it.
   fs::path setup_path = GetConfigPath();

@@ -2,6 +2,7 @@
 #include "app/engine_factory.h"
 #include "app/stand_ins.h"
 #include "engine/engine_context.h"
+#include "graphics/image_archive.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "sound/midi_player.h"
@@ -15,8 +16,8 @@ namespace {
 
 // A main-window archive set on the archive set of storage/: the data folder
 // is resolved in the game folder (an unknown one leaves the set empty).
-template <class Base>
-class ArchiveSetOn final : public Base {
+template <class Base, class Set = CArchiveSet>
+class ArchiveSetOn : public Base {
  public:
   explicit ArchiveSetOn(std::filesystem::path game_folder) : game_folder_(std::move(game_folder)) {}
   bool Open(const std::string& folder, const std::string& base, const std::string& ext) override {
@@ -36,9 +37,18 @@ class ArchiveSetOn final : public Base {
   int32_t GetLocatedSize() override { return set_.GetLocatedSize(); }
   bool IsEmpty() const override { return set_.IsEmpty(); }
 
- private:
+ protected:
   std::filesystem::path game_folder_;
-  CArchiveSet set_;
+  Set set_;
+};
+
+class ImageArchiveOn final : public ArchiveSetOn<IImageArchive, CImageArchive> {
+ public:
+  using ArchiveSetOn::ArchiveSetOn;
+  std::unique_ptr<CSurface> LoadImage(std::string_view name, bool quiet) override {
+    return set_.LoadImage(name, quiet);
+  }
+  std::unique_ptr<CSurface> LoadIndexedImage(std::string_view name) override { return set_.LoadIndexedImage(name); }
 };
 
 }  // namespace
@@ -62,7 +72,7 @@ std::unique_ptr<ILayerManager> KolvenFactory::CreateLayerManager() {
 }
 
 std::unique_ptr<IImageArchive> KolvenFactory::CreateImageArchive() {
-  return std::make_unique<ArchiveSetOn<IImageArchive>>(ctx_.app.m_programFolder);
+  return std::make_unique<ImageArchiveOn>(ctx_.app.m_programFolder);
 }
 
 std::unique_ptr<IArchiveSet> KolvenFactory::CreateArchiveSet(ArchiveKind) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,8 +97,17 @@ class IArchiveSet : public IDataSet {
   virtual bool Open(const std::string& folder, const std::string& base, const std::string& ext) = 0;
 };
 
-// The image archive set "GGD" with its image decoder.
-class IImageArchive : public IArchiveSet {};
+class CSurface;
+
+// The image archive set "GGD" with its image decoder (graphics/image_archive.h):
+// the one way pictures are read.
+class IImageArchive : public IArchiveSet {
+ public:
+  // A new 32-bit surface, or null; a missing entry is reported unless `quiet`.
+  virtual std::unique_ptr<CSurface> LoadImage(std::string_view name, bool quiet) = 0;
+  // The 8-bit surface of a "256G" entry (its indices are data), or null.
+  virtual std::unique_ptr<CSurface> LoadIndexedImage(std::string_view name) = 0;
+};
 
 // The open save file.
 class ISaveFile {

@@ -10,6 +10,7 @@
 #include "app/engine_app.h"
 #include "app/engine_factory.h"
 #include "app/main_window.h"
+#include "graphics/surface.h"
 #include "platform/window.h"
 #include "windows/cursor_set.h"
 
@@ -206,6 +207,8 @@ class FakeArchives : public IImageArchive, public Logged {
   int32_t GetFileSize() override { return -1; }
   std::unique_ptr<IEntryStream> Locate(std::string_view) override { return nullptr; }
   int32_t GetLocatedSize() override { return 0; }
+  std::unique_ptr<CSurface> LoadImage(std::string_view, bool) override { return nullptr; }
+  std::unique_ptr<CSurface> LoadIndexedImage(std::string_view) override { return nullptr; }
 
  private:
   int32_t count_;
