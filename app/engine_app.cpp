@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "engine/text_helpers.h"
+#include "graphics/pixel_kernels.h"
 #include "platform/bmp.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -84,6 +85,13 @@ int32_t CEngineApp::ReadConfig() {
     a.m_registryKeyPath = CStringBuffer();
   }
   a.m_iconFileName = ReadStartupInfoString("ICON", "", 260);
+  m_appIcon = plat::IconImage{};
+  if (!a.m_iconFileName.empty()) {
+    std::vector<uint8_t> bytes;
+    std::optional<fs::path> p = plat::ResolveInFolder(a.m_programFolder, a.m_iconFileName);
+    if (p && plat::ReadWholeFile(*p, bytes)) plat::DecodeIcon(bytes.data(), bytes.size(), 32, m_appIcon);
+  }
+  if (m_appIcon.argb.empty()) m_appIcon = plat::DefaultIcon();
   a.m_helpFileName = ReadStartupInfoString("HELP", "", 260);
   a.m_titleText = ReadStartupInfoString("TITLE", "NoTitle", 260);
   std::string bgm = ReadStartupInfoString("BGMTYPE", "0", 256);
@@ -210,6 +218,8 @@ std::unique_ptr<CMainWnd> CEngineApp::CreateMainWindow() { return std::make_uniq
 int32_t CEngineApp::InitInstance() {
   start_result_ = StartResult::kStopped;
   ctx_.settings.m_mmxAvailable = m_mmxProbe;
+  // The pixel kernels are chosen once, here: SIMD forms only where the probe allows them.
+  SelectPixelKernels(ctx_.settings.m_mmxAvailable != 0);
 
   // A setup file that is not text is refused before anything reads or rewrites it.
   fs::path setup_path = GetConfigPath();
@@ -370,6 +380,25 @@ bool CEngineApp::RunOnce() {
     // Headless time moves only when the engine waits; a scenario that never
     // waits still sees its clock go on.
     platform_.WaitForEvents(1);
+  }
+  return true;
+}
+
+bool CEngineApp::RunModalLoop(const std::function<void(const plat::Message&)>& handle,
+                              const std::function<bool()>& done) {
+  while (!done()) {
+    platform_.PumpEvents();
+    plat::Message m;
+    bool any = false;
+    while (!done() && platform_.TakeMessage(m)) {
+      any = true;
+      if (m.kind == plat::MsgKind::kQuit) {
+        platform_.queue().Post(m);
+        return false;
+      }
+      handle(m);
+    }
+    if (!any && !done()) platform_.WaitForEvents(1);
   }
   return true;
 }

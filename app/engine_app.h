@@ -4,13 +4,16 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/engine_context.h"
 #include "engine/keyboard_state.h"
 #include "platform/display.h"
+#include "platform/ico.h"
 #include "platform/ini_file.h"
+#include "platform/messages.h"
 #include "platform/single_instance.h"
 
 namespace engine {
@@ -48,6 +51,10 @@ class CEngineApp {
   // Dispatches waiting messages, then one idle call (one turn of the loop).
   // False once the loop has ended.
   bool RunOnce();
+  // A nested loop for a modal box or dialog drawn by the engine: messages go
+  // to `handle`, the idle processing does not run, until `done` says so or
+  // the program is told to quit (then false; the quit stays queued).
+  bool RunModalLoop(const std::function<void(const plat::Message&)>& handle, const std::function<bool()>& done);
 
   int32_t ReadConfig();
   void WriteConfig();
@@ -58,6 +65,10 @@ class CEngineApp {
   bool FindFullScreenMode(int32_t depth);
   bool CheckSingleInstance(const std::string& name, bool bring_to_top);
   bool RegisterWindowClass();
+
+  // The window's icon: the setup file's "ICON" file (inside the game folder),
+  // else the program's own.
+  const plat::IconImage& AppIcon() const { return m_appIcon; }
 
   // The program's main window; each program makes its own.
   virtual std::unique_ptr<CMainWnd> CreateMainWindow();
@@ -88,6 +99,7 @@ class CEngineApp {
   plat::Platform& platform_;
   StartOptions options_;
   plat::IniFile setup_;
+  plat::IconImage m_appIcon;
   bool setup_usable_ = true;
   std::unique_ptr<CKeyboardState> keyboard_;
   std::unique_ptr<CMainWnd> main_wnd_;

@@ -1,37 +1,213 @@
 #include "app/main_window.h"
 
+#include <cstdio>
+
 #include "app/engine_app.h"
+#include "engine/private_messages.h"
+#include "engine/text_helpers.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "windows/cursor_set.h"
 
 namespace engine {
 
-CMainWnd::CMainWnd(CEngineApp& app)
-    : app_(app), ctx_(app.ctx()), m_screen(static_cast<size_t>(plat::kScreenWidth) * plat::kScreenHeight, 0) {}
+namespace {
 
+constexpr const char* kWarning = "警告";
+// The sound system's questions (own status 1 and 2).
+constexpr const char* kNoAdpcm =
+    "この環境ではADPCM形式のファイルが使用できないため、音声、効果音が再生できない場合があります。続行しますか？";
+constexpr const char* kNoSoundDevice =
+    "この環境ではDirectSoundの使用ができないため、音声、効果音が再生できません。続行しますか？";
+// String 30017.
+constexpr const char* kArchiveUnusable = "連結ファイル %s が使用できません。";
+
+// "%s" of a CP932 format replaced by `arg` (no other conversions).
+std::string FormatS(const std::string& format, const std::string& arg) {
+  size_t at = format.find("%s");
+  if (at == std::string::npos) return format;
+  return format.substr(0, at) + arg + format.substr(at + 2);
+}
+
+}  // namespace
+
+CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<EngineFactory> factory)
+    : app_(app), ctx_(app.ctx()), factory_(std::move(factory)) {
+  if (!factory_) factory_ = std::make_unique<KolvenFactory>(ctx_);
+}
+
+// Deletes the engine objects in their order; every pointer may be null when
+// the creation stopped early.
 CMainWnd::~CMainWnd() {
+  ShowShellBars(true);
+  m_script.reset();
+  m_settingsSheet.reset();
+  m_layers.reset();
+  m_imageArchive.reset();
+  m_sound.reset();
+  m_midi.reset();
+  m_midiArchives.reset();
+  m_musicArchives.reset();
+  m_effectArchives.reset();
+  m_voiceArchives.reset();
+  m_dataArchives.reset();
+  m_movie.reset();
+  m_logWindow.reset();
+  m_itemPopup.reset();
+  for (auto& p : m_textPopups) p.reset();
+  m_cursorSet.reset();
+  if (m_mixer) m_mixer->Close();
+  m_mixer.reset();
+  if (m_popupMenu) m_popupMenu->Destroy();
+  m_popupMenu.reset();
+  m_shellBars.clear();
+  m_screens.reset();
+  m_saveFile.reset();
   if (ctx_.host == this) ctx_.host = nullptr;
+}
+
+bool CMainWnd::FullScreen() const { return ctx_.settings.m_fullScreen != 0; }
+
+IArchiveSet* CMainWnd::archives(ArchiveKind kind) {
+  switch (kind) {
+    case kArchiveMidi: return m_midiArchives.get();
+    case kArchiveMusic: return m_musicArchives.get();
+    case kArchiveEffect: return m_effectArchives.get();
+    case kArchiveVoice: return m_voiceArchives.get();
+    case kArchiveData: return m_dataArchives.get();
+    case kArchiveImage: return m_imageArchive.get();
+    default: return nullptr;
+  }
 }
 
 int32_t CMainWnd::Create() {
   plat::Window& w = ctx_.platform->window();
   const AppState& a = ctx_.app;
-  bool full = ctx_.settings.m_fullScreen != 0;
-  if (!w.Create(a.m_titleText, full, plat::Point{a.m_windowX, a.m_windowY})) return 0;
+  if (!w.Create(a.m_titleText, FullScreen(), plat::Point{a.m_windowX, a.m_windowY})) return 0;
+  const plat::IconImage& icon = app_.AppIcon();
+  w.SetIcon(icon.argb.data(), icon.width, icon.height);
   ctx_.host = this;
   if (!OnCreate()) {
+    // A refused creation still destroys the window, with its handler.
+    OnDestroy();
     w.Destroy();
     ctx_.host = nullptr;
     return 0;
   }
   w.Show();
+  // The popups are objects only: none gets a window of its own.
+  m_itemPopup = factory_->CreateItemPopup();
+  for (int32_t i = 0; i < 5; ++i) m_textPopups[static_cast<size_t>(i)] = factory_->CreateTextPopup(i);
+  m_logWindow = factory_->CreateLogWindow();
   RepaintRect(plat::kScreenRect);
   return 1;
 }
 
 bool CMainWnd::OnCreate() {
+  plat::Window& w = ctx_.platform->window();
+  EngineSettings& s = ctx_.settings;
+  if (!BaseCreate()) return false;
   m_created = 1;
+  if (!(m_movie = factory_->CreateMoviePlayer(w))) return false;
+  if (!(m_midi = factory_->CreateMidiPlayer())) return false;
+  if (!(m_mixer = factory_->CreateMixer())) return false;
+  if (!CreateSoundSystem()) return false;
+  if (ISoundManager* sm = sound()) sm->SetEffectMute(s.m_effectsOn == 0);
+  m_mixer->SetVolume(0, 255);
+  if (!(m_layers = factory_->CreateLayerManager()) || !m_layers->Init()) return false;
+  if (!OpenImageArchive()) return false;
+  OpenArchiveSet(m_midiArchives, kArchiveMidi, 1, "MID");
+  OpenArchiveSet(m_musicArchives, kArchiveMusic, 1, "ogg");
+  OpenArchiveSet(m_effectArchives, kArchiveEffect, 1, "ogg");
+  OpenArchiveSet(m_voiceArchives, kArchiveVoice, 2, "ogg");
+  OpenArchiveSet(m_dataArchives, kArchiveData, 1, "");
+  if (!m_midiArchives || !m_musicArchives || !m_effectArchives || !m_voiceArchives || !m_dataArchives)
+    return false;
+  if (FullScreen()) w.Show();
+  if (!(m_saveFile = factory_->CreateSaveFile())) return false;
+  {
+    std::optional<std::filesystem::path> p =
+        plat::PathForWrite(DataFolderPath(0), ctx_.profile.save_file);
+    m_saveFile->Open(p ? *p : DataFolderPath(0) / ctx_.profile.save_file);
+  }
+  m_layers->ConnectData(m_imageArchive.get(), m_saveFile.get());
+  if (!(m_script = factory_->CreateScriptContext()) || !m_script->HasCodeBlock()) return false;
+  if (!(m_cursorSet = factory_->CreateCursorSet(w, m_dataArchives.get()))) return false;
+  m_cursorSet->SetDefaultCursor(-2);
+  if (!(m_popupMenu = factory_->CreatePopupMenu())) return false;
+  if (!(m_screens = factory_->CreateScreenManager())) return false;
+  m_screens->Init();
   return true;
+}
+
+bool CMainWnd::CreateSoundSystem() {
+  EngineSettings& s = ctx_.settings;
+  if (!(m_sound = factory_->CreateSoundSystem())) return false;
+  uint32_t result = 0;
+  uint8_t status = m_sound->Init(&result);
+  uint32_t kind = status & 0x0F;
+  uint32_t step = status >> 4;
+  const char* text = nullptr;
+  if (kind == 1) {
+    text = kNoAdpcm;
+  } else if (kind == 2) {
+    s.m_voiceOn = 0;
+    s.m_effectsOn = 0;
+    if (!m_midi->IsDeviceAvailable()) s.m_musicOn = 0;
+    text = kNoSoundDevice;
+  }
+  if (!text) return true;
+  char code[48];
+  std::snprintf(code, sizeof code, " ( CODE = %u:%x )", step, result & 0xFFFFu);
+  std::string message = Sjis(text) + code;
+  return ShowMessageWithCaption(message, Sjis(kWarning), plat::kBoxYesNo) != plat::kAnswerNo;
+}
+
+bool CMainWnd::OpenImageArchive() {
+  const std::string& base = ctx_.app.m_archiveNames[kArchiveImage];
+  if (!(m_imageArchive = factory_->CreateImageArchive())) return false;
+  if (m_imageArchive->Open(ctx_.app.m_dataFolders[1], base, "GGD") && !m_imageArchive->IsEmpty())
+    return true;
+  ShowMessage(FormatS(Sjis(kArchiveUnusable), base), plat::kBoxOk | plat::kBoxIconStop);
+  return false;
+}
+
+void CMainWnd::OpenArchiveSet(std::unique_ptr<IArchiveSet>& slot, ArchiveKind kind, size_t folder,
+                              const char* ext) {
+  slot = factory_->CreateArchiveSet(kind);
+  if (slot) slot->Open(ctx_.app.m_dataFolders[folder], ctx_.app.m_archiveNames[static_cast<size_t>(kind)], ext);
+}
+
+std::filesystem::path CMainWnd::DataFolderPath(size_t n) const {
+  const AppState& a = ctx_.app;
+  std::optional<std::filesystem::path> p = plat::ResolveInFolder(a.m_programFolder, a.m_dataFolders[n]);
+  return p ? *p : a.m_programFolder;
+}
+
+void CMainWnd::OnDestroy() {
+  plat::Window& w = ctx_.platform->window();
+  ChangeDisplayMode(0, 0);
+  if (m_script) m_script->WritePersistentData();
+  m_destroying = 1;
+  if (m_cursorClip) {
+    m_cursorClip.reset();
+    w.ClipCursor(plat::Rect{});
+  }
+  if (m_midi) {
+    m_midi->Stop();
+    m_midi->ClearCurrentSong();
+  }
+  if (ISoundManager* sm = sound()) sm->StopChannel(33, false);
+  if (m_movie && (m_movie->State() == 1 || m_movie->State() == 2)) {
+    m_deactivationMinimizes = 0;
+    m_movie->Stop();
+  }
+  if (m_mixer) {
+    m_mixer->RestoreLine(0, 0);
+    if (m_mixer->HasLine(1)) m_mixer->RestoreLine(1, 0);
+  }
+  while (m_fadeThreadRunning.load()) ctx_.platform->clock().Sleep(100);
 }
 
 bool CMainWnd::HasWindow() const { return ctx_.platform->window().Exists(); }
@@ -44,7 +220,7 @@ bool CMainWnd::IsShownNotMinimized() const {
 void CMainWnd::DestroyWindow() {
   plat::Window& w = ctx_.platform->window();
   if (!w.Exists()) return;
-  m_destroying = 1;
+  OnDestroy();
   w.Destroy();
   ctx_.platform->queue().Post(plat::Message{plat::MsgKind::kQuit});
 }
@@ -75,14 +251,25 @@ void CMainWnd::HandleMessage(const plat::Message& m) {
       break;
     }
     case K::kAppDeactivate:
-      m_active = 0;
-      m_screenCursorDone = 0;
-      m_activationPending = 0;
-      m_buttonDown = {};
+      OnActivateApp(false);
       break;
     case K::kAppActivate:
-      m_active = 1;
-      m_activationPending = 1;
+      OnActivateApp(true);
+      break;
+    case K::kWindowActivate:
+      OnActivate(m.param != 0);
+      break;
+    case K::kMinimized:
+      OnSize(true);
+      break;
+    case K::kRestored:
+      OnSize(false);
+      break;
+    case K::kMoved:
+      OnMove(m.x, m.y);
+      break;
+    case K::kPrivate:
+      OnPrivateMessage(m.code, m.wparam, m.lparam);
       break;
     case K::kRaise: {
       plat::Window& w = ctx_.platform->window();
@@ -98,6 +285,337 @@ void CMainWnd::HandleMessage(const plat::Message& m) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Display modes. The display itself is never switched (full screen is the
+// desktop's mode with the picture scaled); the desktop shell's stand-ins keep
+// the order of the calls around the window's own changes.
+
+int32_t CMainWnd::ChangeDisplayMode(int32_t full, int32_t force) {
+  plat::Platform& p = *ctx_.platform;
+  if ((full == m_displayMode && force != 1) || !m_created || !p.window().Exists()) return 0;
+  plat::DesktopShell& desk = p.desktop();
+  int32_t result;
+  if (full) {
+    desk.RememberOtherWindows();
+    result = desk.SwitchToMode(app_.m_fullScreenMode);
+  } else {
+    result = desk.SwitchToRegistryMode();
+    desk.RestoreOtherWindows();
+  }
+  p.clock().Sleep(30);
+  if (result == 0) ShowTaskbar(!full, true);
+  m_displayMode = full ? 1 : 0;
+  return result;
+}
+
+void CMainWnd::SetDisplayMode(int32_t mode, int32_t force) {
+  plat::Platform& p = *ctx_.platform;
+  plat::Window& w = p.window();
+  uint8_t right = m_rightButtonActive;
+  m_rightButtonActive = 0;
+  if (mode == 1) {
+    ctx_.settings.m_fullScreen = 1;
+    ChangeDisplayMode(1, force);
+    w.SetFullScreen(true);
+    w.SetTopmost(true);
+    ShowTaskbar(false, true);
+    p.desktop().SetWorkArea(plat::kScreenRect);
+  } else {
+    ctx_.settings.m_fullScreen = 0;
+    ChangeDisplayMode(0, force);
+    p.desktop().SwitchToRegistryMode();
+    w.SetFullScreen(false);
+    ShowTaskbar(true, true);
+    w.SetTopmost(false);
+    w.Move(plat::Point{ctx_.app.m_windowX, ctx_.app.m_windowY});
+    p.desktop().RestoreWorkArea();
+  }
+  // The confinement is kept in client coordinates, so it only needs applying again.
+  if (m_cursorClip) w.ClipCursor(*m_cursorClip);
+  RepaintRect(plat::kScreenRect);
+  m_rightButtonActive = right;
+}
+
+void CMainWnd::ShowTaskbar(bool show, bool also_bars) {
+  plat::DesktopShell& desk = ctx_.platform->desktop();
+  bool found = desk.FindTaskbar();
+  if (found) {
+    desk.PlaceTaskbar(show);
+    desk.ShowTaskbarWindow(show);
+  }
+  if (also_bars) ShowShellBars(show);
+  if (found) desk.NotifyTaskbarMoved();
+}
+
+void CMainWnd::ShowShellBars(bool show) {
+  plat::DesktopShell& desk = ctx_.platform->desktop();
+  if (!show) {
+    if (m_shellBars.empty()) m_shellBars = desk.FindShellBars();
+    for (uint32_t h : m_shellBars) desk.PlaceShellBar(h, false);
+  } else {
+    for (uint32_t h : m_shellBars) desk.PlaceShellBar(h, true);
+    m_shellBars.clear();
+  }
+}
+
+void CMainWnd::PlaceWindow() {
+  plat::Window& w = ctx_.platform->window();
+  if (FullScreen()) {
+    w.SetFullScreen(true);
+    w.SetTopmost(true);
+  } else {
+    w.SetFullScreen(false);
+    w.SetTopmost(false);
+    w.Move(plat::Point{ctx_.app.m_windowX, ctx_.app.m_windowY});
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Activation.
+
+bool CMainWnd::IsActiveWindow() const { return ctx_.platform->window().HasFocus(); }
+
+void CMainWnd::OnActivateApp(bool active) {
+  if (!active) {
+    m_active = 0;
+    m_screenCursorDone = 0;
+    m_activationPending = 0;
+    HandleActivation(false);
+    PauseOrResume(false);
+    m_buttonDown = {};
+  } else {
+    m_active = 1;
+    m_activationPending = 1;
+  }
+}
+
+void CMainWnd::OnActivate(bool active) {
+  if (!active) {
+    m_windowActive = 0;
+    return;
+  }
+  m_windowActive = 1;
+  if (m_activationPending && !ctx_.platform->window().IsMinimized()) {
+    HandleActivation(true);
+    PauseOrResume(true);
+    m_activationPending = 0;
+    m_windowActive = 0;
+  }
+}
+
+void CMainWnd::HandleActivation(bool active) {
+  plat::Window& w = ctx_.platform->window();
+  if (!active) {
+    if (FullScreen() && m_deactivationMinimizes) {
+      auto remember = [this](size_t i, const IPopupWindow* p) {
+        if (!p || !p->HasWindow() || !m_savedPopupRects[i].Empty()) return;
+        m_savedPopupRects[i] = p->ScreenRect();
+        m_savedPopupVisible[i] = p->IsVisible();
+      };
+      for (size_t i = 0; i < 5; ++i) remember(i, m_textPopups[i].get());
+      remember(5, m_itemPopup.get());
+      if (!m_modal) {
+        ChangeDisplayMode(0, 0);
+        if (w.IsVisible()) w.Minimize();
+      }
+      if (!IsActiveWindow()) ShowTaskbar(true, true);
+    }
+    m_deactivationMinimizes = 1;
+    return;
+  }
+  if (FullScreen()) {
+    ShowTaskbar(false, true);
+    ChangeDisplayMode(1, 0);
+  }
+}
+
+void CMainWnd::PauseOrResume(bool resume) {
+  plat::Platform& p = *ctx_.platform;
+  if (!resume) {
+    if (!m_enabled) return;
+    m_mediaResumed = 0;
+    if (m_midi) m_midi->SetPaused(1);
+    if (m_movie) m_movie->Pause();
+    if (m_mixer) {
+      m_mixer->RestoreLine(0, 0);
+      if (m_mixer->HasLine(1)) m_mixer->RestoreLine(1, 0);
+    }
+    if (m_itemPopup) m_itemPopup->ClearHighlights();
+    p.window().ClipCursor(plat::Rect{});
+    if (m_script) m_script->PausePlayTimer(true);
+    return;
+  }
+  m_reactivated = 1;
+  if (!p.KeyHeld(plat::kVkControl)) ToggleSkipMode(-1);
+  if (!p.KeyHeld(plat::kVkShift) && m_script) m_script->SetShiftHeldSkip(0);
+  if (m_mediaResumed) return;
+  m_mediaResumed = 1;
+  if (m_active && m_mixer) {
+    m_mixer->SetVolume(0, 255);
+    if (m_mixer->HasLine(1)) {
+      m_mixer->ReadVolume(1);
+      m_mixer->SetVolume(1, ctx_.settings.m_musicVolume);
+    }
+  }
+  if (m_midi) m_midi->SetPaused(0);
+  if (m_movie && m_movie->State() == 2) m_movie->Resume();
+  if (m_cursorClip) p.window().ClipCursor(*m_cursorClip);
+  if (m_script) m_script->PausePlayTimer(false);
+}
+
+void CMainWnd::ResumeMedia(bool play_again) {
+  m_mediaResumed = 1;
+  if (m_mixer) {
+    m_mixer->SetVolume(0, 255);
+    if (m_mixer->HasLine(1)) m_mixer->SetVolume(1, ctx_.settings.m_musicVolume);
+  }
+  if (m_midi) m_midi->SetPaused(0);
+  if (play_again && m_movie && m_movie->State() == 2) m_movie->Play();
+}
+
+void CMainWnd::ToggleSkipMode(int32_t mode) {
+  if (!m_script) return;
+  if (mode < 0) m_script->ClearCtrlHeldSkip();
+}
+
+void CMainWnd::OnSize(bool minimized) {
+  bool was_minimized = m_minimized != 0;
+  m_minimized = minimized ? 1 : 0;
+  m_sized = 1;
+  if (m_activationPending && m_windowActive) {
+    // The window was activated while minimised; its activation is completed
+    // now that it is back, media included.
+    HandleActivation(true);
+    if (!minimized) {
+      PauseOrResume(true);
+      m_activationPending = 0;
+      m_windowActive = 0;
+    }
+  }
+  if (minimized) return;
+  if (!m_active || (was_minimized && m_displayMode != 1)) {
+    if (FullScreen()) ChangeDisplayMode(1, 0);
+    ResumeMedia(true);
+    m_active = 1;
+    if (m_cursorClip) ctx_.platform->window().ClipCursor(*m_cursorClip);
+    if (m_script) m_script->PausePlayTimer(false);
+  }
+  PlaceWindow();
+}
+
+void CMainWnd::OnMove(int32_t x, int32_t y) {
+  const plat::Window& w = ctx_.platform->window();
+  if (!FullScreen() && m_active && !w.IsMinimized() && !w.IsTopmost()) {
+    ctx_.app.m_windowX = x;
+    ctx_.app.m_windowY = y;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Private messages, painting, message boxes.
+
+void CMainWnd::OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam) {
+  switch (code) {
+    case kMsgThreadPriority:
+      SetMainThreadPriority(static_cast<int32_t>(wparam));
+      break;
+    case kMsgStreamStopped:
+      if (ISoundManager* sm = sound()) sm->StopChannel(33, false);
+      if (m_script) m_script->SetChannelState(33, 0);
+      break;
+    case kMsgMovieEvent: {
+      if (!IsShownNotMinimized() || !m_movie || m_movie->State() != 1) break;
+      int32_t r = m_movie->HandleEvents();
+      if (r == 1) {
+        ctx_.platform->clock().Sleep(200);
+        r = m_movie->HandleEvents();
+      }
+      if (r != 2) break;
+      m_deactivationMinimizes = 0;
+      m_movie->Stop();
+      if (m_cursorSet) m_cursorSet->ClearOverrideCursor();
+      if (m_script && m_script->GetWaitState() == 243) FinishScriptInstruction();
+      plat::Window& w = ctx_.platform->window();
+      w.Raise();
+      if (FullScreen()) w.SetTopmost(true);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool CMainWnd::SetMainThreadPriority(int32_t level) { return ctx_.platform->SetCurrentThreadPriority(level); }
+
+void CMainWnd::OnPaint(const plat::Rect* area) {
+  plat::Window& w = ctx_.platform->window();
+  if (m_screens && m_screens->IsAnyScreenOpen()) {
+    m_screens->PaintBackBuffer(w, area);
+  } else if (m_layers) {
+    m_layers->Paint(w, area);
+  }
+}
+
+void CMainWnd::PaintLayers(const plat::Rect* area) {
+  if (m_layers) m_layers->Paint(ctx_.platform->window(), area);
+}
+
+void CMainWnd::RepaintRect(const plat::Rect& area) {
+  if (area.Empty()) return;
+  OnPaint(&area);
+}
+
+int32_t CMainWnd::ShowMessage(std::string_view text, uint32_t flags) {
+  return ShowMessageWithCaption(text, ctx_.app.m_titleText, flags);
+}
+
+int32_t CMainWnd::ShowMessageWithCaption(std::string_view text, std::string_view caption, uint32_t flags) {
+  uint8_t right = m_rightButtonActive;
+  uint8_t modal = m_modal;
+  m_rightButtonActive = 0;
+  m_modal = 1;
+  int32_t r = ctx_.platform->ShowMessageBox(text, caption, flags);
+  m_modal = modal;
+  m_rightButtonActive = right;
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Save-file helpers and small services.
+
+std::string CMainWnd::GetSaveFilePath() const { return ctx_.app.m_dataFolders[0] + ctx_.profile.save_file; }
+
+uint32_t CMainWnd::SaveSlotSize(bool all) const {
+  uint32_t flags = m_script ? m_script->FlagCount() : 0;
+  uint32_t vars = m_script ? m_script->VariableCount() : 0;
+  uint32_t one = 21000 + (flags + 7) / 8 + 4 * vars;
+  return all ? one * 50 : one;
+}
+
+uint32_t CMainWnd::GetSaveDataOffset(bool from_header) const {
+  if (!from_header) return 4;
+  return m_saveFile ? m_saveFile->HeaderFirstField() : 0;
+}
+
+void CMainWnd::Reactivate(int32_t mode) {
+  if (m_layers) m_layers->HideAllMessageWindows(mode == 2);
+  ctx_.platform->window().Raise();
+}
+
+int32_t CMainWnd::GetMessageWindowsState() { return m_layers ? m_layers->GetMessageWindowsState() : 0; }
+
+void CMainWnd::KeepPropertySheetOnTop() {
+  if (m_settingsSheet) m_settingsSheet->KeepOnTop();
+}
+
+void CMainWnd::SetCursorClip(const std::optional<plat::Rect>& area) {
+  m_cursorClip = area;
+  ctx_.platform->window().ClipCursor(area ? *area : plat::Rect{});
+}
+
+// ---------------------------------------------------------------------------
+// Idle ticks.
+
 void CMainWnd::FrameTick(uint32_t now) {
   if (!IsShownNotMinimized()) return;
   if (!ctx_.platform->PointerInClient()) {
@@ -107,13 +625,15 @@ void CMainWnd::FrameTick(uint32_t now) {
 }
 
 bool CMainWnd::StepAnimation(uint32_t now) {
-  if (!IsShownNotMinimized() || !layers_) return false;
-  return layers_->RunGsf(now);
+  if (!IsShownNotMinimized() || !m_layers) return false;
+  return m_layers->RunGsf(now);
 }
 
 void CMainWnd::SlowTick(uint32_t now) {
   if (!IsShownNotMinimized()) return;
-  if (layers_) layers_->UpdateScrollAndShake(now);
+  ISoundManager* sound_ = sound();
+  IScriptContext* script_ = m_script.get();
+  if (m_layers) m_layers->UpdateScrollAndShake(now);
   if (sound_ && script_) {
     sound_->UpdateFades(now);
     if (!sound_->IsChannelPlaying(33)) script_->SetChannelState(33, 0);
@@ -135,10 +655,10 @@ void CMainWnd::SlowTick(uint32_t now) {
     if (script_->GetVoiceState()) ended = CheckVoiceEnd();
     if (ended) UpdateWaitCursor();
   }
-  if (m_musicStopPending == 1 && !m_fadeThreadRunning && script_) {
+  if (m_musicStopPending == 1 && !m_fadeThreadRunning.load() && script_) {
     uint8_t kind = script_->GetMusicKind();
-    if (kind == 1 && midi_ && midi_->IsPlaying()) {
-      midi_->Stop();
+    if (kind == 1 && m_midi && m_midi->IsPlaying()) {
+      m_midi->Stop();
     } else if (kind == 2 && sound_ && sound_->IsChannelPlaying(33)) {
       sound_->StopChannel(33, true);
     } else {
@@ -149,50 +669,31 @@ void CMainWnd::SlowTick(uint32_t now) {
   }
   if (m_active) {
     if (!m_screenCursorDone) {
-      if (screens_ && screens_->IsAnyScreenOpen()) screens_->RestoreTopScreenCursor();
+      if (m_screens && m_screens->IsAnyScreenOpen()) m_screens->RestoreTopScreenCursor();
       m_screenCursorDone = 1;
     }
-    if (screens_) screens_->Step(ctx_.app.GameClock());
-    if (layers_) layers_->UpdateMessageWindows();
+    if (m_screens) m_screens->Step(ctx_.app.GameClock());
+    if (m_layers) m_layers->UpdateMessageWindows();
   }
 }
 
 bool CMainWnd::CheckVoiceEnd() {
-  if (!sound_ || !script_ || sound_->IsChannelPlaying(32)) return false;
-  script_->SetChannelState(32, 1);
-  if (script_->GetVoiceState() == 2) FinishScriptInstruction();
-  script_->SetVoiceState(0);
+  ISoundManager* sm = sound();
+  if (!sm || !m_script || sm->IsChannelPlaying(32)) return false;
+  m_script->SetChannelState(32, 1);
+  if (m_script->GetVoiceState() == 2) FinishScriptInstruction();
+  m_script->SetVoiceState(0);
   return true;
 }
 
 void CMainWnd::UpdateWaitCursor() {
-  if (!cursors_) return;
-  if (layers_ && layers_->IsMessageWindowWaitingForClick()) cursors_->SetOverrideCursor(0);
-  else cursors_->ClearOverrideCursor();
+  if (!m_cursorSet) return;
+  if (m_layers && m_layers->IsMessageWindowWaitingForClick()) m_cursorSet->SetOverrideCursor(0);
+  else m_cursorSet->ClearOverrideCursor();
 }
 
 void CMainWnd::FinishScriptInstruction() {
-  if (script_) script_->EndWait();
-}
-
-int32_t CMainWnd::ShowMessage(std::string_view text, uint32_t flags) {
-  return ShowMessageWithCaption(text, ctx_.app.m_titleText, flags);
-}
-
-int32_t CMainWnd::ShowMessageWithCaption(std::string_view text, std::string_view caption, uint32_t flags) {
-  uint8_t right = m_rightButtonActive;
-  uint8_t modal = m_modal;
-  m_rightButtonActive = 0;
-  m_modal = 1;
-  int32_t r = ctx_.platform->ShowMessageBox(text, caption, flags);
-  m_modal = modal;
-  m_rightButtonActive = right;
-  return r;
-}
-
-void CMainWnd::RepaintRect(const plat::Rect& area) {
-  if (area.Empty()) return;
-  ctx_.platform->window().Present(m_screen.data(), plat::kScreenWidth, area);
+  if (m_script) m_script->EndWait();
 }
 
 }  // namespace engine

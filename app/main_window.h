@@ -1,13 +1,22 @@
-// The program's one window and the owner of the engine objects. This first
-// form opens the window, records input in the keyboard state, follows the
-// activation and runs the idle loop's ticks over whatever engine objects
-// exist.
+// The program's one window and the owner of every engine object: it makes
+// them when its window is created (through the program's factory), holds them
+// for the window's life and deletes them with it. It also switches between
+// window mode and full screen, follows the program's activation (pausing and
+// resuming music, movies, the play timer and the mixer), paints, shows the
+// engine's message boxes and handles its private messages.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/engine_factory.h"
+#include "engine/engine_objects.h"
 #include "engine/host_window.h"
 #include "engine/idle_services.h"
 #include "platform/messages.h"
@@ -15,20 +24,25 @@
 
 namespace engine {
 
+class CCursorSet;
 class CEngineApp;
 class EngineContext;
 
 class CMainWnd : public IHostWindow {
  public:
-  explicit CMainWnd(CEngineApp& app);
+  // A null factory means KOLVEN's.
+  explicit CMainWnd(CEngineApp& app, std::unique_ptr<EngineFactory> factory = nullptr);
   ~CMainWnd() override;
   CMainWnd(const CMainWnd&) = delete;
   CMainWnd& operator=(const CMainWnd&) = delete;
 
   // 1 on success, 0 when the window could not be created.
   virtual int32_t Create();
-  // The window-creation handler: builds the engine objects. False fails the creation.
+  // The window-creation handler: builds the engine objects in their order.
+  // False fails the creation (the destruction handler then runs on what was made).
   virtual bool OnCreate();
+  // The destruction handler, run while the window still exists.
+  virtual void OnDestroy();
   // The destruction handler runs, the window goes away and the message loop is told to end.
   void DestroyWindow();
   // The player confirmed the quit: the window goes.
@@ -37,6 +51,48 @@ class CMainWnd : public IHostWindow {
   bool IsShownNotMinimized() const;
 
   virtual void HandleMessage(const plat::Message& m);
+
+  // Display modes. 1 full screen, 0 window.
+  virtual void SetDisplayMode(int32_t mode, int32_t force);
+  // The display-change result (0 = success); nothing when the mode is the one
+  // applied last (unless force is 1) or before the window is created.
+  virtual int32_t ChangeDisplayMode(int32_t full, int32_t force);
+  void ShowTaskbar(bool show, bool also_bars);
+  void ShowShellBars(bool show);
+
+  // Activation.
+  void HandleActivation(bool active);
+  void PauseOrResume(bool resume);
+  bool IsActiveWindow() const;
+  void SetDeactivationMinimizes(bool b) { m_deactivationMinimizes = b ? 1 : 0; }
+  bool GetDeactivationMinimizes() const { return m_deactivationMinimizes != 0; }
+  // A modal dialog of the engine disables the window while it runs.
+  void EnableWindow(bool enabled) { m_enabled = enabled; }
+  bool IsWindowEnabled() const { return m_enabled; }
+  // Ctrl released or skip stop (-1); the other modes come with the menu and key handling.
+  virtual void ToggleSkipMode(int32_t mode);
+
+  // Window events.
+  void OnActivateApp(bool active);
+  void OnActivate(bool active);
+  void OnSize(bool minimized);
+  void OnMove(int32_t x, int32_t y);
+  void OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam);
+  // Paints `area` (null: no update rectangle): the open screen's copy, else the layers.
+  void OnPaint(const plat::Rect* area);
+  void PaintLayers(const plat::Rect* area);
+
+  bool SetMainThreadPriority(int32_t level);
+  // The save file's path as the data names it: the first data folder and the
+  // program's save file name (CP932).
+  std::string GetSaveFilePath() const;
+  uint32_t SaveSlotSize(bool all) const;
+  uint32_t GetSaveDataOffset(bool from_header) const;
+  void Reactivate(int32_t mode);
+  int32_t GetMessageWindowsState();
+  void KeepPropertySheetOnTop();
+  // The script's cursor confinement (client coordinates), none to free it.
+  void SetCursorClip(const std::optional<plat::Rect>& area);
 
   // Idle ticks.
   virtual void FrameTick(uint32_t now);
@@ -53,51 +109,95 @@ class CMainWnd : public IHostWindow {
   void RepaintRect(const plat::Rect& area) override;
   bool IsModal() const override { return m_modal != 0; }
 
-  // The engine objects the idle loop drives (null while they do not exist).
-  IScriptIdle* script() { return script_; }
-  ILayerIdle* layers() { return layers_; }
-  ISoundIdle* sound() { return sound_; }
-  IScreenIdle* screens() { return screens_; }
-  IMidiIdle* midi() { return midi_; }
-  ICursorIdle* cursors() { return cursors_; }
-  void SetIdleObjects(IScriptIdle* s, ILayerIdle* l, ISoundIdle* snd, IScreenIdle* scr, IMidiIdle* m,
-                      ICursorIdle* c) {
-    script_ = s;
-    layers_ = l;
-    sound_ = snd;
-    screens_ = scr;
-    midi_ = m;
-    cursors_ = c;
-  }
+  // The engine objects (null while they do not exist).
+  IScriptContext* script() { return m_script.get(); }
+  ILayerManager* layers() { return m_layers.get(); }
+  ISoundManager* sound() { return m_sound ? m_sound->manager() : nullptr; }
+  IScreenManager* screens() { return m_screens.get(); }
+  IMidiPlayer* midi() { return m_midi.get(); }
+  IMoviePlayer* movie() { return m_movie.get(); }
+  IMixerVolume* mixer() { return m_mixer.get(); }
+  CCursorSet* cursors() { return m_cursorSet.get(); }
+  IArchiveSet* archives(ArchiveKind kind);
+  IImageArchive* imageArchive() { return m_imageArchive.get(); }
+  ISaveFile* saveFile() { return m_saveFile.get(); }
+  IPopupMenu* popupMenu() { return m_popupMenu.get(); }
 
   uint8_t m_created = 0;
   uint8_t m_destroying = 0;
   uint8_t m_displayMode = 255;
+  std::array<plat::Rect, 6> m_savedPopupRects{};
+  std::array<bool, 6> m_savedPopupVisible{};
+  uint8_t m_deactivationMinimizes = 1;
+  std::vector<uint32_t> m_shellBars;
   std::array<uint8_t, 3> m_buttonDown{};
+  uint8_t m_enterHeld = 0;
   uint8_t m_quitting = 0;
+  std::optional<plat::Rect> m_cursorClip;
   uint8_t m_modal = 0;
   uint8_t m_rightButtonActive = 0;
-  uint8_t m_fadeThreadRunning = 0;
+  uint8_t m_inSettingsSheet = 0;
+  uint8_t m_backlogAllowed = 0;
+  uint8_t m_popupMenuOpen = 0;
+  std::array<uint8_t, 13> m_menuEnables{1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0};
+  uint8_t m_keyClick = 0;
+  uint8_t m_cancelKey = 0;
+  uint8_t m_reactivated = 0;
+  // Written by a colour-fade worker; destruction waits until it is clear.
+  std::atomic<uint8_t> m_fadeThreadRunning{0};
   uint8_t m_savedRightButton = 0;
   uint8_t m_musicStopPending = 0;
+  std::array<int32_t, 2> m_lastMovePoint{-1, -1};
+  uint8_t m_keyNavStarted = 0;
   uint8_t m_active = 1;
   uint8_t m_screenCursorDone = 1;
   uint8_t m_activationPending = 1;
   uint8_t m_windowActive = 0;
+  uint8_t m_minimized = 0;
+  uint8_t m_sized = 0;
+  uint8_t m_mediaResumed = 0;
 
  protected:
+  // The class library's own part of window creation; false fails it.
+  virtual bool BaseCreate() { return true; }
+  // Step 6 of the creation: the sound system and its questions. False: the player said No.
+  bool CreateSoundSystem();
+  // Step 10: the image archive set; false (after the message) when it has no archive.
+  bool OpenImageArchive();
+  void OpenArchiveSet(std::unique_ptr<IArchiveSet>& slot, ArchiveKind kind, size_t folder, const char* ext);
+  // The game folder's path of data folder `n` (the folder itself when it does not resolve).
+  std::filesystem::path DataFolderPath(size_t n) const;
+  // Puts the window back in place after a size event or a switch.
+  void PlaceWindow();
+  void ResumeMedia(bool play_again);
+  bool FullScreen() const;
+
   CEngineApp& app_;
   EngineContext& ctx_;
-  // The picture shown until the layer manager composes the screen.
-  std::vector<uint32_t> m_screen;
+  std::unique_ptr<EngineFactory> factory_;
+  bool m_enabled = true;
 
- private:
-  IScriptIdle* script_ = nullptr;
-  ILayerIdle* layers_ = nullptr;
-  ISoundIdle* sound_ = nullptr;
-  IScreenIdle* screens_ = nullptr;
-  IMidiIdle* midi_ = nullptr;
-  ICursorIdle* cursors_ = nullptr;
+  std::unique_ptr<IItemPopup> m_itemPopup;
+  std::array<std::unique_ptr<IPopupWindow>, 5> m_textPopups;
+  std::unique_ptr<IPopupWindow> m_logWindow;
+  std::unique_ptr<CCursorSet> m_cursorSet;
+  std::unique_ptr<IArchiveSet> m_dataArchives;
+  std::unique_ptr<IArchiveSet> m_voiceArchives;
+  std::unique_ptr<IArchiveSet> m_effectArchives;
+  std::unique_ptr<IArchiveSet> m_midiArchives;
+  std::unique_ptr<IArchiveSet> m_musicArchives;
+  std::unique_ptr<IScriptContext> m_script;
+  std::unique_ptr<ISoundSystem> m_sound;
+  std::unique_ptr<IImageArchive> m_imageArchive;
+  std::unique_ptr<ILayerManager> m_layers;
+  std::unique_ptr<IMoviePlayer> m_movie;
+  std::unique_ptr<IMidiPlayer> m_midi;
+  std::unique_ptr<IMixerVolume> m_mixer;
+  std::unique_ptr<IPopupMenu> m_popupMenu;
+  std::unique_ptr<IScreenManager> m_screens;
+  std::unique_ptr<ISettingsSheet> m_settingsSheet;
+  // The save file stays open for the whole run and outlives the other objects.
+  std::unique_ptr<ISaveFile> m_saveFile;
 };
 
 }  // namespace engine

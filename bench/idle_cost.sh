@@ -8,7 +8,7 @@ PROG="$1"
 SECONDS_TO_RUN="${2:-10}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"; [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null' EXIT
-mkdir -p "$work/game"
+mkdir -p "$work/game/GGD"
 printf '[StartUpInfo]\r\nTITLE=idle-bench\r\n' >"$work/game/KOLVEN.SUF"
 if [ -z "${DISPLAY:-}" ]; then
   Xvfb :97 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &

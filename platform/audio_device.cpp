@@ -302,7 +302,7 @@ int32_t AudioDevice::ApplyOutputFormat(const WaveFormat& f) {
   return kAudioOk;
 }
 
-void AudioDevice::Render(int16_t* out, size_t frames, std::vector<Event*>* fired) {
+void AudioDevice::Render(int16_t* out, size_t frames, std::vector<ClockEvent*>* fired) {
   std::lock_guard<std::mutex> l(mu_);
   const uint16_t och = OutputChannels();
   acc_.assign(frames * och, 0);
@@ -315,7 +315,7 @@ void AudioDevice::Render(int16_t* out, size_t frames, std::vector<Event*>* fired
   }
 }
 
-void AudioDevice::MixVoice(SoundBuffer& b, int32_t* acc, size_t frames, std::vector<Event*>* fired) {
+void AudioDevice::MixVoice(SoundBuffer& b, int32_t* acc, size_t frames, std::vector<ClockEvent*>* fired) {
   int32_t gl = 0, gr = 0;
   bool heard = active() || (b.flags_ & (kBufStickyFocus | kBufGlobalFocus));
   if (heard) {
@@ -335,7 +335,7 @@ void AudioDevice::MixVoice(SoundBuffer& b, int32_t* acc, size_t frames, std::vec
   }
 }
 
-void AudioDevice::Advance(SoundBuffer& b, uint32_t from, uint32_t to, std::vector<Event*>* fired) {
+void AudioDevice::Advance(SoundBuffer& b, uint32_t from, uint32_t to, std::vector<ClockEvent*>* fired) {
   for (const PositionNotify& n : b.notes_) {
     if (n.offset != kNotifyAtStop && n.offset >= from && n.offset < to) {
       n.event->Set();
@@ -345,7 +345,7 @@ void AudioDevice::Advance(SoundBuffer& b, uint32_t from, uint32_t to, std::vecto
   b.pos_ = to;
 }
 
-void AudioDevice::Finish(SoundBuffer& b, std::vector<Event*>* fired) {
+void AudioDevice::Finish(SoundBuffer& b, std::vector<ClockEvent*>* fired) {
   b.playing_ = false;
   b.pos_ = 0;
   b.resampler_.reset();
@@ -358,7 +358,7 @@ void AudioDevice::Finish(SoundBuffer& b, std::vector<Event*>* fired) {
 }
 
 void AudioDevice::MixSameRate(SoundBuffer& b, int32_t* acc, size_t frames, int32_t gl, int32_t gr,
-                              std::vector<Event*>* fired) {
+                              std::vector<ClockEvent*>* fired) {
   const uint32_t fb = b.format_.block_align;
   const uint32_t end = b.size_ / fb * fb;
   const uint16_t och = OutputChannels();
@@ -398,7 +398,7 @@ void AudioDevice::MixSameRate(SoundBuffer& b, int32_t* acc, size_t frames, int32
 }
 
 void AudioDevice::MixResampled(SoundBuffer& b, int32_t* acc, size_t frames, int32_t gl, int32_t gr,
-                               std::vector<Event*>* fired) {
+                               std::vector<ClockEvent*>* fired) {
   const uint32_t fb = b.format_.block_align;
   const uint32_t end = b.size_ / fb * fb;
   const uint16_t ich = b.format_.channels;

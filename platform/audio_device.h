@@ -76,7 +76,7 @@ struct LockedRegions {
 
 struct PositionNotify {
   uint32_t offset = 0;  // byte offset in the buffer, or kNotifyAtStop
-  Event* event = nullptr;
+  ClockEvent* event = nullptr;
 };
 
 // Fixed-point gain of a volume in hundredths of a decibel: 65536 is 0 dB,
@@ -181,7 +181,7 @@ class AudioDevice {
 
   // Mixes `frames` output frames into `out` (16-bit, OutputChannels() per
   // frame). `fired`, when given, receives the events signalled meanwhile.
-  void Render(int16_t* out, size_t frames, std::vector<Event*>* fired = nullptr);
+  void Render(int16_t* out, size_t frames, std::vector<ClockEvent*>* fired = nullptr);
 
   // Faults a test can switch on.
   struct Faults {
@@ -199,13 +199,13 @@ class AudioDevice {
   friend class SoundBuffer;
   void Unregister(SoundBuffer* b);
   int32_t ApplyOutputFormat(const WaveFormat& format);
-  void MixVoice(SoundBuffer& b, int32_t* acc, size_t frames, std::vector<Event*>* fired);
+  void MixVoice(SoundBuffer& b, int32_t* acc, size_t frames, std::vector<ClockEvent*>* fired);
   void MixSameRate(SoundBuffer& b, int32_t* acc, size_t frames, int32_t gl, int32_t gr,
-                   std::vector<Event*>* fired);
+                   std::vector<ClockEvent*>* fired);
   void MixResampled(SoundBuffer& b, int32_t* acc, size_t frames, int32_t gl, int32_t gr,
-                    std::vector<Event*>* fired);
-  void Advance(SoundBuffer& b, uint32_t from, uint32_t to, std::vector<Event*>* fired);
-  void Finish(SoundBuffer& b, std::vector<Event*>* fired);
+                    std::vector<ClockEvent*>* fired);
+  void Advance(SoundBuffer& b, uint32_t from, uint32_t to, std::vector<ClockEvent*>* fired);
+  void Finish(SoundBuffer& b, std::vector<ClockEvent*>* fired);
 
   std::mutex mu_;
   std::vector<SoundBuffer*> buffers_;  // every secondary buffer alive

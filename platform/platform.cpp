@@ -1,6 +1,9 @@
 #include "platform/platform.h"
 
 #include "platform/midi_synth.h"
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -48,6 +51,14 @@ bool Platform::AsyncKeyHeld(uint8_t vk) {
 Point Platform::PointerPos() {
   PumpEvents();
   return input_.pointer;
+}
+
+bool Platform::SetCurrentThreadPriority(int32_t level) {
+  // Niceness of this thread alone (Linux keeps one per thread).
+  static constexpr int kNice[5] = {10, 5, 0, -5, -10};
+  int nice = level >= 0 && level <= 4 ? kNice[level] : 0;
+  pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
+  return ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0;
 }
 
 bool Platform::PointerInClient() {

@@ -11,6 +11,7 @@
 #include "platform/audio_device.h"
 #include "platform/audio_devices.h"
 #include "platform/clock.h"
+#include "platform/desktop_shell.h"
 #include "platform/display.h"
 #include "platform/input_state.h"
 #include "platform/message_box.h"
@@ -43,6 +44,12 @@ class Platform {
 
   MessageQueue& queue() { return queue_; }
   InputState& input() { return input_; }
+  DesktopShell& desktop() { return desktop_; }
+
+  // The calling thread's priority: 0 lowest, 1 below normal, 2 normal,
+  // 3 above normal, 4 highest (other levels: normal). False when the system
+  // refuses it (raising needs a privilege a normal user lacks).
+  virtual bool SetCurrentThreadPriority(int32_t level);
 
   // Moves what the devices reported into the queue and the live state.
   virtual void PumpEvents() = 0;
@@ -74,6 +81,7 @@ class Platform {
   SoftMixer mixer_;
   CodecRegistry codecs_;
   AudioDevice* audio_ = nullptr;  // set by the backend when it opens one
+  DesktopShell desktop_;
 };
 
 }  // namespace plat

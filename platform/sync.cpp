@@ -22,11 +22,11 @@ std::condition_variable& HubCv() {
 
 }  // namespace
 
-Event::Event(bool signalled) : set_(signalled) {}
+ClockEvent::ClockEvent(bool signalled) : set_(signalled) {}
 
-Event::~Event() = default;
+ClockEvent::~ClockEvent() = default;
 
-void Event::Set() {
+void ClockEvent::Set() {
   {
     std::lock_guard<std::mutex> l(HubMutex());
     set_ = true;
@@ -34,7 +34,7 @@ void Event::Set() {
   HubCv().notify_all();
 }
 
-void Event::Reset() {
+void ClockEvent::Reset() {
   {
     std::lock_guard<std::mutex> l(HubMutex());
     set_ = false;
@@ -42,27 +42,27 @@ void Event::Reset() {
   HubCv().notify_all();
 }
 
-bool Event::IsSet() const {
+bool ClockEvent::IsSet() const {
   std::lock_guard<std::mutex> l(HubMutex());
   return set_;
 }
 
-bool Event::HasWaiter() const {
+bool ClockEvent::HasWaiter() const {
   std::lock_guard<std::mutex> l(HubMutex());
   return waited_;
 }
 
-bool Event::Wait(Clock& clock, uint32_t ms) {
-  Event* self = this;
+bool ClockEvent::Wait(Clock& clock, uint32_t ms) {
+  ClockEvent* self = this;
   return WaitAny(clock, &self, 1, ms) == 0;
 }
 
-bool Event::WaitForReset(uint32_t real_ms) {
+bool ClockEvent::WaitForReset(uint32_t real_ms) {
   std::unique_lock<std::mutex> l(HubMutex());
   return HubCv().wait_for(l, std::chrono::milliseconds(real_ms), [this] { return !set_; });
 }
 
-int WaitAny(Clock& clock, Event* const* events, size_t count, uint32_t ms) {
+int WaitAny(Clock& clock, ClockEvent* const* events, size_t count, uint32_t ms) {
   std::unique_lock<std::mutex> l(HubMutex());
   for (size_t i = 0; i < count; ++i) events[i]->waited_ = true;
   int found = -1;

@@ -1,4 +1,5 @@
-// Manual-reset events, the way the sound threads hand work to each other.
+// Manual-reset events whose waits go through a Clock, the way the sound
+// threads hand work to each other.
 // Every wait goes through a Clock, so under the virtual clock a time-out is
 // a virtual one.
 #pragma once
@@ -9,12 +10,12 @@
 
 namespace plat {
 
-class Event {
+class ClockEvent {
  public:
-  explicit Event(bool signalled = false);
-  ~Event();
-  Event(const Event&) = delete;
-  Event& operator=(const Event&) = delete;
+  explicit ClockEvent(bool signalled = false);
+  ~ClockEvent();
+  ClockEvent(const ClockEvent&) = delete;
+  ClockEvent& operator=(const ClockEvent&) = delete;
 
   void Set();
   void Reset();
@@ -29,7 +30,7 @@ class Event {
   bool WaitForReset(uint32_t real_ms);
 
  private:
-  friend int WaitAny(Clock&, Event* const*, size_t, uint32_t);
+  friend int WaitAny(Clock&, ClockEvent* const*, size_t, uint32_t);
   // Guarded by the lock all events share.
   bool set_;
   bool waited_ = false;
@@ -37,6 +38,6 @@ class Event {
 
 // Waits until one of `events` is set; returns the lowest index of a set one,
 // or -1 when `ms` passed first.
-int WaitAny(Clock& clock, Event* const* events, size_t count, uint32_t ms = kWaitForever);
+int WaitAny(Clock& clock, ClockEvent* const* events, size_t count, uint32_t ms = kWaitForever);
 
 }  // namespace plat

@@ -5,6 +5,25 @@
 
 namespace plat {
 
+void UpArrowCursorImage(uint32_t* argb) {
+  constexpr uint32_t kClear = 0x00000000u, kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
+  const int32_t n = kUpArrowSize;
+  for (int32_t i = 0; i < n * n; ++i) argb[i] = kClear;
+  auto inside = [](int32_t x, int32_t y) {
+    // Head: a triangle from the tip (15, 1) down to row 12; shaft: columns 12..18 down to row 30.
+    if (y >= 1 && y <= 12) return x >= 15 - (y - 1) && x <= 15 + (y - 1);
+    if (y > 12 && y <= 30) return x >= 12 && x <= 18;
+    return false;
+  };
+  for (int32_t y = 0; y < n; ++y) {
+    for (int32_t x = 0; x < n; ++x) {
+      if (!inside(x, y)) continue;
+      bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+      argb[y * n + x] = edge ? kBlack : kWhite;
+    }
+  }
+}
+
 void Window::CopyIntoFrame(const uint32_t* pixels, int32_t pitch, const Rect& area) {
   Rect r = area.Intersect(kScreenRect);
   if (r.Empty() || !pixels) return;

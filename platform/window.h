@@ -10,7 +10,18 @@
 
 namespace plat {
 
-enum class SystemCursor { kArrow, kWait, kHand, kNone };
+// The desktop's own cursor shapes. SDL has no up arrow: the backends draw it
+// from UpArrowCursorImage.
+enum class SystemCursor {
+  kArrow, kWait, kHand, kUpArrow, kSizeWE, kSizeNWSE, kSizeNS, kSizeNESW, kSizeAll, kNo, kIBeam, kCross,
+  kAppStarting, kNone,
+};
+
+// A 32x32 up arrow in 32-bit ARGB (white with a black outline, the rest
+// transparent); its hot spot is the tip.
+constexpr int32_t kUpArrowSize = 32;
+constexpr Point kUpArrowHotSpot{15, 1};
+void UpArrowCursorImage(uint32_t* argb);
 
 class Window {
  public:
@@ -25,14 +36,19 @@ class Window {
   virtual void Minimize() = 0;
   virtual void Restore() = 0;
   virtual void Raise() = 0;
+  // Full screen: borderless over the whole desktop, the picture scaled with
+  // its aspect kept. Window mode: a captioned 640x480 window.
   virtual void SetFullScreen(bool full) = 0;
   virtual void SetTopmost(bool topmost) = 0;
   virtual void Move(Point position) = 0;
   virtual void SetTitle(std::string_view title_cp932) = 0;
+  // The window's icon, 32-bit ARGB pixels, top row first.
+  virtual void SetIcon(const uint32_t* argb, int32_t w, int32_t h) = 0;
 
   virtual bool IsVisible() const = 0;
   virtual bool IsMinimized() const = 0;
   virtual bool IsFullScreen() const = 0;
+  virtual bool IsTopmost() const = 0;
   virtual bool HasFocus() const = 0;
 
   // Copies `area` of a 640x480 picture (0x00RRGGBB pixels, `pitch` in pixels)
@@ -42,6 +58,8 @@ class Window {
   virtual void SetSystemCursor(SystemCursor c) = 0;
   // A cursor from 32-bit ARGB pixels with its hot spot; returns a handle > 0, 0 on failure.
   virtual uint32_t CreateCursor(const uint32_t* argb, int32_t w, int32_t h, Point hot) = 0;
+  // A handle for one of the desktop's shapes (0 on failure); SetCursor shows it.
+  virtual uint32_t CreateSystemCursor(SystemCursor c) = 0;
   virtual void SetCursor(uint32_t handle) = 0;
   virtual void DestroyCursor(uint32_t handle) = 0;
   // Keeps the pointer inside `area` (client coordinates); an empty rect frees it.

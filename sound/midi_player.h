@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_objects.h"
 #include "engine/idle_services.h"
 #include "platform/audio_devices.h"
 #include "platform/clock.h"
@@ -63,7 +64,7 @@ constexpr uint32_t kMidiTickMs = 2;
 // plus one (0 without such digits). 32 or more is refused by LoadSong.
 int32_t MidiSlotFromName(const char* name);
 
-class CMidiPlayer : public CMmTimer, public IMidiIdle {
+class CMidiPlayer : public CMmTimer, public IMidiPlayer {
  public:
   explicit CMidiPlayer(plat::Platform& platform);
   ~CMidiPlayer() override;
@@ -72,14 +73,14 @@ class CMidiPlayer : public CMmTimer, public IMidiIdle {
   bool Play(void* window, uint8_t loop, uint8_t restart);
   bool PlayFromSilence(void* window, uint8_t loop, uint8_t restart);
   void Stop() override;
-  void ClearCurrentSong();
+  void ClearCurrentSong() override;
   void FreeSong(int32_t slot);
-  void SetPaused(uint8_t paused);
+  void SetPaused(uint8_t paused) override;
   // Lengths in 2 ms timer ticks.
   void FadeOut(int32_t length);
   void FadeIn(int32_t length);
   bool GetPlayPosition(uint32_t reserved, uint32_t* ms, uint32_t* sixtieths, uint32_t* ms2);
-  bool IsDeviceAvailable() const { return m_deviceAvailable != 0; }
+  bool IsDeviceAvailable() const override { return m_deviceAvailable != 0; }
   bool IsPlaying() override { return m_playing.load() != 0; }
   bool IsFadeOutPending() const { return m_fadeOutPending.load() != 0; }
   bool IsFadeInPending() const { return m_fadeInPending.load() != 0; }

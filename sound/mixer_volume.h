@@ -7,29 +7,30 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/engine_objects.h"
 #include "platform/audio_devices.h"
 
 namespace engine {
 
 class EngineContext;
 
-class CMixerVolume {
+class CMixerVolume : public IMixerVolume {
  public:
   // `ctx` gives the music master percentage and the clock (the current
   // context when null).
   explicit CMixerVolume(plat::SoftMixer& mixer, EngineContext* ctx = nullptr);
-  virtual ~CMixerVolume();
+  ~CMixerVolume() override;
 
-  bool HasLine(int32_t line) const;
+  bool HasLine(int32_t line) const override;
   // Saved value scaled to 0..255; 0 for a line without a usable control.
   uint8_t GetSavedVolume(int32_t line) const;
   // Reads the control now, keeps it as the saved value and returns it scaled.
-  uint8_t ReadVolume(int32_t line);
-  virtual bool SetVolume(int32_t line, uint8_t volume);
-  bool RestoreLine(int32_t line, uint8_t all);
+  uint8_t ReadVolume(int32_t line) override;
+  bool SetVolume(int32_t line, uint8_t volume) override;
+  bool RestoreLine(int32_t line, uint8_t all) override;
   bool SetSavedVolume(int32_t line, uint8_t volume);
   void SetMidiMute(uint8_t mute);
-  void Close();
+  void Close() override;
 
  private:
   struct LineRecord {

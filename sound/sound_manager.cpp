@@ -296,8 +296,8 @@ void CSoundManager::SetChannelVolume(int32_t ch, uint8_t v) {
   }
 }
 
-void CSoundManager::SetEffectMute(uint8_t mute) {
-  effect_mute_ = mute;
+void CSoundManager::SetEffectMute(bool mute) {
+  effect_mute_ = mute ? 1 : 0;
   for (int32_t ch = 0; ch < kVoiceChannel; ++ch) SetChannelVolume(ch, channels_[static_cast<size_t>(ch)].volume);
 }
 

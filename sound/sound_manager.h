@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/engine_objects.h"
 #include "engine/idle_services.h"
 #include "platform/audio_device.h"
 #include "sound/read_stream.h"
@@ -54,7 +55,7 @@ class CSilenceBuffer {
   uint32_t ms_ = 0;
 };
 
-class CSoundManager : public ISoundIdle {
+class CSoundManager : public ISoundManager {
  public:
   CSoundManager(EngineContext& ctx, ISoundHost* host);
   ~CSoundManager() override;
@@ -83,7 +84,7 @@ class CSoundManager : public ISoundIdle {
   bool IsFadingOut(int32_t ch) const;
   bool IsFadingIn(int32_t ch) const;
   void UpdateFades(uint32_t now) override;
-  void SetEffectMute(uint8_t mute);
+  void SetEffectMute(bool mute) override;
   void SetBgmMute(uint8_t mute);
   void SetVoiceMute(uint8_t mute);
   bool IsChannelPlaying(int32_t ch) override;

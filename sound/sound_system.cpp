@@ -25,7 +25,7 @@ CSoundSystem::CSoundSystem(EngineContext& ctx, ISoundHost* host) : ctx_(ctx), ho
 
 CSoundSystem::~CSoundSystem() { m_manager.reset(); }
 
-uint8_t CSoundSystem::Init(int32_t* result) {
+uint8_t CSoundSystem::Init(uint32_t* result) {
   m_managerReady = 0;
   m_acmReady = 0;
   uint8_t own = 1;
@@ -59,7 +59,7 @@ uint8_t CSoundSystem::Init(int32_t* result) {
       m_acmReady = 1;
     }
   }
-  if (result) *result = hr;
+  if (result) *result = static_cast<uint32_t>(hr);
   return static_cast<uint8_t>(mstatus * 16 + own);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/engine_objects.h"
 #include "sound/read_stream.h"
 #include "sound/sound_manager.h"
 #include "sound/wave_reader.h"
@@ -20,17 +21,18 @@ class ISoundHost;
 // header is taken as damage).
 constexpr uint64_t kMaxDecodedSoundBytes = 256ull << 20;
 
-class CSoundSystem {
+class CSoundSystem : public ISoundSystem {
  public:
   CSoundSystem(EngineContext& ctx, ISoundHost* host);
-  virtual ~CSoundSystem();
+  ~CSoundSystem() override;
   CSoundSystem(const CSoundSystem&) = delete;
   CSoundSystem& operator=(const CSoundSystem&) = delete;
 
   // (manager status << 4) + own status. Own status: 0 ready; 1 the manager
   // runs but the IMA ADPCM codec was not accepted by name; 2 the manager
   // could not start (no sound at all). `result` gets the last device result.
-  uint8_t Init(int32_t* result);
+  uint8_t Init(uint32_t* result) override;
+  ISoundManager* manager() override { return m_manager.get(); }
   // 2 without a manager, else 0 with the codec and 1 without.
   uint8_t GetStatus() const;
   // Reads `size` bytes of `file` and loads them into channel `ch` (0..40, not 33).

@@ -81,7 +81,7 @@ void HeadlessAudio::MixFrames(size_t frames) {
 void HeadlessAudio::MixLocked(uint64_t frames, std::unique_lock<std::mutex>& lock) {
   const uint16_t ch = OutputChannels();
   scratch_.resize(static_cast<size_t>(frames) * ch);
-  std::vector<Event*> fired;
+  std::vector<ClockEvent*> fired;
   Render(scratch_.data(), static_cast<size_t>(frames), &fired);
   frames_ += frames;
   if (capture_on_) capture_.insert(capture_.end(), scratch_.begin(), scratch_.end());
@@ -89,7 +89,7 @@ void HeadlessAudio::MixLocked(uint64_t frames, std::unique_lock<std::mutex>& loc
   // A thread waits on these events to refill its buffer: let it do so before
   // the mix moves on, as a real device's period would.
   lock.unlock();
-  for (Event* e : fired) {
+  for (ClockEvent* e : fired) {
     if (e->HasWaiter()) e->WaitForReset(kHandlerPatienceMs);
   }
   lock.lock();

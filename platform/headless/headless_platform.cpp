@@ -24,7 +24,57 @@ bool HeadlessWindow::Create(std::string_view title_cp932, bool full_screen, Poin
   full_screen_ = full_screen;
   title_ = std::string(title_cp932);
   position_ = position;
+  Note(std::string("window create ") + (full_screen ? "full" : "windowed"));
   return true;
+}
+
+void HeadlessWindow::Destroy() {
+  if (exists_) Note("window destroy");
+  exists_ = visible_ = false;
+}
+
+void HeadlessWindow::Show() {
+  if (!exists_ || visible_) return;
+  visible_ = true;
+  Note("window show");
+  if (focused_ && queue_) {
+    queue_->Post(Message{MsgKind::kAppActivate});
+    queue_->Post(Message{MsgKind::kWindowActivate, 0, 0, 0, 1});
+  }
+}
+
+void HeadlessWindow::Minimize() {
+  if (minimized_) return;
+  minimized_ = true;
+  Note("window minimize");
+  if (exists_ && queue_) queue_->Post(Message{MsgKind::kMinimized});
+}
+
+void HeadlessWindow::Restore() {
+  if (!minimized_) return;
+  minimized_ = false;
+  Note("window restore");
+  if (exists_ && queue_) queue_->Post(Message{MsgKind::kRestored});
+}
+
+void HeadlessWindow::Raise() {
+  ++raise_count_;
+  Note("window raise");
+}
+
+void HeadlessWindow::SetFullScreen(bool full) {
+  full_screen_ = full;
+  Note(std::string("window ") + (full ? "full" : "windowed"));
+}
+
+void HeadlessWindow::SetTopmost(bool t) {
+  topmost_ = t;
+  Note(std::string("window topmost ") + (t ? "1" : "0"));
+}
+
+void HeadlessWindow::Move(Point p) {
+  position_ = p;
+  Note("window move " + std::to_string(p.x) + "," + std::to_string(p.y));
 }
 
 void HeadlessWindow::Present(const uint32_t* pixels, int32_t pitch, const Rect& area) {
@@ -35,7 +85,35 @@ void HeadlessWindow::Present(const uint32_t* pixels, int32_t pitch, const Rect& 
 
 uint32_t HeadlessWindow::CreateCursor(const uint32_t* argb, int32_t w, int32_t h, Point hot) {
   if (!argb || w <= 0 || h <= 0) return 0;
-  return next_cursor_++;
+  CursorImage c;
+  c.width = w;
+  c.height = h;
+  c.hot = hot;
+  c.argb.assign(argb, argb + static_cast<size_t>(w) * static_cast<size_t>(h));
+  uint32_t handle = next_cursor_++;
+  cursors_[handle] = std::move(c);
+  return handle;
+}
+
+uint32_t HeadlessWindow::CreateSystemCursor(SystemCursor shape) {
+  if (shape == SystemCursor::kNone) return 0;
+  CursorImage c;
+  c.system = true;
+  c.shape = shape;
+  uint32_t handle = next_cursor_++;
+  cursors_[handle] = std::move(c);
+  return handle;
+}
+
+void HeadlessWindow::SetCursor(uint32_t handle) {
+  if (!cursors_.count(handle)) return;
+  cursor_ = handle;
+  ++cursor_changes_;
+}
+
+const CursorImage* HeadlessWindow::ShownCursor() const {
+  auto it = cursors_.find(cursor_);
+  return it == cursors_.end() ? nullptr : &it->second;
 }
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
@@ -47,6 +125,9 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
                    });
   input_.pointer_in_window = true;
   input_.pointer = Point{320, 240};
+  window_.queue_ = &queue_;
+  window_.shell_ = &desktop_;
+  desktop_.tracing = options_.trace_desktop;
 }
 
 std::unique_ptr<MidiOut> HeadlessPlatform::OpenMidiOut() {
@@ -150,11 +231,13 @@ void HeadlessPlatform::Apply(const ScriptedEvent& e) {
       break;
     case T::kMinimize:
       window_.Minimize();
-      queue_.Post(Message{MsgKind::kMinimized});
       break;
     case T::kRestore:
       window_.Restore();
-      queue_.Post(Message{MsgKind::kRestored});
+      break;
+    case T::kWindowMoved:
+      window_.position_ = Point{e.x, e.y};
+      queue_.Post(Message{MsgKind::kMoved, 0, e.x, e.y});
       break;
     case T::kClose:
       queue_.Post(Message{MsgKind::kClose});
@@ -196,7 +279,20 @@ int32_t HeadlessPlatform::ShowMessageBox(std::string_view text_cp932, std::strin
     std::fputs(line.c_str(), stderr);
   }
   boxes_.push_back(BoxRecord{std::string(text_cp932), std::string(caption_cp932), flags, answer});
+  if (options_.on_box) options_.on_box(boxes_.back());
+  // A box drawn over the game window takes the window's activation while it
+  // is up and gives it back, without the program losing its own.
+  if (window_.Exists() && window_.IsVisible()) {
+    queue_.Post(Message{MsgKind::kWindowActivate, 0, 0, 0, 0});
+    queue_.Post(Message{MsgKind::kWindowActivate, 0, 0, 0, 1});
+  }
   return answer;
+}
+
+bool HeadlessPlatform::SetCurrentThreadPriority(int32_t level) {
+  priorities_.push_back(level);
+  // As for a normal user: lowering is allowed, raising is refused.
+  return level < 3 || level > 4;
 }
 
 // ---------------------------------------------------------------------------
@@ -295,6 +391,10 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, st
       out.push_back(e);
     } else if (what == "leave") {
       e.type = T::kLeave;
+      out.push_back(e);
+    } else if (what == "moveto") {
+      e.type = T::kWindowMoved;
+      if (!read_xy()) return fail("moveto needs X Y");
       out.push_back(e);
     } else {
       return fail("unknown event '" + what + "'");

@@ -3,6 +3,8 @@
 // inputs give the same frames.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +17,7 @@ namespace plat {
 struct ScriptedEvent {
   enum class Type {
     kMove, kButtonDown, kButtonUp, kKeyDown, kKeyUp, kHold, kRelease, kWheel,
-    kFocusLost, kFocusGained, kMinimize, kRestore, kClose, kLeave,
+    kFocusLost, kFocusGained, kMinimize, kRestore, kClose, kLeave, kWindowMoved,
   };
   uint32_t at = 0;  // virtual ms
   Type type = Type::kMove;
@@ -28,8 +30,11 @@ struct ScriptedEvent {
 // Parses an input script: one event per line, "<ms> <event> <args>", '#' starts
 // a comment. Events: move X Y · down|up left|right|middle X Y · click X Y ·
 // rclick X Y · keydown|keyup|key KEY · hold|release KEY · wheel DELTA X Y ·
-// focus lost|gained · minimize · restore · close · leave.
+// focus lost|gained · minimize · restore · close · leave · moveto X Y (the
+// player drags the window to X Y).
 bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, std::string* error);
+
+struct BoxRecord;
 
 struct HeadlessOptions {
   uint32_t start_ms = 0;
@@ -42,6 +47,8 @@ struct HeadlessOptions {
   bool midi_synth = false;               // MIDI also plays on the synthesizer, into the mixer
   bool audio_available = true;           // OpenAudio gives a device
   bool audio_capture = false;            // the device keeps what it mixes
+  bool trace_desktop = true;             // the desktop stand-ins and window placements are traced
+  std::function<void(const BoxRecord&)> on_box;  // called while each box is up (tests)
 
   static DisplayInfo DefaultDisplay();
 };
@@ -53,47 +60,78 @@ struct BoxRecord {
   int32_t answer = 0;
 };
 
+// A cursor as the headless window keeps it: a desktop shape or the pixels
+// and hot spot it was made from.
+struct CursorImage {
+  bool system = false;
+  SystemCursor shape = SystemCursor::kNone;
+  int32_t width = 0;
+  int32_t height = 0;
+  Point hot;
+  std::vector<uint32_t> argb;
+};
+
 class HeadlessWindow final : public Window {
  public:
   bool Create(std::string_view title_cp932, bool full_screen, Point position) override;
-  void Destroy() override { exists_ = visible_ = false; }
+  void Destroy() override;
   bool Exists() const override { return exists_; }
-  void Show() override { visible_ = exists_; }
-  void Minimize() override { minimized_ = true; }
-  void Restore() override { minimized_ = false; }
-  void Raise() override { ++raise_count_; }
-  void SetFullScreen(bool full) override { full_screen_ = full; }
-  void SetTopmost(bool t) override { topmost_ = t; }
-  void Move(Point p) override { position_ = p; }
+  // Showing a window of the active program activates it, as a desktop does.
+  void Show() override;
+  // Minimising and restoring report a size event, as a desktop does.
+  void Minimize() override;
+  void Restore() override;
+  void Raise() override;
+  void SetFullScreen(bool full) override;
+  void SetTopmost(bool t) override;
+  void Move(Point p) override;
   void SetTitle(std::string_view t) override { title_ = std::string(t); }
+  void SetIcon(const uint32_t* argb, int32_t w, int32_t h) override {
+    icon_.assign(argb, argb + static_cast<size_t>(w) * static_cast<size_t>(h));
+  }
   bool IsVisible() const override { return visible_; }
   bool IsMinimized() const override { return minimized_; }
   bool IsFullScreen() const override { return full_screen_; }
+  bool IsTopmost() const override { return topmost_; }
   bool HasFocus() const override { return focused_; }
   void Present(const uint32_t* pixels, int32_t pitch, const Rect& area) override;
   void SetSystemCursor(SystemCursor c) override { cursor_ = 0; system_cursor_ = c; }
   uint32_t CreateCursor(const uint32_t* argb, int32_t w, int32_t h, Point hot) override;
-  void SetCursor(uint32_t handle) override { cursor_ = handle; }
-  void DestroyCursor(uint32_t handle) override {}
+  uint32_t CreateSystemCursor(SystemCursor c) override;
+  void SetCursor(uint32_t handle) override;
+  void DestroyCursor(uint32_t handle) override { cursors_.erase(handle); }
   void ClipCursor(const Rect& area) override { clip_ = area; }
+
+  // The cursor on screen when it came from CreateCursor/CreateSystemCursor, else null.
+  const CursorImage* ShownCursor() const;
+  size_t LiveCursorCount() const { return cursors_.size(); }
 
   // State a test or the event script can look at or set.
   std::string title_;
+  std::vector<uint32_t> icon_;
   Point position_;
   bool focused_ = true;
   bool minimized_ = false;
   int raise_count_ = 0;
   int present_count_ = 0;
   uint32_t cursor_ = 0;
+  int cursor_changes_ = 0;  // SetCursor calls that reached the window
   SystemCursor system_cursor_ = SystemCursor::kArrow;
   Rect clip_;
   bool topmost_ = false;
 
  private:
+  friend class HeadlessPlatform;
+  void Note(const std::string& line) {
+    if (shell_) shell_->Note(line);
+  }
+  MessageQueue* queue_ = nullptr;
+  DesktopShell* shell_ = nullptr;
   bool exists_ = false;
   bool visible_ = false;
   bool full_screen_ = false;
   uint32_t next_cursor_ = 1;
+  std::map<uint32_t, CursorImage> cursors_;
 };
 
 class HeadlessPlatform final : public Platform {
@@ -110,6 +148,8 @@ class HeadlessPlatform final : public Platform {
   void WaitForEvents(uint32_t ms) override;
   int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
                          uint32_t flags) override;
+  // Recorded, never applied: a test process keeps its own priority.
+  bool SetCurrentThreadPriority(int32_t level) override;
 
   VirtualClock& vclock() { return clock_; }
   HeadlessWindow& hwindow() { return window_; }
@@ -119,6 +159,7 @@ class HeadlessPlatform final : public Platform {
   MidiLog& midi_log() { return *midi_log_; }
   HeadlessOptions& options() { return options_; }
   const std::vector<BoxRecord>& boxes() const { return boxes_; }
+  const std::vector<int32_t>& priorities() const { return priorities_; }
   // Applies one event now, as if the devices had reported it.
   void Apply(const ScriptedEvent& e);
   // Adds events to the script (kept in time order).
@@ -134,6 +175,7 @@ class HeadlessPlatform final : public Platform {
   size_t next_event_ = 0;
   size_t next_answer_ = 0;
   std::vector<BoxRecord> boxes_;
+  std::vector<int32_t> priorities_;
 };
 
 }  // namespace plat

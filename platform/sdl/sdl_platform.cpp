@@ -73,6 +73,7 @@ class SdlWindow final : public Window {
 
   bool Create(std::string_view title_cp932, bool full_screen, Point position) override {
     Destroy();
+    full_ = placed_ = false;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     std::string title = Cp932ToUtf8(title_cp932);
@@ -116,6 +117,9 @@ class SdlWindow final : public Window {
   // no window manager honours the full-screen request.
   void SetFullScreen(bool full) override {
     if (!win_) return;
+    // Placing the window again in the state it has changes nothing.
+    if (full == full_ && placed_) return;
+    placed_ = true;
     full_ = full;
     if (full) {
       SDL_Rect b{0, 0, kScreenWidth, kScreenHeight};
@@ -140,9 +144,18 @@ class SdlWindow final : public Window {
   void SetTitle(std::string_view t) override {
     if (win_) SDL_SetWindowTitle(win_, Cp932ToUtf8(t).c_str());
   }
+  void SetIcon(const uint32_t* argb, int32_t w, int32_t h) override {
+    if (!win_ || !argb) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), w, h, 32, w * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_SetWindowIcon(win_, s);
+    SDL_FreeSurface(s);
+  }
   bool IsVisible() const override { return win_ && (SDL_GetWindowFlags(win_) & SDL_WINDOW_SHOWN); }
   bool IsMinimized() const override { return win_ && (SDL_GetWindowFlags(win_) & SDL_WINDOW_MINIMIZED); }
   bool IsFullScreen() const override { return full_; }
+  bool IsTopmost() const override { return win_ && (SDL_GetWindowFlags(win_) & SDL_WINDOW_ALWAYS_ON_TOP); }
   bool HasFocus() const override { return win_ && (SDL_GetWindowFlags(win_) & SDL_WINDOW_INPUT_FOCUS); }
 
   void Present(const uint32_t* pixels, int32_t pitch, const Rect& area) override {
@@ -167,13 +180,20 @@ class SdlWindow final : public Window {
       SDL_ShowCursor(SDL_DISABLE);
       return;
     }
+    SDL_Cursor*& sc = system_[static_cast<int>(c)];
+    if (!sc) sc = MakeSystemCursor(c);
+    if (!sc) return;
     SDL_ShowCursor(SDL_ENABLE);
-    SDL_SystemCursor id = c == SystemCursor::kWait ? SDL_SYSTEM_CURSOR_WAIT
-                          : c == SystemCursor::kHand ? SDL_SYSTEM_CURSOR_HAND
-                                                     : SDL_SYSTEM_CURSOR_ARROW;
-    SDL_Cursor*& sc = system_[static_cast<int>(id)];
-    if (!sc) sc = SDL_CreateSystemCursor(id);
-    if (sc) SDL_SetCursor(sc);
+    SDL_SetCursor(sc);
+  }
+
+  uint32_t CreateSystemCursor(SystemCursor c) override {
+    if (c == SystemCursor::kNone) return 0;
+    SDL_Cursor* sc = MakeSystemCursor(c);
+    if (!sc) return 0;
+    uint32_t handle = next_cursor_++;
+    cursors_[handle] = sc;
+    return handle;
   }
 
   uint32_t CreateCursor(const uint32_t* argb, int32_t w, int32_t h, Point hot) override {
@@ -247,6 +267,35 @@ class SdlWindow final : public Window {
   }
 
  private:
+  static SDL_Cursor* MakeSystemCursor(SystemCursor c) {
+    if (c == SystemCursor::kUpArrow) {
+      std::vector<uint32_t> argb(static_cast<size_t>(kUpArrowSize) * kUpArrowSize);
+      UpArrowCursorImage(argb.data());
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), kUpArrowSize, kUpArrowSize, 32,
+                                                          kUpArrowSize * 4, SDL_PIXELFORMAT_ARGB8888);
+      if (!s) return nullptr;
+      SDL_Cursor* cur = SDL_CreateColorCursor(s, kUpArrowHotSpot.x, kUpArrowHotSpot.y);
+      SDL_FreeSurface(s);
+      return cur;
+    }
+    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+    switch (c) {
+      case SystemCursor::kWait: id = SDL_SYSTEM_CURSOR_WAIT; break;
+      case SystemCursor::kHand: id = SDL_SYSTEM_CURSOR_HAND; break;
+      case SystemCursor::kSizeWE: id = SDL_SYSTEM_CURSOR_SIZEWE; break;
+      case SystemCursor::kSizeNWSE: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+      case SystemCursor::kSizeNS: id = SDL_SYSTEM_CURSOR_SIZENS; break;
+      case SystemCursor::kSizeNESW: id = SDL_SYSTEM_CURSOR_SIZENESW; break;
+      case SystemCursor::kSizeAll: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
+      case SystemCursor::kNo: id = SDL_SYSTEM_CURSOR_NO; break;
+      case SystemCursor::kIBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+      case SystemCursor::kCross: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+      case SystemCursor::kAppStarting: id = SDL_SYSTEM_CURSOR_WAITARROW; break;
+      default: break;
+    }
+    return SDL_CreateSystemCursor(id);
+  }
+
   void Render() {
     SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
     SDL_RenderClear(ren_);
@@ -258,6 +307,7 @@ class SdlWindow final : public Window {
   SDL_Renderer* ren_ = nullptr;
   SDL_Texture* tex_ = nullptr;
   bool full_ = false;
+  bool placed_ = false;
   Point window_pos_;
   std::map<uint32_t, SDL_Cursor*> cursors_;
   std::map<int, SDL_Cursor*> system_;
@@ -379,9 +429,23 @@ class SdlPlatform final : public Platform {
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int hit = 0;
-    if (SDL_ShowMessageBox(&data, &hit) != 0 || hit <= 0) {
-      return FitAnswer(flags, kAnswerCancel);
+    int shown = SDL_ShowMessageBox(&data, &hit);
+    if (window_.sdl() && window_.IsVisible()) {
+      // The box is a window of its own: the focus it took from the game
+      // window and gave back is the window's activation only, not the
+      // program's, as with a box that belongs to the window.
+      SDL_PumpEvents();
+      std::vector<SDL_Event> keep;
+      SDL_Event ev;
+      while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) {
+        if (ev.window.event != SDL_WINDOWEVENT_FOCUS_GAINED && ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
+          keep.push_back(ev);
+      }
+      for (SDL_Event& k : keep) SDL_PushEvent(&k);
+      queue_.Post(Message{MsgKind::kWindowActivate, 0, 0, 0, 0});
+      queue_.Post(Message{MsgKind::kWindowActivate, 0, 0, 0, 1});
     }
+    if (shown != 0 || hit <= 0) return FitAnswer(flags, kAnswerCancel);
     // The box took the input; what was held when it opened is not held any more.
     input_.ReleaseAllLive();
     return hit;

@@ -32,6 +32,8 @@ class AppFixture : public ::testing::Test {
     // Each test has its own single-instance namespace, so tests running side
     // by side with the same title do not see each other.
     fs::create_directories(folder_ / "instances");
+    // The image archive the main window cannot start without (as a plain folder).
+    fs::create_directories(folder_ / "GGD");
     ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
     options_.log_boxes = false;
   }

@@ -93,6 +93,18 @@ TEST_F(ConfigTest, WriteConfigLeavesTheRestOfTheFileAlone) {
   EXPECT_EQ(again.settings().m_musicVolume, 200);
 }
 
+TEST_F(ConfigTest, IconComesFromTheGameFolderOnly) {
+  // Named files outside the game folder are not read; the program's own icon stands in.
+  WriteSetup("[StartUpInfo]\r\nICON=..\\elsewhere.ico\r\n");
+  CEngineApp& app = MakeApp();
+  app.ReadConfig();
+  EXPECT_EQ(app.AppIcon().argb, plat::DefaultIcon().argb);
+  WriteSetup("[StartUpInfo]\r\nICON=missing.ico\r\n");
+  CEngineApp& app2 = MakeApp();
+  app2.ReadConfig();
+  EXPECT_EQ(app2.AppIcon().width, 32);
+}
+
 TEST_F(ConfigTest, SetupFileThatIsNotTextIsRefusedAndLeftAlone) {
   const std::string binary("\x7F" "ELF\x02\x01\x00\x00garbage", 16);
   WriteSetup(binary);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "fake_engine.h"
 #include "platform/keys.h"
 
 namespace engine::testing {
@@ -12,7 +13,7 @@ struct Counts {
 
 class CountingWindow : public CMainWnd {
  public:
-  CountingWindow(CEngineApp& app, Counts& c) : CMainWnd(app), c_(c) {}
+  CountingWindow(CEngineApp& app, std::unique_ptr<EngineFactory> f, Counts& c) : CMainWnd(app, std::move(f)), c_(c) {}
   void FrameTick(uint32_t now) override {
     ++c_.frame;
     CMainWnd::FrameTick(now);
@@ -28,59 +29,14 @@ class CountingWindow : public CMainWnd {
   Counts& c_;
 };
 
-class CountingApp : public CEngineApp {
+class CountingApp : public FakeEngineApp {
  public:
-  CountingApp(EngineContext& ctx, fs::path folder, Counts& c) : CEngineApp(ctx, std::move(folder)), c_(c) {}
-  std::unique_ptr<CMainWnd> CreateMainWindow() override { return std::make_unique<CountingWindow>(*this, c_); }
-  Counts& c_;
-};
-
-class FakeScript : public IScriptIdle {
- public:
-  uint32_t ResumeWait(uint32_t) override { return ready; }
-  uint32_t Step() override {
-    ++steps;
-    return ends_after && steps >= ends_after ? 0 : 1;
+  CountingApp(EngineContext& ctx, fs::path folder, EngineLog& log, const FakeConfig& cfg, Counts& c)
+      : FakeEngineApp(ctx, std::move(folder), log, cfg), c_(c) {}
+  std::unique_ptr<CMainWnd> MakeWindow(std::unique_ptr<FakeFactory> f) override {
+    return std::make_unique<CountingWindow>(*this, std::move(f), c_);
   }
-  void EndWait() override { ++end_waits; }
-  void ClearCtrlHeldSkip() override { ctrl_skip = 0; }
-  void SetShiftHeldSkip(uint8_t on) override { shift_skip = on; }
-  int32_t GetWaitedSeChannel() override { return waited; }
-  void ClearWaitedSeChannel() override { waited = -1; }
-  uint8_t GetMusicKind() override { return 2; }
-  uint8_t GetChannelState(int32_t c) override { return state[static_cast<size_t>(c)]; }
-  void SetChannelState(int32_t c, uint8_t s) override { state[static_cast<size_t>(c)] = s; }
-  uint8_t GetVoiceState() override { return voice; }
-  void SetVoiceState(uint8_t s) override { voice = s; }
-
-  uint32_t ready = 1;
-  int steps = 0;
-  int ends_after = 0;
-  int end_waits = 0;
-  uint8_t ctrl_skip = 1, shift_skip = 1, voice = 0;
-  int32_t waited = -1;
-  std::array<uint8_t, 41> state{};
-};
-
-class FakeLayers : public ILayerIdle {
- public:
-  void UpdateScrollAndShake(uint32_t) override {}
-  bool IsGsfPlaying() override { return gsf; }
-  bool RunGsf(uint32_t) override { return true; }
-  void UpdateMessageWindows() override { ++typed; }
-  bool IsMessageWindowWaitingForClick() override { return false; }
-  bool gsf = false;
-  int typed = 0;
-};
-
-class FakeSound : public ISoundIdle {
- public:
-  void UpdateFades(uint32_t) override { ++fades; }
-  bool IsChannelPlaying(int32_t c) override { return playing[static_cast<size_t>(c)]; }
-  void StopChannel(int32_t c, bool release) override { stopped.push_back(c * 2 + (release ? 1 : 0)); }
-  std::array<bool, 41> playing{};
-  std::vector<int> stopped;
-  int fades = 0;
+  Counts& c_;
 };
 
 class IdleLoopTest : public AppFixture {
@@ -89,17 +45,23 @@ class IdleLoopTest : public AppFixture {
     options_.start_ms = start_ms;
     platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
     ctx_ = std::make_unique<EngineContext>(platform_.get(), ProgramProfile::Kolven());
-    app_ = std::make_unique<CountingApp>(*ctx_, folder_, counts_);
+    auto app = std::make_unique<CountingApp>(*ctx_, folder_, log_, cfg_, counts_);
+    CountingApp* a = app.get();
+    app_ = std::move(app);
     EXPECT_EQ(app_->InitInstance(), 1);
-    app_->mainWindow()->SetIdleObjects(&script_, &layers_, &sound_, nullptr, nullptr, nullptr);
+    script_ = a->fakes->script;
+    layers_ = a->fakes->layers;
+    sound_ = &a->fakes->sound->fake_manager();
     return *app_;
   }
   void At(uint32_t t) { platform_->vclock().Set(t); }
 
   Counts counts_;
-  FakeScript script_;
-  FakeLayers layers_;
-  FakeSound sound_;
+  EngineLog log_;
+  FakeConfig cfg_;
+  FakeScript* script_ = nullptr;
+  FakeLayers* layers_ = nullptr;
+  FakeSoundManager* sound_ = nullptr;
 };
 
 TEST_F(IdleLoopTest, PointerCheckEvery17msWithoutBurstsAndSlowUpdateOnEveryCall) {
@@ -125,7 +87,7 @@ TEST_F(IdleLoopTest, PointerCheckEvery17msWithoutBurstsAndSlowUpdateOnEveryCall)
     EXPECT_EQ(counts_.frame, s.frames) << s.at;
     EXPECT_EQ(app.m_frameBase, s.base) << s.at;
     EXPECT_EQ(counts_.slow, calls) << "slow update on every call";
-    EXPECT_EQ(script_.steps, calls) << "one instruction per idle call";
+    EXPECT_EQ(script_->steps, calls) << "one instruction per idle call";
   }
 }
 
@@ -144,10 +106,10 @@ TEST_F(IdleLoopTest, InactiveTimeIsNotGameTime) {
   uint32_t game = app.state().GameClock();
   platform_->Apply(plat::ScriptedEvent{0, plat::ScriptedEvent::Type::kFocusLost});
   app.RunOnce();
-  int steps = script_.steps;
+  int steps = script_->steps;
   At(platform_->clock().Now() + 5000);
   app.OnIdle(0);
-  EXPECT_EQ(script_.steps, steps) << "no script step while inactive";
+  EXPECT_EQ(script_->steps, steps) << "no script step while inactive";
   EXPECT_EQ(app.state().GameClock(), game + (app.state().m_idleClock - app.state().m_pausedTime - game));
   EXPECT_GE(app.state().m_pausedTime, 5000u);
   platform_->Apply(plat::ScriptedEvent{0, plat::ScriptedEvent::Type::kFocusGained});
@@ -161,18 +123,18 @@ TEST_F(IdleLoopTest, MinimisedMeansNoScriptStep) {
   platform_->hwindow().Minimize();
   app.OnIdle(0);
   app.OnIdle(0);
-  EXPECT_EQ(script_.steps, 0);
+  EXPECT_EQ(script_->steps, 0);
   platform_->hwindow().Restore();
   app.OnIdle(0);
-  EXPECT_EQ(script_.steps, 1);
+  EXPECT_EQ(script_->steps, 1);
 }
 
 TEST_F(IdleLoopTest, ScriptEndDestroysTheWindowAndTheSetupFileIsWritten) {
   CEngineApp& app = Start();
-  script_.ends_after = 3;
+  script_->ends_after = 3;
   int loops = 0;
   while (app.RunOnce() && loops < 100) ++loops;
-  EXPECT_EQ(script_.steps, 3);
+  EXPECT_EQ(script_->steps, 3);
   EXPECT_FALSE(platform_->window().Exists());
   EXPECT_EQ(app.OnIdle(0), 0);
   app.ExitInstance();
@@ -183,18 +145,18 @@ TEST_F(IdleLoopTest, ReleasedCtrlAndShiftEndTheirSkips) {
   CEngineApp& app = Start();
   platform_->Apply(plat::ScriptedEvent{0, plat::ScriptedEvent::Type::kKeyDown, plat::kVkControl});
   app.RunOnce();
-  script_.ctrl_skip = 1;
+  script_->ctrl_skip = 1;
   app.OnIdle(0);
-  EXPECT_EQ(script_.ctrl_skip, 1) << "Ctrl held";
+  EXPECT_EQ(script_->ctrl_skip, 1) << "Ctrl held";
   platform_->Apply(plat::ScriptedEvent{0, plat::ScriptedEvent::Type::kKeyUp, plat::kVkControl});
   app.RunOnce();
-  EXPECT_EQ(script_.ctrl_skip, 0);
-  EXPECT_EQ(script_.shift_skip, 0);
+  EXPECT_EQ(script_->ctrl_skip, 0);
+  EXPECT_EQ(script_->shift_skip, 0);
 }
 
 TEST_F(IdleLoopTest, AnimationSpacesItsStepsFromThePointerCheck) {
   CEngineApp& app = Start(0);
-  layers_.gsf = true;
+  layers_->gsf = true;
   At(100);
   app.OnIdle(0);  // the pointer check is due first
   EXPECT_EQ(counts_.frame, 1);
@@ -211,22 +173,43 @@ TEST_F(IdleLoopTest, AnimationSpacesItsStepsFromThePointerCheck) {
 
 TEST_F(IdleLoopTest, EndedChannelsFinishTheirWaits) {
   CEngineApp& app = Start();
-  sound_.playing.fill(true);
-  sound_.playing[7] = false;
-  script_.state[7] = 4;  // play once, release at the end
-  script_.waited = 7;
+  sound_->playing.fill(true);
+  sound_->playing[7] = false;
+  script_->state[7] = 4;  // play once, release at the end
+  script_->waited = 7;
   app.mainWindow()->SlowTick(platform_->clock().Now());
-  EXPECT_EQ(script_.state[7], 0);
-  EXPECT_EQ(sound_.stopped, std::vector<int>{7 * 2 + 1});
-  EXPECT_EQ(script_.waited, -1);
-  EXPECT_EQ(script_.end_waits, 1);
+  EXPECT_EQ(script_->state[7], 0);
+  EXPECT_EQ(sound_->stopped, std::vector<int>{7 * 2 + 1});
+  EXPECT_EQ(script_->waited, -1);
+  EXPECT_EQ(script_->end_waits, 1);
   // The voice ends while a command waits for it.
-  sound_.playing[32] = false;
-  script_.voice = 2;
+  sound_->playing[32] = false;
+  script_->voice = 2;
   app.mainWindow()->SlowTick(platform_->clock().Now());
-  EXPECT_EQ(script_.voice, 0);
-  EXPECT_EQ(script_.state[32], 1);
-  EXPECT_EQ(script_.end_waits, 2);
+  EXPECT_EQ(script_->voice, 0);
+  EXPECT_EQ(script_->state[32], 1);
+  EXPECT_EQ(script_->end_waits, 2);
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(IdleLoopTest, ModalLoopTakesTheMessagesAndNoIdleRuns) {
+  CEngineApp& app = Start();
+  ASSERT_TRUE(plat::ParseInputScript("1005 key ENTER\n1010 key ESC\n", options_.events, nullptr));
+  platform_->AddEvents(options_.events);
+  std::vector<uint32_t> keys;
+  bool ok = app.RunModalLoop(
+      [&](const plat::Message& m) {
+        if (m.kind == plat::MsgKind::kKeyUp) keys.push_back(m.code);
+      },
+      [&] { return keys.size() == 2; });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(keys, (std::vector<uint32_t>{13, 27}));
+  EXPECT_EQ(script_->steps, 0) << "the script does not run under a modal loop";
 }
 
 }  // namespace

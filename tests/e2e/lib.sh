@@ -21,8 +21,8 @@ finish() {
   fi
   echo "ok"
 }
-# A game folder with a CP932 title.
+# A game folder with a CP932 title and an (empty) image archive folder.
 make_game() {
-  mkdir -p "$1"
+  mkdir -p "$1/GGD"
   printf '[StartUpInfo]\r\nTITLE=%s\r\n' "$(printf 'テスト' | iconv -f utf-8 -t cp932)" >"$1/KOLVEN.SUF"
 }

@@ -23,4 +23,11 @@ grep -q $'UserSetup=0,' "$WORK/game/KOLVEN.SUF" || fail "--window did not give w
 
 # No MIDI question on the headless default; a scripted No to a box is logged.
 grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+
+# Without the image archive the program stops at start with its message.
+make_game "$WORK/noggd"
+rmdir "$WORK/noggd/GGD"
+"$PROG" --headless --max-ms 100 "$WORK/noggd" 2>"$WORK/err2.txt"
+expect_status 1 $? "no image archive"
+grep -q '連結ファイル GGD が使用できません。' "$WORK/err2.txt" || fail "no GGD message: $(cat "$WORK/err2.txt")"
 finish

@@ -83,7 +83,7 @@ TEST(AudioDevice, PositionEventsFireOncePerPassInOrderForEveryStep) {
     d.format = WaveFormat::Pcm(2, 22050, 16);
     std::shared_ptr<SoundBuffer> b;
     ASSERT_EQ(out.audio.CreateBuffer(d, b), kAudioOk);
-    Event ev[4];
+    ClockEvent ev[4];
     std::vector<PositionNotify> notes;
     for (uint32_t k = 0; k < 4; ++k) notes.push_back({4000 * (k + 1) - 4, &ev[k]});
     ASSERT_EQ(b->SetNotificationPositions(notes), kAudioOk);

@@ -93,3 +93,40 @@ TEST(MessageBox, AnswersFitTheButtons) {
 
 }  // namespace
 }  // namespace plat
+
+namespace plat {
+namespace {
+
+TEST(Cursors, DrawnUpArrowHasItsTipAtTheHotSpot) {
+  std::vector<uint32_t> img(static_cast<size_t>(kUpArrowSize) * kUpArrowSize);
+  UpArrowCursorImage(img.data());
+  auto at = [&](int x, int y) { return img[static_cast<size_t>(y * kUpArrowSize + x)]; };
+  EXPECT_EQ(at(kUpArrowHotSpot.x, kUpArrowHotSpot.y), 0xFF000000u) << "the tip is the outline";
+  EXPECT_EQ(at(15, 20), 0xFFFFFFFFu) << "the shaft is white inside";
+  EXPECT_EQ(at(0, 0) >> 24, 0u);
+  EXPECT_EQ(at(31, 31) >> 24, 0u);
+  EXPECT_EQ(at(2, 20) >> 24, 0u) << "beside the shaft";
+}
+
+TEST(Cursors, HeadlessWindowKeepsWhatItShows) {
+  HeadlessWindow w;
+  uint32_t argb[4] = {1, 2, 3, 4};
+  uint32_t file = w.CreateCursor(argb, 2, 2, Point{1, 0});
+  uint32_t wait = w.CreateSystemCursor(SystemCursor::kWait);
+  EXPECT_EQ(w.CreateSystemCursor(SystemCursor::kNone), 0u);
+  w.SetCursor(wait);
+  ASSERT_NE(w.ShownCursor(), nullptr);
+  EXPECT_TRUE(w.ShownCursor()->system);
+  w.SetCursor(file);
+  EXPECT_EQ(w.ShownCursor()->argb, std::vector<uint32_t>({1, 2, 3, 4}));
+  EXPECT_EQ(w.ShownCursor()->hot.x, 1);
+  w.SetCursor(999);  // unknown: ignored
+  EXPECT_EQ(w.cursor_, file);
+  EXPECT_EQ(w.cursor_changes_, 2);
+  w.DestroyCursor(file);
+  EXPECT_EQ(w.ShownCursor(), nullptr);
+  EXPECT_EQ(w.LiveCursorCount(), 1u);
+}
+
+}  // namespace
+}  // namespace plat

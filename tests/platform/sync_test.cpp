@@ -59,10 +59,10 @@ TEST(RealTimer, KillWaitsForARunningTick) {
   EXPECT_EQ(ticks.load(), n);
 }
 
-TEST(Event, WaitAnyGivesTheLowestSetOne) {
+TEST(ClockEvent, WaitAnyGivesTheLowestSetOne) {
   VirtualClock c;
-  Event e[3];
-  Event* list[3] = {&e[0], &e[1], &e[2]};
+  ClockEvent e[3];
+  ClockEvent* list[3] = {&e[0], &e[1], &e[2]};
   e[2].Set();
   e[1].Set();
   EXPECT_EQ(WaitAny(c, list, 3, 0), 1);
@@ -72,9 +72,9 @@ TEST(Event, WaitAnyGivesTheLowestSetOne) {
   EXPECT_EQ(WaitAny(c, list, 3, 0), -1);
 }
 
-TEST(Event, AVirtualTimeOutEndsAtItsVirtualMoment) {
+TEST(ClockEvent, AVirtualTimeOutEndsAtItsVirtualMoment) {
   VirtualClock c(0);
-  Event e;
+  ClockEvent e;
   std::atomic<bool> done{false};
   std::atomic<uint32_t> woke_at{0};
   std::thread waiter([&] {
@@ -89,16 +89,16 @@ TEST(Event, AVirtualTimeOutEndsAtItsVirtualMoment) {
   EXPECT_EQ(woke_at.load(), 40u) << "the clock waited for the woken thread before moving on";
 }
 
-TEST(Event, TheDrivingThreadsTimedWaitMovesTheClock) {
+TEST(ClockEvent, TheDrivingThreadsTimedWaitMovesTheClock) {
   VirtualClock c(0);
-  Event e;
+  ClockEvent e;
   EXPECT_FALSE(e.Wait(c, 25));
   EXPECT_EQ(c.Now(), 25u);
 }
 
-TEST(Event, SetFromAnotherThreadEndsAWait) {
+TEST(ClockEvent, SetFromAnotherThreadEndsAWait) {
   RealClock c;
-  Event e;
+  ClockEvent e;
   std::thread t([&] { e.Set(); });
   EXPECT_TRUE(e.Wait(c, 5000));
   t.join();

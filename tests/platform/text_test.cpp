@@ -20,6 +20,17 @@ TEST(Text, BadBytesBecomeQuestionMarks) {
   EXPECT_EQ(Cp932ToUtf8(""), "");
 }
 
+TEST(Text, StrictDecodingRefusesBadBytes) {
+  std::u32string out;
+  ASSERT_TRUE(DecodeCodePage("\x82\xA0" "A", 932, out));
+  EXPECT_EQ(out, U"\u3042A");
+  EXPECT_FALSE(DecodeCodePage("a\x82", 932, out));  // a lone lead byte
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(DecodeCodePage("\x85\x40", 932, out));  // not a character
+  ASSERT_TRUE(DecodeCodePage("\xE9", 1252, out));
+  EXPECT_EQ(out, U"\u00E9");
+}
+
 TEST(Text, LeadAndTrailBytes) {
   EXPECT_TRUE(IsSjisLeadByte(0x81));
   EXPECT_TRUE(IsSjisLeadByte(0xFC));

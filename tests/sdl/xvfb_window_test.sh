@@ -1,29 +1,7 @@
 # Starts its own X server, opens the engine's SDL window in window mode and in
 # full screen, and checks from outside (xprop, a screenshot of the root window)
 # the title, the picture and the letterbox bars.
-set -uo pipefail
-CHECK="$1"
-WORK="$2"
-rm -rf "$WORK"
-mkdir -p "$WORK"
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-
-display=""
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-  xpid=$!
-  for _ in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.1
-  done
-  if kill -0 "$xpid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-  kill "$xpid" 2>/dev/null
-done
-[ -n "$display" ] || { echo "could not start Xvfb"; cat "$WORK/xvfb.log"; exit 1; }
-trap 'kill $xpid 2>/dev/null' EXIT
-export DISPLAY="$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+source "$(dirname "$0")/xvfb_lib.sh" "$1" "$2" 90 140
 
 pixel() {  # pixel IMAGE X Y -> RRGGBB
   convert "$1" -format "%[hex:u.p{$2,$3}]" info: 2>/dev/null | cut -c1-6

@@ -65,12 +65,12 @@ TEST_F(SoundSystem, InitStatusWithInjectedFaults) {
     Make();
     c.setup(*platform_);
     CSoundSystem sys(*ctx_, &host_);
-    int32_t hr = 0;
+    uint32_t hr = 0;
     EXPECT_EQ(sys.Init(&hr), c.want);
     EXPECT_EQ(sys.GetStatus(), c.status);
     EXPECT_EQ(sys.m_manager != nullptr, c.status != 2);
     if ((c.want >> 4) >= 2) {
-      EXPECT_NE(hr, 0) << "a device result comes back for the message";
+      EXPECT_NE(hr, 0u) << "a device result comes back for the message";
     }
     std::vector<uint8_t> wav = fixtures::PcmWave(1, 22050, fixtures::Ramp(10));
     MemoryReadStream s(wav);

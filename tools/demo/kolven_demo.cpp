@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot make %s: %s\n", out.c_str(), ec.message().c_str());
     return 1;
   }
+  // The image archive as a plain folder (the pictures come with the demo's script).
+  fs::create_directories(out / "GGD", ec);
   std::string setup = "[StartUpInfo]\r\nTITLE=" + plat::Utf8ToCp932("KOLVEN 体験版") + "\r\nBGMTYPE=2\r\n";
   if (!WriteIfMissing(out / "KOLVEN.SUF", setup)) {
     std::fprintf(stderr, "cannot write the demo setup file in %s\n", out.c_str());

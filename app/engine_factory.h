@@ -1,0 +1,70 @@
+// Where a program's main window gets its engine objects. Each program has its
+// own factory (KOLVEN's is KolvenFactory); tests substitute fakes through the
+// same calls. A null result means the object could not be made.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "engine/app_state.h"
+#include "engine/engine_objects.h"
+
+namespace plat {
+class Window;
+}
+
+namespace engine {
+
+class CCursorSet;
+class EngineContext;
+
+class EngineFactory {
+ public:
+  virtual ~EngineFactory() = default;
+
+  virtual std::unique_ptr<IMoviePlayer> CreateMoviePlayer(plat::Window& window) = 0;
+  virtual std::unique_ptr<IMidiPlayer> CreateMidiPlayer() = 0;
+  virtual std::unique_ptr<IMixerVolume> CreateMixer() = 0;
+  virtual std::unique_ptr<ISoundSystem> CreateSoundSystem() = 0;
+  virtual std::unique_ptr<ILayerManager> CreateLayerManager() = 0;
+  virtual std::unique_ptr<IImageArchive> CreateImageArchive() = 0;
+  // One of the kinds kArchiveMidi, kArchiveMusic, kArchiveEffect, kArchiveVoice, kArchiveData.
+  virtual std::unique_ptr<IArchiveSet> CreateArchiveSet(ArchiveKind kind) = 0;
+  virtual std::unique_ptr<ISaveFile> CreateSaveFile() = 0;
+  virtual std::unique_ptr<IScriptContext> CreateScriptContext() = 0;
+  // `data` is the "DATA" set the cursor files come from (may be null).
+  virtual std::unique_ptr<CCursorSet> CreateCursorSet(plat::Window& window, IDataSet* data) = 0;
+  virtual std::unique_ptr<IPopupMenu> CreatePopupMenu() = 0;
+  virtual std::unique_ptr<IScreenManager> CreateScreenManager() = 0;
+  virtual std::unique_ptr<IItemPopup> CreateItemPopup() = 0;
+  // Text popup n (0..4).
+  virtual std::unique_ptr<IPopupWindow> CreateTextPopup(int32_t n) = 0;
+  virtual std::unique_ptr<IPopupWindow> CreateLogWindow() = 0;
+};
+
+// KOLVEN's objects. Those whose own classes are still to come are stand-ins
+// (app/stand_ins.h) that honour their interface and do nothing more.
+class KolvenFactory : public EngineFactory {
+ public:
+  explicit KolvenFactory(EngineContext& ctx) : ctx_(ctx) {}
+
+  std::unique_ptr<IMoviePlayer> CreateMoviePlayer(plat::Window& window) override;
+  std::unique_ptr<IMidiPlayer> CreateMidiPlayer() override;
+  std::unique_ptr<IMixerVolume> CreateMixer() override;
+  std::unique_ptr<ISoundSystem> CreateSoundSystem() override;
+  std::unique_ptr<ILayerManager> CreateLayerManager() override;
+  std::unique_ptr<IImageArchive> CreateImageArchive() override;
+  std::unique_ptr<IArchiveSet> CreateArchiveSet(ArchiveKind kind) override;
+  std::unique_ptr<ISaveFile> CreateSaveFile() override;
+  std::unique_ptr<IScriptContext> CreateScriptContext() override;
+  std::unique_ptr<CCursorSet> CreateCursorSet(plat::Window& window, IDataSet* data) override;
+  std::unique_ptr<IPopupMenu> CreatePopupMenu() override;
+  std::unique_ptr<IScreenManager> CreateScreenManager() override;
+  std::unique_ptr<IItemPopup> CreateItemPopup() override;
+  std::unique_ptr<IPopupWindow> CreateTextPopup(int32_t n) override;
+  std::unique_ptr<IPopupWindow> CreateLogWindow() override;
+
+ protected:
+  EngineContext& ctx_;
+};
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+// The hot pixel kernels at the engine's 640x480, each form this processor
+// runs, beside memcpy of the same bytes in the same run. Every benchmark
+// counts the bytes of one 640x480 32-bit frame per iteration, so the
+// bytes-per-second figures compare directly.
+//   build/bench/bench/pixel_bench --benchmark_min_time=0.5
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/pixel_kernels.h"
+
+namespace {
+
+using engine::PixelKernels;
+using engine::PixelPlane;
+
+constexpr int kW = 640, kH = 480;
+constexpr int64_t kFrameBytes = int64_t{kW} * kH * 4;
+
+std::vector<uint8_t> Pattern(size_t n, uint32_t start) {
+  std::vector<uint8_t> v(n);
+  for (auto& b : v) b = static_cast<uint8_t>((start = start * 1103515245u + 12345u) >> 16);
+  return v;
+}
+
+// An alpha plane like a character picture's: opaque inside, clear outside,
+// a soft edge between.
+std::vector<uint8_t> SpriteAlpha() {
+  std::vector<uint8_t> a(kW * kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      int d = std::abs(x - kW / 2) + std::abs(y - kH / 2) / 2;
+      a[y * kW + x] = d < 150 ? 255 : d < 214 ? static_cast<uint8_t>(255 - (d - 150) * 4) : 0;
+    }
+  return a;
+}
+
+void Memcpy(benchmark::State& state) {
+  auto src = Pattern(kFrameBytes, 1);
+  std::vector<uint8_t> dst(kFrameBytes);
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), kFrameBytes);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
+void BlendWith(benchmark::State& state, const PixelKernels* k, const std::vector<uint8_t>& alpha) {
+  auto src = Pattern(kFrameBytes, 2), dst = Pattern(kFrameBytes, 3);
+  for (auto _ : state) {
+    k->blend_alpha(dst.data(), kW * 4, src.data(), kW * 4, alpha.data(), kW, kW, kH);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
+void Blend(benchmark::State& state, const PixelKernels* k) { BlendWith(state, k, SpriteAlpha()); }
+// Every pixel half transparent: no shortcut applies.
+void BlendHalf(benchmark::State& state, const PixelKernels* k) {
+  BlendWith(state, k, std::vector<uint8_t>(kW * kH, 128));
+}
+
+void MaskedBlit(benchmark::State& state, const PixelKernels* k) {
+  auto src = Pattern(kFrameBytes, 4), dst = Pattern(kFrameBytes, 5);
+  auto mask = Pattern(engine::PaddedRowBytes1(kW) * kH, 6);
+  for (auto _ : state) {
+    k->masked_blit(dst.data(), kW * 4, src.data(), kW * 4, mask.data(), engine::PaddedRowBytes1(kW), 0, kW, kH);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
+void Fill(benchmark::State& state, const PixelKernels* k) {
+  std::vector<uint8_t> dst(kFrameBytes);
+  for (auto _ : state) {
+    k->fill(dst.data(), kW * 4, 0x00336699u, kW, kH);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
+// 320x240 enlarged to the whole 640x480 frame (the rule pictures' case).
+void StretchUp(benchmark::State& state, const PixelKernels* k) {
+  auto src = Pattern(320 * 240 * 4, 7);
+  std::vector<uint8_t> dst(kFrameBytes);
+  PixelPlane sp{src.data(), 320, 240, 320 * 4}, dp{dst.data(), kW, kH, kW * 4};
+  for (auto _ : state) {
+    engine::StretchArea(dp, 0, 0, kW, kH, sp, 0, 0, 320, 240, *k);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
+// The whole frame reduced to a 96x72 save thumbnail.
+void StretchThumbnail(benchmark::State& state, const PixelKernels* k) {
+  auto src = Pattern(kFrameBytes, 8);
+  std::vector<uint8_t> dst(96 * 72 * 4);
+  PixelPlane sp{src.data(), kW, kH, kW * 4}, dp{dst.data(), 96, 72, 96 * 4};
+  for (auto _ : state) {
+    engine::StretchArea(dp, 0, 0, 96, 72, sp, 0, 0, kW, kH, *k);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
+const char* LevelName(engine::SimdLevel l) {
+  switch (l) {
+    case engine::SimdLevel::kPlain: return "plain";
+    case engine::SimdLevel::kSse2: return "sse2";
+    case engine::SimdLevel::kAvx2: return "avx2";
+  }
+  return "?";
+}
+
+int Register() {
+  benchmark::RegisterBenchmark("memcpy", Memcpy);
+  using Fn = void (*)(benchmark::State&, const PixelKernels*);
+  const std::pair<const char*, Fn> kernels[] = {{"blend", Blend},          {"blend_alpha128", BlendHalf}, {"masked_blit", MaskedBlit},
+                                                {"fill", Fill},            {"stretch_320x240_up", StretchUp},
+                                                {"stretch_thumbnail", StretchThumbnail}};
+  for (auto [name, fn] : kernels)
+    for (auto level : {engine::SimdLevel::kPlain, engine::SimdLevel::kSse2, engine::SimdLevel::kAvx2}) {
+      const PixelKernels* k = engine::KernelsFor(level);
+      if (!k) continue;
+      benchmark::RegisterBenchmark((std::string(name) + "/" + LevelName(level)).c_str(), fn, k);
+    }
+  return 0;
+}
+const int registered = Register();
+
+}  // namespace

@@ -1,0 +1,14 @@
+// Private messages of the main window (MsgKind::kPrivate, the number in `code`).
+#pragma once
+#include <cstdint>
+
+namespace engine {
+
+// Sets the main thread's priority to level wparam (0 lowest .. 4 highest).
+constexpr uint32_t kMsgThreadPriority = 0x405;
+// The streamed music on channel 33 has stopped (posted by the stream player's threads).
+constexpr uint32_t kMsgStreamStopped = 0x441;
+// The movie has events to read.
+constexpr uint32_t kMsgMovieEvent = 0x713;
+
+}  // namespace engine

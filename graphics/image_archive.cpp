@@ -1,0 +1,38 @@
+#include "graphics/image_archive.h"
+
+#include "graphics/image_formats.h"
+
+namespace engine {
+
+bool CImageArchive::ReadEntry(std::string_view name, bool quiet, std::vector<uint8_t>& out) {
+  out.clear();
+  if (!OpenFile(name, quiet)) return false;
+  const int32_t size = GetFileSize();
+  bool ok = size >= 0 && size <= kMaxImageEntryBytes;
+  if (ok) {
+    out.resize(static_cast<size_t>(size));
+    ok = Read(out.data(), size) == size;
+  }
+  CloseFile();
+  return ok;
+}
+
+std::unique_ptr<CSurface> CImageArchive::LoadImage(std::string_view name, bool quiet) {
+  std::vector<uint8_t> entry;
+  if (!ReadEntry(name, quiet, entry)) return nullptr;
+  return m_decoder.ReadAny(entry);
+}
+
+std::unique_ptr<CSurface> CImageArchive::LoadIndexedImage(std::string_view name) {
+  std::vector<uint8_t> entry;
+  if (!ReadEntry(name, false, entry) || m_decoder.ReadHeaderKind(entry) != kHeader256Colour) return nullptr;
+  return m_decoder.Read256Colour(entry);
+}
+
+bool CImageArchive::LoadDecodedImage(std::string_view name, bool quiet, DecodedImage& out) {
+  std::vector<uint8_t> entry;
+  if (!ReadEntry(name, quiet, entry)) return false;
+  return DecodeAnyImage(entry, out);
+}
+
+}  // namespace engine

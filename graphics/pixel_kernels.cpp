@@ -1,0 +1,350 @@
+#include "graphics/pixel_kernels.h"
+
+#include "graphics/pixel_kernels_plain.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace engine {
+
+namespace {
+
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+}  // namespace
+
+namespace plain {
+
+void BlendAlpha(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
+                     const uint8_t* alpha, ptrdiff_t alpha_stride, int32_t w, int32_t h) {
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * dst_stride;
+    const uint8_t* s = src + y * src_stride;
+    const uint8_t* a = alpha + y * alpha_stride;
+    for (int32_t x = 0; x < w; ++x) {
+      unsigned av = a[x];
+      if (av == 0) continue;
+      for (int c = 0; c < 4; ++c) {
+        // At most 255 * 256: the sum fits 16 bits, no rounding.
+        auto sum = static_cast<uint16_t>(s[x * 4 + c] * av + d[x * 4 + c] * (256 - av));
+        d[x * 4 + c] = static_cast<uint8_t>(sum >> 8);
+      }
+    }
+  }
+}
+
+void BlendWeighted(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, const uint8_t* alpha,
+                   ptrdiff_t alpha_stride, const uint8_t* table, int32_t w, int32_t h) {
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * dst_stride;
+    const uint8_t* s = src + y * src_stride;
+    const uint8_t* a = alpha + y * alpha_stride;
+    for (int32_t x = 0; x < w; ++x) {
+      unsigned e = table[a[x]];
+      if (e == 0) continue;
+      for (int c = 0; c < 3; ++c)
+        d[x * 4 + c] = static_cast<uint8_t>((s[x * 4 + c] * e + d[x * 4 + c] * (255 - e)) >> 8);
+      d[x * 4 + 3] = 0;
+    }
+  }
+}
+
+void MaskedBlit(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
+                     const uint8_t* mask, ptrdiff_t mask_stride, int32_t bit0, int32_t w, int32_t h) {
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * dst_stride;
+    const uint8_t* s = src + y * src_stride;
+    const uint8_t* m = mask + y * mask_stride;
+    for (int32_t x = 0; x < w; ++x) {
+      int32_t bit = bit0 + x;
+      uint32_t keep = ((m[bit >> 3] >> (7 - (bit & 7))) & 1) ? 0xFFFFFFFFu : 0u;
+      Store32(d + x * 4, (Load32(d + x * 4) & keep) | Load32(s + x * 4));
+    }
+  }
+}
+
+void Fill(uint8_t* dst, ptrdiff_t dst_stride, uint32_t pixel, int32_t w, int32_t h) {
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * dst_stride;
+    for (int32_t x = 0; x < w; ++x) Store32(d + x * 4, pixel);
+  }
+}
+
+void StretchRow(const uint8_t* src_row, const StretchAxis& axis, int32_t j0, int32_t n, uint16_t* out) {
+  for (int32_t j = 0; j < n; ++j) {
+    int32_t jj = j0 + j;
+    const uint8_t* p = src_row + static_cast<ptrdiff_t>(axis.first[jj]) * 4;
+    const uint16_t* wt = axis.weight.data() + axis.offset[jj];
+    unsigned acc[4] = {0, 0, 0, 0};
+    for (int32_t k = 0; k < axis.count[jj]; ++k)
+      for (int c = 0; c < 4; ++c) acc[c] += wt[k] * p[k * 4 + c];
+    for (int c = 0; c < 4; ++c) out[j * 4 + c] = static_cast<uint16_t>(acc[c]);
+  }
+}
+
+void StretchColumnSpan(const uint16_t* const* rows, const uint16_t* weights, int32_t n, uint8_t* dst, int32_t i0,
+                       int32_t i1) {
+  for (int32_t i = i0; i < i1; ++i) {
+    uint32_t sum = 0;
+    for (int32_t k = 0; k < n; ++k) sum += static_cast<uint32_t>(weights[k]) * rows[k][i];
+    dst[i] = static_cast<uint8_t>((sum + 32768) >> 16);
+  }
+}
+
+void StretchColumn(const uint16_t* const* rows, const uint16_t* weights, int32_t n, uint8_t* dst, int32_t dst_w) {
+  StretchColumnSpan(rows, weights, n, dst, 0, dst_w * 4);
+}
+
+void RepeatPixel(uint8_t* dst, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) std::memcpy(dst + i * 4, dst + i * 4 - 4, 4);
+}
+
+void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
+  const ptrdiff_t back = static_cast<ptrdiff_t>(d) * 4;
+  for (int32_t i = 0; i < n; ++i) std::memcpy(dst + i * 4, dst + i * 4 - back, 4);
+}
+
+}  // namespace plain
+
+namespace {
+
+const PixelKernels kPlain = {SimdLevel::kPlain,   plain::BlendAlpha,    plain::BlendWeighted, plain::MaskedBlit,
+                             plain::Fill,         plain::StretchRow,    plain::StretchColumn,
+                             plain::RepeatPixel,  plain::CopyBack};
+
+std::atomic<const PixelKernels*> g_active{&kPlain};
+
+}  // namespace
+
+#if VN_X86_SIMD
+const PixelKernels& Sse2KernelTable();
+const PixelKernels& Avx2KernelTable();
+#endif
+
+AlignedBuffer AllocatePixels(size_t bytes, bool zeroed) {
+  if (bytes == 0) bytes = 1;
+  auto* p = static_cast<uint8_t*>(::operator new[](bytes, std::align_val_t{64}, std::nothrow));
+  if (p && zeroed) std::memset(p, 0, bytes);
+  return AlignedBuffer(p);
+}
+
+const PixelKernels& PlainKernels() { return kPlain; }
+
+SimdLevel BestSimdLevel() {
+#if VN_X86_SIMD
+  if (__builtin_cpu_supports("avx2")) return SimdLevel::kAvx2;
+  if (__builtin_cpu_supports("sse2")) return SimdLevel::kSse2;
+#endif
+  return SimdLevel::kPlain;
+}
+
+const PixelKernels* Sse2Kernels() {
+#if VN_X86_SIMD
+  if (BestSimdLevel() >= SimdLevel::kSse2) return &Sse2KernelTable();
+#endif
+  return nullptr;
+}
+
+const PixelKernels* Avx2Kernels() {
+#if VN_X86_SIMD
+  if (BestSimdLevel() >= SimdLevel::kAvx2) return &Avx2KernelTable();
+#endif
+  return nullptr;
+}
+
+const PixelKernels* KernelsFor(SimdLevel level) {
+  switch (level) {
+    case SimdLevel::kPlain: return &kPlain;
+    case SimdLevel::kSse2: return Sse2Kernels();
+    case SimdLevel::kAvx2: return Avx2Kernels();
+  }
+  return nullptr;
+}
+
+const PixelKernels& Kernels() { return *g_active.load(std::memory_order_relaxed); }
+
+void UsePixelKernels(SimdLevel level) {
+  const PixelKernels* k = KernelsFor(level);
+  g_active.store(k ? k : &kPlain, std::memory_order_relaxed);
+}
+
+SimdLevel SelectPixelKernels(bool simd_allowed) {
+  SimdLevel level = simd_allowed ? BestSimdLevel() : SimdLevel::kPlain;
+  if (const char* cap = std::getenv("VN_SIMD")) {
+    std::string_view v(cap);
+    SimdLevel limit = v == "plain" ? SimdLevel::kPlain : v == "sse2" ? SimdLevel::kSse2 : SimdLevel::kAvx2;
+    level = std::min(level, limit);
+  }
+  UsePixelKernels(level);
+  return Kernels().level;
+}
+
+void StretchAxis::Build(int32_t src0, int32_t src_len, int32_t dst_len) {
+  first.assign(static_cast<size_t>(dst_len), 0);
+  count.assign(static_cast<size_t>(dst_len), 0);
+  offset.assign(static_cast<size_t>(dst_len), 0);
+  weight.clear();
+  const int64_t s = src_len, d = dst_len;
+  // Destination pixel j covers [j*s, (j+1)*s) in units where source pixel i
+  // covers [i*d, (i+1)*d); the weights are the rounded running sums of the
+  // overlaps, so they add up to exactly 256.
+  for (int64_t j = 0; j < d; ++j) {
+    int64_t lo = j * s, hi = (j + 1) * s;
+    int64_t i0 = lo / d, i1 = (hi - 1) / d;
+    first[j] = static_cast<int32_t>(src0 + i0);
+    count[j] = static_cast<int32_t>(i1 - i0 + 1);
+    offset[j] = static_cast<int32_t>(weight.size());
+    int64_t covered = 0, given = 0;
+    for (int64_t i = i0; i <= i1; ++i) {
+      covered += std::min(hi, (i + 1) * d) - std::max(lo, i * d);
+      int64_t upto = (covered * 512 + s) / (2 * s);
+      weight.push_back(static_cast<uint16_t>(upto - given));
+      given = upto;
+    }
+  }
+}
+
+void StretchArea(const PixelPlane& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const PixelPlane& src,
+                 int32_t sx, int32_t sy, int32_t sw, int32_t sh, const PixelKernels& k) {
+  if (!dst.Valid() || !src.Valid() || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+  int32_t sx0 = std::max(sx, 0), sy0 = std::max(sy, 0);
+  int32_t sx1 = static_cast<int32_t>(std::min<int64_t>(int64_t{sx} + sw, src.width));
+  int32_t sy1 = static_cast<int32_t>(std::min<int64_t>(int64_t{sy} + sh, src.height));
+  if (sx1 <= sx0 || sy1 <= sy0) return;
+  int32_t x0 = std::max(dx, 0), y0 = std::max(dy, 0);
+  int32_t x1 = static_cast<int32_t>(std::min<int64_t>(int64_t{dx} + dw, dst.width));
+  int32_t y1 = static_cast<int32_t>(std::min<int64_t>(int64_t{dy} + dh, dst.height));
+  if (x1 <= x0 || y1 <= y0) return;
+
+  StretchAxis ax, ay;
+  ax.Build(sx0, sx1 - sx0, dw);
+  ay.Build(sy0, sy1 - sy0, dh);
+  const int32_t j0 = x0 - dx, n = x1 - x0;
+  const int32_t r0 = ay.first[y0 - dy];
+  const int32_t r1 = ay.first[y1 - 1 - dy] + ay.count[y1 - 1 - dy];
+  // First pass over every source row the visible destination rows need.
+  std::vector<uint16_t> sums(static_cast<size_t>(r1 - r0) * n * 4);
+  for (int32_t r = r0; r < r1; ++r)
+    k.stretch_row(src.Row(r), ax, j0, n, sums.data() + static_cast<size_t>(r - r0) * n * 4);
+  std::vector<const uint16_t*> rows;
+  for (int32_t y = y0; y < y1; ++y) {
+    int32_t j = y - dy;
+    rows.clear();
+    for (int32_t t = 0; t < ay.count[j]; ++t)
+      rows.push_back(sums.data() + static_cast<size_t>(ay.first[j] + t - r0) * n * 4);
+    k.stretch_column(rows.data(), ay.weight.data() + ay.offset[j], ay.count[j], dst.At32(x0, y), n);
+  }
+}
+
+void CopyPixels32(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, int32_t w,
+                  int32_t h) {
+  size_t bytes = static_cast<size_t>(w) * 4;
+  if (dst <= src) {
+    for (int32_t y = 0; y < h; ++y) std::memmove(dst + y * dst_stride, src + y * src_stride, bytes);
+  } else {
+    for (int32_t y = h - 1; y >= 0; --y) std::memmove(dst + y * dst_stride, src + y * src_stride, bytes);
+  }
+}
+
+void ExpandIndexed8(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
+                    const uint8_t* palette, int32_t w, int32_t h) {
+  uint32_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = Load32(palette + i * 4) & 0x00FFFFFFu;
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * dst_stride;
+    const uint8_t* s = src + y * src_stride;
+    for (int32_t x = 0; x < w; ++x) Store32(d + x * 4, table[s[x]]);
+  }
+}
+
+void XorPixels32(uint8_t* dst, ptrdiff_t dst_stride, uint32_t pixel, int32_t w, int32_t h) {
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * dst_stride;
+    for (int32_t x = 0; x < w; ++x) Store32(d + x * 4, Load32(d + x * 4) ^ pixel);
+  }
+}
+
+namespace {
+
+// Eight bits of a row starting at bit position p (which may be negative: the
+// bits before the row read as 0), most significant first.
+inline unsigned Fetch8(const uint8_t* row, int64_t p, int64_t row_bytes) {
+  if (p <= -8) return 0;
+  // Before the row: the first byte shifted right by the bits that are missing.
+  const unsigned before = p < 0 ? static_cast<unsigned>(-p) : 0;
+  if (p < 0) p = 0;
+  const int64_t byte = p >> 3;
+  const unsigned sh = static_cast<unsigned>(p & 7);
+  unsigned v = static_cast<unsigned>(row[byte]) << 8;
+  if (sh && byte + 1 < row_bytes) v |= row[byte + 1];
+  return ((v >> (8 - sh)) & 0xFF) >> before;
+}
+
+// Bits of byte `byte` of a row that lie in [x, x + w).
+inline unsigned ByteMask(int64_t byte, int64_t x, int64_t w) {
+  int64_t q0 = byte * 8;
+  int64_t lo = std::max<int64_t>(x - q0, 0), hi = std::min<int64_t>(x + w - q0, 8);
+  return (0xFFu >> lo) & ~(0xFFu >> hi) & 0xFF;
+}
+
+}  // namespace
+
+void BitBlt1(const PixelPlane& dst, int32_t dx, int32_t dy, const PixelPlane& src, int32_t sx, int32_t sy, int32_t w,
+             int32_t h, BitOp op) {
+  if (w <= 0 || h <= 0) return;
+  PixelPlane from = src;
+  std::vector<uint8_t> copy;
+  if (src.bits == dst.bits) {
+    // Within one plane: read from a copy of the source rows.
+    copy.resize(static_cast<size_t>(h) * src.stride);
+    for (int32_t y = 0; y < h; ++y) std::memcpy(copy.data() + y * src.stride, src.Row(sy + y), src.stride);
+    from.bits = copy.data();
+    from.height = h;
+    sy = 0;
+  }
+  const int64_t first = dx >> 3, last = (int64_t{dx} + w - 1) >> 3;
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst.Row(dy + y);
+    const uint8_t* s = from.Row(sy + y);
+    for (int64_t b = first; b <= last; ++b) {
+      unsigned m = ByteMask(b, dx, w);
+      unsigned v = Fetch8(s, int64_t{sx} + (b * 8 - dx), from.stride);
+      unsigned old = d[b];
+      d[b] = static_cast<uint8_t>(op == BitOp::kCopy ? (old & ~m) | (v & m) : old & (v | ~m));
+    }
+  }
+}
+
+void FillBits1(const PixelPlane& dst, int32_t x, int32_t y, int32_t w, int32_t h, bool value) {
+  if (w <= 0 || h <= 0) return;
+  const int64_t first = x >> 3, last = (int64_t{x} + w - 1) >> 3;
+  for (int32_t r = 0; r < h; ++r) {
+    uint8_t* d = dst.Row(y + r);
+    for (int64_t b = first; b <= last; ++b) {
+      unsigned m = ByteMask(b, x, w);
+      d[b] = static_cast<uint8_t>(value ? d[b] | m : d[b] & ~m);
+    }
+  }
+}
+
+void BlackToBits(const PixelPlane& src, int32_t x, int32_t y0, int32_t w, int32_t h, const PixelPlane& dst) {
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* s = src.At32(x, y0 + y);
+    uint8_t* d = dst.Row(y);
+    for (int32_t i = 0; i < w; ++i) {
+      uint8_t bit = static_cast<uint8_t>(0x80 >> (i & 7));
+      if ((Load32(s + i * 4) & 0x00FFFFFFu) == 0) d[i >> 3] |= bit;
+      else d[i >> 3] &= static_cast<uint8_t>(~bit);
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,160 @@
+// AVX2 forms of the pixel kernels: the same bytes as the plain ones. Each
+// function carries the target attribute instead of the whole file being built
+// for AVX2, so no shared inline code of this file can end up in a path that
+// runs on a processor without it. The stretch row pass keeps the SSE2 form
+// (its taps are too short to gain from wider registers).
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "graphics/pixel_kernels.h"
+#include "graphics/pixel_kernels_plain.h"
+
+#define VN_AVX2 __attribute__((target("avx2")))
+
+namespace engine {
+
+const PixelKernels& Sse2KernelTable();
+
+namespace {
+
+VN_AVX2 inline __m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+VN_AVX2 inline void Store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+// d + floor((s - d) * a / 256), as in the SSE2 form; `a2` holds 2a.
+VN_AVX2 inline __m256i Blend16(__m256i s, __m256i d, __m256i a2) {
+  return _mm256_add_epi16(d, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(s, d), 7), a2));
+}
+
+VN_AVX2 void BlendAlpha(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
+                        const uint8_t* alpha, ptrdiff_t alpha_stride, int32_t w, int32_t h) {
+  const __m256i zero = _mm256_setzero_si256();
+  // The unpacks work inside each 128-bit half: the low half holds pixels
+  // 0-3, the high half 4-7, so the alpha bytes are spread the same way.
+  const __m256i spread_lo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1,  //
+                                             4, -1, 4, -1, 4, -1, 4, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+  const __m256i spread_hi = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1,  //
+                                             6, -1, 6, -1, 6, -1, 6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * dst_stride;
+    const uint8_t* s = src + y * src_stride;
+    const uint8_t* a = alpha + y * alpha_stride;
+    int32_t x = 0;
+    for (; x + 8 <= w; x += 8) {
+      long long a8;
+      std::memcpy(&a8, a + x, 8);
+      if (a8 == 0) continue;
+      __m256i sv = Load(s + x * 4), dv = Load(d + x * 4);
+      if (a8 == -1) {
+        // a = 255: (255 s + d) >> 8 is s, less one where d < s.
+        __m256i d_not_below = _mm256_cmpeq_epi8(_mm256_subs_epu8(sv, dv), zero);
+        Store(d + x * 4, _mm256_sub_epi8(sv, _mm256_andnot_si256(d_not_below, _mm256_set1_epi8(1))));
+        continue;
+      }
+      __m256i av = _mm256_set1_epi64x(a8);
+      __m256i a_lo = _mm256_shuffle_epi8(av, spread_lo), a_hi = _mm256_shuffle_epi8(av, spread_hi);
+      __m256i lo = Blend16(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero),
+                           _mm256_add_epi16(a_lo, a_lo));
+      __m256i hi = Blend16(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero),
+                           _mm256_add_epi16(a_hi, a_hi));
+      Store(d + x * 4, _mm256_packus_epi16(lo, hi));
+    }
+    if (x < w) plain::BlendAlpha(d + x * 4, 0, s + x * 4, 0, a + x, 0, w - x, 1);
+  }
+}
+
+VN_AVX2 void MaskedBlit(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
+                        const uint8_t* mask, ptrdiff_t mask_stride, int32_t bit0, int32_t w, int32_t h) {
+  const __m256i sel = _mm256_setr_epi32(0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01);
+  const int sh = bit0 & 7;
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * dst_stride;
+    const uint8_t* s = src + y * src_stride;
+    const uint8_t* m = mask + y * mask_stride + (bit0 >> 3);
+    int32_t x = 0;
+    for (; x + 8 <= w; x += 8) {
+      const uint8_t* mb = m + (x >> 3);
+      unsigned v = static_cast<unsigned>(mb[0]) << 8;
+      if (sh) v |= mb[1];
+      __m256i bits = _mm256_set1_epi32(static_cast<int>((v >> (8 - sh)) & 0xFF));
+      __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(bits, sel), sel);
+      Store(d + x * 4, _mm256_or_si256(_mm256_and_si256(Load(d + x * 4), keep), Load(s + x * 4)));
+    }
+    if (x < w) plain::MaskedBlit(d + x * 4, 0, s + x * 4, 0, mask + y * mask_stride, 0, bit0 + x, w - x, 1);
+  }
+}
+
+VN_AVX2 void Fill(uint8_t* dst, ptrdiff_t dst_stride, uint32_t pixel, int32_t w, int32_t h) {
+  const __m256i v = _mm256_set1_epi32(static_cast<int>(pixel));
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * dst_stride;
+    int32_t x = 0;
+    for (; x + 8 <= w; x += 8) Store(d + x * 4, v);
+    if (x < w) plain::Fill(d + x * 4, 0, pixel, w - x, 1);
+  }
+}
+
+VN_AVX2 void StretchColumn(const uint16_t* const* rows, const uint16_t* weights, int32_t n, uint8_t* dst,
+                           int32_t dst_w) {
+  const int32_t total = dst_w * 4;
+  const __m256i half = _mm256_set1_epi32(32768);
+  int32_t i = 0;
+  for (; i + 16 <= total; i += 16) {
+    __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+    for (int32_t k = 0; k < n; ++k) {
+      __m256i v = Load(reinterpret_cast<const uint8_t*>(rows[k] + i));
+      __m256i wv = _mm256_set1_epi16(static_cast<short>(weights[k]));
+      __m256i pl = _mm256_mullo_epi16(v, wv), ph = _mm256_mulhi_epu16(v, wv);
+      lo = _mm256_add_epi32(lo, _mm256_unpacklo_epi16(pl, ph));
+      hi = _mm256_add_epi32(hi, _mm256_unpackhi_epi16(pl, ph));
+    }
+    lo = _mm256_srli_epi32(_mm256_add_epi32(lo, half), 16);
+    hi = _mm256_srli_epi32(_mm256_add_epi32(hi, half), 16);
+    // The packs keep each half's order: bytes 0-7 of each half are its 8 values.
+    __m256i words = _mm256_packs_epi32(lo, hi);
+    __m256i bytes = _mm256_packus_epi16(words, words);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm256_castsi256_si128(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i + 8), _mm256_extracti128_si256(bytes, 1));
+  }
+  if (i < total) plain::StretchColumnSpan(rows, weights, n, dst, i, total);
+}
+
+VN_AVX2 void RepeatPixel(uint8_t* dst, int32_t n) {
+  uint32_t px;
+  std::memcpy(&px, dst - 4, 4);
+  Fill(dst, 0, px, n, 1);
+}
+
+// Eight pixels a step where the distance covers them (d >= 8), four where
+// d >= 4, one at a time below that (a pattern a wide move would not repeat).
+VN_AVX2 void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
+  if (d == 1) return RepeatPixel(dst, n);
+  const ptrdiff_t back = static_cast<ptrdiff_t>(d) * 4;
+  int32_t i = 0;
+  if (d >= 8)
+    for (; i + 8 <= n; i += 8) Store(dst + i * 4, Load(dst + i * 4 - back));
+  if (d >= 4)
+    for (; i + 4 <= n; i += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i * 4 - back)));
+  for (; i < n; ++i) std::memcpy(dst + i * 4, dst + i * 4 - back, 4);
+}
+
+}  // namespace
+
+const PixelKernels& Avx2KernelTable() {
+  static const PixelKernels table = [] {
+    PixelKernels k = Sse2KernelTable();
+    k.level = SimdLevel::kAvx2;
+    k.blend_alpha = BlendAlpha;
+    k.masked_blit = MaskedBlit;
+    k.fill = Fill;
+    k.stretch_column = StretchColumn;
+    k.repeat_pixel = RepeatPixel;
+    k.copy_back = CopyBack;
+    return k;
+  }();
+  return table;
+}
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+// The plain kernels by name, for the SIMD forms' row ends and for the tests.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "graphics/pixel_kernels.h"
+
+namespace engine::plain {
+
+void BlendAlpha(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, const uint8_t* alpha,
+                ptrdiff_t alpha_stride, int32_t w, int32_t h);
+void BlendWeighted(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, const uint8_t* alpha,
+                   ptrdiff_t alpha_stride, const uint8_t* table, int32_t w, int32_t h);
+void MaskedBlit(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, const uint8_t* mask,
+                ptrdiff_t mask_stride, int32_t bit0, int32_t w, int32_t h);
+void Fill(uint8_t* dst, ptrdiff_t dst_stride, uint32_t pixel, int32_t w, int32_t h);
+void StretchRow(const uint8_t* src_row, const StretchAxis& axis, int32_t j0, int32_t n, uint16_t* out);
+void StretchColumn(const uint16_t* const* rows, const uint16_t* weights, int32_t n, uint8_t* dst, int32_t dst_w);
+// Bytes i0 .. i1 - 1 of a row of StretchColumn.
+void StretchColumnSpan(const uint16_t* const* rows, const uint16_t* weights, int32_t n, uint8_t* dst, int32_t i0,
+                       int32_t i1);
+
+void RepeatPixel(uint8_t* dst, int32_t n);
+void CopyBack(uint8_t* dst, int32_t d, int32_t n);
+
+}  // namespace engine::plain

@@ -1,0 +1,35 @@
+// A file opened for reading only, read at explicit offsets. Reads never move
+// a shared position, so one open file can serve several readers, on any
+// thread.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+namespace plat {
+
+class ReadOnlyFile {
+ public:
+  ReadOnlyFile() = default;
+  ~ReadOnlyFile() { Close(); }
+  ReadOnlyFile(ReadOnlyFile&& o) noexcept : fd_(o.fd_), size_(o.size_) { o.fd_ = -1; o.size_ = 0; }
+  ReadOnlyFile& operator=(ReadOnlyFile&& o) noexcept;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  // Opens a regular file (a folder or device is refused); an open one is closed first.
+  bool Open(const std::filesystem::path& path);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  // The file's length when it was opened.
+  uint64_t Size() const { return size_; }
+  // Reads up to `n` bytes at `offset`: the count read, fewer at the end of
+  // the file, 0 on an error.
+  size_t ReadAt(uint64_t offset, void* buffer, size_t n) const;
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};
+
+}  // namespace plat

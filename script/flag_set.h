@@ -1,0 +1,79 @@
+// The scenario's flags: bits, least significant first in each byte, with up
+// to 100 condition masks. Indices outside the set are ignored by every
+// setter and read as clear.
+//
+// A condition mask is a run of records (u16 first flag byte, u16 byte count,
+// that many mask bytes), ended by a single 0xFF where the next record would
+// start. A mask is only read within the bytes it was given.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "script/store_file.h"
+
+namespace engine {
+
+// The most flags or variables a store may be given: a larger count is
+// refused like a failed allocation.
+constexpr int32_t kMaxStoreElements = 1 << 24;
+
+class CFlagSet {
+ public:
+  static constexpr int32_t kMaskCount = 100;
+
+  explicit CFlagSet(int32_t count = 2048);
+
+  // New storage of (n - 1) / 8 + 1 bytes keeping the old bits up to the
+  // smaller size; false (set unchanged) when it cannot be had.
+  bool Resize(int32_t n);
+  // Mode 0 clears, 1 sets, 2 toggles, another mode changes nothing (true).
+  // False for an index outside the set.
+  bool SetBit(int32_t i, int32_t mode);
+  // SetBit over first..last (true at once when first > last), stopping with
+  // false at the first index outside the set.
+  bool SetRange(int32_t first, int32_t last, int32_t mode);
+  bool TestBit(int32_t i) const;
+  // Copies `count` flags when both ranges lie inside the set; overlap-safe.
+  void MoveRange(int32_t source, int32_t destination, int32_t count);
+  // Replaces mask k (0..99) by a copy of the bytes.
+  void SetMask(int32_t k, const uint8_t* bytes, size_t length);
+  // Mode 0: every masked flag set; 1: every one clear; 2 (and above 3):
+  // some set; 3: some clear. An empty mask gives modes 0 and 1. False for an
+  // unknown or unset mask. Flag bytes past the set read as clear.
+  bool TestMask(int32_t k, uint32_t mode) const;
+
+  // All bytes of the set.
+  bool Save(IStoreFile& f) const;
+  bool Load(IStoreFile& f);
+  // A range record: u32 count, then the flags packed least significant first.
+  bool SaveRange(IStoreFile& f, int32_t first, int32_t last) const;
+  // Reads a range record into first..last; flags the record does not cover
+  // are cleared. Nothing changes when the record cannot be read.
+  bool LoadRange(IStoreFile& f, int32_t first, int32_t last);
+  // The file stands at the head of an existing range record: rewrites (or
+  // reads) the record's bits from bit `position` on with flags first..,
+  // within the record's own count; neighbouring bits keep their values. A
+  // negative position is refused.
+  bool SaveRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position) const;
+  bool LoadRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position);
+
+  void Free();
+
+  std::vector<uint8_t> m_bits;
+  int32_t m_bitCount = 0;
+  int32_t m_byteCount = 0;
+  std::array<std::optional<std::vector<uint8_t>>, kMaskCount> m_masks;
+
+ private:
+  uint8_t FlagByte(size_t index) const { return index < m_bits.size() ? m_bits[index] : 0; }
+  // Reads the head of the record the file stands at and the data bytes that
+  // hold the `n` bits from `position` on (within the record's count), which
+  // start at file offset `at`. False for a negative position or a failed read.
+  bool RecordSpan(IStoreFile& f, int32_t& first, int32_t last, int32_t position, int64_t& n, uint64_t& at,
+                  std::vector<uint8_t>& bytes) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,240 @@
+// The interpreter state every program's script context is built on: the
+// loaded scenario with its labels and program counter, the operand readers,
+// the bounded stacks, the stores, the pending named call, the sound-channel
+// records, the play timer, the save information and the skip modes.
+//
+// Every read of the code is bounded by the loaded code: a read that would
+// run past it stops the script with "このシナリオは実行できません。".
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/data_sets.h"
+#include "script/flag_set.h"
+#include "script/read_message_flags.h"
+#include "script/scenario_cipher.h"
+#include "script/variable_set.h"
+
+namespace engine {
+
+class ISoundIdle;
+class ICursorIdle;
+class IScenarioNotice;
+
+// Sizes a program gives its script core.
+struct ScriptCoreSetup {
+  int32_t flag_count = 2048;
+  int32_t variable_count = 2048;
+  const ScenarioCipher* cipher = nullptr;  // KOLVEN's when null
+};
+
+// The objects around the script that it tells or asks; any may be missing.
+struct ScriptLinks {
+  ISoundIdle* sound = nullptr;         // stops the voice and effect channels
+  ICursorIdle* cursors = nullptr;      // the override cursor
+  IScenarioNotice* windows = nullptr;  // told of each loaded scenario
+};
+
+class ScriptCore {
+ public:
+  static constexpr uint32_t kInitialCodeSize = 262144;
+  static constexpr uint16_t kGosubDepth = 1024;
+  static constexpr uint8_t kCallDepth = 17;
+  static constexpr int kChannelCount = 41;
+  static constexpr size_t kNameSize = 13;
+  static constexpr size_t kScenarioNameBytes = 9;
+  static constexpr size_t kSaveInfoSize = 160;
+
+  // `scenarios` is the set the scenarios are loaded from (may be null: every
+  // load then fails).
+  ScriptCore(std::unique_ptr<IDataSet> scenarios, const ScriptCoreSetup& setup = {});
+  virtual ~ScriptCore();
+  ScriptCore(const ScriptCore&) = delete;
+  ScriptCore& operator=(const ScriptCore&) = delete;
+
+  void SetLinks(const ScriptLinks& links) { m_links = links; }
+  const ScriptLinks& links() const { return m_links; }
+
+  // --- Scenario loading -------------------------------------------------
+  // Loads the scenario `name` (an entry of the scenario set): false and
+  // stopped on any failure, with the message the failure calls for.
+  bool LoadScenario(std::string_view name);
+  // Ends the voice and the waited effect, clears the override cursor,
+  // empties both stacks, loads the scenario and ends the wait.
+  bool StartScenario(std::string_view name);
+  bool HasScenarioBuffer() const { return !m_code.empty(); }
+  // Places the pc at label `index`; a label outside the table or the code
+  // stops the script with "このシナリオは実行できません。" (false).
+  bool JumpToLabel(uint32_t index);
+  // Places the pc at a code offset, checked like a label.
+  bool JumpToOffset(uint32_t offset);
+
+  // --- Operand readers (each reads at the pc and moves it) ---------------
+  uint8_t ReadByte();
+  uint16_t ReadWord();
+  int32_t ReadInt();
+  // A value operand (CVariableSet::EvalOperand).
+  int32_t ReadValue();
+  // Bytes up to and with a zero, at most 13; after 13 without a zero, a zero
+  // goes in the 14th place.
+  void ReadName(char out[14]);
+  // The same with 28 bytes.
+  void ReadLongName(char out[29]);
+  // The text up to a zero or CR, at most `max` bytes; the pc moves past the
+  // text and one more byte. An empty text (terminator first) or max < 1
+  // leaves the pc where it is, on the terminator.
+  std::string ReadLine(int32_t max);
+  // Copies the text up to a zero or CR, at most `max` bytes, into `out`
+  // (which holds max + 1 bytes), always terminated; the pc moves past the
+  // terminator, or one byte past `max` bytes of text. max < 1 only steps the
+  // pc by one. False when `out` is missing or the code ends first.
+  bool ReadLineToBuffer(char* out, int32_t max);
+  // The length of the text at the pc (up to a zero, CR or the code's end).
+  int32_t PeekLineLength() const;
+
+  // --- Instructions --------------------------------------------------------
+  // The instruction at `at`: opcode, whole length and the bytes of its
+  // header (2, or 3 with a two-byte length). False when its header or its
+  // length does not fit the code, or the length is shorter than the header.
+  bool DecodeInstruction(uint32_t at, uint8_t& opcode, uint32_t& length, uint32_t& header) const;
+
+  // --- Stacks (bounded: a full stack refuses the push) -------------------
+  void ResetStacks();
+  bool PushGosub(uint32_t offset);
+  bool PopGosub(uint32_t& offset);
+  bool PushCall(std::string_view name, uint32_t offset);
+  bool PopCall(char name[kNameSize], uint32_t& offset);
+  // Stops the script with "スタックオーバーフロー".
+  void StackOverflow();
+
+  // --- Failures ----------------------------------------------------------------
+  // Stops the script for good; with a text, shows it first (error icon).
+  void Stop();
+  void StopWithMessage(std::string_view text_cp932);
+  // "このシナリオは実行できません。" and stop.
+  void StopCannotRun();
+
+  // --- Wait state ------------------------------------------------------------
+  int32_t GetWaitState() const { return m_state; }
+  void EndWait() { m_state = -1; }
+  void SetYield(bool b) { m_yield = b ? 1 : 0; }
+
+  // --- Play timer (ms of the engine clock) ----------------------------------
+  void StartPlayTimer(uint32_t ms);
+  void StopPlayTimer() { m_playTimerRunning = 0; }
+  uint32_t GetPlayTime();
+  void PausePlayTimer(bool pause);
+
+  // --- Save information --------------------------------------------------------
+  void SetSaveInfo(const uint8_t in[kSaveInfoSize]);
+  void GetSaveInfo(uint8_t out[kSaveInfoSize]) const;
+  void SetSaveTitle(std::string_view text);
+  bool SetSaveText(const char* text);
+
+  // --- Modes -----------------------------------------------------------------------
+  bool UsesUserTextSpeed() const { return m_useTextSpeed != 0; }
+  bool IsSkipping(bool strict) const { return m_skipping || (!strict && m_ctrlHeldSkip); }
+  void SetSkipping(uint8_t v);
+  void CancelSkip();
+  void SetCtrlHeldSkip(uint8_t v);
+  bool CanSkipMessage(bool strict) const;
+  void SetReadSkip(bool on);
+  uint8_t GetReadSkipFlags() const;
+  void SetReadSkipFlags(uint8_t bits);
+  void SetShiftHeldSkip(uint8_t v);
+  bool IsAutoMode() const { return m_autoMode != 0; }
+  void SetAutoMode(uint8_t v) { m_autoMode = v; }
+  bool IsAutoModeAllowed() const { return m_autoModeAllowed != 0; }
+  void SetAutoModeAllowed(uint8_t v) { m_autoModeAllowed = v; }
+  bool IsMusicPlaying() const { return m_musicPlaying != 0; }
+  void StopMusicState() { m_musicPlaying = 0; }
+  uint8_t GetMusicKind() const { return m_musicKind; }
+  uint8_t GetMusicLoop() const { return m_musicLoop; }
+  void SetMusicLoop(uint8_t v) { m_musicLoop = v; }
+  int32_t GetWaitedSeChannel() const { return m_waitedSeChannel; }
+  void SetWaitedSeChannel(int32_t ch) { m_waitedSeChannel = static_cast<int8_t>(ch); }
+  uint8_t GetVoiceState() const { return m_voiceState; }
+  void SetVoiceState(uint8_t v) { m_voiceState = v; }
+  // 0 outside channels 0..40; the setter ignores them.
+  uint8_t GetChannelState(int32_t ch) const;
+  void SetChannelState(int32_t ch, uint8_t v);
+  void SetVariable(int32_t i, int32_t v) {
+    if (m_variables) m_variables->Set(i, v);
+  }
+
+  // The engine clock now (0 without an engine context).
+  static uint32_t ClockNow();
+
+  // --- State --------------------------------------------------------------------
+  uint32_t m_stopped = 0;
+  uint8_t m_ended = 0;
+  std::unique_ptr<IDataSet> m_scenarioArchives;
+  uint8_t m_pcMoved = 0;
+  std::vector<uint32_t> m_labels;  // offsets from the first code byte
+  std::vector<uint8_t> m_code;     // the code and 4 zero bytes
+  uint32_t m_codeSize = 0;         // bytes of code, the bound of every read
+  uint32_t m_pc = 0;               // offset of the next byte to read
+  uint32_t m_instrStart = 0;       // offset of the current instruction's opcode
+  int32_t m_state = -2;
+  char m_scenarioName[kNameSize] = {};
+  // Indexed by the call depth, which reaches the stack's size.
+  std::array<uint8_t, kCallDepth + 1> m_debugByDepth{};
+  int32_t m_depth = 0;
+  std::vector<uint32_t> m_gosubStack;
+  uint16_t m_gosubCount = 0;
+  uint8_t m_callCount = 0;
+  char m_callNames[kCallDepth][kNameSize] = {};
+  uint32_t m_callOffsets[kCallDepth] = {};
+  uint8_t m_playTimerRunning = 0;
+  uint8_t m_playTimerPaused = 0;
+  uint32_t m_playTimeMs = 0;
+  uint32_t m_playTimerBase = 0;
+  char m_saveTitle[80] = {};
+  char m_saveText[80] = {};
+  uint8_t m_useTextSpeed = 1;
+  uint8_t m_skipping = 0;
+  uint8_t m_autoMode = 0;
+  uint8_t m_autoModeAllowed = 1;
+  uint8_t m_ctrlHeldSkip = 0;
+  uint8_t m_readSkipBits = 0;  // bit 0 the current message was read before, bit 1 read-text skip on
+  uint8_t m_shiftHeldSkip = 0;
+  std::unique_ptr<CVariableSet> m_variables;
+  std::unique_ptr<CFlagSet> m_flags;
+  std::unique_ptr<CReadMessageFlags> m_readMarks;
+  std::unique_ptr<CFlagSet> m_globalFlags;
+  uint8_t m_globalFlagsReady = 0;
+  uint8_t m_musicKind = 0;  // 1 MIDI, 2 streamed on channel 33
+  uint8_t m_musicPlaying = 0;
+  uint8_t m_musicLoop = 0;
+  std::array<uint8_t, kChannelCount> m_channelState{};
+  char m_channelFile[kChannelCount][kNameSize] = {};
+  uint8_t m_musicEntryOpen = 0;
+  int8_t m_waitedSeChannel = -1;
+  uint8_t m_voiceState = 0;
+  uint32_t m_now = 0;
+  uint32_t m_waitUntil = 0;
+  uint8_t m_yield = 0;
+  uint8_t m_pendingJump = 0;
+  char m_pendingJumpName[kScenarioNameBytes] = {};
+  uint8_t m_canAdvance = 1;
+
+ protected:
+  const ScenarioCipher& m_cipher;
+  ScriptLinks m_links;
+
+ private:
+  // Room for `n` more bytes at the pc; else the script stops.
+  bool Need(uint32_t n);
+  // Copies a zero-terminated name of at most `max` bytes; out holds max + 1.
+  void ReadNameOf(char* out, size_t max);
+};
+
+// The extension of `path` as a path splitter gives it (from the last "." of
+// the file name, with the dot) equals `ext` without regard to case.
+bool PathHasExtension(std::string_view path, std::string_view ext);
+
+}  // namespace engine

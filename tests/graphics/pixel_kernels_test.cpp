@@ -1,0 +1,289 @@
+#include "graphics/pixel_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// The SIMD tables this processor runs; each must equal the plain one.
+std::vector<const PixelKernels*> SimdTables() {
+  std::vector<const PixelKernels*> out;
+  for (const PixelKernels* k : {Sse2Kernels(), Avx2Kernels()})
+    if (k) out.push_back(k);
+  return out;
+}
+
+struct Lcg {
+  uint32_t x = 12345;
+  uint8_t Byte() { return static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16); }
+  std::vector<uint8_t> Bytes(size_t n) {
+    std::vector<uint8_t> v(n);
+    for (auto& b : v) b = Byte();
+    return v;
+  }
+};
+
+TEST(PixelKernels, SimdTablesExistOnThisMachine) {
+  EXPECT_EQ(PlainKernels().level, SimdLevel::kPlain);
+#if defined(__x86_64__)
+  ASSERT_NE(Sse2Kernels(), nullptr);
+  if (!Avx2Kernels()) GTEST_LOG_(INFO) << "no AVX2 here: only the SSE2 form is compared";
+#endif
+}
+
+// Every source, destination and alpha byte value: 256 rows of 256 pixels per
+// alpha value. Blue pairs (s, d) = (i & 255, i >> 8), green the other way, so
+// every pair is seen in two channels; red and the fourth byte take other mixes.
+TEST(PixelKernels, BlendAlphaAllValuesEqualThePlainFormAndTheRule) {
+  constexpr int kW = 256, kH = 256;
+  std::vector<uint8_t> src(kW * kH * 4), dst0(kW * kH * 4), alpha(kW * kH);
+  for (int i = 0; i < kW * kH; ++i) {
+    uint8_t lo = static_cast<uint8_t>(i), hi = static_cast<uint8_t>(i >> 8);
+    uint8_t s[4] = {lo, hi, static_cast<uint8_t>(i * 37), static_cast<uint8_t>(lo ^ 0xA5)};
+    uint8_t d[4] = {hi, lo, static_cast<uint8_t>((i * 101) >> 8), hi};
+    std::memcpy(&src[i * 4], s, 4);
+    std::memcpy(&dst0[i * 4], d, 4);
+  }
+  auto tables = SimdTables();
+  std::vector<uint8_t> want(dst0.size()), got(dst0.size());
+  for (int a = 0; a < 256; ++a) {
+    std::fill(alpha.begin(), alpha.end(), static_cast<uint8_t>(a));
+    want = dst0;
+    PlainKernels().blend_alpha(want.data(), kW * 4, src.data(), kW * 4, alpha.data(), kW, kW, kH);
+    for (size_t i = 0; i < want.size(); ++i) {
+      int expect = a == 0 ? dst0[i] : (src[i] * a + dst0[i] * (256 - a)) >> 8;
+      ASSERT_EQ(want[i], expect) << "a=" << a << " byte " << i;
+    }
+    for (const PixelKernels* k : tables) {
+      got = dst0;
+      k->blend_alpha(got.data(), kW * 4, src.data(), kW * 4, alpha.data(), kW, kW, kH);
+      ASSERT_EQ(got, want) << "level " << int(k->level) << " a=" << a;
+    }
+  }
+}
+
+// Row ends, strides and mixed alpha (runs of 0 among others).
+TEST(PixelKernels, BlendAlphaOverSizesEqualsPlain) {
+  Lcg r;
+  for (int w = 1; w <= 37; ++w)
+    for (int h : {1, 3}) {
+      const int stride = (w + 3) * 4, astride = w + 5;
+      auto src = r.Bytes(stride * h), dst = r.Bytes(stride * h), alpha = r.Bytes(astride * h);
+      for (size_t i = 0; i < alpha.size(); ++i)
+        if ((i / 5) % 2) alpha[i] = 0;
+      auto want = dst;
+      PlainKernels().blend_alpha(want.data(), stride, src.data(), stride, alpha.data(), astride, w, h);
+      for (const PixelKernels* k : SimdTables()) {
+        auto got = dst;
+        k->blend_alpha(got.data(), stride, src.data(), stride, alpha.data(), astride, w, h);
+        ASSERT_EQ(got, want) << "w=" << w << " h=" << h;
+      }
+    }
+}
+
+// Every (source, destination) pair at every effective weight e: the table
+// maps alpha i to weight (i + w0) & 255, so each row of 256 alpha values
+// meets all 256 weights over the 256 tables; e = 0 keeps all four bytes.
+TEST(PixelKernels, BlendWeightedAllValuesEqualThePlainFormAndTheRule) {
+  constexpr int kW = 256, kH = 256;
+  std::vector<uint8_t> src(kW * kH * 4), dst0(kW * kH * 4), alpha(kW * kH);
+  for (int i = 0; i < kW * kH; ++i) {
+    uint8_t lo = static_cast<uint8_t>(i), hi = static_cast<uint8_t>(i >> 8);
+    uint8_t s[4] = {lo, hi, static_cast<uint8_t>(i * 37), 0x5A};
+    uint8_t d[4] = {hi, lo, static_cast<uint8_t>((i * 101) >> 8), 0xC3};
+    std::memcpy(&src[i * 4], s, 4);
+    std::memcpy(&dst0[i * 4], d, 4);
+    alpha[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+  }
+  auto tables = SimdTables();
+  std::vector<uint8_t> want(dst0.size()), got(dst0.size());
+  uint8_t table[256];
+  for (int w0 = 0; w0 < 256; w0 += 5) {
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i + w0);
+    want = dst0;
+    PlainKernels().blend_weighted(want.data(), kW * 4, src.data(), kW * 4, alpha.data(), kW, table, kW, kH);
+    for (int px = 0; px < kW * kH; ++px) {
+      int e = table[alpha[px]];
+      for (int c = 0; c < 4; ++c) {
+        size_t i = px * 4 + c;
+        int expect = e == 0 ? dst0[i] : c == 3 ? 0 : (src[i] * e + dst0[i] * (255 - e)) >> 8;
+        ASSERT_EQ(want[i], expect) << "e=" << e << " byte " << i;
+      }
+    }
+    for (const PixelKernels* k : tables) {
+      got = dst0;
+      k->blend_weighted(got.data(), kW * 4, src.data(), kW * 4, alpha.data(), kW, table, kW, kH);
+      ASSERT_EQ(got, want) << "level " << int(k->level) << " w0=" << w0;
+    }
+  }
+  // Row ends and strides.
+  Lcg r;
+  for (int w = 1; w <= 23; ++w) {
+    const int stride = (w + 3) * 4, astride = w + 5;
+    auto s = r.Bytes(stride * 2), d = r.Bytes(stride * 2), a = r.Bytes(astride * 2);
+    auto plain = d;
+    PlainKernels().blend_weighted(plain.data(), stride, s.data(), stride, a.data(), astride, table, w, 2);
+    for (const PixelKernels* k : tables) {
+      auto g = d;
+      k->blend_weighted(g.data(), stride, s.data(), stride, a.data(), astride, table, w, 2);
+      ASSERT_EQ(g, plain) << "w=" << w;
+    }
+  }
+}
+
+TEST(PixelKernels, MaskedBlitOverSizesAndBitOffsetsEqualsPlainAndTheRule) {
+  Lcg r;
+  for (int w = 1; w <= 70; w += (w < 20 ? 1 : 7))
+    for (int bit0 = 0; bit0 < 16; ++bit0) {
+      const int h = 2, stride = w * 4 + 8, mstride = static_cast<int>(PaddedRowBytes1(w + bit0));
+      auto src = r.Bytes(stride * h), dst = r.Bytes(stride * h), mask = r.Bytes(mstride * h);
+      auto want = dst;
+      PlainKernels().masked_blit(want.data(), stride, src.data(), stride, mask.data(), mstride, bit0, w, h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          int bit = bit0 + x;
+          bool transparent = (mask[y * mstride + bit / 8] >> (7 - bit % 8)) & 1;
+          for (int c = 0; c < 4; ++c) {
+            int i = y * stride + x * 4 + c;
+            ASSERT_EQ(want[i], transparent ? (dst[i] | src[i]) : src[i]);
+          }
+        }
+      for (const PixelKernels* k : SimdTables()) {
+        auto got = dst;
+        k->masked_blit(got.data(), stride, src.data(), stride, mask.data(), mstride, bit0, w, h);
+        ASSERT_EQ(got, want) << "w=" << w << " bit0=" << bit0;
+      }
+    }
+}
+
+TEST(PixelKernels, FillOverSizesEqualsPlain) {
+  Lcg r;
+  for (int w = 1; w <= 40; ++w) {
+    const int h = 3, stride = w * 4 + 12;
+    auto dst = r.Bytes(stride * h);
+    auto want = dst;
+    PlainKernels().fill(want.data(), stride, 0x80FF4020u, w, h);
+    for (int y = 0; y < h; ++y) {
+      uint32_t v;
+      std::memcpy(&v, &want[y * stride + (w - 1) * 4], 4);
+      ASSERT_EQ(v, 0x80FF4020u);
+      ASSERT_EQ(want[y * stride + w * 4], dst[y * stride + w * 4]);  // nothing past the row
+    }
+    for (const PixelKernels* k : SimdTables()) {
+      auto got = dst;
+      k->fill(got.data(), stride, 0x80FF4020u, w, h);
+      ASSERT_EQ(got, want) << "w=" << w;
+    }
+  }
+}
+
+TEST(PixelKernels, StretchAxisWeightsSumTo256) {
+  for (auto [s, d] : {std::pair{640, 96}, {240, 480}, {7, 3}, {1, 5}, {5, 1}, {1000, 7}, {3, 1000}}) {
+    StretchAxis a;
+    a.Build(0, s, d);
+    for (int j = 0; j < d; ++j) {
+      int sum = 0;
+      for (int k = 0; k < a.count[j]; ++k) sum += a.weight[a.offset[j] + k];
+      ASSERT_EQ(sum, 256) << s << "->" << d << " j=" << j;
+      ASSERT_GE(a.first[j], 0);
+      ASSERT_LE(a.first[j] + a.count[j], s);
+    }
+  }
+}
+
+// The scaler against the exact area average (within its rounding),
+// SIMD against plain exactly, equal sizes as an exact copy.
+TEST(PixelKernels, StretchAreaEqualsPlainAndTheAreaAverage) {
+  struct Case {
+    int sw, sh, dw, dh;
+  } cases[] = {{1, 1, 1, 1}, {3, 5, 7, 2}, {64, 48, 13, 9}, {17, 9, 33, 41}, {40, 30, 40, 30}, {5, 1, 1, 5}};
+  Lcg r;
+  for (const Case& c : cases) {
+    auto src = r.Bytes(static_cast<size_t>(c.sw) * c.sh * 4);
+    PixelPlane sp{src.data(), c.sw, c.sh, c.sw * 4};
+    std::vector<uint8_t> want(static_cast<size_t>(c.dw) * c.dh * 4, 0);
+    PixelPlane wp{want.data(), c.dw, c.dh, c.dw * 4};
+    StretchArea(wp, 0, 0, c.dw, c.dh, sp, 0, 0, c.sw, c.sh, PlainKernels());
+    for (int y = 0; y < c.dh; ++y)
+      for (int x = 0; x < c.dw; ++x)
+        for (int ch = 0; ch < 4; ++ch) {
+          double sum = 0;
+          for (int sy = 0; sy < c.sh; ++sy)
+            for (int sx = 0; sx < c.sw; ++sx) {
+              double ox = std::max(0.0, std::min((x + 1.0) * c.sw / c.dw, sx + 1.0) - std::max(x * 1.0 * c.sw / c.dw, sx * 1.0));
+              double oy = std::max(0.0, std::min((y + 1.0) * c.sh / c.dh, sy + 1.0) - std::max(y * 1.0 * c.sh / c.dh, sy * 1.0));
+              sum += ox * oy * src[(sy * c.sw + sx) * 4 + ch];
+            }
+          double exact = sum * c.dw * c.dh / (c.sw * c.sh);
+          // Weights are kept to 1/256 per axis: each tap may add half a step.
+          double slack = 1 + 0.5 * ((c.sw + c.dw - 1) / c.dw + (c.sh + c.dh - 1) / c.dh);
+          ASSERT_NEAR(want[(y * c.dw + x) * 4 + ch], exact, slack) << c.sw << "x" << c.sh << "->" << c.dw << "x" << c.dh;
+        }
+    if (c.sw == c.dw && c.sh == c.dh) {
+      EXPECT_EQ(want, src);
+    }
+    for (const PixelKernels* k : SimdTables()) {
+      std::vector<uint8_t> got(want.size(), 0);
+      StretchArea(PixelPlane{got.data(), c.dw, c.dh, c.dw * 4}, 0, 0, c.dw, c.dh, sp, 0, 0, c.sw, c.sh, *k);
+      ASSERT_EQ(got, want) << "level " << int(k->level) << " " << c.sw << "x" << c.sh << "->" << c.dw << "x" << c.dh;
+    }
+  }
+}
+
+TEST(PixelKernels, StretchAreaWritesOnlyInsideTheDestination) {
+  std::vector<uint8_t> src(4 * 4 * 4, 200), dst(8 * 8 * 4, 7);
+  PixelPlane sp{src.data(), 4, 4, 16}, dp{dst.data(), 8, 8, 32};
+  // Destination rectangle hanging over the top-left corner; source larger than its surface.
+  StretchArea(dp, -4, -4, 8, 8, sp, -2, 0, 10, 4, PlainKernels());
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(dst[(y * 8 + x) * 4], x < 4 && y < 4 ? 200 : 7) << x << "," << y;
+}
+
+// Bit planes against a bit-by-bit reference, self-overlap included.
+TEST(PixelKernels, BitBlt1MatchesBitByBit) {
+  Lcg r;
+  for (int w = 1; w <= 45; w += 4)
+    for (int sx = 0; sx < 9; ++sx)
+      for (int dx = 0; dx < 9; dx += 3)
+        for (BitOp op : {BitOp::kCopy, BitOp::kAnd}) {
+          const int h = 3, stride = static_cast<int>(PaddedRowBytes1(64));
+          auto sbits = r.Bytes(stride * 4), dbits = r.Bytes(stride * 4);
+          PixelPlane s{sbits.data(), 64, 4, stride}, d{dbits.data(), 64, 4, stride};
+          auto want = dbits;
+          PixelPlane wp{want.data(), 64, 4, stride};
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+              bool v = GetBit1(s, sx + x, 1 + y);
+              SetBit1(wp, dx + x, y, op == BitOp::kCopy ? v : (v && GetBit1(d, dx + x, y)));
+            }
+          BitBlt1(d, dx, 0, s, sx, 1, w, h, op);
+          ASSERT_EQ(dbits, want) << "w=" << w << " sx=" << sx << " dx=" << dx;
+        }
+  // Within one plane, overlapping: the result is that of a copy made first.
+  auto bits = r.Bytes(8 * 6);
+  PixelPlane p{bits.data(), 64, 6, 8};
+  auto before = bits;
+  PixelPlane b{before.data(), 64, 6, 8};
+  BitBlt1(p, 5, 1, p, 2, 0, 40, 5, BitOp::kCopy);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(GetBit1(p, 5 + x, 1 + y), GetBit1(b, 2 + x, y));
+}
+
+TEST(PixelKernels, SelectionHonoursTheSwitches) {
+  EXPECT_EQ(SelectPixelKernels(false), SimdLevel::kPlain);
+  EXPECT_EQ(Kernels().level, SimdLevel::kPlain);
+  ::setenv("VN_SIMD", "plain", 1);
+  EXPECT_EQ(SelectPixelKernels(true), SimdLevel::kPlain);
+  ::setenv("VN_SIMD", "sse2", 1);
+  EXPECT_EQ(SelectPixelKernels(true), std::min(BestSimdLevel(), SimdLevel::kSse2));
+  ::unsetenv("VN_SIMD");
+  EXPECT_EQ(SelectPixelKernels(true), BestSimdLevel());
+  UsePixelKernels(SimdLevel::kPlain);
+}
+
+}  // namespace
+}  // namespace engine

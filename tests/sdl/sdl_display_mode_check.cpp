@@ -1,0 +1,94 @@
+// Runs KOLVEN's main window on the SDL backend and switches it between window
+// mode and full screen the way the window-mode command does, pausing at each
+// stage so xvfb_display_mode_test.sh can look at the window from outside.
+//   sdl_display_mode_check GAMEFOLDER WORK
+// Stage i: writes WORK/ready_i ("<stage> <xid> <pointer report>") and waits
+// for WORK/done_i.
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app/engine_app.h"
+#include "app/main_window.h"
+#include "engine/engine_context.h"
+#include "platform/sdl/sdl_platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Spin(engine::CEngineApp& app, int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) app.RunOnce();
+}
+
+unsigned long WindowXid() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  SDL_Window* win = SDL_GetWindowFromID(1);
+  if (win && SDL_GetWindowWMInfo(win, &info)) return info.info.x11.window;
+  return 0;
+}
+
+// Whether the pointer in the left bar and in the middle counts as inside.
+std::string PointerReport(engine::CEngineApp& app, plat::Platform& p) {
+  SDL_Window* win = SDL_GetWindowFromID(1);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(win, &w, &h);
+  SDL_WarpMouseInWindow(win, 5, h / 2);
+  Spin(app, 150);
+  bool bar = p.PointerInClient();
+  SDL_WarpMouseInWindow(win, w / 2, h / 2);
+  Spin(app, 150);
+  bool centre = p.PointerInClient();
+  return std::string(bar ? "bar-inside" : "bar-outside") + " " + (centre ? "centre-inside" : "centre-outside");
+}
+
+bool Stage(engine::CEngineApp& app, plat::Platform& p, const fs::path& work, int i, const char* name) {
+  Spin(app, 300);
+  {
+    std::ofstream ready(work / ("ready_" + std::to_string(i)));
+    ready << name << " " << WindowXid() << " " << PointerReport(app, p) << "\n";
+  }
+  for (int t = 0; t < 1000; ++t) {
+    if (fs::exists(work / ("done_" + std::to_string(i)))) return true;
+    Spin(app, 10);
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  std::string error;
+  auto platform = plat::CreateSdlPlatform(&error);
+  if (!platform) {
+    std::fprintf(stderr, "no display: %s\n", error.c_str());
+    return 1;
+  }
+  fs::path work = argv[2];
+  int status = 0;
+  {
+    engine::EngineContext ctx(platform.get(), engine::ProgramProfile::Kolven());
+    engine::CEngineApp app(ctx, argv[1]);
+    if (app.InitInstance() != 1) return 1;
+    engine::CMainWnd& w = *app.mainWindow();
+    bool ok = Stage(app, *platform, work, 0, "window");
+    w.SetDisplayMode(1, 0);
+    ok = ok && Stage(app, *platform, work, 1, "full");
+    w.SetDisplayMode(0, 0);
+    ok = ok && Stage(app, *platform, work, 2, "window");
+    w.SetDisplayMode(1, 0);
+    ok = ok && Stage(app, *platform, work, 3, "full");
+    app.ExitInstance();
+    status = ok ? 0 : 1;
+  }
+  return status;
+}
