@@ -1,10 +1,12 @@
 // The byte source the sound loaders read a file from: an open entry of a data
-// archive, positioned at its first byte, or memory.
+// set (archive or folder), positioned at its first byte, or memory.
 #pragma once
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "engine/data_sets.h"
 
 namespace engine {
 
@@ -32,6 +34,20 @@ class MemoryReadStream final : public IReadStream {
   const uint8_t* data_;
   size_t size_;
   size_t pos_ = 0;
+};
+
+// The entry a data set has open (IDataSet::OpenFile), read from its current
+// position; every read stays inside the entry.
+class DataSetReadStream final : public IReadStream {
+ public:
+  explicit DataSetReadStream(IDataSet& set) : set_(set) {}
+  uint32_t Read(void* out, uint32_t bytes) override {
+    int32_t n = set_.Read(out, static_cast<int32_t>(std::min<uint32_t>(bytes, 0x7FFFFFFFu)));
+    return n > 0 ? static_cast<uint32_t>(n) : 0;
+  }
+
+ private:
+  IDataSet& set_;
 };
 
 }  // namespace engine

@@ -1,5 +1,9 @@
 #include "sound/sound_system.h"
 
+#include <fstream>
+
+#include "storage/archive_set.h"
+
 #include "fixtures/sound_files.h"
 #include "fixtures/tools.h"
 #include "fixtures/wave_writer.h"
@@ -166,6 +170,24 @@ TEST_F(SoundSystem, WhatIsNotLoaded) {
     EXPECT_FALSE(Load(c.file, 10));
     EXPECT_EQ(sys_->m_manager->ChannelBufferCount(10), 0);
   }
+}
+
+// A sound effect read from the effect data set, as the script's commands do.
+TEST_F(SoundSystem, LoadsAnEntryOfADataSet) {
+  Start();
+  auto dir = fixtures::TestFolder();
+  std::filesystem::create_directories(dir / "SE");
+  auto samples = fixtures::Ramp(500);
+  std::vector<uint8_t> wav = fixtures::PcmWave(1, 22050, samples);
+  std::ofstream(dir / "SE" / "Boom.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
+                                                                  static_cast<std::streamsize>(wav.size()));
+  CArchiveSet set;
+  set.Open(dir, "SE", "WAV");
+  ASSERT_TRUE(set.OpenFile("BOOM", true));
+  DataSetReadStream entry(set);
+  ASSERT_TRUE(sys_->LoadSound(&entry, static_cast<uint32_t>(set.GetFileSize()), 12));
+  set.CloseFile();
+  EXPECT_EQ(BufferSamples(12), samples);
 }
 
 TEST_F(SoundSystem, EveryCutOfAnOggFileIsHandled) {
