@@ -24,11 +24,14 @@ class CMidiPlayer : public IMidiPlayer {
   void Stop() override { m_playing = 0; }
   void ClearCurrentSong() override {}
   void SetPaused(uint8_t paused) override { m_paused = paused; }
+  bool IsFading() override { return m_fadeOutPending != 0 || m_fadeInPending != 0; }
 
   // A MIDI output could be opened at construction.
   uint8_t m_deviceAvailable = 0;
   uint8_t m_playing = 0;
   uint8_t m_paused = 0;
+  uint8_t m_fadeOutPending = 0;
+  uint8_t m_fadeInPending = 0;
 
  private:
   std::unique_ptr<plat::MidiOut> out_;
