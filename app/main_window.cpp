@@ -143,6 +143,7 @@ void CMainWnd::ConnectScript() {
   links.cursors = m_cursorSet.get();
   links.host = this;
   links.messages = m_layers.get();
+  links.layers = m_layers.get();
   links.movie = m_movie.get();
   links.save = m_saveFile.get();
   m_script->Connect(links);
@@ -655,6 +656,13 @@ void CMainWnd::CommitScreens() {
 }
 
 bool CMainWnd::IsMidiFading() { return m_midi && m_midi->IsFading(); }
+
+bool CMainWnd::IsMidiDeviceOpen() { return m_midi && m_midi->IsDeviceAvailable(); }
+
+void CMainWnd::SetTextPopupValue(uint8_t value) {
+  for (auto& p : m_textPopups)
+    if (p) p->SetValueByte(value);
+}
 
 void CMainWnd::SetMenuEnable(MenuEnable item, bool on) {
   if (item >= 0 && static_cast<size_t>(item) < m_menuEnables.size())

@@ -60,6 +60,8 @@ class StandInLayerManager final : public ILayerManager {
   void SetMessageWindowTextColor(int32_t, int32_t, uint32_t) override {}
   void UpdateScrollAndShake(uint32_t) override {}
   bool IsGsfPlaying() override { return false; }
+  bool IsScrollViewSetUp() override { return false; }
+  bool ScrollViewRightButtonUsed() override { return false; }
   bool RunGsf(uint32_t) override { return false; }
   void UpdateMessageWindows() override {}
   bool IsMessageWindowWaitingForClick() override { return false; }
@@ -74,6 +76,8 @@ class StandInSaveFile final : public ISaveFile {
   bool Open(const std::filesystem::path&) override { return true; }
   uint32_t HeaderFirstField() const override { return 0; }
   uint8_t AutoModeWait() const override { return 13; }
+  uint8_t EffectSpeed() const override { return 0; }
+  uint8_t ScenarioSwitch() const override { return 0; }
 };
 
 class StandInPopupMenu final : public IPopupMenu {
@@ -103,6 +107,7 @@ class StandInPopup final : public IItemPopup {
   bool HasWindow() const override { return false; }
   plat::Rect ScreenRect() const override { return plat::Rect{}; }
   bool IsVisible() const override { return false; }
+  void SetValueByte(uint8_t) override {}
   void ClearHighlights() override {}
 };
 

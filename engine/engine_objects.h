@@ -89,8 +89,17 @@ class ISoundSystem {
   virtual ISoundManager* manager() = 0;
 };
 
+// What the script reads of the compositor beyond the idle loop's slice.
+class ILayerState : public ILayerIdle {
+ public:
+  // A scroll view is set up.
+  virtual bool IsScrollViewSetUp() = 0;
+  // The right button has been used on the current scroll view.
+  virtual bool ScrollViewRightButtonUsed() = 0;
+};
+
 // The screen compositor, with the forwarders to the message windows.
-class ILayerManager : public ILayerIdle, public IMessageWindowService {
+class ILayerManager : public ILayerState, public IMessageWindowService {
  public:
   // Makes the layers and the work surface; false when one cannot be made.
   virtual bool Init() = 0;
@@ -121,6 +130,9 @@ class ISaveFile {
   virtual uint32_t HeaderFirstField() const = 0;
   // The header's automatic-reading wait factor (0: no wait).
   virtual uint8_t AutoModeWait() const = 0;
+  // The header's effect-speed percentage (0..100) and the scenario's switch.
+  virtual uint8_t EffectSpeed() const = 0;
+  virtual uint8_t ScenarioSwitch() const = 0;
 };
 
 // The scenario interpreter.
@@ -174,6 +186,8 @@ class IPopupWindow {
   virtual bool HasWindow() const = 0;
   virtual plat::Rect ScreenRect() const = 0;
   virtual bool IsVisible() const = 0;
+  // The value byte the script's system setting gives every text popup.
+  virtual void SetValueByte(uint8_t value) = 0;
 };
 
 class IItemPopup : public IPopupWindow {

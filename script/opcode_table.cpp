@@ -20,6 +20,8 @@ const OpcodeTable& KolvenOpcodeTable() {
     AddControlCommands(t);
     AddProgramCommands(t);
     AddWaitCommands(t);
+    AddStoreCommands(t);
+    AddSystemCommands(t);
     return t;
   }();
   return table;

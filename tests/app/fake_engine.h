@@ -201,6 +201,8 @@ class FakeLayers : public ILayerManager, public Logged {
   }
   void UpdateScrollAndShake(uint32_t) override {}
   bool IsGsfPlaying() override { return gsf; }
+  bool IsScrollViewSetUp() override { return false; }
+  bool ScrollViewRightButtonUsed() override { return false; }
   bool RunGsf(uint32_t) override { return true; }
   void UpdateMessageWindows() override { ++typed; }
   bool IsMessageWindowWaitingForClick() override { return false; }
@@ -249,6 +251,8 @@ class FakeSaveFile : public ISaveFile, public Logged {
   }
   uint32_t HeaderFirstField() const override { return header_first; }
   uint8_t AutoModeWait() const override { return auto_wait; }
+  uint8_t EffectSpeed() const override { return 0; }
+  uint8_t ScenarioSwitch() const override { return 0; }
   std::filesystem::path opened;
   uint32_t header_first = 3344;
   uint8_t auto_wait = 13;
@@ -350,6 +354,7 @@ class FakePopup : public IItemPopup, public Logged {
   bool HasWindow() const override { return has_window; }
   plat::Rect ScreenRect() const override { return rect; }
   bool IsVisible() const override { return visible; }
+  void SetValueByte(uint8_t v) override { Note("value " + std::to_string(v)); }
   void ClearHighlights() override { Note("clear highlights"); }
   bool has_window = false;
   bool visible = false;

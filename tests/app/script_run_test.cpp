@@ -235,5 +235,32 @@ TEST_F(ScriptRunTest, ArchiveSetsAreReopenedInPlace) {
   EXPECT_TRUE(log_.Has("archives DATA open .\\ DATA2 "));
 }
 
+TEST_F(ScriptRunTest, OfTheSystemSettingsOnlyTheNineUserSetupNumbersReachTheSetupFile) {
+  ASSERT_TRUE(fixtures::WriteGame("wait", folder_));
+  ScenarioWriter w;
+  // Voice only (two of the nine numbers), and switches kept nowhere.
+  w.Op(55, Operands().U8(0).U8(1))
+      .Op(55, Operands().U8(2).U8(1))
+      .Op(55, Operands().U8(10).U8(0))
+      .Op(55, Operands().U8(18).U8(1))
+      .Op(55, Operands().U8(21).U8(0))
+      .Op(55, Operands().U8(23).U8(3))
+      .Op(0);
+  WriteStart(w.Build());
+  CEngineApp& app = MakeApp();
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(ctx_->settings.m_frameImageVariant, 3) << "the script ran";
+  const std::string setup = ReadSetup();
+  std::vector<std::string> keys;
+  for (size_t at = 0; at < setup.size();) {
+    size_t eol = setup.find("\r\n", at);
+    std::string line = setup.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
+    at = eol == std::string::npos ? setup.size() : eol + 2;
+    if (!line.empty() && line[0] != '[') keys.push_back(line.substr(0, line.find('=')));
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"TITLE", "WndPos", "UserSetup"}));
+  EXPECT_NE(setup.find("UserSetup=0,1,1,1,128,128,128,3,0\r\n"), std::string::npos) << setup;
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -42,10 +42,14 @@ class StandInHost : public IScriptHost {
   bool IsSystemScreenOpen() override { return screen_open; }
   void CommitScreens() override { log_.Add("commit screens"); }
   bool IsMidiFading() override { return midi_fading; }
+  bool IsMidiDeviceOpen() override { return midi_open; }
   void SetRightButtonActive(bool on) override {
     right_button = on;
     log_.Add(std::string("right button ") + (on ? "1" : "0"));
   }
+  bool IsRightButtonActive() const override { return right_button; }
+  void Reactivate(int32_t mode) override { log_.Add("reactivate " + std::to_string(mode)); }
+  void SetTextPopupValue(uint8_t v) override { log_.Add("text popups " + std::to_string(v)); }
   void SetMenuEnable(MenuEnable item, bool on) override {
     enables[static_cast<size_t>(item)] = on;
     log_.Add("menu " + std::to_string(item) + (on ? " 1" : " 0"));
@@ -73,6 +77,7 @@ class StandInHost : public IScriptHost {
   int32_t windows_state = 1;
   bool screen_open = false;
   bool midi_fading = false;
+  bool midi_open = true;
   bool right_button = true;
   std::array<bool, 13> enables{};
   int input_clears = 0;
@@ -163,7 +168,25 @@ class StandInSaveHeader : public ISaveFile {
   bool Open(const std::filesystem::path&) override { return true; }
   uint32_t HeaderFirstField() const override { return 6736; }
   uint8_t AutoModeWait() const override { return auto_wait; }
+  uint8_t EffectSpeed() const override { return effect_speed; }
+  uint8_t ScenarioSwitch() const override { return scenario_switch; }
   uint8_t auto_wait = 13;
+  uint8_t effect_speed = 0;
+  uint8_t scenario_switch = 0;
+};
+
+class StandInLayers : public ILayerState {
+ public:
+  void UpdateScrollAndShake(uint32_t) override {}
+  bool IsGsfPlaying() override { return gsf; }
+  bool RunGsf(uint32_t) override { return false; }
+  void UpdateMessageWindows() override {}
+  bool IsMessageWindowWaitingForClick() override { return false; }
+  bool IsScrollViewSetUp() override { return scroll_view; }
+  bool ScrollViewRightButtonUsed() override { return scroll_right; }
+  bool gsf = false;
+  bool scroll_view = false;
+  bool scroll_right = false;
 };
 
 // All of them, linked the way the main window links them.
@@ -175,6 +198,7 @@ struct StandIns {
   StandInCursors cursors;
   StandInMovie movie{log};
   StandInSaveHeader save;
+  StandInLayers layers;
 
   ScriptLinks Links() {
     ScriptLinks l;
@@ -184,6 +208,7 @@ struct StandIns {
     l.messages = &messages;
     l.movie = &movie;
     l.save = &save;
+    l.layers = &layers;
     return l;
   }
 };
