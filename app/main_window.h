@@ -124,6 +124,8 @@ class CMainWnd : public IHostWindow, public IScriptHost {
   void SetRightButtonActive(bool on) override { m_rightButtonActive = on ? 1 : 0; }
   bool IsRightButtonActive() const override { return m_rightButtonActive != 0; }
   void SetTextPopupValue(uint8_t value) override;
+  void SetScreenVariant(int32_t n, int32_t value) override;
+  void SetScreenString(int32_t n, int32_t i, const std::string& text) override;
   void SetMenuEnable(MenuEnable item, bool on) override;
   // Steps aside while the program runs (hidden in a window, modal in full
   // screen, the sound paused), waits for it in a message loop and comes back.

@@ -1,7 +1,7 @@
 // Stand-ins for the engine objects whose own classes are still to come. Each
 // honours its interface and does nothing more; the factory swaps it for the
 // real class when that exists (movie player, sound system, layer manager,
-// image decoder, save file, popup menu, screen manager, screenshot export,
+// image decoder, popup menu, screen manager, screenshot export,
 // popups).
 #pragma once
 #include <cstdint>
@@ -62,6 +62,9 @@ class StandInLayerManager final : public ILayerManager {
   bool IsGsfPlaying() override { return false; }
   bool IsScrollViewSetUp() override { return false; }
   bool ScrollViewRightButtonUsed() override { return false; }
+  bool MakeThumbnail(int32_t, int32_t, int32_t, uint8_t*) override { return false; }
+  void DrawTextOnLayer(int32_t, int32_t, int32_t, const char*) override {}
+  void SetTextLayout(int32_t, int32_t, int32_t, int32_t, bool) override {}
   bool RunGsf(uint32_t) override { return false; }
   void UpdateMessageWindows() override {}
   bool IsMessageWindowWaitingForClick() override { return false; }
@@ -70,15 +73,6 @@ class StandInLayerManager final : public ILayerManager {
   std::vector<uint32_t> screen_;
 };
 
-// A save file with a new file's header that keeps nothing.
-class StandInSaveFile final : public ISaveFile {
- public:
-  bool Open(const std::filesystem::path&) override { return true; }
-  uint32_t HeaderFirstField() const override { return 0; }
-  uint8_t AutoModeWait() const override { return 13; }
-  uint8_t EffectSpeed() const override { return 0; }
-  uint8_t ScenarioSwitch() const override { return 0; }
-};
 
 class StandInPopupMenu final : public IPopupMenu {
  public:
@@ -94,6 +88,8 @@ class StandInScreenManager final : public IScreenManager {
   void Step(uint32_t) override {}
   void CommitAll() override {}
   uint32_t JoystickButtons() override { return 0; }
+  void SetScreenVariant(int32_t, int32_t) override {}
+  void SetScreenString(int32_t, int32_t, const std::string&) override {}
 };
 
 // Screen-image requests go nowhere until the screenshot export is there.

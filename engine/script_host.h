@@ -65,6 +65,9 @@ class IScriptHost {
   virtual void Reactivate(int32_t mode) = 0;
   // The value byte of every text popup.
   virtual void SetTextPopupValue(uint8_t value) = 0;
+  // The system screens: screen n's variant value, string slot i of screen n.
+  virtual void SetScreenVariant(int32_t n, int32_t value) = 0;
+  virtual void SetScreenString(int32_t n, int32_t i, const std::string& text) = 0;
 
   // --- Other programs ---------------------------------------------------------
   // Runs the companion program `program` (a file of the game folder) with

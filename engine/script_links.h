@@ -6,7 +6,7 @@
 namespace engine {
 
 class ICursorIdle;
-class ILayerState;
+class ILayerService;
 class IMessageWindowService;
 class IMoviePlayer;
 class ISaveFile;
@@ -20,7 +20,7 @@ struct ScriptLinks {
   IScenarioNotice* windows = nullptr;        // told of each loaded scenario
   IScriptHost* host = nullptr;               // the main window
   IMessageWindowService* messages = nullptr; // the message windows
-  ILayerState* layers = nullptr;             // the scroll view and the frame animation
+  ILayerService* layers = nullptr;             // the scroll view and the frame animation
   IMoviePlayer* movie = nullptr;
   ISaveFile* save = nullptr;                 // the save file's header
 };

@@ -22,6 +22,7 @@ const OpcodeTable& KolvenOpcodeTable() {
     AddWaitCommands(t);
     AddStoreCommands(t);
     AddSystemCommands(t);
+    AddSaveCommands(t);
     return t;
   }();
   return table;

@@ -57,6 +57,7 @@ void AddProgramCommands(OpcodeTable& table);  // other programs, archives, movie
 void AddWaitCommands(OpcodeTable& table);     // the click wait and its cursors
 void AddStoreCommands(OpcodeTable& table);    // flags and variables
 void AddSystemCommands(OpcodeTable& table);   // system settings and engine state
+void AddSaveCommands(OpcodeTable& table);     // persistent records, save and load
 
 // KOLVEN's table (built once).
 const OpcodeTable& KolvenOpcodeTable();

@@ -3,6 +3,7 @@
 // movie player and the save file's header. Each call is written to one log;
 // the answers are plain fields a test sets.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <deque>
@@ -14,6 +15,7 @@
 #include "engine/message_window_service.h"
 #include "engine/script_host.h"
 #include "engine/script_links.h"
+#include "storage/save_file.h"
 
 namespace engine::testing {
 
@@ -50,6 +52,12 @@ class StandInHost : public IScriptHost {
   bool IsRightButtonActive() const override { return right_button; }
   void Reactivate(int32_t mode) override { log_.Add("reactivate " + std::to_string(mode)); }
   void SetTextPopupValue(uint8_t v) override { log_.Add("text popups " + std::to_string(v)); }
+  void SetScreenVariant(int32_t n, int32_t v) override {
+    log_.Add("screen variant " + std::to_string(n) + " " + std::to_string(v));
+  }
+  void SetScreenString(int32_t n, int32_t i, const std::string& text) override {
+    log_.Add("screen string " + std::to_string(n) + " " + std::to_string(i) + " " + text);
+  }
   void SetMenuEnable(MenuEnable item, bool on) override {
     enables[static_cast<size_t>(item)] = on;
     log_.Add("menu " + std::to_string(item) + (on ? " 1" : " 0"));
@@ -163,20 +171,9 @@ class StandInMovie : public IMoviePlayer {
   StandInLog& log_;
 };
 
-class StandInSaveHeader : public ISaveFile {
+class StandInLayers : public ILayerService {
  public:
-  bool Open(const std::filesystem::path&) override { return true; }
-  uint32_t HeaderFirstField() const override { return 6736; }
-  uint8_t AutoModeWait() const override { return auto_wait; }
-  uint8_t EffectSpeed() const override { return effect_speed; }
-  uint8_t ScenarioSwitch() const override { return scenario_switch; }
-  uint8_t auto_wait = 13;
-  uint8_t effect_speed = 0;
-  uint8_t scenario_switch = 0;
-};
-
-class StandInLayers : public ILayerState {
- public:
+  explicit StandInLayers(StandInLog& log) : log_(log) {}
   void UpdateScrollAndShake(uint32_t) override {}
   bool IsGsfPlaying() override { return gsf; }
   bool RunGsf(uint32_t) override { return false; }
@@ -184,9 +181,27 @@ class StandInLayers : public ILayerState {
   bool IsMessageWindowWaitingForClick() override { return false; }
   bool IsScrollViewSetUp() override { return scroll_view; }
   bool ScrollViewRightButtonUsed() override { return scroll_right; }
+  // A thumbnail whose every byte is `thumbnail_byte` (none when negative).
+  bool MakeThumbnail(int32_t layer, int32_t w, int32_t h, uint8_t* bgr) override {
+    log_.Add("thumbnail " + std::to_string(layer));
+    if (thumbnail_byte < 0) return false;
+    std::fill(bgr, bgr + static_cast<size_t>(w) * static_cast<size_t>(h) * 3, static_cast<uint8_t>(thumbnail_byte));
+    return true;
+  }
+  void DrawTextOnLayer(int32_t layer, int32_t x, int32_t y, const char* text) override {
+    log_.Add("layer text " + std::to_string(layer) + " " + std::to_string(x) + " " + std::to_string(y) + " " + text);
+  }
+  void SetTextLayout(int32_t a, int32_t b, int32_t c, int32_t d, bool e) override {
+    log_.Add("text layout " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+             std::to_string(d) + (e ? " 1" : " 0"));
+  }
   bool gsf = false;
   bool scroll_view = false;
   bool scroll_right = false;
+  int thumbnail_byte = -1;
+
+ private:
+  StandInLog& log_;
 };
 
 // All of them, linked the way the main window links them.
@@ -197,8 +212,16 @@ struct StandIns {
   StandInChannels channels;
   StandInCursors cursors;
   StandInMovie movie{log};
-  StandInSaveHeader save;
-  StandInLayers layers;
+  // The real save file, in memory.
+  CSaveFile save;
+  MemorySaveBackend* save_bytes = nullptr;
+  StandInLayers layers{log};
+
+  StandIns() {
+    auto backend = std::make_unique<MemorySaveBackend>();
+    save_bytes = backend.get();
+    save.OpenOn(std::move(backend));
+  }
 
   ScriptLinks Links() {
     ScriptLinks l;
