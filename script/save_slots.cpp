@@ -7,6 +7,7 @@
 //   56    w*h*3 the thumbnail (blue, green, red)
 //   ...   160  the save information (title, text)
 //   ...        the flags, the variables, 48 reserved zero bytes
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -182,6 +183,48 @@ bool ScriptCore::ReadSlotInfo(int32_t slot, uint8_t out[kSaveInfoSize]) {
   if (!f->Seek(static_cast<uint64_t>(record) + l.InfoAt()) || !f->Read(info.data(), info.size())) return false;
   std::memcpy(out, info.data(), kSaveInfoSize);
   return true;
+}
+
+uint64_t ScriptCore::GetSlotOffset(int32_t slot, int32_t part) {
+  const SaveLayout l = SaveFileLayout();
+  ISaveFile* f = m_links.save;
+  if (!f || slot < 0 || static_cast<uint32_t>(slot) > l.slots) return 0;
+  const uint64_t record = f->EntryOffset(static_cast<uint32_t>(slot));
+  if (record == 0) return 0;
+  switch (part) {
+    case 1:
+    case 2: return record;
+    case 3: return record + l.InfoAt();
+    case 4: return record + l.BitmapHeaderAt();
+    case 6: return record + l.FlagsAt();
+    case 7: return record + l.FlagsAt() + static_cast<uint64_t>(m_flags->m_byteCount);
+    default: return 0;
+  }
+}
+
+bool ScriptCore::ReadSlotThumbnail(int32_t slot) {
+  const SaveLayout l = SaveFileLayout();
+  if (slot < 0 || static_cast<uint32_t>(slot) >= l.slots) return false;
+  const size_t pixels = static_cast<size_t>(l.thumb_width) * static_cast<size_t>(l.thumb_height);
+  if (m_saveThumbnails.size() != pixels * 4 * l.slots) m_saveThumbnails.assign(pixels * 4 * l.slots, 0);
+  uint8_t* out = m_saveThumbnails.data() + pixels * 4 * static_cast<size_t>(slot);
+  std::vector<uint8_t> bgr(l.ThumbnailBytes());
+  const bool read = IsSaveSlotUsed(slot) && m_links.save->Seek(GetSlotOffset(slot, 1) + l.ThumbnailAt()) &&
+                    m_links.save->Read(bgr.data(), bgr.size());
+  if (!read) std::fill(bgr.begin(), bgr.end(), 0);
+  for (size_t i = 0; i < pixels; ++i) {
+    out[4 * i] = bgr[3 * i];
+    out[4 * i + 1] = bgr[3 * i + 1];
+    out[4 * i + 2] = bgr[3 * i + 2];
+    out[4 * i + 3] = 0;
+  }
+  return read;
+}
+
+bool ScriptCore::ReadAllSaveThumbnails() {
+  const uint32_t slots = SaveFileLayout().slots;
+  for (uint32_t slot = 0; slot < slots; ++slot) ReadSlotThumbnail(static_cast<int32_t>(slot));
+  return !m_saveThumbnails.empty() || slots == 0;
 }
 
 bool ScriptCore::SaveSystemData() {

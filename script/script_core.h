@@ -190,6 +190,20 @@ class ScriptCore {
   // The slot's save information (slot -1: the context's own; the slots and
   // the entry after them); false without a record or when it cannot be read.
   bool ReadSlotInfo(int32_t slot, uint8_t out[kSaveInfoSize]);
+  // The file offset of a part of slot (or entry) `slot`, 0..slots: part 1 or
+  // 2 the record, 4 the bitmap header, 3 the save information, 6 the flags,
+  // 7 the variables (after the current flag count's bytes). 0 for other
+  // parts, other slots and entries without a record.
+  uint64_t GetSlotOffset(int32_t slot, int32_t part);
+  // The slot's thumbnail, expanded to 32-bit pixels (blue, green, red, 0),
+  // into the save screens' thumbnail store. A slot without a record, or one
+  // whose picture cannot be read whole, is black there (and gives false).
+  bool ReadSlotThumbnail(int32_t slot);
+  // Every slot's thumbnail, slot after slot; false when the store could not
+  // be made.
+  bool ReadAllSaveThumbnails();
+  // The thumbnail store: width x height x 4 bytes per slot, slot after slot.
+  std::vector<uint8_t> m_saveThumbnails;
   // The header's option-item values into the variables of the scenario's
   // option pages (there are none until the scenario defines them).
   virtual void ApplyOptionValuesToVariables() {}

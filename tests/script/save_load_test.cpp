@@ -104,6 +104,53 @@ TEST_F(SaveLoadTest, WithoutAThumbnailTheSlotsPictureIsBlack) {
   EXPECT_EQ(Bytes(File().begin() + kRecords + 56, File().begin() + kRecords + 56 + 20736), Bytes(20736, 0));
 }
 
+TEST_F(SaveLoadTest, SlotOffsetsAndThumbnailsForTheSaveScreens) {
+  ScenarioWriter w;
+  w.Op(0);
+  auto s = Start(w.Build());
+  stand_ins_.layers.thumbnail_byte = 0x5A;
+  ASSERT_TRUE(s->SaveToSlot(2, -1));
+  stand_ins_.layers.thumbnail_byte = -1;
+  ASSERT_TRUE(s->SaveToSlot(4, -1));
+  const uint64_t slot4 = kRecords + kSlot;
+  struct Row {
+    int32_t slot, part;
+    uint64_t want;
+  } rows[] = {
+      {2, 1, kRecords},          {2, 2, kRecords},        {2, 4, kRecords + 16},
+      {2, 3, kRecords + 20792},  {2, 6, kRecords + 20952}, {2, 7, kRecords + 20952 + 256},
+      {4, 3, slot4 + 20792},     {2, 5, 0},               {2, 0, 0},
+      {0, 1, 0},                 {-1, 1, 0},              {51, 1, 0},
+  };
+  for (const Row& r : rows) EXPECT_EQ(s->GetSlotOffset(r.slot, r.part), r.want) << r.slot << " part " << r.part;
+
+  EXPECT_TRUE(s->ReadAllSaveThumbnails());
+  constexpr size_t kThumb = 96 * 72 * 4;
+  ASSERT_EQ(s->m_saveThumbnails.size(), 50 * kThumb);
+  auto pixel = [&s](int32_t slot, size_t i) {
+    const uint8_t* p = s->m_saveThumbnails.data() + kThumb * static_cast<size_t>(slot) + 4 * i;
+    return std::vector<uint8_t>(p, p + 4);
+  };
+  const std::vector<uint8_t> gray{0x5A, 0x5A, 0x5A, 0}, black{0, 0, 0, 0};
+  EXPECT_EQ(pixel(2, 0), gray);
+  EXPECT_EQ(pixel(2, 96 * 72 - 1), gray);
+  EXPECT_EQ(pixel(4, 0), black) << "saved without a picture";
+  EXPECT_EQ(pixel(0, 0), black) << "a slot without a record is black, not the file's header";
+  EXPECT_FALSE(s->ReadSlotThumbnail(0));
+  EXPECT_FALSE(s->ReadSlotThumbnail(50));
+
+  // A record cut inside its picture: black, and false.
+  File().resize(slot4 + 56 + 100);
+  CSaveFile cut;
+  cut.OpenOn(std::make_unique<MemorySaveBackend>(File()));
+  ScriptLinks links = stand_ins_.Links();
+  links.save = &cut;
+  s->Connect(links);
+  EXPECT_FALSE(s->ReadSlotThumbnail(4));
+  EXPECT_TRUE(s->ReadSlotThumbnail(2));
+  EXPECT_EQ(pixel(4, 0), black);
+}
+
 TEST_F(SaveLoadTest, SaveAndLoadRoundTrip) {
   ScenarioWriter w;
   w.Op(65, Operands().U16(5).Val(7))
