@@ -22,6 +22,10 @@
 #include "platform/messages.h"
 #include "platform/types.h"
 
+namespace plat::ui {
+class UiHost;
+}
+
 namespace engine {
 
 class CCursorSet;
@@ -108,6 +112,15 @@ class CMainWnd : public IHostWindow {
   int32_t ShowMessageWithCaption(std::string_view text, std::string_view caption, uint32_t flags) override;
   void RepaintRect(const plat::Rect& area) override;
   bool IsModal() const override { return m_modal != 0; }
+  int32_t RunModalDialog(plat::ui::Dialog& dialog) override;
+  int32_t TrackPopupMenu(plat::ui::Menu& menu, plat::Point at, bool post_command) override;
+
+  // The overlay the engine's dialogs, message boxes and menus are drawn on
+  // (null before the window exists).
+  plat::ui::UiHost* uiHost() { return m_ui.get(); }
+  // A message taken while an engine modal runs: its input goes to the
+  // modal, the rest (activation, private messages) is handled as usual.
+  void HandleModalMessage(const plat::Message& m);
 
   // The engine objects (null while they do not exist).
   IScriptContext* script() { return m_script.get(); }
@@ -171,6 +184,10 @@ class CMainWnd : public IHostWindow {
   void PlaceWindow();
   void ResumeMedia(bool play_again);
   bool FullScreen() const;
+  // Runs `run` as a modal of the window: the right button is off, the
+  // window modal and disabled meanwhile.
+  template <class F>
+  int32_t AsModal(F run);
 
   CEngineApp& app_;
   EngineContext& ctx_;
@@ -198,6 +215,10 @@ class CMainWnd : public IHostWindow {
   std::unique_ptr<ISettingsSheet> m_settingsSheet;
   // The save file stays open for the whole run and outlives the other objects.
   std::unique_ptr<ISaveFile> m_saveFile;
+
+  class ModalLoop;
+  std::unique_ptr<ModalLoop> m_uiLoop;
+  std::unique_ptr<plat::ui::UiHost> m_ui;
 };
 
 }  // namespace engine

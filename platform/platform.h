@@ -60,12 +60,32 @@ class Platform {
   // A modal message box; texts are CP932. Returns a BoxAnswer.
   virtual int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
                                  uint32_t flags) = 0;
+  // The answer a scripted run gives to a message box drawn by the engine
+  // itself (logged and recorded as the platform's own boxes are); false where
+  // the player answers.
+  virtual bool ScriptedBoxAnswer(std::string_view text_cp932, std::string_view caption_cp932, uint32_t flags,
+                                 int32_t& answer) {
+    return false;
+  }
+
+  // Text input with the input method, for an edit field of the engine's
+  // dialogs: while on, typed text and the composition arrive as kTextInput and
+  // kTextEditing messages; `area` (client coordinates) is where the field is,
+  // so the input method places its candidates beside it.
+  virtual void StartTextInput(const Rect& area) { text_input_ = true; }
+  virtual void StopTextInput() { text_input_ = false; }
+  bool TextInputActive() const { return text_input_; }
+
+  // True when nothing more will come from the player: a scripted run whose
+  // input is used up. A modal dialog then has to end without an answer.
+  virtual bool InputExhausted() const { return false; }
 
  protected:
   MessageQueue queue_;
   InputState input_;
   SoftMixer mixer_;
   DesktopShell desktop_;
+  bool text_input_ = false;
 };
 
 }  // namespace plat
