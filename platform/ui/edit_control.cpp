@@ -25,7 +25,7 @@ std::string TypedTextToCp932(std::string_view utf8) {
     i += ok ? n : 1;
     if (!ok || (n == 1 && (b < 0x20 || b == 0x7F))) continue;
     std::string conv = Utf8ToCp932(one);
-    if (conv.empty() || (conv == "?" && one != "?")) continue;
+    if (conv.empty() || (one != "?" && conv.find('?') != std::string::npos)) continue;
     out += conv;
   }
   return out;

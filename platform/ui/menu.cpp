@@ -211,7 +211,11 @@ void MenuView::MoveHighlight(int32_t step) {
 }
 
 void MenuView::InputModal(const Message& m, const InputInfo& info) {
-  if (laid_out_ != menu_.revision()) Layout();
+  // Items changed while open (by the program's filter) are drawn again.
+  if (laid_out_ != menu_.revision()) {
+    Layout();
+    host_.Invalidate();
+  }
   const Point p{m.x, m.y};
   switch (m.kind) {
     case MsgKind::kMouseMove: {

@@ -109,6 +109,8 @@ void UiHost::HandleMessage(const Message& m) {
   if (stack_.empty()) return;
   Message copy = m;
   if (filter_ && filter_(copy, *stack_.back())) {
+    // What the filter did may show.
+    Invalidate();
     Flush();
     return;
   }
