@@ -100,7 +100,10 @@ uint32_t Canvas::At(int32_t x, int32_t y) const {
 
 void Canvas::Fill(const Rect& r, uint32_t c) {
   Rect a = Rect{r.left + origin_.x, r.top + origin_.y, r.right + origin_.x, r.bottom + origin_.y}.Intersect(clip_);
-  for (int32_t y = a.top; y < a.bottom; ++y) std::fill_n(pixels_ + static_cast<size_t>(y) * pitch_ + a.left, a.Width(), c);
+  for (int32_t y = a.top; y < a.bottom; ++y) {
+    uint32_t* p = pixels_ + static_cast<size_t>(y) * pitch_ + a.left;
+    for (uint32_t* e = p + a.Width(); p < e; ++p) *p = c;
+  }
 }
 
 void Canvas::HLine(int32_t x0, int32_t x1, int32_t y, uint32_t c) { Fill(Rect{x0, y, x1, y + 1}, c); }

@@ -628,6 +628,16 @@ void Dialog::PaintClient(Canvas& c) {
   }
 }
 
+Rect Dialog::ModalBounds() const {
+  Rect b = frame_rect();
+  if (dropped_) {
+    Rect l = static_cast<ComboBoxControl*>(dropped_)->ListRect();
+    Point o = dropped_->owner().client_origin();
+    b = b.Union(Rect{l.left + o.x, l.top + o.y, l.right + o.x, l.bottom + o.y});
+  }
+  return b;
+}
+
 void Dialog::PaintModal(Canvas& screen) {
   const Rect frame = frame_rect();
   Canvas::State s = screen.Save();

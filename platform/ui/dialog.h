@@ -54,6 +54,8 @@ class Modal {
   // The template or menu id, for automation.
   virtual int32_t ModalId() const = 0;
   virtual void PaintModal(Canvas& screen) = 0;
+  // What PaintModal covers on the screen.
+  virtual Rect ModalBounds() const = 0;
   virtual void InputModal(const Message& m, const InputInfo& info) = 0;
   virtual bool ModalEnded() const = 0;
   // Ends it as the player's cancel would (Escape, the close box).
@@ -180,6 +182,7 @@ class Dialog : public Modal {
   Kind ModalKind() const override { return Kind::kDialog; }
   int32_t ModalId() const override { return template_.id; }
   void PaintModal(Canvas& screen) override;
+  Rect ModalBounds() const override;
   void InputModal(const Message& m, const InputInfo& info) override;
   bool ModalEnded() const override { return Top().ended_; }
   void CancelModal() override { OnClose(); }

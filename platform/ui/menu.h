@@ -84,6 +84,7 @@ class MenuView final : public Modal {
   Kind ModalKind() const override { return Kind::kMenu; }
   int32_t ModalId() const override { return menu_.id(); }
   void PaintModal(Canvas& screen) override;
+  Rect ModalBounds() const override { return bounds_; }
   void InputModal(const Message& m, const InputInfo& info) override;
   bool ModalEnded() const override { return ended_; }
   void CancelModal() override { Close(0); }

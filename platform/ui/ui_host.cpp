@@ -151,12 +151,34 @@ void UiHost::Compose(std::vector<uint32_t>& out) {
   }
 }
 
+// Only what the modals cover now or covered before (and what the game
+// repainted) is drawn again and presented.
 void UiHost::Flush() {
   if (!dirty_) return;
   dirty_ = false;
-  Compose(composed_);
+  Rect now;
+  for (Modal* m : stack_) now = now.Union(m->ModalBounds());
+  Rect area = painted_.Union(now).Union(exposed_).Intersect(kScreenRect);
+  painted_ = now;
+  exposed_ = Rect{};
+  if (area.Empty()) return;
+  const size_t size = static_cast<size_t>(kScreenWidth) * kScreenHeight;
+  backdrop_.resize(size, 0);
+  composed_.resize(size, 0);
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    size_t at = static_cast<size_t>(y) * kScreenWidth + area.left;
+    std::copy_n(backdrop_.begin() + static_cast<ptrdiff_t>(at), area.Width(),
+                composed_.begin() + static_cast<ptrdiff_t>(at));
+  }
+  Canvas c(composed_.data(), kScreenWidth, kScreenHeight, kScreenWidth);
+  c.ClipTo(area);
+  for (Modal* m : stack_) {
+    Canvas::State s = c.Save();
+    m->PaintModal(c);
+    c.Restore(s);
+  }
   Window& w = platform_.window();
-  if (w.Exists()) w.Present(composed_.data(), kScreenWidth, kScreenRect);
+  if (w.Exists()) w.Present(composed_.data(), kScreenWidth, area);
 }
 
 void UiHost::GamePainted(const Rect& area) {
@@ -168,6 +190,7 @@ void UiHost::GamePainted(const Rect& area) {
     std::copy(frame.begin() + static_cast<ptrdiff_t>(at), frame.begin() + static_cast<ptrdiff_t>(at + r.Width()),
               backdrop_.begin() + static_cast<ptrdiff_t>(at));
   }
+  exposed_ = exposed_.Union(r);
   dirty_ = true;
   Flush();
 }
@@ -199,6 +222,8 @@ bool UiHost::Run(Modal& m, const std::function<void()>& after_open) {
   if (stack_.empty()) {
     backdrop_ = platform_.window().Frame();
     backdrop_.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+    composed_ = backdrop_;
+    painted_ = exposed_ = Rect{};
     mods_ = Mods{platform_.KeyHeld(kVkShift), platform_.KeyHeld(kVkControl), platform_.KeyHeld(kVkMenu)};
     left_held_ = platform_.KeyHeld(kVkLButton);
   }

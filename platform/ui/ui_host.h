@@ -125,6 +125,9 @@ class UiHost {
   std::vector<uint32_t> backdrop_;
   std::vector<uint32_t> composed_;
   bool dirty_ = false;
+  Rect painted_;  // what the modals covered when last drawn
+  Rect exposed_;  // the game repainted here since
+
   EditControl* text_owner_ = nullptr;
   Mods mods_;
   bool left_held_ = false;
