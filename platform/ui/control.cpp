@@ -28,6 +28,7 @@ void Control::Enable(bool enable) {
   SetStyle(kDisabled, !enable);
   // A control that can no longer take input gives up the focus and the mouse.
   if (!enable && owner_.IsCreated()) {
+    OnWithdrawn();
     if (HasCapture()) ReleaseCapture();
     if (HasFocus()) owner_.Top().NextControl();
   }
@@ -36,6 +37,7 @@ void Control::Enable(bool enable) {
 void Control::Show(bool show) {
   SetStyle(kHidden, !show);
   if (!show && owner_.IsCreated()) {
+    OnWithdrawn();
     if (HasCapture()) ReleaseCapture();
     if (HasFocus()) owner_.Top().NextControl();
   }

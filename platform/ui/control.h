@@ -89,6 +89,8 @@ class Control {
   virtual void OnMnemonic();
   // The mnemonic key of the text, 0 for none.
   char MnemonicKey() const;
+  // The control was hidden or disabled.
+  virtual void OnWithdrawn() {}
 
  protected:
   void Notify(uint32_t code);

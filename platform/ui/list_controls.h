@@ -81,6 +81,7 @@ class ComboBoxControl final : public Control, public ItemList {
   bool OnKeyDown(uint8_t vk, Mods m) override;
   void OnFocus(bool gained, bool by_key) override;
   void OnCaptureLost() override;
+  void OnWithdrawn() override { ShowDropDown(false); }
   int32_t ItemHeight() const;
   Rect BoxRect() const;
   Rect ListRect() const;

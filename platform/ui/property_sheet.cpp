@@ -8,6 +8,10 @@
 
 namespace plat::ui {
 
+PropertyPage::~PropertyPage() {
+  if (sheet_) sheet_->RemovePage(this);
+}
+
 void PropertyPage::SetModified(bool changed) {
   modified_ = changed;
   if (sheet_) sheet_->UpdateApply();

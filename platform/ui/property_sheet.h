@@ -29,6 +29,8 @@ class TabStripControl;
 class PropertyPage : public Dialog {
  public:
   explicit PropertyPage(DialogTemplate t) : Dialog(std::move(t)) {}
+  // A page that goes before its sheet leaves it.
+  ~PropertyPage() override;
 
   virtual bool OnSetActive() { return true; }
   virtual bool OnKillActive() { return true; }

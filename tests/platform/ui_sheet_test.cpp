@@ -198,5 +198,11 @@ TEST_F(SheetTest, APageTrackBarAndTheSheetButtonsAreOneTabOrder) {
   });
 }
 
+TEST_F(SheetTest, APageDestroyedFirstLeavesItsSheet) {
+  pages_[0].reset();
+  EXPECT_EQ(sheet_.GetPageCount(), 2);
+  EXPECT_EQ(Run([&](Driver& drv) { drv.Click(kIdOk); }), kIdOk);
+}
+
 }  // namespace
 }  // namespace plat::ui::testing
