@@ -3,10 +3,13 @@
 #include "app/stand_ins.h"
 #include "engine/engine_context.h"
 #include "graphics/image_archive.h"
+#include "graphics/layer_manager.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "script/script_context.h"
 #include "sound/midi_player.h"
 #include "sound/mixer_volume.h"
+#include "sound/sound_system.h"
 #include "storage/archive_set.h"
 #include "windows/cursor_set.h"
 
@@ -65,10 +68,15 @@ std::unique_ptr<IMixerVolume> KolvenFactory::CreateMixer() {
   return std::make_unique<CMixerVolume>(ctx_.platform->mixer());
 }
 
-std::unique_ptr<ISoundSystem> KolvenFactory::CreateSoundSystem() { return std::make_unique<StandInSoundSystem>(); }
+// The main window does not yet give the sound manager its host (the
+// script's channel records, the re-activation flag): the manager runs
+// without one until it does.
+std::unique_ptr<ISoundSystem> KolvenFactory::CreateSoundSystem() { return std::make_unique<CSoundSystem>(ctx_, nullptr); }
 
 std::unique_ptr<ILayerManager> KolvenFactory::CreateLayerManager() {
-  return std::make_unique<StandInLayerManager>();
+  return std::make_unique<CLayerManager>(ctx_, [](CLayerManager&) -> std::unique_ptr<IMessageWindowSet> {
+    return std::make_unique<StandInMessageWindowSet>();
+  });
 }
 
 std::unique_ptr<IImageArchive> KolvenFactory::CreateImageArchive() {
@@ -81,9 +89,7 @@ std::unique_ptr<IArchiveSet> KolvenFactory::CreateArchiveSet(ArchiveKind) {
 
 std::unique_ptr<ISaveFile> KolvenFactory::CreateSaveFile() { return std::make_unique<StandInSaveFile>(); }
 
-std::unique_ptr<IScriptContext> KolvenFactory::CreateScriptContext() {
-  return std::make_unique<StandInScriptContext>();
-}
+std::unique_ptr<IScriptContext> KolvenFactory::CreateScriptContext() { return std::make_unique<CScriptContext>(); }
 
 std::unique_ptr<CCursorSet> KolvenFactory::CreateCursorSet(plat::Window& window, IDataSet* data) {
   return std::make_unique<CCursorSet>(window, data);
@@ -93,6 +99,10 @@ std::unique_ptr<IPopupMenu> KolvenFactory::CreatePopupMenu() { return std::make_
 
 std::unique_ptr<IScreenManager> KolvenFactory::CreateScreenManager() {
   return std::make_unique<StandInScreenManager>();
+}
+
+std::unique_ptr<IScreenImageExport> KolvenFactory::CreateScreenImageExport() {
+  return std::make_unique<StandInScreenImageExport>();
 }
 
 std::unique_ptr<IItemPopup> KolvenFactory::CreateItemPopup() { return std::make_unique<StandInPopup>(); }

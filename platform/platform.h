@@ -1,5 +1,5 @@
 // The platform the engine runs on: clock, message queue, window, input state,
-// display information and message boxes. Two backends: the SDL desktop and a
+// display information, message boxes and the sound devices. Two backends: the SDL desktop and a
 // headless one with virtual time and scripted input.
 #pragma once
 #include <cstdint>
@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/audio_codec.h"
+#include "platform/audio_device.h"
 #include "platform/audio_devices.h"
 #include "platform/clock.h"
 #include "platform/desktop_shell.h"
@@ -14,12 +16,14 @@
 #include "platform/input_state.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 namespace plat {
 
 class Platform {
  public:
+  Platform();
   virtual ~Platform() = default;
 
   virtual bool IsHeadless() const = 0;
@@ -27,13 +31,22 @@ class Platform {
   virtual Window& window() = 0;
   virtual DisplayInfo Display() = 0;
 
-  // Opens the MIDI output; null when there is none.
+  // Opens the MIDI output; null when there is none. The synthesizer behind
+  // it is made once per process.
   virtual std::unique_ptr<MidiOut> OpenMidiOut() = 0;
   SoftMixer& mixer() { return mixer_; }
+  // The sound output; null when the program has no sound device. Every call
+  // gives the same device.
+  virtual AudioDevice* OpenAudio() = 0;
+  // The device when it has been opened, else null.
+  AudioDevice* audio() { return audio_; }
+  // The compressed-wave codecs installed.
+  CodecRegistry& codecs() { return codecs_; }
 
   MessageQueue& queue() { return queue_; }
   InputState& input() { return input_; }
   DesktopShell& desktop() { return desktop_; }
+  Processes& processes() { return processes_; }
 
   // The calling thread's priority: 0 lowest, 1 below normal, 2 normal,
   // 3 above normal, 4 highest (other levels: normal). False when the system
@@ -45,6 +58,12 @@ class Platform {
   // Gives up the processor for at most `ms`, returning early when a message
   // arrives. The headless backend moves its virtual time instead.
   virtual void WaitForEvents(uint32_t ms) = 0;
+
+  // Waits at most `ms` for a child the engine started (Processes::Start) to
+  // end; true once it has, with its exit status in `*code`. The headless
+  // backend waits as long in real time and moves its virtual time on by `ms`
+  // each time the child is still running.
+  virtual bool WaitForChild(pid_t pid, uint32_t ms, int* code) { return processes_.WaitForExit(pid, ms, code); }
 
   // Takes the next message and updates the key state "as of the last message".
   bool TakeMessage(Message& out);
@@ -81,11 +100,17 @@ class Platform {
   virtual bool InputExhausted() const { return false; }
 
  protected:
+  // Hands a mixer line's value to what applies it.
+  void ApplyMixerLine(int line);
+
   MessageQueue queue_;
   InputState input_;
   SoftMixer mixer_;
+  CodecRegistry codecs_;
+  AudioDevice* audio_ = nullptr;  // set by the backend when it opens one
   DesktopShell desktop_;
   bool text_input_ = false;
+  Processes processes_;
 };
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/keys.h"
+#include "platform/midi_synth.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -40,6 +41,12 @@ void HeadlessWindow::Show() {
     queue_->Post(Message{MsgKind::kAppActivate});
     queue_->Post(Message{MsgKind::kWindowActivate, 0, 0, 0, 1});
   }
+}
+
+void HeadlessWindow::Hide() {
+  if (!exists_ || !visible_) return;
+  visible_ = false;
+  Note("window hide");
 }
 
 void HeadlessWindow::Minimize() {
@@ -116,7 +123,8 @@ const CursorImage* HeadlessWindow::ShownCursor() const {
 }
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
-    : options_(std::move(options)), clock_(options_.start_ms) {
+    : options_(std::move(options)), clock_(options_.start_ms), audio_out_(std::make_unique<HeadlessAudio>(clock_)) {
+  audio_out_->SetCapture(options_.audio_capture);
   std::stable_sort(options_.events.begin(), options_.events.end(),
                    [](const ScriptedEvent& a, const ScriptedEvent& b) {
                      return TimeDiff(a.at, b.at) < 0;
@@ -126,11 +134,34 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
   window_.queue_ = &queue_;
   window_.shell_ = &desktop_;
   desktop_.tracing = options_.trace_desktop;
+  // A headless run opens nothing on the desktop; companion programs do run.
+  processes_.record_only = true;
+}
+
+bool HeadlessPlatform::WaitForChild(pid_t pid, uint32_t ms, int* code) {
+  if (processes_.WaitForExit(pid, ms, code)) return true;
+  clock_.Advance(ms);
+  return false;
 }
 
 std::unique_ptr<MidiOut> HeadlessPlatform::OpenMidiOut() {
   if (!options_.midi_available) return nullptr;
-  return std::make_unique<RecordingMidiOut>();
+  std::unique_ptr<MidiOut> synth_out;
+  if (options_.midi_synth) {
+    MidiSynth* synth = MidiSynth::Get();
+    if (!synth) return nullptr;
+    synth->Attach(audio_out_.get());
+    synth->SetLineGain(mixer_.Gain(SoftMixer::kSynthLine));
+    synth_out = synth->Open();
+  }
+  return std::make_unique<RecordingMidiOut>(clock_, midi_log_, std::move(synth_out));
+}
+
+AudioDevice* HeadlessPlatform::OpenAudio() {
+  if (!options_.audio_available) return nullptr;
+  audio_ = audio_out_.get();
+  ApplyMixerLine(SoftMixer::kWaveLine);
+  return audio_;
 }
 
 void HeadlessPlatform::AddEvents(const std::vector<ScriptedEvent>& events) {
@@ -362,7 +393,10 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, st
       e.vk = what == "click" ? kVkLButton : kVkRButton;
       e.type = T::kButtonDown;
       out.push_back(e);
+      // Released a millisecond later: the engine's loop sees the button held
+      // for one turn, as it sees any real click.
       e.type = T::kButtonUp;
+      ++e.at;
       out.push_back(e);
     } else if (what == "keydown" || what == "keyup" || what == "key" || what == "hold" ||
                what == "release") {
@@ -371,6 +405,7 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, st
         e.type = T::kKeyDown;
         out.push_back(e);
         e.type = T::kKeyUp;
+        ++e.at;  // held for one turn of the loop, as for a click
       } else {
         e.type = what == "keydown" ? T::kKeyDown
                  : what == "keyup" ? T::kKeyUp

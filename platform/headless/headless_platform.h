@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/headless_audio.h"
 #include "platform/platform.h"
 
 namespace plat {
@@ -29,7 +30,8 @@ struct ScriptedEvent {
 
 // Parses an input script: one event per line, "<ms> <event> <args>", '#' starts
 // a comment. Events: move X Y · down|up left|right|middle X Y · click X Y ·
-// rclick X Y · keydown|keyup|key KEY · hold|release KEY · wheel DELTA X Y ·
+// rclick X Y (down, and up 1 ms later) · keydown|keyup|key KEY (key: down,
+// and up 1 ms later) · hold|release KEY · wheel DELTA X Y ·
 // focus lost|gained · minimize · restore · close · leave · moveto X Y (the
 // player drags the window to X Y) · text TEXT (typed while an edit field
 // takes text; the rest of the line, UTF-8) · compose [TEXT] (the input
@@ -46,6 +48,9 @@ struct HeadlessOptions {
   int32_t default_answer = kAnswerNone;  // after the list: this, fitted to the buttons
   bool log_boxes = true;                 // "[caption] text" in UTF-8 on standard error
   bool midi_available = true;            // OpenMidiOut succeeds
+  bool midi_synth = false;               // MIDI also plays on the synthesizer, into the mixer
+  bool audio_available = true;           // OpenAudio gives a device
+  bool audio_capture = false;            // the device keeps what it mixes
   bool trace_desktop = true;             // the desktop stand-ins and window placements are traced
   std::function<void(const BoxRecord&)> on_box;  // called while each box is up (tests)
 
@@ -77,6 +82,7 @@ class HeadlessWindow final : public Window {
   bool Exists() const override { return exists_; }
   // Showing a window of the active program activates it, as a desktop does.
   void Show() override;
+  void Hide() override;
   // Minimising and restoring report a size event, as a desktop does.
   void Minimize() override;
   void Restore() override;
@@ -142,6 +148,7 @@ class HeadlessPlatform final : public Platform {
   Window& window() override { return window_; }
   DisplayInfo Display() override { return options_.display; }
   std::unique_ptr<MidiOut> OpenMidiOut() override;
+  AudioDevice* OpenAudio() override;
   void PumpEvents() override;
   void WaitForEvents(uint32_t ms) override;
   int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
@@ -156,11 +163,16 @@ class HeadlessPlatform final : public Platform {
   // Where the last text input was started (client coordinates) and how often.
   Rect text_input_area() const { return text_input_area_; }
   int text_input_starts() const { return text_input_starts_; }
+  bool WaitForChild(pid_t pid, uint32_t ms, int* code) override;
   // Recorded, never applied: a test process keeps its own priority.
   bool SetCurrentThreadPriority(int32_t level) override;
 
   VirtualClock& vclock() { return clock_; }
   HeadlessWindow& hwindow() { return window_; }
+  // The memory sound output (exists whether or not it may be opened).
+  HeadlessAudio& haudio() { return *audio_out_; }
+  // Every MIDI message sent during the run, at its virtual time.
+  MidiLog& midi_log() { return *midi_log_; }
   HeadlessOptions& options() { return options_; }
   const std::vector<BoxRecord>& boxes() const { return boxes_; }
   const std::vector<int32_t>& priorities() const { return priorities_; }
@@ -173,6 +185,8 @@ class HeadlessPlatform final : public Platform {
  private:
   HeadlessOptions options_;
   VirtualClock clock_;
+  std::unique_ptr<HeadlessAudio> audio_out_;
+  std::shared_ptr<MidiLog> midi_log_ = std::make_shared<MidiLog>();
   HeadlessWindow window_;
   size_t next_event_ = 0;
   size_t next_answer_ = 0;

@@ -22,8 +22,6 @@ class RecordingHost : public IHostWindow {
   int32_t ShowMessageWithCaption(std::string_view, std::string_view, uint32_t) override { return 0; }
   void RepaintRect(const plat::Rect&) override {}
   bool IsModal() const override { return false; }
-  int32_t RunModalDialog(plat::ui::Dialog&) override { return -1; }
-  int32_t TrackPopupMenu(plat::ui::Menu&, plat::Point, bool) override { return 0; }
   std::vector<std::string> texts;
 };
 

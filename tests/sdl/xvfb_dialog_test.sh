@@ -4,10 +4,13 @@
 # check box, track bar by click and by key, typed text with Japanese
 # characters, Enter for OK, a click on Cancel. The screenshots stay in the
 # work folder (dialog_window.png, dialog_window_filled.png, dialog_full.png).
+GAME_WRITER="$3"
 source "$(dirname "$0")/xvfb_lib.sh" "$1" "$2" 191 240
 command -v xdotool >/dev/null || { echo "xdotool is missing (tools/install-deps.sh installs it)"; exit 1; }
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-mkdir -p "$WORK/game/GGD" "$WORK/instances"
+# A game whose START waits for a click, so the dialogs open over a running game.
+"$GAME_WRITER" wait "$WORK/game" || fail "the game writer failed"
+mkdir -p "$WORK/instances"
 export VN_INSTANCE_DIR="$WORK/instances"
 printf '[GameInfo]\r\nUserSetup=0,1,1,1,128,128,128,3,1\r\n' >"$WORK/game/KOLVEN.SUF"
 
