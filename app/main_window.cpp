@@ -155,6 +155,7 @@ bool CMainWnd::OnCreate() {
   if (!(m_screens = factory_->CreateScreenManager())) return false;
   m_screens->Init();
   if (!(m_screenExport = factory_->CreateScreenImageExport())) return false;
+  m_screenExport->ConnectData(m_layers.get(), m_imageArchive.get());
   ConnectScript();
   return true;
 }
@@ -583,10 +584,15 @@ void CMainWnd::OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam
       break;
     }
     case kMsgScreenImage:
+    {
       if (m_screenRequests.empty()) break;
-      if (m_screenExport) m_screenExport->HandleRequest(m_screenRequests.front());
+      ScreenImageRequest request = m_screenRequests.front();
       m_screenRequests.pop_front();
+      // Nothing is saved once the program quits or the script has ended.
+      if (m_quitting || (m_script && m_script->HasEnded())) break;
+      if (m_screenExport) m_screenExport->HandleRequest(request);
       break;
+    }
     default:
       break;
   }

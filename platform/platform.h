@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/process.h"
+#include "platform/wallpaper.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -47,6 +48,7 @@ class Platform {
   InputState& input() { return input_; }
   DesktopShell& desktop() { return desktop_; }
   Processes& processes() { return processes_; }
+  Wallpaper& wallpaper() { return wallpaper_; }
 
   // The calling thread's priority: 0 lowest, 1 below normal, 2 normal,
   // 3 above normal, 4 highest (other levels: normal). False when the system
@@ -111,6 +113,7 @@ class Platform {
   DesktopShell desktop_;
   bool text_input_ = false;
   Processes processes_;
+  Wallpaper wallpaper_{processes_};
 };
 
 }  // namespace plat

@@ -136,6 +136,7 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
   desktop_.tracing = options_.trace_desktop;
   // A headless run opens nothing on the desktop; companion programs do run.
   processes_.record_only = true;
+  wallpaper_.record_only = true;
 }
 
 bool HeadlessPlatform::WaitForChild(pid_t pid, uint32_t ms, int* code) {
