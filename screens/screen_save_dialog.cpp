@@ -151,13 +151,17 @@ bool CScreenSaveDialog::ConfirmOverwrite(const std::string& path) {
   return answer == plat::kAnswerYes;
 }
 
-plat::WallpaperStyle CScreenSaveDialog::HeldStyle() const {
-  plat::Platform& p = *ctx_.platform;
-  const bool c = p.KeyHeld('C') || p.KeyHeld('N'), t = p.KeyHeld('T'), s = p.KeyHeld('S');
+plat::WallpaperStyle WallpaperStyleFor(bool c, bool n, bool t, bool s) {
+  c = c || n;
   if (c && !t && !s) return plat::WallpaperStyle::kCentred;
   if (t && !c && !s) return plat::WallpaperStyle::kTiled;
   if (s && !c && !t) return plat::WallpaperStyle::kStretched;
   return plat::WallpaperStyle::kKeep;
+}
+
+plat::WallpaperStyle CScreenSaveDialog::HeldStyle() const {
+  plat::Platform& p = *ctx_.platform;
+  return WallpaperStyleFor(p.KeyHeld('C'), p.KeyHeld('N'), p.KeyHeld('T'), p.KeyHeld('S'));
 }
 
 bool CScreenSaveDialog::SetWallpaper(const std::string& path) {

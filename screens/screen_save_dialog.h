@@ -18,6 +18,10 @@ namespace engine {
 
 class CSurface;
 class EngineContext;
+
+// The wallpaper's style by the letter keys held: C or N centred, T tiled, S
+// stretched, each alone; anything else leaves the style as it is.
+plat::WallpaperStyle WallpaperStyleFor(bool c, bool n, bool t, bool s);
 class IImageArchive;
 
 class CScreenSaveDialog final : public plat::ui::Dialog {

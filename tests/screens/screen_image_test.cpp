@@ -10,6 +10,7 @@
 #include "fixtures/tools.h"
 #include "graphics/surface.h"
 #include "screens/screen_image.h"
+#include "screens/screen_save_dialog.h"
 
 namespace engine {
 namespace {
@@ -170,6 +171,21 @@ TEST(ScreenImageBmp, ImageMagickReadsTheSamePixels) {
       EXPECT_EQ((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2], v & 0xFFFFFF) << x << "," << y;
     }
   EXPECT_FALSE(WriteBmpFile(bmp / "b.bmp", *s)) << "a file where the folder would be";
+}
+
+TEST(ScreenImageWallpaper, StyleByTheLettersHeld) {
+  using S = plat::WallpaperStyle;
+  struct Case {
+    bool c, n, t, s;
+    S style;
+  } cases[] = {
+      {true, false, false, false, S::kCentred}, {false, true, false, false, S::kCentred},
+      {true, true, false, false, S::kCentred},  {false, false, true, false, S::kTiled},
+      {false, false, false, true, S::kStretched}, {false, false, true, true, S::kKeep},
+      {true, false, true, false, S::kKeep},     {false, false, false, false, S::kKeep},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(WallpaperStyleFor(k.c, k.n, k.t, k.s), k.style) << k.c << k.n << k.t << k.s;
 }
 
 }  // namespace
