@@ -12,6 +12,7 @@
 #include "sound/mixer_volume.h"
 #include "sound/sound_system.h"
 #include "storage/archive_set.h"
+#include "storage/save_file.h"
 #include "windows/cursor_set.h"
 
 namespace engine {
@@ -88,7 +89,9 @@ std::unique_ptr<IArchiveSet> KolvenFactory::CreateArchiveSet(ArchiveKind) {
   return std::make_unique<ArchiveSetOn<IArchiveSet>>(ctx_.app.m_programFolder);
 }
 
-std::unique_ptr<ISaveFile> KolvenFactory::CreateSaveFile() { return std::make_unique<StandInSaveFile>(); }
+std::unique_ptr<ISaveFile> KolvenFactory::CreateSaveFile() {
+  return std::make_unique<CSaveFile>(SaveLayout::Of(ctx_.profile));
+}
 
 std::unique_ptr<IScriptContext> KolvenFactory::CreateScriptContext() { return std::make_unique<CScriptContext>(); }
 

@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/ui/ui_host.h"
+#include "storage/save_file.h"
 #include "windows/cursor_set.h"
 
 namespace engine {
@@ -166,6 +167,7 @@ void CMainWnd::ConnectScript() {
   links.cursors = m_cursorSet.get();
   links.host = this;
   links.messages = m_layers.get();
+  links.layers = m_layers.get();
   links.movie = m_movie.get();
   links.save = m_saveFile.get();
   m_script->Connect(links);
@@ -678,8 +680,9 @@ std::string CMainWnd::GetSaveFilePath() const { return ctx_.app.m_dataFolders[0]
 uint32_t CMainWnd::SaveSlotSize(bool all) const {
   uint32_t flags = m_script ? m_script->FlagCount() : 0;
   uint32_t vars = m_script ? m_script->VariableCount() : 0;
-  uint32_t one = 21000 + (flags + 7) / 8 + 4 * vars;
-  return all ? one * 50 : one;
+  const SaveLayout layout = SaveLayout::Of(ctx_.profile);
+  const uint32_t one = static_cast<uint32_t>(layout.SlotSize((flags + 7) / 8, vars));
+  return all ? one * layout.slots : one;
 }
 
 uint32_t CMainWnd::GetSaveDataOffset(bool from_header) const {
@@ -720,6 +723,21 @@ void CMainWnd::CommitScreens() {
 }
 
 bool CMainWnd::IsMidiFading() { return m_midi && m_midi->IsFading(); }
+
+bool CMainWnd::IsMidiDeviceOpen() { return m_midi && m_midi->IsDeviceAvailable(); }
+
+void CMainWnd::SetScreenVariant(int32_t n, int32_t value) {
+  if (m_screens) m_screens->SetScreenVariant(n, value);
+}
+
+void CMainWnd::SetScreenString(int32_t n, int32_t i, const std::string& text) {
+  if (m_screens) m_screens->SetScreenString(n, i, text);
+}
+
+void CMainWnd::SetTextPopupValue(uint8_t value) {
+  for (auto& p : m_textPopups)
+    if (p) p->SetValueByte(value);
+}
 
 void CMainWnd::SetMenuEnable(MenuEnable item, bool on) {
   if (item >= 0 && static_cast<size_t>(item) < m_menuEnables.size())

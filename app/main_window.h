@@ -95,7 +95,7 @@ class CMainWnd : public IHostWindow, public IScriptHost {
   std::string GetSaveFilePath() const;
   uint32_t SaveSlotSize(bool all) const;
   uint32_t GetSaveDataOffset(bool from_header) const;
-  void Reactivate(int32_t mode);
+  void Reactivate(int32_t mode) override;
   int32_t GetMessageWindowsState() override;
   void KeepPropertySheetOnTop();
   // The script's cursor confinement (client coordinates), none to free it.
@@ -133,7 +133,12 @@ class CMainWnd : public IHostWindow, public IScriptHost {
   bool IsSystemScreenOpen() override;
   void CommitScreens() override;
   bool IsMidiFading() override;
+  bool IsMidiDeviceOpen() override;
   void SetRightButtonActive(bool on) override { m_rightButtonActive = on ? 1 : 0; }
+  bool IsRightButtonActive() const override { return m_rightButtonActive != 0; }
+  void SetTextPopupValue(uint8_t value) override;
+  void SetScreenVariant(int32_t n, int32_t value) override;
+  void SetScreenString(int32_t n, int32_t i, const std::string& text) override;
   void SetMenuEnable(MenuEnable item, bool on) override;
   // Steps aside while the program runs (hidden in a window, modal in full
   // screen, the sound paused), waits for it in a message loop and comes back.

@@ -1,6 +1,6 @@
 // Stand-ins for the engine objects whose own classes are still to come. Each
 // honours its interface and does nothing more; the factory swaps it for the
-// real class when that exists (movie player, message windows, save file,
+// real class when that exists (movie player, message windows,
 // popup menu, screen manager, screenshot export,
 // popups).
 #pragma once
@@ -59,13 +59,6 @@ class StandInMessageWindowSet final : public IMessageWindowSet {
   bool IsAnyInClickWait() override { return false; }
 };
 
-// A save file with a new file's header that keeps nothing.
-class StandInSaveFile final : public ISaveFile {
- public:
-  bool Open(const std::filesystem::path&) override { return true; }
-  uint32_t HeaderFirstField() const override { return 0; }
-  uint8_t AutoModeWait() const override { return 13; }
-};
 
 class StandInPopupMenu final : public IPopupMenu {
  public:
@@ -81,6 +74,8 @@ class StandInScreenManager final : public IScreenManager {
   void Step(uint32_t) override {}
   void CommitAll() override {}
   uint32_t JoystickButtons() override { return 0; }
+  void SetScreenVariant(int32_t, int32_t) override {}
+  void SetScreenString(int32_t, int32_t, const std::string&) override {}
 };
 
 // Screen-image requests go nowhere until the screenshot export is there.
@@ -94,6 +89,7 @@ class StandInPopup final : public IItemPopup {
   bool HasWindow() const override { return false; }
   plat::Rect ScreenRect() const override { return plat::Rect{}; }
   bool IsVisible() const override { return false; }
+  void SetValueByte(uint8_t) override {}
   void ClearHighlights() override {}
 };
 

@@ -48,6 +48,8 @@ struct AppState {
   std::string m_titleText;
   std::string m_rorodoZadaz;
   uint8_t m_textLogEnabled = 1;
+  // A message window's shown text also becomes the save information's title.
+  uint8_t m_lineToSaveTitle = 0;
   uint32_t m_pausedTime = 0;
   uint32_t m_idleClock = 0;
   std::array<FontRecord, 4> m_fontRecords;

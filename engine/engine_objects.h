@@ -15,6 +15,7 @@
 #include "engine/message_window_service.h"
 #include "engine/script_host.h"
 #include "engine/script_links.h"
+#include "engine/store_file.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -95,8 +96,27 @@ class ISoundSystem {
 
 class CSurface;
 
+// What the script asks of the compositor beyond the idle loop's slice.
+class ILayerService : public ILayerIdle {
+ public:
+  // A scroll view is set up.
+  virtual bool IsScrollViewSetUp() = 0;
+  // The right button has been used on the current scroll view.
+  virtual bool ScrollViewRightButtonUsed() = 0;
+  // The save thumbnail: `width` x `height` pixels, 3 bytes each (blue, green,
+  // red), top row first, of layer `layer` (-1 the visible layer, or the
+  // frame animation while one plays). False when none can be made.
+  virtual bool MakeThumbnail(int32_t layer, int32_t width, int32_t height, uint8_t* bgr) = 0;
+  // Wrapped text (CP932) drawn on layer `layer` at (x, y).
+  virtual void DrawTextOnLayer(int32_t layer, int32_t x, int32_t y, const char* text) = 0;
+  // The layout of that text: wrap width, first indented line, indent width,
+  // maximum length, antialiased.
+  virtual void SetTextLayout(int32_t wrap, int32_t first_indented, int32_t indent, int32_t max_length,
+                             bool antialiased) = 0;
+};
+
 // The screen compositor, with the forwarders to the message windows.
-class ILayerManager : public ILayerIdle, public IMessageWindowService {
+class ILayerManager : public ILayerService, public IMessageWindowService {
  public:
   // The surface of layer n (modulo 128), null when absent or n < 0.
   virtual CSurface* LayerSurface(int32_t n) const { return nullptr; }
@@ -129,10 +149,12 @@ class IImageArchive : public IArchiveSet {
   virtual std::unique_ptr<CSurface> LoadIndexedImage(std::string_view name) = 0;
 };
 
-// The open save file.
-class ISaveFile {
+// The open save file: a header block and a directory of record offsets at
+// its start, the records wherever the directory points. As a store file it
+// reads and writes at a position, so the flag and variable stores write
+// their records into it directly.
+class ISaveFile : public IStoreFile {
  public:
-  virtual ~ISaveFile() = default;
   // Opens or creates the file; false when it cannot be opened.
   virtual bool Open(const std::filesystem::path& path) = 0;
   // The first 32-bit field of the header block.
@@ -142,6 +164,25 @@ class ISaveFile {
   virtual size_t ReadSlotRecord(int32_t slot, uint32_t offset, void* out, size_t n) { return 0; }
   // The header's automatic-reading wait factor (0: no wait).
   virtual uint8_t AutoModeWait() const = 0;
+  // The header's effect-speed percentage (0..100) and the scenario's switch.
+  virtual uint8_t EffectSpeed() const = 0;
+  virtual uint8_t ScenarioSwitch() const = 0;
+  // The header's option-item value `index` (0..719); -1 when not set.
+  virtual int32_t OptionValue(int32_t index) const = 0;
+
+  // The record offset of directory entry `entry`; 0 for none (also for an
+  // entry outside the directory).
+  virtual uint32_t EntryOffset(uint32_t entry) const = 0;
+  // The file's length in bytes (0 when it is not open).
+  virtual uint64_t Length() = 0;
+  // Where a record of `size` bytes for `entry` is to be written: its own
+  // place when the record fits there without reaching the next record,
+  // else the file's end (also for an entry without a record).
+  virtual uint64_t PlaceRecord(uint32_t entry, uint64_t size) = 0;
+  // After the record was written at `offset`: the file is flushed, then the
+  // directory entry points there (both header blocks written when it
+  // changed). False on any write error.
+  virtual bool CommitRecord(uint32_t entry, uint64_t offset) = 0;
 };
 
 // The scenario interpreter.
@@ -180,6 +221,9 @@ class IScreenManager : public IScreenIdle {
   virtual void CommitAll() = 0;
   // Held joystick buttons 0..7 as bits 4..11.
   virtual uint32_t JoystickButtons() = 0;
+  // Screen n's variant value; string slot i of screen n.
+  virtual void SetScreenVariant(int32_t n, int32_t value) = 0;
+  virtual void SetScreenString(int32_t n, int32_t i, const std::string& text) = 0;
 };
 
 // Carries out the script's screen-image requests (the screenshot export).
@@ -199,6 +243,8 @@ class IPopupWindow {
   virtual bool HasWindow() const = 0;
   virtual plat::Rect ScreenRect() const = 0;
   virtual bool IsVisible() const = 0;
+  // The value byte the script's system setting gives every text popup.
+  virtual void SetValueByte(uint8_t value) = 0;
 };
 
 class IItemPopup : public IPopupWindow {

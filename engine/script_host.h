@@ -53,10 +53,21 @@ class IScriptHost {
   // Every screen commits its settings into the script.
   virtual void CommitScreens() = 0;
   virtual bool IsMidiFading() = 0;
+  // A MIDI output is open.
+  virtual bool IsMidiDeviceOpen() = 0;
 
   // --- Switches ----------------------------------------------------------------
   virtual void SetRightButtonActive(bool on) = 0;
+  virtual bool IsRightButtonActive() const = 0;
   virtual void SetMenuEnable(MenuEnable item, bool on) = 0;
+
+  // Brings the window forward and hides (mode 2) or shows the message windows.
+  virtual void Reactivate(int32_t mode) = 0;
+  // The value byte of every text popup.
+  virtual void SetTextPopupValue(uint8_t value) = 0;
+  // The system screens: screen n's variant value, string slot i of screen n.
+  virtual void SetScreenVariant(int32_t n, int32_t value) = 0;
+  virtual void SetScreenString(int32_t n, int32_t i, const std::string& text) = 0;
 
   // --- Other programs ---------------------------------------------------------
   // Runs the companion program `program` (a file of the game folder) with

@@ -6,6 +6,7 @@
 namespace engine {
 
 class ICursorIdle;
+class ILayerService;
 class IMessageWindowService;
 class IMoviePlayer;
 class ISaveFile;
@@ -19,6 +20,7 @@ struct ScriptLinks {
   IScenarioNotice* windows = nullptr;        // told of each loaded scenario
   IScriptHost* host = nullptr;               // the main window
   IMessageWindowService* messages = nullptr; // the message windows
+  ILayerService* layers = nullptr;             // the scroll view and the frame animation
   IMoviePlayer* movie = nullptr;
   ISaveFile* save = nullptr;                 // the save file's header
 };

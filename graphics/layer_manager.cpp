@@ -478,6 +478,12 @@ size_t CLayerManager::ThumbnailBytes() const {
          static_cast<size_t>(std::max(ctx_.profile.thumb_height, 0)) * 3;
 }
 
+bool CLayerManager::MakeThumbnail(int32_t layer, int32_t width, int32_t height, uint8_t* bgr) {
+  if (!bgr || width != ctx_.profile.thumb_width || height != ctx_.profile.thumb_height) return false;
+  MakeThumbnail(bgr, layer);
+  return true;
+}
+
 void CLayerManager::MakeThumbnail(uint8_t* buffer, int32_t layer) {
   if (!buffer) return;
   const size_t bytes = ThumbnailBytes();

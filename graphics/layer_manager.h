@@ -176,6 +176,12 @@ class CLayerManager : public ILayerManager {
   // The stored thumbnail of save slot 0..49 drawn into a layer at (x, y); no
   // repaint. False when the layer is absent or a surface cannot be made.
   bool DrawSaveThumbnail(int32_t slot, int32_t layer, int32_t x, int32_t y);
+  // The script's form: a thumbnail of the program's size only.
+  bool MakeThumbnail(int32_t layer, int32_t width, int32_t height, uint8_t* bgr) override;
+
+  // ---- Scroll view ------------------------------------------------------------
+  bool IsScrollViewSetUp() override { return m_scroll.kind != 0; }
+  bool ScrollViewRightButtonUsed() override { return m_scroll.clicked != 0; }
 
   // ---- Message windows ------------------------------------------------------
   void HideAllMessageWindows(bool hide) override;
@@ -192,9 +198,10 @@ class CLayerManager : public ILayerManager {
   // ---- Text on layers (layer_text.cpp) ------------------------------------------
   void SetTextSize(int32_t height);
   void SetTextStyle(int32_t bold, int32_t italic);
-  void SetTextLayout(int32_t wrap, int32_t first_indented, int32_t indent, int32_t max_length, uint8_t antialias);
+  void SetTextLayout(int32_t wrap, int32_t first_indented, int32_t indent, int32_t max_length,
+                     bool antialiased) override;
   // Wrapped text (CP932, zero-terminated) into a layer.
-  void DrawTextOnLayer(int32_t layer, int32_t x, int32_t y, const char* text);
+  void DrawTextOnLayer(int32_t layer, int32_t x, int32_t y, const char* text) override;
   // The coded text of the number-text command: `length` bytes of codes.
   void DrawCodedText(int32_t layer, int32_t x, int32_t y, const uint8_t* codes, int32_t length,
                      const VariableReader& variables = {});

@@ -42,12 +42,12 @@ void CLayerManager::SetTextStyle(int32_t bold, int32_t italic) {
 }
 
 void CLayerManager::SetTextLayout(int32_t wrap, int32_t first_indented, int32_t indent, int32_t max_length,
-                                  uint8_t antialias) {
+                                  bool antialiased) {
   m_wrapWidth = wrap;
   m_firstIndentedLine = first_indented;
   m_indentWidth = indent;
   m_maxTextLength = max_length;
-  m_antialiasText = antialias;
+  m_antialiasText = antialiased ? 1 : 0;
 }
 
 // Lines of `wrap` bytes, from the first indented line on `indent` spaces and

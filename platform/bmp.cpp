@@ -1,23 +1,16 @@
 #include "platform/bmp.h"
 
+#include "platform/byte_order.h"
 #include "platform/files.h"
 
 namespace plat {
 
 namespace {
-void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
+void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) { PutLe16(&b[at], v); }
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { PutLe32(&b[at], v); }
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at) { return GetLe32(&b[at]); }
 uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+  return GetLe16(&b[at]);
 }
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "platform/desktop_shell.h"
 #include "platform/display.h"
 #include "platform/input_state.h"
+#include "platform/local_time.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/process.h"
@@ -66,6 +67,10 @@ class Platform {
   // backend waits as long in real time and moves its virtual time on by `ms`
   // each time the child is still running.
   virtual bool WaitForChild(pid_t pid, uint32_t ms, int* code) { return processes_.WaitForExit(pid, ms, code); }
+
+  // The local calendar time now (the headless backend: a fixed start moved
+  // on with its virtual time).
+  virtual SystemTime LocalTime() { return LocalTimeNow(); }
 
   // Takes the next message and updates the key state "as of the last message".
   bool TakeMessage(Message& out);

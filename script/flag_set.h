@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "script/store_file.h"
+#include "engine/store_file.h"
 
 namespace engine {
 

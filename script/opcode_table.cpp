@@ -20,6 +20,9 @@ const OpcodeTable& KolvenOpcodeTable() {
     AddControlCommands(t);
     AddProgramCommands(t);
     AddWaitCommands(t);
+    AddStoreCommands(t);
+    AddSystemCommands(t);
+    AddSaveCommands(t);
     return t;
   }();
   return table;

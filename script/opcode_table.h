@@ -55,6 +55,9 @@ uint32_t ContinueAtPc(ScriptCore& s);
 void AddControlCommands(OpcodeTable& table);  // jumps, calls, returns; timers; enables; play timer
 void AddProgramCommands(OpcodeTable& table);  // other programs, archives, movie, screen image
 void AddWaitCommands(OpcodeTable& table);     // the click wait and its cursors
+void AddStoreCommands(OpcodeTable& table);    // flags and variables
+void AddSystemCommands(OpcodeTable& table);   // system settings and engine state
+void AddSaveCommands(OpcodeTable& table);     // persistent records, save and load
 
 // KOLVEN's table (built once).
 const OpcodeTable& KolvenOpcodeTable();

@@ -23,12 +23,6 @@ class CScriptContext : public ScriptCore, public IScriptContext {
   explicit CScriptContext(std::unique_ptr<IDataSet> scenarios, const ScriptCoreSetup& setup = {});
   ~CScriptContext() override;
 
-  // The element counts of the save file's persistent flag and variable
-  // records (0 when the save file has none), given by the save file's owner.
-  void SetPersistentCounts(uint32_t flags, uint32_t variables) {
-    m_persistentFlagCount = flags;
-    m_persistentVariableCount = variables;
-  }
   // True when either voice name is empty or both are the same.
   bool IsSameVoice() const;
 
@@ -54,9 +48,13 @@ class CScriptContext : public ScriptCore, public IScriptContext {
   void SetVoiceState(uint8_t state) override { ScriptCore::SetVoiceState(state); }
 
   // IScriptContext.
-  void Connect(const ScriptLinks& links) override { SetLinks(links); }
+  // The links, and the persistent records' counts from the save file.
+  void Connect(const ScriptLinks& links) override {
+    SetLinks(links);
+    ReadPersistentCounts();
+  }
   bool HasCodeBlock() const override { return HasScenarioBuffer(); }
-  void WritePersistentData() override {}
+  void WritePersistentData() override { SaveSystemData(); }
   void PausePlayTimer(bool pause) override { ScriptCore::PausePlayTimer(pause); }
   uint32_t FlagCount() const override { return static_cast<uint32_t>(m_flags ? m_flags->m_bitCount : 0); }
   uint32_t VariableCount() const override { return static_cast<uint32_t>(m_variables ? m_variables->m_count : 0); }
@@ -68,8 +66,6 @@ class CScriptContext : public ScriptCore, public IScriptContext {
   uint32_t m_popupReturnOffset = 0;
   uint32_t m_markedMessage = 0;
   uint8_t m_markPending = 0;
-  uint32_t m_persistentFlagCount = 0;
-  uint32_t m_persistentVariableCount = 0;
   char m_voiceName[260] = {};
   char m_savedVoiceName[260] = {};
   uint32_t m_confirmResultVariable = 0;

@@ -16,6 +16,8 @@
 #include "engine/data_sets.h"
 #include "engine/script_host.h"
 #include "engine/script_links.h"
+#include "platform/local_time.h"
+#include "storage/save_file.h"
 #include "script/flag_set.h"
 #include "script/read_message_flags.h"
 #include "script/scenario_cipher.h"
@@ -167,6 +169,44 @@ class ScriptCore {
   // One resumption of the click wait in m_state; true when it ended.
   bool ClickWaitStep(uint32_t now);
 
+  // --- Save slots and persistent records (script/save_slots.cpp) ------------
+  // The layout of this program's save file.
+  static SaveLayout SaveFileLayout();
+  bool IsSaveSlotUsed(int32_t slot);
+  // Writes the slot record (time, thumbnail of `layer`, save information,
+  // flags, variables): false, after "セーブに失敗しました。", when it could not
+  // be written; false without a message for a slot outside the file.
+  bool SaveToSlot(int32_t slot, int32_t layer);
+  // Reads the slot's record whole and applies the save information, the
+  // flags and the variables, then loads "LOAD"; the header's option values
+  // go to the option pages' variables in any case. A slot without a record
+  // ("セーブデータがありません。") or one that cannot be read whole
+  // ("セーブデータの読み込みに失敗しました。") applies nothing and gives false.
+  bool LoadFromSlot(int32_t slot);
+  // The used slot saved last (-1 when none; the lowest slot of equal times).
+  int32_t FindNewestSlot();
+  // The slot's save time (slot -1: now); false without a record.
+  bool ReadSlotTime(int32_t slot, plat::SystemTime& out);
+  // The slot's save information (slot -1: the context's own; the slots and
+  // the entry after them); false without a record or when it cannot be read.
+  bool ReadSlotInfo(int32_t slot, uint8_t out[kSaveInfoSize]);
+  // The header's option-item values into the variables of the scenario's
+  // option pages (there are none until the scenario defines them).
+  virtual void ApplyOptionValuesToVariables() {}
+  // The second flag set into its record once it is ready; its record back.
+  bool SaveSystemData();
+  bool LoadGlobalFlags();
+  // The element counts of the persistent flag and variable records.
+  void ReadPersistentCounts();
+  void SetPersistentCounts(uint32_t flags, uint32_t variables) {
+    m_persistentFlagCount = flags;
+    m_persistentVariableCount = variables;
+  }
+  // `bytes` as the record of directory entry `entry`, placed by the save
+  // file (moved to the end when it has outgrown its room) and written before
+  // the entry points at it. False on any write error or without a file.
+  bool WriteSaveRecord(uint32_t entry, const std::vector<uint8_t>& bytes);
+
   // --- Play timer (ms of the engine clock) ----------------------------------
   void StartPlayTimer(uint32_t ms);
   void StopPlayTimer() { m_playTimerRunning = 0; }
@@ -278,6 +318,8 @@ class ScriptCore {
   uint8_t m_cancelWait = 0;
   // The last screen-image request (opcode 253), cleared before each.
   ScreenImageRequest m_screenSaveRequest;
+  uint32_t m_persistentFlagCount = 0;
+  uint32_t m_persistentVariableCount = 0;
 
  protected:
   const ScenarioCipher& m_cipher;

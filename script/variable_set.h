@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "script/store_file.h"
+#include "engine/store_file.h"
 
 namespace engine {
 

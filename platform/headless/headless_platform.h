@@ -53,6 +53,8 @@ struct HeadlessOptions {
   bool audio_capture = false;            // the device keeps what it mixes
   bool trace_desktop = true;             // the desktop stand-ins and window placements are traced
   std::function<void(const BoxRecord&)> on_box;  // called while each box is up (tests)
+  // The local time at virtual time 0: Saturday, 1 January 2000, midnight.
+  SystemTime local_time_start{2000, 1, 6, 1, 0, 0, 0, 0};
 
   static DisplayInfo DefaultDisplay();
 };
@@ -164,6 +166,7 @@ class HeadlessPlatform final : public Platform {
   Rect text_input_area() const { return text_input_area_; }
   int text_input_starts() const { return text_input_starts_; }
   bool WaitForChild(pid_t pid, uint32_t ms, int* code) override;
+  SystemTime LocalTime() override { return AddMilliseconds(options_.local_time_start, clock_.Now()); }
   // Recorded, never applied: a test process keeps its own priority.
   bool SetCurrentThreadPriority(int32_t level) override;
 

@@ -12,6 +12,7 @@
 #include "app/engine_factory.h"
 #include "app/main_window.h"
 #include "graphics/surface.h"
+#include "storage/save_file.h"
 #include "platform/window.h"
 #include "windows/cursor_set.h"
 
@@ -202,6 +203,20 @@ class FakeLayers : public ILayerManager, public Logged {
   }
   void UpdateScrollAndShake(uint32_t) override {}
   bool IsGsfPlaying() override { return gsf; }
+  bool IsScrollViewSetUp() override { return false; }
+  bool ScrollViewRightButtonUsed() override { return false; }
+  bool MakeThumbnail(int32_t layer, int32_t w, int32_t h, uint8_t* bgr) override {
+    Note("thumbnail " + std::to_string(layer));
+    for (int32_t i = 0; i < w * h * 3; ++i) bgr[i] = static_cast<uint8_t>(i % 251);
+    return true;
+  }
+  void DrawTextOnLayer(int32_t layer, int32_t x, int32_t y, const char* text) override {
+    Note("text " + std::to_string(layer) + " " + std::to_string(x) + "," + std::to_string(y) + " " + text);
+  }
+  void SetTextLayout(int32_t a, int32_t b, int32_t c, int32_t d, bool e) override {
+    Note("text layout " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+         std::to_string(d) + (e ? " 1" : " 0"));
+  }
   bool RunGsf(uint32_t) override { return true; }
   void UpdateMessageWindows() override { ++typed; }
   bool IsMessageWindowWaitingForClick() override { return false; }
@@ -242,13 +257,14 @@ class FakeArchives : public IImageArchive, public Logged {
   bool open_ok_;
 };
 
-class FakeSaveFile : public ISaveFile, public Logged {
+// The real save file in memory; its opening is logged.
+class FakeSaveFile : public CSaveFile, public Logged {
  public:
   FakeSaveFile(EngineLog& log, bool ok) : Logged(log, "save file"), ok_(ok) {}
   bool Open(const std::filesystem::path& path) override {
     Note("open " + path.filename().string());
     opened = path;
-    return ok_;
+    return ok_ && OpenOn(std::make_unique<MemorySaveBackend>());
   }
   uint32_t HeaderFirstField() const override { return header_first; }
   uint8_t AutoModeWait() const override { return auto_wait; }
@@ -332,6 +348,10 @@ class FakeScreens : public IScreenManager, public Logged {
   void Step(uint32_t) override {}
   void CommitAll() override { Note("commit"); }
   uint32_t JoystickButtons() override { return joystick; }
+  void SetScreenVariant(int32_t n, int32_t v) override { Note("variant " + std::to_string(n) + " " + std::to_string(v)); }
+  void SetScreenString(int32_t n, int32_t i, const std::string& t) override {
+    Note("string " + std::to_string(n) + " " + std::to_string(i) + " " + t);
+  }
   bool open = false;
   uint32_t joystick = 0;
   int paints = 0;
@@ -353,6 +373,7 @@ class FakePopup : public IItemPopup, public Logged {
   bool HasWindow() const override { return has_window; }
   plat::Rect ScreenRect() const override { return rect; }
   bool IsVisible() const override { return visible; }
+  void SetValueByte(uint8_t v) override { Note("value " + std::to_string(v)); }
   void ClearHighlights() override { Note("clear highlights"); }
   bool has_window = false;
   bool visible = false;

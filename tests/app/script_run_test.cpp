@@ -235,5 +235,61 @@ TEST_F(ScriptRunTest, ArchiveSetsAreReopenedInPlace) {
   EXPECT_TRUE(log_.Has("archives DATA open .\\ DATA2 "));
 }
 
+TEST_F(ScriptRunTest, OfTheSystemSettingsOnlyTheNineUserSetupNumbersReachTheSetupFile) {
+  ASSERT_TRUE(fixtures::WriteGame("wait", folder_));
+  ScenarioWriter w;
+  // Voice only (two of the nine numbers), and switches kept nowhere.
+  w.Op(55, Operands().U8(0).U8(1))
+      .Op(55, Operands().U8(2).U8(1))
+      .Op(55, Operands().U8(10).U8(0))
+      .Op(55, Operands().U8(18).U8(1))
+      .Op(55, Operands().U8(21).U8(0))
+      .Op(55, Operands().U8(23).U8(3))
+      .Op(0);
+  WriteStart(w.Build());
+  CEngineApp& app = MakeApp();
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(ctx_->settings.m_frameImageVariant, 3) << "the script ran";
+  const std::string setup = ReadSetup();
+  std::vector<std::string> keys;
+  for (size_t at = 0; at < setup.size();) {
+    size_t eol = setup.find("\r\n", at);
+    std::string line = setup.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
+    at = eol == std::string::npos ? setup.size() : eol + 2;
+    if (!line.empty() && line[0] != '[') keys.push_back(line.substr(0, line.find('=')));
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"TITLE", "WndPos", "UserSetup"}));
+  EXPECT_NE(setup.find("UserSetup=0,1,1,1,128,128,128,3,0\r\n"), std::string::npos) << setup;
+}
+
+TEST_F(ScriptRunTest, PersistentRecordsOutliveTheProgram) {
+  ASSERT_TRUE(fixtures::WriteGame("wait", folder_));
+  ScenarioWriter first;
+  first.Op(72, Operands().U16(16).U16(4))
+      .Op(65, Operands().U16(1).Val(1234))
+      .Op(73, Operands().Val(2).Val(1).Val(1).U8(1))
+      .Op(49, Operands().U16(3).U8(1))
+      .Op(56, Operands().U16(0).U16(15))
+      .Op(0);
+  WriteStart(first.Build());
+  EXPECT_EQ(MakeApp().Run(), 0);
+  const fs::path sav = folder_ / "KOLVEN.SAV";
+  ASSERT_TRUE(fs::exists(sav));
+
+  ScenarioWriter second;
+  second.Op(74, Operands().Val(2).Val(7).Val(1).U8(1)).Op(57, Operands().U16(0).U16(15)).Op(255);
+  WriteStart(second.Build());
+  StartKolven();
+  for (int i = 0; i < 20; ++i) app_->RunOnce();
+  CScriptContext* s = Script();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->m_persistentFlagCount, 16u) << "read from the file at start";
+  EXPECT_EQ(s->m_persistentVariableCount, 4u);
+  EXPECT_EQ(s->m_variables->Get(7), 1234);
+  EXPECT_TRUE(s->m_flags->TestBit(3));
+  EXPECT_FALSE(s->m_flags->TestBit(4));
+  EXPECT_TRUE(platform_->boxes().empty());
+}
+
 }  // namespace
 }  // namespace engine::testing

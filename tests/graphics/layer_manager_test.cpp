@@ -501,6 +501,17 @@ class SlotThumbnails final : public ISaveFile {
   bool Open(const std::filesystem::path&) override { return true; }
   uint32_t HeaderFirstField() const override { return 0; }
   uint8_t AutoModeWait() const override { return 0; }
+  uint8_t EffectSpeed() const override { return 100; }
+  uint8_t ScenarioSwitch() const override { return 0; }
+  int32_t OptionValue(int32_t) const override { return -1; }
+  uint32_t EntryOffset(uint32_t) const override { return 0; }
+  uint64_t Length() override { return 0; }
+  uint64_t PlaceRecord(uint32_t, uint64_t) override { return 0; }
+  bool CommitRecord(uint32_t, uint64_t) override { return false; }
+  bool Read(void*, size_t) override { return false; }
+  bool Write(const void*, size_t) override { return false; }
+  bool Seek(uint64_t) override { return false; }
+  uint64_t Tell() const override { return 0; }
   size_t ReadSlotRecord(int32_t slot, uint32_t offset, void* out, size_t n) override {
     last_slot = slot;
     last_offset = offset;

@@ -51,7 +51,7 @@ auto NoSetup = [](CScriptContext&, StandIns&, EngineContext&) {};
 auto AutoReading = [](CScriptContext& s, StandIns& si, EngineContext&) {
   s.SetAutoMode(1);
   si.messages.visible = 10;
-  si.save.auto_wait = 13;
+  si.save.SetAutoModeWait(13);
 };
 auto VoiceOnly = [](CScriptContext& s, StandIns& si, EngineContext& ctx) {
   ctx.settings.m_voiceOn = 1;
@@ -128,7 +128,7 @@ TEST_F(ClickWaitTest, Table) {
        1, AutoReading, {{2, In::kDown}, {51, In::kUp}}, 183, kAuto},
       {"automatic reading: a click ends it early", 1, AutoReading, {{30, In::kDown}, {31, In::kUp}}, 31, kAuto},
       {"automatic reading without a wait factor",
-       1, [](CScriptContext& s, StandIns& si, EngineContext&) { s.SetAutoMode(1); si.save.auto_wait = 0; }, {}, 2,
+       1, [](CScriptContext& s, StandIns& si, EngineContext&) { s.SetAutoMode(1); si.save.SetAutoModeWait(0); }, {}, 2,
        kAuto},
       {"automatic reading switched off: a click is needed",
        1, AutoReading, {{5, In::kAutoOff}, {8, In::kDown}, {9, In::kUp}}, 9, kWait},

@@ -3,6 +3,7 @@
 // movie player and the save file's header. Each call is written to one log;
 // the answers are plain fields a test sets.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <deque>
@@ -14,6 +15,7 @@
 #include "engine/message_window_service.h"
 #include "engine/script_host.h"
 #include "engine/script_links.h"
+#include "storage/save_file.h"
 
 namespace engine::testing {
 
@@ -42,9 +44,19 @@ class StandInHost : public IScriptHost {
   bool IsSystemScreenOpen() override { return screen_open; }
   void CommitScreens() override { log_.Add("commit screens"); }
   bool IsMidiFading() override { return midi_fading; }
+  bool IsMidiDeviceOpen() override { return midi_open; }
   void SetRightButtonActive(bool on) override {
     right_button = on;
     log_.Add(std::string("right button ") + (on ? "1" : "0"));
+  }
+  bool IsRightButtonActive() const override { return right_button; }
+  void Reactivate(int32_t mode) override { log_.Add("reactivate " + std::to_string(mode)); }
+  void SetTextPopupValue(uint8_t v) override { log_.Add("text popups " + std::to_string(v)); }
+  void SetScreenVariant(int32_t n, int32_t v) override {
+    log_.Add("screen variant " + std::to_string(n) + " " + std::to_string(v));
+  }
+  void SetScreenString(int32_t n, int32_t i, const std::string& text) override {
+    log_.Add("screen string " + std::to_string(n) + " " + std::to_string(i) + " " + text);
   }
   void SetMenuEnable(MenuEnable item, bool on) override {
     enables[static_cast<size_t>(item)] = on;
@@ -73,6 +85,7 @@ class StandInHost : public IScriptHost {
   int32_t windows_state = 1;
   bool screen_open = false;
   bool midi_fading = false;
+  bool midi_open = true;
   bool right_button = true;
   std::array<bool, 13> enables{};
   int input_clears = 0;
@@ -158,12 +171,37 @@ class StandInMovie : public IMoviePlayer {
   StandInLog& log_;
 };
 
-class StandInSaveHeader : public ISaveFile {
+class StandInLayers : public ILayerService {
  public:
-  bool Open(const std::filesystem::path&) override { return true; }
-  uint32_t HeaderFirstField() const override { return 6736; }
-  uint8_t AutoModeWait() const override { return auto_wait; }
-  uint8_t auto_wait = 13;
+  explicit StandInLayers(StandInLog& log) : log_(log) {}
+  void UpdateScrollAndShake(uint32_t) override {}
+  bool IsGsfPlaying() override { return gsf; }
+  bool RunGsf(uint32_t) override { return false; }
+  void UpdateMessageWindows() override {}
+  bool IsMessageWindowWaitingForClick() override { return false; }
+  bool IsScrollViewSetUp() override { return scroll_view; }
+  bool ScrollViewRightButtonUsed() override { return scroll_right; }
+  // A thumbnail whose every byte is `thumbnail_byte` (none when negative).
+  bool MakeThumbnail(int32_t layer, int32_t w, int32_t h, uint8_t* bgr) override {
+    log_.Add("thumbnail " + std::to_string(layer));
+    if (thumbnail_byte < 0) return false;
+    std::fill(bgr, bgr + static_cast<size_t>(w) * static_cast<size_t>(h) * 3, static_cast<uint8_t>(thumbnail_byte));
+    return true;
+  }
+  void DrawTextOnLayer(int32_t layer, int32_t x, int32_t y, const char* text) override {
+    log_.Add("layer text " + std::to_string(layer) + " " + std::to_string(x) + " " + std::to_string(y) + " " + text);
+  }
+  void SetTextLayout(int32_t a, int32_t b, int32_t c, int32_t d, bool e) override {
+    log_.Add("text layout " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+             std::to_string(d) + (e ? " 1" : " 0"));
+  }
+  bool gsf = false;
+  bool scroll_view = false;
+  bool scroll_right = false;
+  int thumbnail_byte = -1;
+
+ private:
+  StandInLog& log_;
 };
 
 // All of them, linked the way the main window links them.
@@ -174,7 +212,16 @@ struct StandIns {
   StandInChannels channels;
   StandInCursors cursors;
   StandInMovie movie{log};
-  StandInSaveHeader save;
+  // The real save file, in memory.
+  CSaveFile save;
+  MemorySaveBackend* save_bytes = nullptr;
+  StandInLayers layers{log};
+
+  StandIns() {
+    auto backend = std::make_unique<MemorySaveBackend>();
+    save_bytes = backend.get();
+    save.OpenOn(std::move(backend));
+  }
 
   ScriptLinks Links() {
     ScriptLinks l;
@@ -184,6 +231,7 @@ struct StandIns {
     l.messages = &messages;
     l.movie = &movie;
     l.save = &save;
+    l.layers = &layers;
     return l;
   }
 };

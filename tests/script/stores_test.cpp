@@ -6,7 +6,7 @@
 #include "engine/random.h"
 #include "script/flag_set.h"
 #include "script/read_message_flags.h"
-#include "script/store_file.h"
+#include "engine/store_file.h"
 #include "script/variable_set.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "script/store_file.h"
+#include "engine/store_file.h"
 
 #include <cstring>
 

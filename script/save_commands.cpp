@@ -1,0 +1,272 @@
+// The commands on the save file: the persistent flag and variable records
+// shared by all slots (opcodes 56, 57, 72-74) and the scenario's own save and
+// load (239).
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "engine/engine_objects.h"
+#include "engine/script_host.h"
+#include "engine/text_helpers.h"
+#include "engine/user_messages.h"
+#include "platform/byte_order.h"
+#include "platform/message_box.h"
+#include "script/opcode_table.h"
+#include "script/script_core.h"
+
+namespace engine {
+
+namespace {
+
+void ShowError(const char* utf8) { ShowEngineMessage(Sjis(utf8), plat::kBoxIconStop); }
+
+int32_t LastOf(int32_t first, int32_t count) {
+  return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(first) + count - 1, INT32_MAX));
+}
+
+// Opcode 56: u16 first, u16 last. The persistent flag record then holds
+// exactly that range.
+uint32_t CmdSavePersistentFlags(ScriptCore& s, int32_t) {
+  const uint16_t first = s.ReadWord();
+  const uint16_t last = s.ReadWord();
+  if (s.m_stopped) return Completed(s);
+  ISaveFile* f = s.links().save;
+  const uint32_t entry = ScriptCore::SaveFileLayout().FlagRecordEntry();
+  MemoryStoreFile record;
+  s.m_flags->SaveRange(record, first, last);
+  if (!f || f->EntryOffset(entry) > f->Length() || !s.WriteSaveRecord(entry, record.bytes()))
+    ShowError("フラグの保存に失敗しました。");
+  return Completed(s);
+}
+
+// Opcode 57: u16 first, u16 last. Without a record the range is cleared.
+uint32_t CmdLoadPersistentFlags(ScriptCore& s, int32_t) {
+  const uint16_t first = s.ReadWord();
+  const uint16_t last = s.ReadWord();
+  if (s.m_stopped) return Completed(s);
+  ISaveFile* f = s.links().save;
+  const uint32_t at = f ? f->EntryOffset(ScriptCore::SaveFileLayout().FlagRecordEntry()) : 0;
+  if (at != 0) {
+    if (f->Seek(at)) s.m_flags->LoadRange(*f, first, last);
+  } else {
+    s.m_flags->SetRange(first, last, 0);
+  }
+  return Completed(s);
+}
+
+// The record of opcode 72: the count, then room for it (flags: the packed
+// bytes and 4 more, padded to a multiple of 4).
+std::vector<uint8_t> NewRecord(uint32_t count, bool flags) {
+  uint64_t room = 4ull * count;
+  if (flags) {
+    const uint32_t bytes = (count + 7) / 8;
+    room = bytes + 4 + (bytes % 4 ? 4 - bytes % 4 : 0);
+  }
+  std::vector<uint8_t> r(static_cast<size_t>(4 + room), 0);
+  for (size_t i = 0; i < 4; ++i) r[i] = static_cast<uint8_t>(count >> (8 * i));
+  return r;
+}
+
+// Opcode 72: u16 flag count, u16 variable count. Existing records keep
+// their counts; else both records are made.
+uint32_t CmdAllocPersistentRecords(ScriptCore& s, int32_t) {
+  const uint16_t n = s.ReadWord();
+  const uint16_t m = s.ReadWord();
+  if (s.m_stopped || s.m_persistentFlagCount != 0 || s.m_persistentVariableCount != 0) return Completed(s);
+  const SaveLayout l = ScriptCore::SaveFileLayout();
+  ISaveFile* f = s.links().save;
+  bool ok = f != nullptr;
+  uint32_t flags = n, variables = m;
+  if (ok && f->EntryOffset(l.FlagRecordEntry()) != 0 && f->EntryOffset(l.VariableRecordEntry()) != 0) {
+    ok = f->Seek(f->EntryOffset(l.FlagRecordEntry())) && ReadU32(*f, flags) &&
+         f->Seek(f->EntryOffset(l.VariableRecordEntry())) && ReadU32(*f, variables);
+  } else if (ok) {
+    ok = s.WriteSaveRecord(l.FlagRecordEntry(), NewRecord(n, true)) &&
+         s.WriteSaveRecord(l.VariableRecordEntry(), NewRecord(m, false));
+  }
+  if (ok)
+    s.SetPersistentCounts(flags & 0xFFFF, variables & 0xFFFF);
+  else
+    ShowError("保存領域の確保に失敗しました。");
+  return Completed(s);
+}
+
+// Opcodes 73 (arg 1: store) and 74 (arg 0: restore): val position, val
+// first, val count, u8 kind (0 flags, 1 variables). Element `position` of
+// the record goes with element `first`, and so on, within the record.
+uint32_t CmdPersistentRange(ScriptCore& s, int32_t store) {
+  const int32_t position = s.ReadValue();
+  const int32_t first = s.ReadValue();
+  int32_t count = s.ReadValue();
+  const uint8_t kind = s.ReadByte();
+  if (s.m_stopped) return Completed(s);
+  const SaveLayout l = ScriptCore::SaveFileLayout();
+  ISaveFile* f = s.links().save;
+  if (kind > 1) {
+    if (store)
+      ShowError("フラグ・変数の保存に失敗しました。");
+    else if (f && f->EntryOffset(l.VariableRecordEntry()) != 0)
+      ShowError("フラグ・変数のロードに失敗しました。");
+    return Completed(s);
+  }
+  const uint32_t entry = kind == 0 ? l.FlagRecordEntry() : l.VariableRecordEntry();
+  const int64_t records = kind == 0 ? s.m_persistentFlagCount : s.m_persistentVariableCount;
+  const uint32_t at = f ? f->EntryOffset(entry) : 0;
+  // A negative position would address bytes before the record.
+  if (at == 0 || position < 0 || count <= 0 || position >= records) return Completed(s);
+  count = static_cast<int32_t>(std::min<int64_t>(count, records - position));
+  if (!f->Seek(at)) return Completed(s);
+  const int32_t last = LastOf(first, count);
+  if (kind == 0)
+    store ? s.m_flags->SaveRangeAt(*f, first, last, position) : s.m_flags->LoadRangeAt(*f, first, last, position);
+  else
+    store ? s.m_variables->SaveRangeAt(*f, first, last, position)
+          : s.m_variables->LoadRangeAt(*f, first, last, position);
+  return Completed(s);
+}
+
+// Opcode 239, sub-command 3: copies out of a saved slot without loading it.
+void CopyFromSlot(ScriptCore& s) {
+  const uint8_t k = s.ReadByte();
+  const SaveLayout l = ScriptCore::SaveFileLayout();
+  ISaveFile* f = s.links().save;
+  if (k == 3) {
+    const int32_t var = s.ReadValue();
+    if (!s.m_stopped) s.m_variables->Set(var, s.FindNewestSlot());
+    return;
+  }
+  if (k == 2) {
+    const int32_t first = s.ReadValue();
+    const int32_t first_slot = s.ReadValue();
+    const int32_t count = s.ReadValue();
+    const int32_t target = s.ReadValue();
+    for (int32_t j = 0; j < count && !s.m_stopped; ++j) {
+      const int64_t slot = static_cast<int64_t>(first_slot) + j;
+      if (slot >= l.slots) break;
+      const int32_t used = slot >= 0 && s.IsSaveSlotUsed(static_cast<int32_t>(slot)) ? 1 : 0;
+      const int64_t at = static_cast<int64_t>(first) + j;
+      if (at > INT32_MAX) break;
+      if (target == 0)
+        s.m_flags->SetBit(static_cast<int32_t>(at), used);
+      else
+        s.m_variables->Set(static_cast<int32_t>(at), used);
+    }
+    return;
+  }
+  if (k > 1) return;
+  const int32_t dest = s.ReadValue();
+  const int32_t slot = s.ReadValue();
+  const int32_t source = s.ReadValue();
+  const int32_t count = s.ReadValue();
+  const int32_t target = k == 0 ? s.ReadValue() : 1;
+  if (s.m_stopped || !s.IsSaveSlotUsed(slot)) return;
+  const uint64_t flags_at = f->EntryOffset(static_cast<uint32_t>(slot)) + static_cast<uint64_t>(l.FlagsAt());
+  const int32_t flag_count = s.m_flags->m_bitCount;
+  const int32_t var_count = s.m_variables->m_count;
+  if (k == 0) {
+    // The slot's flags, as many bytes as the current flag count needs.
+    std::vector<uint8_t> bits(static_cast<size_t>(s.m_flags->m_byteCount));
+    if (!f->Seek(flags_at) || !f->Read(bits.data(), bits.size())) return;
+    for (int64_t i = 0; i < count; ++i) {
+      const int64_t from = static_cast<int64_t>(source) + i, to = static_cast<int64_t>(dest) + i;
+      if (from < 0 || to < 0 || from >= flag_count || to >= (target == 0 ? flag_count : var_count)) break;
+      const int32_t bit = (bits[static_cast<size_t>(from / 8)] >> (from % 8)) & 1;
+      if (target == 0)
+        s.m_flags->SetBit(static_cast<int32_t>(to), bit);
+      else
+        s.m_variables->Set(static_cast<int32_t>(to), bit);
+    }
+    return;
+  }
+  // The slot's variables (the current variable count).
+  std::vector<uint8_t> bytes(static_cast<size_t>(var_count) * 4);
+  if (!f->Seek(flags_at + static_cast<uint64_t>(s.m_flags->m_byteCount)) || !f->Read(bytes.data(), bytes.size()))
+    return;
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t from = static_cast<int64_t>(source) + i, to = static_cast<int64_t>(dest) + i;
+    if (from < 0 || to < 0 || from >= var_count || to >= var_count) break;
+    s.m_variables->Set(static_cast<int32_t>(to), static_cast<int32_t>(plat::GetLe32(&bytes[static_cast<size_t>(from) * 4])));
+  }
+}
+
+// Opcode 239: u8 sub-command, then its operands. Every sub-command
+// completes; one outside 1..8 does nothing.
+uint32_t CmdSaveLoad(ScriptCore& s, int32_t) {
+  const uint8_t sub = s.ReadByte();
+  IScriptHost* host = s.links().host;
+  switch (sub) {
+    case 1: {
+      const int32_t slot = s.ReadValue();
+      const int32_t layer = s.ReadValue();
+      if (!s.m_stopped) s.SaveToSlot(slot, layer);
+      break;
+    }
+    case 2: {
+      // A load that succeeds has put the pc at the start of "LOAD".
+      const int32_t slot = s.ReadValue();
+      if (!s.m_stopped) s.LoadFromSlot(slot);
+      break;
+    }
+    case 3:
+      CopyFromSlot(s);
+      break;
+    case 4: {
+      const int32_t slot = s.ReadValue();
+      int32_t vars[6];
+      for (int32_t& v : vars) v = s.ReadValue();
+      plat::SystemTime t;
+      if (s.m_stopped || !s.ReadSlotTime(slot, t)) break;
+      const int32_t values[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
+      for (size_t i = 0; i < 6; ++i) s.m_variables->Set(vars[i], values[i]);
+      break;
+    }
+    case 5: {
+      const int32_t layer = s.ReadValue();
+      const int32_t x = s.ReadValue();
+      const int32_t y = s.ReadValue();
+      const int32_t slot = s.ReadValue();
+      uint8_t info[ScriptCore::kSaveInfoSize + 1] = {};
+      if (!s.m_stopped && s.links().layers && s.ReadSlotInfo(slot, info))
+        s.links().layers->DrawTextOnLayer(layer, x, y, reinterpret_cast<const char*>(info));
+      break;
+    }
+    case 6: {
+      int32_t v[5];
+      for (int32_t& x : v) x = s.ReadValue();
+      if (!s.m_stopped && s.links().layers) s.links().layers->SetTextLayout(v[0], v[1], v[2], v[3], v[4] != 0);
+      break;
+    }
+    case 7: {
+      const int32_t screen = s.ReadValue();
+      const int32_t value = s.ReadValue();
+      if (!s.m_stopped && host) host->SetScreenVariant(screen - 1, value + 5);
+      break;
+    }
+    case 8: {
+      const int32_t screen = s.ReadValue();
+      const uint16_t count = s.ReadWord();
+      for (uint16_t i = 0; i < count && !s.m_stopped; ++i) {
+        char text[256];
+        if (!s.ReadLineToBuffer(text, 255)) break;
+        if (host) host->SetScreenString(screen, i, text);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return Completed(s);
+}
+
+}  // namespace
+
+void AddSaveCommands(OpcodeTable& t) {
+  t.Set(56, CmdSavePersistentFlags)
+      .Set(57, CmdLoadPersistentFlags)
+      .Set(72, CmdAllocPersistentRecords)
+      .Set(73, CmdPersistentRange, 1)
+      .Set(74, CmdPersistentRange, 0)
+      .Set(239, CmdSaveLoad);
+}
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+// The save slots and the persistent records of the script context: one
+// record writer and one record reader for every caller. A slot record:
+//   0     16   the save time (year, month, day of week, day, hour, minute,
+//              second, milliseconds: u16 each)
+//   16    40   bitmap header: 40, width, -height (top row first), 1 plane,
+//              24 bits, no compression, the rest 0
+//   56    w*h*3 the thumbnail (blue, green, red)
+//   ...   160  the save information (title, text)
+//   ...        the flags, the variables, 48 reserved zero bytes
+#include <cstring>
+#include <vector>
+
+#include "engine/engine_context.h"
+#include "engine/engine_objects.h"
+#include "engine/text_helpers.h"
+#include "engine/user_messages.h"
+#include "platform/byte_order.h"
+#include "platform/message_box.h"
+#include "platform/platform.h"
+#include "script/script_core.h"
+
+namespace engine {
+
+namespace {
+
+using plat::GetLe16;
+
+void PutU16(std::vector<uint8_t>& b, size_t at, uint32_t v) { plat::PutLe16(&b[at], v); }
+void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) { plat::PutLe32(&b[at], v); }
+
+plat::SystemTime TimeFrom(const uint8_t b[SaveLayout::kTimeSize]) {
+  plat::SystemTime t;
+  t.year = GetLe16(b);
+  t.month = GetLe16(b + 2);
+  t.day_of_week = GetLe16(b + 4);
+  t.day = GetLe16(b + 6);
+  t.hour = GetLe16(b + 8);
+  t.minute = GetLe16(b + 10);
+  t.second = GetLe16(b + 12);
+  t.milliseconds = GetLe16(b + 14);
+  return t;
+}
+
+plat::SystemTime Now() {
+  EngineContext* ctx = EngineContext::Current();
+  return ctx && ctx->platform ? ctx->platform->LocalTime() : plat::LocalTimeNow();
+}
+
+// The save times compared as the slots' list orders them: to the second.
+bool Later(const plat::SystemTime& a, const plat::SystemTime& b) {
+  const uint16_t x[] = {a.year, a.month, a.day, a.hour, a.minute, a.second};
+  const uint16_t y[] = {b.year, b.month, b.day, b.hour, b.minute, b.second};
+  for (size_t i = 0; i < 6; ++i)
+    if (x[i] != y[i]) return x[i] > y[i];
+  return false;
+}
+
+void ShowError(const char* utf8) { ShowEngineMessage(Sjis(utf8), plat::kBoxIconStop); }
+
+}  // namespace
+
+SaveLayout ScriptCore::SaveFileLayout() {
+  EngineContext* ctx = EngineContext::Current();
+  return ctx ? SaveLayout::Of(ctx->profile) : SaveLayout{};
+}
+
+bool ScriptCore::IsSaveSlotUsed(int32_t slot) {
+  return m_links.save && slot >= 0 && static_cast<uint32_t>(slot) < SaveFileLayout().slots &&
+         m_links.save->EntryOffset(static_cast<uint32_t>(slot)) != 0;
+}
+
+bool ScriptCore::WriteSaveRecord(uint32_t entry, const std::vector<uint8_t>& bytes) {
+  ISaveFile* f = m_links.save;
+  if (!f) return false;
+  const uint64_t at = f->PlaceRecord(entry, bytes.size());
+  return f->Seek(at) && f->Write(bytes.data(), bytes.size()) && f->CommitRecord(entry, at);
+}
+
+bool ScriptCore::SaveToSlot(int32_t slot, int32_t layer) {
+  const SaveLayout l = SaveFileLayout();
+  if (slot < 0 || static_cast<uint32_t>(slot) >= l.slots) return false;
+  MemoryStoreFile stores;
+  m_flags->Save(stores);
+  const size_t flag_bytes = stores.bytes().size();
+  m_variables->Save(stores);
+  const size_t store_bytes = stores.bytes().size();
+  std::vector<uint8_t> record(l.SlotSize(flag_bytes, (store_bytes - flag_bytes) / 4), 0);
+
+  const plat::SystemTime t = Now();
+  const uint16_t time[] = {t.year, t.month, t.day_of_week, t.day, t.hour, t.minute, t.second, t.milliseconds};
+  for (size_t i = 0; i < 8; ++i) PutU16(record, 2 * i, time[i]);
+  const size_t bmp = l.BitmapHeaderAt();
+  PutU32(record, bmp, SaveLayout::kBitmapHeaderSize);
+  PutU32(record, bmp + 4, static_cast<uint32_t>(l.thumb_width));
+  PutU32(record, bmp + 8, static_cast<uint32_t>(-l.thumb_height));
+  PutU16(record, bmp + 12, 1);
+  PutU16(record, bmp + 14, 24);
+  // Without a picture from the layers the thumbnail stays black.
+  uint8_t* pixels = record.data() + l.ThumbnailAt();
+  if (!m_links.layers || !m_links.layers->MakeThumbnail(layer, l.thumb_width, l.thumb_height, pixels))
+    std::memset(pixels, 0, l.ThumbnailBytes());
+  GetSaveInfo(record.data() + l.InfoAt());
+  std::memcpy(record.data() + l.FlagsAt(), stores.bytes().data(), store_bytes);
+
+  if (!WriteSaveRecord(static_cast<uint32_t>(slot), record)) {
+    ShowError("セーブに失敗しました。");
+    return false;
+  }
+  return true;
+}
+
+bool ScriptCore::LoadFromSlot(int32_t slot) {
+  const SaveLayout l = SaveFileLayout();
+  if (!IsSaveSlotUsed(slot)) {
+    ShowError("セーブデータがありません。");
+    return false;
+  }
+  m_cancelWait = 0;
+  ISaveFile& f = *m_links.save;
+  // The whole rest of the record is read before anything is applied.
+  const uint64_t flag_bytes = static_cast<uint64_t>(m_flags->m_byteCount);
+  const uint64_t values = static_cast<uint64_t>(m_variables->m_count);
+  std::vector<uint8_t> rest(static_cast<size_t>(l.SlotSize(flag_bytes, values) - l.InfoAt()));
+  const uint64_t at = f.EntryOffset(static_cast<uint32_t>(slot)) + static_cast<uint64_t>(l.InfoAt());
+  const bool read = f.Seek(at) && f.Read(rest.data(), rest.size());
+  if (read) {
+    SetSaveInfo(rest.data());
+    MemoryStoreFile stores(std::vector<uint8_t>(rest.begin() + kSaveInfoSize, rest.end()));
+    m_flags->Load(stores);
+    m_variables->Load(stores);
+  }
+  // The option values apply whether the slot could be read or not.
+  ApplyOptionValuesToVariables();
+  if (!read) {
+    ShowError("セーブデータの読み込みに失敗しました。");
+    return false;
+  }
+  return LoadScenario("LOAD");
+}
+
+int32_t ScriptCore::FindNewestSlot() {
+  int32_t newest = -1;
+  plat::SystemTime best;
+  for (uint32_t slot = 0; slot < SaveFileLayout().slots; ++slot) {
+    plat::SystemTime t;
+    if (!IsSaveSlotUsed(static_cast<int32_t>(slot)) || !ReadSlotTime(static_cast<int32_t>(slot), t)) continue;
+    if (newest < 0 || Later(t, best)) {
+      newest = static_cast<int32_t>(slot);
+      best = t;
+    }
+  }
+  return newest;
+}
+
+bool ScriptCore::ReadSlotTime(int32_t slot, plat::SystemTime& out) {
+  out = plat::SystemTime{};
+  if (slot == -1) {
+    out = Now();
+    return true;
+  }
+  if (!IsSaveSlotUsed(slot)) return false;
+  uint8_t b[SaveLayout::kTimeSize];
+  ISaveFile& f = *m_links.save;
+  if (!f.Seek(f.EntryOffset(static_cast<uint32_t>(slot))) || !f.Read(b, sizeof b)) return false;
+  out = TimeFrom(b);
+  return true;
+}
+
+bool ScriptCore::ReadSlotInfo(int32_t slot, uint8_t out[kSaveInfoSize]) {
+  if (slot == -1) {
+    GetSaveInfo(out);
+    return true;
+  }
+  const SaveLayout l = SaveFileLayout();
+  ISaveFile* f = m_links.save;
+  // The entry after the slots (the persistent flag record) is read the
+  // same way: the scenario's save menus may ask for it.
+  if (!f || slot < 0 || static_cast<uint32_t>(slot) > l.slots) return false;
+  const uint32_t record = f->EntryOffset(static_cast<uint32_t>(slot));
+  if (record == 0) return false;
+  std::vector<uint8_t> info(kSaveInfoSize);
+  if (!f->Seek(static_cast<uint64_t>(record) + l.InfoAt()) || !f->Read(info.data(), info.size())) return false;
+  std::memcpy(out, info.data(), kSaveInfoSize);
+  return true;
+}
+
+bool ScriptCore::SaveSystemData() {
+  if (!m_globalFlagsReady || !m_links.save) return false;
+  MemoryStoreFile bytes;
+  m_globalFlags->Save(bytes);
+  return WriteSaveRecord(SaveFileLayout().SecondFlagSetEntry(), bytes.bytes());
+}
+
+bool ScriptCore::LoadGlobalFlags() {
+  ISaveFile* f = m_links.save;
+  if (!f) return false;
+  const uint32_t at = f->EntryOffset(SaveFileLayout().SecondFlagSetEntry());
+  return at != 0 && f->Seek(at) && m_globalFlags->Load(*f);
+}
+
+void ScriptCore::ReadPersistentCounts() {
+  const SaveLayout l = SaveFileLayout();
+  auto count_of = [this](uint32_t entry) -> uint32_t {
+    ISaveFile* f = m_links.save;
+    uint32_t n = 0;
+    if (!f) return 0;
+    const uint32_t at = f->EntryOffset(entry);
+    return at != 0 && f->Seek(at) && ReadU32(*f, n) ? n : 0;
+  };
+  m_persistentFlagCount = count_of(l.FlagRecordEntry());
+  m_persistentVariableCount = count_of(l.VariableRecordEntry());
+}
+
+}  // namespace engine

@@ -1,0 +1,175 @@
+// The save file: a 3344-byte header block (settings and the 720 option-item
+// values), a directory of 64-byte entries each holding a record offset, and
+// the records the directory points at (the save slots, the persistent flag
+// and variable records, the second flag set). The counts and the thumbnail
+// size come from the program's profile.
+//
+// Header block (little-endian):
+//   0     u32 header size (offset of the record area)
+//   4     u32 directory entry count
+//   8     720 x u32 option-item values (-1 not set; 0 on disk in a new file)
+//   2888  autoModeWait · 2889 effectSpeed · 2890 scenarioSwitch · 2891 skipMode
+//   2892  196 reserved · 3088 255 voice switches (bit 1 on) · 3343 reserved
+// Directory entry: u32 record offset (0 = none), 60 reserved bytes.
+//
+// The header of an existing file is taken as it is; nothing it holds is
+// used to address the file. Every read is checked against the file's
+// length, every write is checked, and a record is written before the
+// directory entry that points at it.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/engine_objects.h"
+#include "engine/program_profile.h"
+
+namespace engine {
+
+// The sizes of one program's save file.
+struct SaveLayout {
+  static constexpr uint32_t kHeaderBlock = 3344;
+  static constexpr uint32_t kEntrySize = 64;
+  static constexpr uint32_t kOptionValues = 720;
+  static constexpr uint32_t kTimeSize = 16;
+  static constexpr uint32_t kBitmapHeaderSize = 40;
+  static constexpr uint32_t kInfoSize = 160;
+  static constexpr uint32_t kReservedTail = 48;
+
+  uint32_t entries = 53;
+  uint32_t slots = 50;
+  int32_t thumb_width = 96;
+  int32_t thumb_height = 72;
+
+  static SaveLayout Of(const ProgramProfile& p);
+  uint32_t RecordsStart() const { return kHeaderBlock + kEntrySize * entries; }
+  uint32_t FlagRecordEntry() const { return slots; }
+  uint32_t VariableRecordEntry() const { return slots + 1; }
+  uint32_t SecondFlagSetEntry() const { return slots + 2; }
+  uint32_t ThumbnailBytes() const { return static_cast<uint32_t>(thumb_width) * static_cast<uint32_t>(thumb_height) * 3; }
+  // Offsets within a slot record.
+  uint32_t BitmapHeaderAt() const { return kTimeSize; }
+  uint32_t ThumbnailAt() const { return kTimeSize + kBitmapHeaderSize; }
+  uint32_t InfoAt() const { return ThumbnailAt() + ThumbnailBytes(); }
+  uint32_t FlagsAt() const { return InfoAt() + kInfoSize; }
+  // A slot record's size with `flag_bytes` of flags and `variables` values.
+  uint64_t SlotSize(uint64_t flag_bytes, uint64_t variables) const {
+    return FlagsAt() + flag_bytes + 4 * variables + kReservedTail;
+  }
+};
+
+// Where the save file's bytes live: a file, or memory (tests and the fuzzer).
+class SaveFileBackend {
+ public:
+  virtual ~SaveFileBackend() = default;
+  // Exactly `n` bytes at `offset`; false when fewer are there.
+  virtual bool ReadAt(uint64_t offset, void* out, size_t n) = 0;
+  // False when not all bytes were written.
+  virtual bool WriteAt(uint64_t offset, const void* data, size_t n) = 0;
+  virtual uint64_t Length() = 0;
+  virtual bool Flush() = 0;
+};
+
+// The bytes in memory; writes grow them. `fail_writes` refuses every write
+// (a save file that cannot be written).
+class MemorySaveBackend final : public SaveFileBackend {
+ public:
+  MemorySaveBackend() = default;
+  explicit MemorySaveBackend(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
+  bool ReadAt(uint64_t offset, void* out, size_t n) override;
+  bool WriteAt(uint64_t offset, const void* data, size_t n) override;
+  uint64_t Length() override { return bytes.size(); }
+  bool Flush() override { return !fail_writes; }
+
+  std::vector<uint8_t> bytes;
+  bool fail_writes = false;
+};
+
+class CSaveFile : public ISaveFile {
+ public:
+  explicit CSaveFile(const SaveLayout& layout = {});
+  ~CSaveFile() override;
+  CSaveFile(const CSaveFile&) = delete;
+  CSaveFile& operator=(const CSaveFile&) = delete;
+
+  // Opens the file for reading and writing, only for this program (a file
+  // that cannot be written is opened for reading: writes then fail and are
+  // reported). An existing file's blocks are read; a new (empty) file gets
+  // the new-file header, written at once, and then the option values -1 in
+  // memory. False when it cannot be opened at all.
+  bool Open(const std::filesystem::path& path) override;
+  // The same over bytes of the caller's.
+  bool OpenOn(std::unique_ptr<SaveFileBackend> backend);
+  // Writes both blocks back and closes the file (the destructor does too).
+  void Close();
+  bool IsOpen() const { return backend_ != nullptr; }
+  // Both blocks at the file's start, flushed.
+  bool WriteHeaders();
+
+  const SaveLayout& layout() const { return layout_; }
+
+  // Header fields.
+  uint32_t HeaderFirstField() const override { return GetU32(0); }
+  uint8_t AutoModeWait() const override { return m_header[kAutoModeWaitAt]; }
+  uint8_t EffectSpeed() const override { return m_header[kEffectSpeedAt]; }
+  uint8_t ScenarioSwitch() const override { return m_header[kScenarioSwitchAt]; }
+  uint8_t SkipMode() const { return m_header[kSkipModeAt]; }
+  uint8_t VoiceSwitch(uint32_t i) const { return i < kVoiceSwitches ? m_header[kVoiceSwitchesAt + i] : 0; }
+  int32_t OptionValue(int32_t index) const override;
+  void SetAutoModeWait(uint8_t v) { m_header[kAutoModeWaitAt] = v; }
+  void SetEffectSpeed(uint8_t v) { m_header[kEffectSpeedAt] = v; }
+  void SetScenarioSwitch(uint8_t v) { m_header[kScenarioSwitchAt] = v; }
+  void SetSkipMode(uint8_t v) { m_header[kSkipModeAt] = v; }
+  void SetVoiceSwitch(uint32_t i, uint8_t v) {
+    if (i < kVoiceSwitches) m_header[kVoiceSwitchesAt + i] = v;
+  }
+  void SetOptionValue(int32_t index, int32_t v);
+
+  // Directory, records, positioned access.
+  uint32_t EntryOffset(uint32_t entry) const override;
+  uint64_t Length() override { return backend_ ? backend_->Length() : 0; }
+  uint64_t PlaceRecord(uint32_t entry, uint64_t size) override;
+  bool CommitRecord(uint32_t entry, uint64_t offset) override;
+  // Writes `bytes` as the record of `entry` through PlaceRecord and
+  // CommitRecord.
+  bool WriteRecord(uint32_t entry, const std::vector<uint8_t>& bytes);
+  // Exactly `n` bytes at `offset`, checked against the file's length.
+  bool ReadAt(uint64_t offset, void* out, size_t n);
+
+  // IStoreFile
+  bool Read(void* buffer, size_t n) override;
+  bool Write(const void* buffer, size_t n) override;
+  bool Seek(uint64_t position) override {
+    pos_ = position;
+    return true;
+  }
+  uint64_t Tell() const override { return pos_; }
+
+  static constexpr uint32_t kAutoModeWaitAt = 2888;
+  static constexpr uint32_t kEffectSpeedAt = 2889;
+  static constexpr uint32_t kScenarioSwitchAt = 2890;
+  static constexpr uint32_t kSkipModeAt = 2891;
+  static constexpr uint32_t kVoiceSwitchesAt = 3088;
+  static constexpr uint32_t kVoiceSwitches = 255;
+  static constexpr uint32_t kOptionValuesAt = 8;
+
+  std::array<uint8_t, SaveLayout::kHeaderBlock> m_header{};
+  std::vector<uint8_t> m_directory;
+
+ private:
+  uint32_t GetU32(uint32_t at) const;
+  void PutU32(uint32_t at, uint32_t v);
+  // The header and directory a new file gets.
+  void NewFileBlocks();
+  // The first byte after the record at `offset`'s room: the next higher
+  // record offset of the directory, 0 when none lies above it.
+  uint64_t NextRecordAfter(uint64_t offset) const;
+
+  SaveLayout layout_;
+  std::unique_ptr<SaveFileBackend> backend_;
+  uint64_t pos_ = 0;
+};
+
+}  // namespace engine
