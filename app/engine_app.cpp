@@ -385,7 +385,7 @@ bool CEngineApp::RunOnce() {
 }
 
 bool CEngineApp::RunModalLoop(const std::function<void(const plat::Message&)>& handle,
-                              const std::function<bool()>& done) {
+                              const std::function<bool()>& done, const std::function<void()>& idle) {
   while (!done()) {
     platform_.PumpEvents();
     plat::Message m;
@@ -398,7 +398,9 @@ bool CEngineApp::RunModalLoop(const std::function<void(const plat::Message&)>& h
       }
       handle(m);
     }
-    if (!any && !done()) platform_.WaitForEvents(1);
+    if (any || done()) continue;
+    if (idle) idle();
+    if (!done()) platform_.WaitForEvents(1);
   }
   return true;
 }

@@ -54,7 +54,9 @@ class CEngineApp {
   // A nested loop for a modal box or dialog drawn by the engine: messages go
   // to `handle`, the idle processing does not run, until `done` says so or
   // the program is told to quit (then false; the quit stays queued).
-  bool RunModalLoop(const std::function<void(const plat::Message&)>& handle, const std::function<bool()>& done);
+  // `idle`, when given, runs each time no message is waiting.
+  bool RunModalLoop(const std::function<void(const plat::Message&)>& handle, const std::function<bool()>& done,
+                    const std::function<void()>& idle = nullptr);
 
   int32_t ReadConfig();
   void WriteConfig();

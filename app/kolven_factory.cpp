@@ -6,6 +6,7 @@
 #include "graphics/layer_manager.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "screens/screen_image_export.h"
 #include "script/script_context.h"
 #include "sound/midi_player.h"
 #include "sound/mixer_volume.h"
@@ -105,7 +106,7 @@ std::unique_ptr<IScreenManager> KolvenFactory::CreateScreenManager() {
 }
 
 std::unique_ptr<IScreenImageExport> KolvenFactory::CreateScreenImageExport() {
-  return std::make_unique<StandInScreenImageExport>();
+  return std::make_unique<CScreenImageExport>(ctx_);
 }
 
 std::unique_ptr<IItemPopup> KolvenFactory::CreateItemPopup() { return std::make_unique<StandInPopup>(); }

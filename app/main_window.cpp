@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "platform/ui/ui_host.h"
 #include "storage/save_file.h"
 #include "windows/cursor_set.h"
 
@@ -26,6 +27,20 @@ constexpr const char* kNoSoundDevice =
 constexpr const char* kArchiveUnusable = "連結ファイル %s が使用できません。";
 
 }  // namespace
+
+// The engine modals run in the application's nested loop: no idle
+// processing (the script and the animations stand still), the audio goes on.
+class CMainWnd::ModalLoop final : public plat::ui::ModalLoop {
+ public:
+  explicit ModalLoop(CMainWnd& w) : w_(w) {}
+  bool Run(const std::function<bool()>& done) override {
+    return w_.app_.RunModalLoop([this](const plat::Message& m) { w_.HandleModalMessage(m); }, done,
+                                [this] { w_.m_ui->Idle(); });
+  }
+
+ private:
+  CMainWnd& w_;
+};
 
 CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<EngineFactory> factory)
     : app_(app), ctx_(app.ctx()), factory_(std::move(factory)) {
@@ -60,6 +75,8 @@ CMainWnd::~CMainWnd() {
   m_screenExport.reset();
   m_screens.reset();
   m_saveFile.reset();
+  m_ui.reset();
+  m_uiLoop.reset();
   if (ctx_.host == this) ctx_.host = nullptr;
 }
 
@@ -83,6 +100,10 @@ int32_t CMainWnd::Create() {
   if (!w.Create(a.m_titleText, FullScreen(), plat::Point{a.m_windowX, a.m_windowY})) return 0;
   const plat::IconImage& icon = app_.AppIcon();
   w.SetIcon(icon.argb.data(), icon.width, icon.height);
+  m_ui = std::make_unique<plat::ui::UiHost>(*ctx_.platform);
+  m_ui->SetLanguage(ctx_.language);
+  m_uiLoop = std::make_unique<ModalLoop>(*this);
+  m_ui->SetModalLoop(m_uiLoop.get());
   ctx_.host = this;
   if (!OnCreate()) {
     // A refused creation still destroys the window, with its handler.
@@ -135,6 +156,7 @@ bool CMainWnd::OnCreate() {
   if (!(m_screens = factory_->CreateScreenManager())) return false;
   m_screens->Init();
   if (!(m_screenExport = factory_->CreateScreenImageExport())) return false;
+  m_screenExport->ConnectData(m_layers.get(), m_imageArchive.get());
   ConnectScript();
   return true;
 }
@@ -564,10 +586,15 @@ void CMainWnd::OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam
       break;
     }
     case kMsgScreenImage:
+    {
       if (m_screenRequests.empty()) break;
-      if (m_screenExport) m_screenExport->HandleRequest(m_screenRequests.front());
+      ScreenImageRequest request = m_screenRequests.front();
       m_screenRequests.pop_front();
+      // Nothing is saved once the program quits or the script has ended.
+      if (m_quitting || (m_script && m_script->HasEnded())) break;
+      if (m_screenExport) m_screenExport->HandleRequest(request);
       break;
+    }
     default:
       break;
   }
@@ -582,6 +609,8 @@ void CMainWnd::OnPaint(const plat::Rect* area) {
   } else if (m_layers) {
     m_layers->Paint(w, area);
   }
+  // An engine modal stays over what the game repainted.
+  if (m_ui && m_ui->Active()) m_ui->GamePainted(area ? *area : plat::kScreenRect);
 }
 
 void CMainWnd::PaintLayers(const plat::Rect* area) {
@@ -597,15 +626,50 @@ int32_t CMainWnd::ShowMessage(std::string_view text, uint32_t flags) {
   return ShowMessageWithCaption(text, ctx_.app.m_titleText, flags);
 }
 
-int32_t CMainWnd::ShowMessageWithCaption(std::string_view text, std::string_view caption, uint32_t flags) {
+template <class F>
+int32_t CMainWnd::AsModal(F run) {
   uint8_t right = m_rightButtonActive;
   uint8_t modal = m_modal;
+  bool enabled = m_enabled;
   m_rightButtonActive = 0;
   m_modal = 1;
-  int32_t r = ctx_.platform->ShowMessageBox(text, caption, flags);
+  m_enabled = false;
+  int32_t r = run();
+  m_enabled = enabled;
   m_modal = modal;
   m_rightButtonActive = right;
   return r;
+}
+
+// Once the window is up, boxes are drawn over the game in it; before, the
+// platform's own box stands in.
+int32_t CMainWnd::ShowMessageWithCaption(std::string_view text, std::string_view caption, uint32_t flags) {
+  const plat::Window& w = ctx_.platform->window();
+  bool overlay = m_ui && w.Exists() && w.IsVisible();
+  return AsModal([&] {
+    return overlay ? m_ui->ShowMessageBox(text, caption, flags) : ctx_.platform->ShowMessageBox(text, caption, flags);
+  });
+}
+
+int32_t CMainWnd::RunModalDialog(plat::ui::Dialog& dialog) {
+  if (!m_ui || !HasWindow()) return -1;
+  return AsModal([&] { return m_ui->DoModal(dialog); });
+}
+
+int32_t CMainWnd::TrackPopupMenu(plat::ui::Menu& menu, plat::Point at, bool post_command) {
+  if (!m_ui || !HasWindow()) return 0;
+  int32_t command = m_ui->TrackMenu(menu, at);
+  if (command != 0 && post_command)
+    ctx_.platform->queue().Post(plat::Message{plat::MsgKind::kCommand, static_cast<uint32_t>(command)});
+  return command;
+}
+
+void CMainWnd::HandleModalMessage(const plat::Message& m) {
+  if (m_ui && plat::ui::UiHost::IsModalInput(m)) {
+    m_ui->HandleMessage(m);
+    return;
+  }
+  HandleMessage(m);
 }
 
 // ---------------------------------------------------------------------------

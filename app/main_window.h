@@ -25,6 +25,10 @@
 #include "platform/messages.h"
 #include "platform/types.h"
 
+namespace plat::ui {
+class UiHost;
+}
+
 namespace engine {
 
 class CCursorSet;
@@ -111,6 +115,15 @@ class CMainWnd : public IHostWindow, public IScriptHost {
   int32_t ShowMessageWithCaption(std::string_view text, std::string_view caption, uint32_t flags) override;
   void RepaintRect(const plat::Rect& area) override;
   bool IsModal() const override { return m_modal != 0; }
+  int32_t RunModalDialog(plat::ui::Dialog& dialog) override;
+  int32_t TrackPopupMenu(plat::ui::Menu& menu, plat::Point at, bool post_command) override;
+
+  // The overlay the engine's dialogs, message boxes and menus are drawn on
+  // (null before the window exists).
+  plat::ui::UiHost* uiHost() { return m_ui.get(); }
+  // A message taken while an engine modal runs: its input goes to the
+  // modal, the rest (activation, private messages) is handled as usual.
+  void HandleModalMessage(const plat::Message& m);
 
   // IScriptHost
   bool IsButtonDown() const override { return m_buttonDown[0] != 0; }
@@ -203,6 +216,10 @@ class CMainWnd : public IHostWindow, public IScriptHost {
   void PlaceWindow();
   void ResumeMedia(bool play_again);
   bool FullScreen() const;
+  // Runs `run` as a modal of the window: the right button is off, the
+  // window modal and disabled meanwhile.
+  template <class F>
+  int32_t AsModal(F run);
   // Gives the script the objects around it.
   void ConnectScript();
 
@@ -234,6 +251,10 @@ class CMainWnd : public IHostWindow, public IScriptHost {
   std::deque<ScreenImageRequest> m_screenRequests;
   // The save file stays open for the whole run and outlives the other objects.
   std::unique_ptr<ISaveFile> m_saveFile;
+
+  class ModalLoop;
+  std::unique_ptr<ModalLoop> m_uiLoop;
+  std::unique_ptr<plat::ui::UiHost> m_ui;
 };
 
 }  // namespace engine

@@ -94,6 +94,8 @@ class ISoundSystem {
   virtual ISoundManager* manager() = 0;
 };
 
+class CSurface;
+
 // What the script asks of the compositor beyond the idle loop's slice.
 class ILayerService : public ILayerIdle {
  public:
@@ -116,6 +118,8 @@ class ILayerService : public ILayerIdle {
 // The screen compositor, with the forwarders to the message windows.
 class ILayerManager : public ILayerService, public IMessageWindowService {
  public:
+  // The surface of layer n (modulo 128), null when absent or n < 0.
+  virtual CSurface* LayerSurface(int32_t n) const { return nullptr; }
   // Makes the layers and the work surface; false when one cannot be made.
   virtual bool Init() = 0;
   // Shows `area` of the composed screen in `window`; null: no update rectangle.
@@ -134,8 +138,6 @@ class IArchiveSet : public IDataSet {
   // extension of names given without one. An unknown folder leaves the set empty.
   virtual bool Open(const std::string& folder, const std::string& base, const std::string& ext) = 0;
 };
-
-class CSurface;
 
 // The image archive set "GGD" with its image decoder (graphics/image_archive.h):
 // the one way pictures are read.
@@ -198,6 +200,8 @@ class IScriptContext : public IScriptIdle {
   virtual uint32_t VariableCount() const = 0;
   // The opcode of the instruction the script waits for.
   virtual int32_t GetWaitState() const = 0;
+  // The script has come to its end.
+  virtual bool HasEnded() const { return false; }
 };
 
 class IPopupMenu {
@@ -227,6 +231,8 @@ class IScreenImageExport {
  public:
   virtual ~IScreenImageExport() = default;
   virtual void HandleRequest(const ScreenImageRequest& request) = 0;
+  // Where the pictures come from, once the main window has made them.
+  virtual void ConnectData(ILayerManager* layers, IImageArchive* images) {}
 };
 
 // The skinned popups (the text popups and the log window). In KOLVEN they are

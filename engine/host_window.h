@@ -5,6 +5,11 @@
 
 #include "platform/types.h"
 
+namespace plat::ui {
+class Dialog;
+class Menu;
+}  // namespace plat::ui
+
 namespace engine {
 
 class IHostWindow {
@@ -17,6 +22,15 @@ class IHostWindow {
   virtual void RepaintRect(const plat::Rect& area) = 0;
   // A message box or modal dialog of the engine is up.
   virtual bool IsModal() const = 0;
+  // Runs an engine dialog or property sheet modally over the game picture
+  // (the window counts as modal meanwhile; the script does not advance).
+  // Its result; -1 when there is no window or the program is told to quit
+  // (and where a host has no overlay).
+  virtual int32_t RunModalDialog(plat::ui::Dialog&) { return -1; }
+  // Shows a popup menu with its top left at `at` (client pixels); the
+  // command taken (0: none), which also arrives as a menu command of the
+  // main window when `post_command` is set.
+  virtual int32_t TrackPopupMenu(plat::ui::Menu&, plat::Point, bool) { return 0; }
 };
 
 }  // namespace engine

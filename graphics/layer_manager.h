@@ -99,6 +99,7 @@ class CLayerManager : public ILayerManager {
   // ---- Layers -------------------------------------------------------------
   // The surface of layer n (modulo 128), null when absent or n < 0.
   CSurface* Layer(int32_t n) const;
+  CSurface* LayerSurface(int32_t n) const override { return Layer(n); }
   // Replaces layer n (0..127) by `surface` (may be null); no repaint.
   void SetLayer(int32_t n, std::unique_ptr<CSurface> surface);
   // 0..127. Deletes the layer, then makes a black mask-mode one of that size

@@ -14,13 +14,14 @@ uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
 }
 }  // namespace
 
-std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch) {
-  const size_t row = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
-  const size_t image = row * static_cast<size_t>(height);
-  std::vector<uint8_t> b(54 + image, 0);
+size_t Bmp24RowBytes(int32_t width) { return (static_cast<size_t>(width) * 3 + 3) & ~size_t{3}; }
+
+std::vector<uint8_t> Bmp24Headers(int32_t width, int32_t height) {
+  const size_t image = Bmp24RowBytes(width) * static_cast<size_t>(height);
+  std::vector<uint8_t> b(54, 0);
   b[0] = 'B';
   b[1] = 'M';
-  Put32(b, 2, static_cast<uint32_t>(b.size()));
+  Put32(b, 2, static_cast<uint32_t>(54 + image));
   Put32(b, 10, 54);
   Put32(b, 14, 40);
   Put32(b, 18, static_cast<uint32_t>(width));
@@ -28,6 +29,13 @@ std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int32_t width, int32_t 
   Put16(b, 26, 1);
   Put16(b, 28, 24);
   Put32(b, 34, static_cast<uint32_t>(image));
+  return b;
+}
+
+std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch) {
+  const size_t row = Bmp24RowBytes(width);
+  std::vector<uint8_t> b = Bmp24Headers(width, height);
+  b.resize(54 + row * static_cast<size_t>(height), 0);
   for (int32_t y = 0; y < height; ++y) {
     const uint32_t* src = pixels + static_cast<ptrdiff_t>(y) * pitch;
     uint8_t* dst = &b[54 + row * static_cast<size_t>(height - 1 - y)];

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 
 namespace plat {
 
@@ -28,6 +29,8 @@ enum class MsgKind : uint16_t {
   kCommand,        // a menu command or accelerator; code = command id
   kPrivate,        // a private message; code = message number, wparam/lparam
   kRaise,          // another copy of the program asked this one to come to the front
+  kTextInput,      // text typed or committed by the input method while text input is on (text, UTF-8)
+  kTextEditing,    // the input method's composition (text, UTF-8; empty: none); param = cursor in characters
   kQuit,           // ends the message loop
 };
 
@@ -39,6 +42,7 @@ struct Message {
   int32_t param = 0;
   uintptr_t wparam = 0;
   intptr_t lparam = 0;
+  std::string text;  // kTextInput, kTextEditing
 };
 
 class MessageQueue {

@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/process.h"
+#include "platform/wallpaper.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -48,6 +49,7 @@ class Platform {
   InputState& input() { return input_; }
   DesktopShell& desktop() { return desktop_; }
   Processes& processes() { return processes_; }
+  Wallpaper& wallpaper() { return wallpaper_; }
 
   // The calling thread's priority: 0 lowest, 1 below normal, 2 normal,
   // 3 above normal, 4 highest (other levels: normal). False when the system
@@ -84,6 +86,25 @@ class Platform {
   // A modal message box; texts are CP932. Returns a BoxAnswer.
   virtual int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
                                  uint32_t flags) = 0;
+  // The answer a scripted run gives to a message box drawn by the engine
+  // itself (logged and recorded as the platform's own boxes are); false where
+  // the player answers.
+  virtual bool ScriptedBoxAnswer(std::string_view text_cp932, std::string_view caption_cp932, uint32_t flags,
+                                 int32_t& answer) {
+    return false;
+  }
+
+  // Text input with the input method, for an edit field of the engine's
+  // dialogs: while on, typed text and the composition arrive as kTextInput and
+  // kTextEditing messages; `area` (client coordinates) is where the field is,
+  // so the input method places its candidates beside it.
+  virtual void StartTextInput(const Rect& area) { text_input_ = true; }
+  virtual void StopTextInput() { text_input_ = false; }
+  bool TextInputActive() const { return text_input_; }
+
+  // True when nothing more will come from the player: a scripted run whose
+  // input is used up. A modal dialog then has to end without an answer.
+  virtual bool InputExhausted() const { return false; }
 
  protected:
   // Hands a mixer line's value to what applies it.
@@ -95,7 +116,9 @@ class Platform {
   CodecRegistry codecs_;
   AudioDevice* audio_ = nullptr;  // set by the backend when it opens one
   DesktopShell desktop_;
+  bool text_input_ = false;
   Processes processes_;
+  Wallpaper wallpaper_{processes_};
 };
 
 }  // namespace plat

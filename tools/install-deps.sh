@@ -9,7 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2 fonts-nanum fonts-arphic-uming
   googletest libgtest-dev libgmock-dev libbenchmark-dev libsoxr-dev clang libclang-rt-14-dev
-  xvfb xauth x11-utils imagemagick sox vorbis-tools ffmpeg
+  xvfb xauth x11-utils xdotool imagemagick sox vorbis-tools ffmpeg
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -136,6 +136,7 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
   desktop_.tracing = options_.trace_desktop;
   // A headless run opens nothing on the desktop; companion programs do run.
   processes_.record_only = true;
+  wallpaper_.record_only = true;
 }
 
 bool HeadlessPlatform::WaitForChild(pid_t pid, uint32_t ms, int* code) {
@@ -260,6 +261,15 @@ void HeadlessPlatform::Apply(const ScriptedEvent& e) {
       input_.pointer_in_window = false;
       input_.pointer = Point{-1, -1};
       break;
+    case T::kText:
+    case T::kCompose:
+      // As on a desktop: typed text reaches the program only while it takes text.
+      if (!TextInputActive()) break;
+      m.kind = e.type == T::kText ? MsgKind::kTextInput : MsgKind::kTextEditing;
+      m.text = e.text;
+      if (e.type == T::kCompose) m.param = static_cast<int32_t>(e.text.size());
+      queue_.Post(m);
+      break;
   }
 }
 
@@ -283,8 +293,8 @@ void HeadlessPlatform::WaitForEvents(uint32_t ms) {
   PumpEvents();
 }
 
-int32_t HeadlessPlatform::ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
-                                         uint32_t flags) {
+int32_t HeadlessPlatform::AnswerAndRecord(std::string_view text_cp932, std::string_view caption_cp932,
+                                          uint32_t flags) {
   int32_t wished = next_answer_ < options_.answers.size() ? options_.answers[next_answer_++]
                                                           : options_.default_answer;
   int32_t answer = FitAnswer(flags, wished);
@@ -294,6 +304,24 @@ int32_t HeadlessPlatform::ShowMessageBox(std::string_view text_cp932, std::strin
   }
   boxes_.push_back(BoxRecord{std::string(text_cp932), std::string(caption_cp932), flags, answer});
   if (options_.on_box) options_.on_box(boxes_.back());
+  return answer;
+}
+
+bool HeadlessPlatform::ScriptedBoxAnswer(std::string_view text_cp932, std::string_view caption_cp932,
+                                         uint32_t flags, int32_t& answer) {
+  answer = AnswerAndRecord(text_cp932, caption_cp932, flags);
+  return true;
+}
+
+void HeadlessPlatform::StartTextInput(const Rect& area) {
+  Platform::StartTextInput(area);
+  text_input_area_ = area;
+  ++text_input_starts_;
+}
+
+int32_t HeadlessPlatform::ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
+                                         uint32_t flags) {
+  int32_t answer = AnswerAndRecord(text_cp932, caption_cp932, flags);
   // A box drawn over the game window takes the window's activation while it
   // is up and gives it back, without the program losing its own.
   if (window_.Exists() && window_.IsVisible()) {
@@ -409,6 +437,15 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, st
       out.push_back(e);
     } else if (what == "leave") {
       e.type = T::kLeave;
+      out.push_back(e);
+    } else if (what == "text" || what == "compose") {
+      std::string rest;
+      std::getline(ls, rest);
+      size_t b = rest.find_first_not_of(" \t");
+      size_t e2 = rest.find_last_not_of(" \t\r");
+      e.text = b == std::string::npos ? std::string() : rest.substr(b, e2 - b + 1);
+      if (what == "text" && e.text.empty()) return fail("text needs the text to type");
+      e.type = what == "text" ? T::kText : T::kCompose;
       out.push_back(e);
     } else if (what == "moveto") {
       e.type = T::kWindowMoved;

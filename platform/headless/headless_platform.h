@@ -17,7 +17,7 @@ namespace plat {
 struct ScriptedEvent {
   enum class Type {
     kMove, kButtonDown, kButtonUp, kKeyDown, kKeyUp, kHold, kRelease, kWheel,
-    kFocusLost, kFocusGained, kMinimize, kRestore, kClose, kLeave, kWindowMoved,
+    kFocusLost, kFocusGained, kMinimize, kRestore, kClose, kLeave, kWindowMoved, kText, kCompose,
   };
   uint32_t at = 0;  // virtual ms
   Type type = Type::kMove;
@@ -25,6 +25,7 @@ struct ScriptedEvent {
   int32_t x = 0;
   int32_t y = 0;
   int32_t delta = 0;
+  std::string text;  // kText, kCompose: UTF-8
 };
 
 // Parses an input script: one event per line, "<ms> <event> <args>", '#' starts
@@ -32,7 +33,9 @@ struct ScriptedEvent {
 // rclick X Y (down, and up 1 ms later) · keydown|keyup|key KEY (key: down,
 // and up 1 ms later) · hold|release KEY · wheel DELTA X Y ·
 // focus lost|gained · minimize · restore · close · leave · moveto X Y (the
-// player drags the window to X Y).
+// player drags the window to X Y) · text TEXT (typed while an edit field
+// takes text; the rest of the line, UTF-8) · compose [TEXT] (the input
+// method's composition; none ends it).
 bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, std::string* error);
 
 struct BoxRecord;
@@ -152,6 +155,16 @@ class HeadlessPlatform final : public Platform {
   void WaitForEvents(uint32_t ms) override;
   int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
                          uint32_t flags) override;
+  // Boxes drawn by the engine are answered like the platform's own: from the
+  // answer list, logged and recorded.
+  bool ScriptedBoxAnswer(std::string_view text_cp932, std::string_view caption_cp932, uint32_t flags,
+                         int32_t& answer) override;
+  void StartTextInput(const Rect& area) override;
+  // The scripted input is used up (nothing queued, no event to come).
+  bool InputExhausted() const override { return !EventsPending() && queue_.Empty(); }
+  // Where the last text input was started (client coordinates) and how often.
+  Rect text_input_area() const { return text_input_area_; }
+  int text_input_starts() const { return text_input_starts_; }
   bool WaitForChild(pid_t pid, uint32_t ms, int* code) override;
   SystemTime LocalTime() override { return AddMilliseconds(options_.local_time_start, clock_.Now()); }
   // Recorded, never applied: a test process keeps its own priority.
@@ -180,6 +193,9 @@ class HeadlessPlatform final : public Platform {
   HeadlessWindow window_;
   size_t next_event_ = 0;
   size_t next_answer_ = 0;
+  Rect text_input_area_;
+  int text_input_starts_ = 0;
+  int32_t AnswerAndRecord(std::string_view text_cp932, std::string_view caption_cp932, uint32_t flags);
   std::vector<BoxRecord> boxes_;
   std::vector<int32_t> priorities_;
 };

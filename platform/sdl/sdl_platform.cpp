@@ -414,6 +414,29 @@ class SdlPlatform final : public Platform {
     if (SDL_WaitEventTimeout(nullptr, static_cast<int>(ms))) events_waiting_ = true;
   }
 
+  // SDL reports text and the input method's composition only while text
+  // input is on; the field's place goes to the input method in window pixels.
+  void StartTextInput(const Rect& area) override {
+    Platform::StartTextInput(area);
+    SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
+    SDL_EventState(SDL_TEXTEDITING, SDL_ENABLE);
+    if (window_.sdl()) {
+      int x0 = area.left, y0 = area.top, x1 = area.right, y1 = area.bottom;
+      window_.LogicalToWindow(area.left, area.top, x0, y0);
+      window_.LogicalToWindow(area.right, area.bottom, x1, y1);
+      SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+      SDL_SetTextInputRect(&r);
+    }
+    SDL_StartTextInput();
+  }
+
+  void StopTextInput() override {
+    Platform::StopTextInput();
+    SDL_StopTextInput();
+    SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
+    SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
+  }
+
   int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932, uint32_t flags) override {
     std::string text = Cp932ToUtf8(text_cp932);
     std::string caption = Cp932ToUtf8(caption_cp932);
@@ -551,6 +574,18 @@ class SdlPlatform final : public Platform {
           default:
             return;
         }
+      case SDL_TEXTINPUT:
+        m.kind = MsgKind::kTextInput;
+        m.text = ev.text.text;
+        queue_.Post(m);
+        return;
+      case SDL_TEXTEDITING:
+        m.kind = MsgKind::kTextEditing;
+        m.text = ev.edit.text;
+        m.param = ev.edit.start;
+        m.x = ev.edit.length;
+        queue_.Post(m);
+        return;
       case SDL_QUIT:
         queue_.Post(Message{MsgKind::kClose});
         return;
