@@ -21,7 +21,16 @@ class Window;
 namespace engine {
 
 class IImageArchive;
+class IScriptIdle;
 class ISaveFile;
+
+// What the layer manager reads from and tells (any may be null).
+struct LayerLinks {
+  IImageArchive* images = nullptr;  // the pictures of the layers
+  IDataSet* data = nullptr;         // the "DATA" set: rule images
+  ISaveFile* save = nullptr;        // the stored save thumbnails
+  IScriptIdle* script = nullptr;    // ends the script's wait when lasting work is done
+};
 
 // The movie player. States: 255 made, 0 opened, 1 playing, 2 paused.
 class IMoviePlayer {
@@ -85,9 +94,9 @@ class ILayerManager : public ILayerIdle {
   virtual bool Init() = 0;
   // Shows `area` of the composed screen in `window`; null: no update rectangle.
   virtual void Paint(plat::Window& window, const plat::Rect* area) = 0;
-  // The image archive and the save file, once the main window has made them
-  // (either may be null).
-  virtual void ConnectData(IImageArchive* images, ISaveFile* save) {}
+  // The objects the layer manager reads from and tells, once the main window
+  // has made them.
+  virtual void Connect(const LayerLinks& links) {}
   virtual void HideAllMessageWindows(bool hide) = 0;
   // 0 no message window open, 1 one open and shown, 2 open but hidden.
   virtual int32_t GetMessageWindowsState() = 0;

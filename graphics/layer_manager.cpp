@@ -69,11 +69,6 @@ bool CLayerManager::Init() {
   return true;
 }
 
-void CLayerManager::ConnectData(IImageArchive* images, ISaveFile* save) {
-  images_ = images;
-  save_ = save;
-}
-
 // ---------------------------------------------------------------------------
 // Layers.
 
@@ -118,17 +113,17 @@ bool CLayerManager::CreateLayer(int32_t layer, int32_t width, int32_t height) {
 // picture at its top left.
 bool CLayerManager::LoadLayerImage(int32_t layer, std::string_view name) {
   int32_t s = Slot(layer);
-  if (s < 0 || !images_) return false;
+  if (s < 0 || !links_.images) return false;
   auto& slot = m_layers[static_cast<size_t>(s)];
   if (slot && slot->m_bitsPerPixel == 8) slot.reset();
   plat::Rect repaint;
   if (!slot) {
-    std::unique_ptr<CSurface> image = images_->LoadImage(name, true);
+    std::unique_ptr<CSurface> image = links_.images->LoadImage(name, true);
     if (!image) return false;
     repaint = plat::Rect{0, 0, image->m_width, image->m_height};
     slot = std::move(image);
   } else {
-    std::unique_ptr<CSurface> image = images_->LoadImage(name, false);
+    std::unique_ptr<CSurface> image = links_.images->LoadImage(name, false);
     if (!image) return false;
     if (slot->m_width <= image->m_width && slot->m_height <= image->m_height) {
       repaint = plat::Rect{0, 0, image->m_width, image->m_height};
@@ -511,8 +506,8 @@ bool CLayerManager::DrawSaveThumbnail(int32_t slot, int32_t layer, int32_t x, in
   if (!t) return false;
   t->Fill(0, 0, 0);
   std::vector<uint8_t> bytes(ThumbnailBytes());
-  if (save_ && slot >= 0 && slot < static_cast<int32_t>(ctx_.profile.slot_count) &&
-      save_->ReadSlotRecord(slot, 56, bytes.data(), bytes.size()) == bytes.size()) {
+  if (links_.save && slot >= 0 && slot < static_cast<int32_t>(ctx_.profile.slot_count) &&
+      links_.save->ReadSlotRecord(slot, 56, bytes.data(), bytes.size()) == bytes.size()) {
     PixelPlane p = t->ColorPlane();
     const uint8_t* in = bytes.data();
     for (int32_t row = 0; row < th; ++row)

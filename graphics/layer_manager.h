@@ -87,13 +87,13 @@ class CLayerManager : public ILayerManager {
   // Layers 0 and 1 and the work surface, black; then the message windows (a
   // set that cannot be made is dropped, and Init still succeeds).
   bool Init() override;
-  void ConnectData(IImageArchive* images, ISaveFile* save) override;
+  void Connect(const LayerLinks& links) override { links_ = links; }
+  const LayerLinks& links() const { return links_; }
   void SetFontMaker(FontMaker maker) { make_font_ = std::move(maker); }
   // The frame-animation player (none: nothing ever plays).
   void SetFramePlayer(std::unique_ptr<IFramePlayer> player) { m_gsf = std::move(player); }
   IFramePlayer* frame_player() { return m_gsf.get(); }
   IMessageWindowSet* message_windows() { return m_messageWindows.get(); }
-  IImageArchive* images() { return images_; }
   EngineContext& ctx() { return ctx_; }
 
   // ---- Layers -------------------------------------------------------------
@@ -250,8 +250,7 @@ class CLayerManager : public ILayerManager {
   EngineContext& ctx_;
   WindowSetMaker make_windows_;
   FontMaker make_font_;
-  IImageArchive* images_ = nullptr;
-  ISaveFile* save_ = nullptr;
+  LayerLinks links_;
 };
 
 // The decimal text of `value` as the coded text and the save screens show

@@ -142,7 +142,7 @@ class LayerFixture : public ::testing::Test {
       return std::make_unique<BoxFont>(r.height, r.charset);
     });
     ASSERT_TRUE(layers_->Init());
-    layers_->ConnectData(&archive_, nullptr);
+    layers_->Connect(LayerLinks{&archive_});
     host_.paint = [this](const plat::Rect& r) { layers_->Paint(engine_.platform()->window(), &r); };
   }
   void TearDown() override { ctx()->host = nullptr; }
