@@ -299,7 +299,7 @@ void CLayerManager::BlendRect(int32_t src_layer, int32_t x, int32_t y, int32_t w
 // ---------------------------------------------------------------------------
 // Screen.
 
-const CSurface* CLayerManager::GetScreenSurface() const {
+CSurface* CLayerManager::GetScreenSurface() const {
   if (m_gsf && m_gsf->IsPlaying() && m_gsf->ShownFrame()) return m_gsf->ShownFrame();
   return m_visibleLayer >= 0 && m_visibleLayer < kLayerCount ? m_layers[static_cast<size_t>(m_visibleLayer)].get()
                                                              : nullptr;

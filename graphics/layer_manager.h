@@ -21,6 +21,7 @@
 
 #include "engine/engine_objects.h"
 #include "engine/message_window_set.h"
+#include "engine/script_graphics.h"
 #include "graphics/frame_player.h"
 #include "graphics/surface.h"
 #include "platform/fonts.h"
@@ -67,7 +68,7 @@ struct ScrollViewState {
   plat::Point last_cursor;
 };
 
-class CLayerManager : public ILayerManager {
+class CLayerManager : public ILayerManager, public IScriptGraphics {
  public:
   static constexpr int32_t kLayerCount = 128;
 
@@ -104,29 +105,29 @@ class CLayerManager : public ILayerManager {
   // 0..127. Deletes the layer, then makes a black mask-mode one of that size
   // when both are above 0. False when the number is out of range or the
   // surface cannot be made.
-  bool CreateLayer(int32_t layer, int32_t width, int32_t height);
+  bool CreateLayer(int32_t layer, int32_t width, int32_t height) override;
   // The picture `name` of the image archive into the layer (see the .cpp).
-  bool LoadLayerImage(int32_t layer, std::string_view name);
+  bool LoadLayerImage(int32_t layer, std::string_view name) override;
   // 0..127. Shows a 32-bit layer from (x, y); an absent or 8-bit one is not shown.
-  void ShowLayer(int32_t layer, int32_t x, int32_t y);
+  void ShowLayer(int32_t layer, int32_t x, int32_t y) override;
   // The screen paints black until the next ShowLayer.
-  void HideScreen();
+  void HideScreen() override;
   // 0..127.
-  void FillLayer(int32_t layer, uint8_t red, uint8_t green, uint8_t blue);
+  void FillLayer(int32_t layer, uint8_t red, uint8_t green, uint8_t blue) override;
   void FillLayerRect(int32_t layer, uint8_t red, uint8_t green, uint8_t blue, int32_t x, int32_t y, int32_t width,
-                     int32_t height, bool xor_fill);
+                     int32_t height, bool xor_fill) override;
   // Copies `src` of `source` onto the layer at `point`: the written rectangle
   // when the layer is the one shown, empty when not, (-1, -1, -1, -1) when
   // the layer is absent. No repaint.
   plat::Rect BlitToLayer(int32_t layer, plat::Point point, const CSurface& source, const plat::Rect& src);
   void BlitToLayerWithAlpha(int32_t layer, plat::Point point, const CSurface& source, const plat::Rect& src);
   void CopyLayerRect(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer,
-                     int32_t dx, int32_t dy);
+                     int32_t dx, int32_t dy) override;
   void DrawLayerRectTransparent(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height,
-                                int32_t dst_layer, int32_t dx, int32_t dy);
+                                int32_t dst_layer, int32_t dx, int32_t dy) override;
   // Mode 0 scales masked, mode 1 scales and draws transparently; others false.
   bool StretchLayerRect(int32_t mode, int32_t src_layer, const plat::Rect& src, int32_t dst_layer,
-                        const plat::Rect& dst);
+                        const plat::Rect& dst) override;
   // Constant-weight blends of a 32-bit layer onto another (both 0..127),
   // weight 1..254.
   void BlendLayerRect(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer,
@@ -136,10 +137,10 @@ class CLayerManager : public ILayerManager {
 
   // ---- Screen ---------------------------------------------------------------
   bool IsScreenVisible() const { return m_visible != 0; }
-  int32_t VisibleLayer() const { return m_visibleLayer; }
+  int32_t VisibleLayer() const override { return m_visibleLayer; }
   plat::Point VisiblePosition() const { return plat::Point{m_visibleX, m_visibleY}; }
   // The animation's frame while one plays, else the visible layer (may be null).
-  const CSurface* GetScreenSurface() const;
+  CSurface* GetScreenSurface() const;
   int32_t GetGsfFrameNumber() const;
   void Paint(plat::Window& window, const plat::Rect* area) override;
   // Composes `src` of the screen surface (its own coordinates) with the
@@ -165,6 +166,31 @@ class CLayerManager : public ILayerManager {
   // 1 clears the mode, 2 also the scroll view, 3 also the shake, 255 all three.
   void ResetMode(uint8_t what);
 
+  // ---- Timed pictures (transitions, fades, rule transitions) -------------------
+  void RunTransition(int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dx, int32_t dy,
+                     int32_t duration, int32_t p9, int32_t p10, int32_t p11, int32_t p12, int32_t effect) override;
+  void FadeIn(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue) override;
+  void RuleTransition(int32_t mode, int32_t layer, int32_t p3, int32_t p4, int32_t p5,
+                      std::string_view rule_name) override;
+  bool BeginScrollView(int32_t kind, int32_t layer, const plat::Rect& source, const plat::Rect& viewport,
+                       plat::Point start, plat::Point end, int32_t duration) override;
+  bool BeginShake(int32_t count, int32_t ax, int32_t ay, int32_t duration) override;
+
+  // ---- Frame animation ----------------------------------------------------------
+  bool LoadAnimation(std::string_view name) override { return m_gsf && m_gsf->Load(name); }
+  void PlayAnimation(int32_t parameter) override {
+    if (m_gsf) m_gsf->Play(parameter);
+  }
+  void FinishAnimation() override {
+    if (m_gsf) m_gsf->Finish();
+  }
+  void CloseAnimation() override {
+    if (m_gsf) m_gsf->Close();
+  }
+
+  // Ends the script's wait (lasting work done).
+  void EndScriptWait();
+
   // ---- Thumbnails -------------------------------------------------------------
   // Bytes of one save thumbnail (the program's size, 3 bytes a pixel).
   size_t ThumbnailBytes() const;
@@ -183,14 +209,14 @@ class CLayerManager : public ILayerManager {
   bool IsMessageWindowWaitingForClick() override;
 
   // ---- Text on layers (layer_text.cpp) ------------------------------------------
-  void SetTextSize(int32_t height);
-  void SetTextStyle(int32_t bold, int32_t italic);
+  void SetTextSize(int32_t height) override;
+  void SetTextStyle(int32_t bold, int32_t italic) override;
   void SetTextLayout(int32_t wrap, int32_t first_indented, int32_t indent, int32_t max_length, uint8_t antialias);
   // Wrapped text (CP932, zero-terminated) into a layer.
   void DrawTextOnLayer(int32_t layer, int32_t x, int32_t y, const char* text);
   // The coded text of the number-text command: `length` bytes of codes.
   void DrawCodedText(int32_t layer, int32_t x, int32_t y, const uint8_t* codes, int32_t length,
-                     const VariableReader& variables = {});
+                     const VariableReader& variables) override;
   // Strings for the panels and the text log: false when a pointer is null,
   // else `out` = (x, y, x + bytes x height, y + height + extra).
   bool DrawPanelText(CSurface* surface, int32_t x, int32_t y, const char* text, bool antialias, plat::Rect* out,

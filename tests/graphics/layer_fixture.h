@@ -101,7 +101,7 @@ class MarkerWindows final : public IMessageWindowSet {
 class FrameStandIn final : public IFramePlayer {
  public:
   bool IsPlaying() const override { return playing; }
-  const CSurface* ShownFrame() const override { return frame.get(); }
+  CSurface* ShownFrame() const override { return frame.get(); }
   int32_t ShownFrameNumber() const override { return number; }
   bool Step(uint32_t) override { return false; }
   bool Load(std::string_view) override { return false; }
