@@ -146,6 +146,7 @@ void CMainWnd::ConnectScript() {
   links.messages = m_layers.get();
   links.movie = m_movie.get();
   links.save = m_saveFile.get();
+  links.graphics = m_layers ? m_layers->graphics() : nullptr;
   m_script->Connect(links);
 }
 

@@ -24,6 +24,7 @@ class Window;
 namespace engine {
 
 class IImageArchive;
+class IScriptGraphics;
 class IScriptIdle;
 class ISaveFile;
 
@@ -112,6 +113,8 @@ class ILayerManager : public ILayerIdle, public IMessageWindowService {
   // The objects the layer manager reads from and tells, once the main window
   // has made them.
   virtual void Connect(const LayerLinks& links) {}
+  // The screen as the script's graphics commands reach it (none: they do nothing).
+  virtual IScriptGraphics* graphics() { return nullptr; }
 };
 
 // The archives of one data kind ("DATA", "SE", "VOICE", ...) as the main

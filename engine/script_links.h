@@ -10,6 +10,7 @@ class IMessageWindowService;
 class IMoviePlayer;
 class ISaveFile;
 class IScenarioNotice;
+class IScriptGraphics;
 class IScriptHost;
 class ISoundIdle;
 
@@ -21,6 +22,7 @@ struct ScriptLinks {
   IMessageWindowService* messages = nullptr; // the message windows
   IMoviePlayer* movie = nullptr;
   ISaveFile* save = nullptr;                 // the save file's header
+  IScriptGraphics* graphics = nullptr;       // the screen: layers, text, transitions
 };
 
 }  // namespace engine

@@ -536,6 +536,20 @@ void CLayerManager::UpdateMessageWindows() {
   if (m_messageWindows) m_messageWindows->UpdateAll();
 }
 
+uint32_t CLayerManager::GetMessageWindowStatus() { return m_messageWindows ? m_messageWindows->Status() : 0; }
+
+void CLayerManager::SetMessageWindowStatus(uint32_t value) {
+  if (m_messageWindows) m_messageWindows->SetStatus(value);
+}
+
+void CLayerManager::SetMessageWindowStyleFlag(int32_t window, int32_t which, bool value, bool recreate) {
+  if (m_messageWindows) m_messageWindows->SetStyleFlag(window, which, value, recreate);
+}
+
+void CLayerManager::SetMessageWindowTextColor(int32_t window, int32_t slot, uint32_t colour) {
+  if (m_messageWindows) m_messageWindows->SetTextColor(window, slot, colour);
+}
+
 bool CLayerManager::IsMessageWindowWaitingForClick() {
   return m_messageWindows && m_messageWindows->IsAnyInClickWait();
 }

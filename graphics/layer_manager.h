@@ -89,6 +89,7 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
   // set that cannot be made is dropped, and Init still succeeds).
   bool Init() override;
   void Connect(const LayerLinks& links) override { links_ = links; }
+  IScriptGraphics* graphics() override { return this; }
   const LayerLinks& links() const { return links_; }
   void SetFontMaker(FontMaker maker) { make_font_ = std::move(maker); }
   // The frame-animation player (none: nothing ever plays).
@@ -205,12 +206,10 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
   // ---- Message windows ------------------------------------------------------
   void HideAllMessageWindows(bool hide) override;
   int32_t GetMessageWindowsState() override;
-  // Window 0's status and the frame-layer switches belong to the message
-  // windows; until they are there these keep nothing.
-  uint32_t GetMessageWindowStatus() override { return 0; }
-  void SetMessageWindowStatus(uint32_t) override {}
-  void SetMessageWindowStyleFlag(int32_t, int32_t, bool, bool) override {}
-  void SetMessageWindowTextColor(int32_t, int32_t, uint32_t) override {}
+  uint32_t GetMessageWindowStatus() override;
+  void SetMessageWindowStatus(uint32_t value) override;
+  void SetMessageWindowStyleFlag(int32_t window, int32_t which, bool value, bool recreate) override;
+  void SetMessageWindowTextColor(int32_t window, int32_t slot, uint32_t colour) override;
   void UpdateMessageWindows() override;
   bool IsMessageWindowWaitingForClick() override;
 
