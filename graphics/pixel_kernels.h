@@ -81,6 +81,11 @@ struct PixelKernels {
                          const uint8_t* alpha, ptrdiff_t alpha_stride, const uint8_t* table, int32_t w,
                          int32_t h);
 
+  // The scattered copies of the dissolve effects: 32-bit pixel (i, j) for
+  // i < nx, j < ny lies at byte j * row_step + i * x_step * 4 of each plane.
+  void (*copy_grid)(uint8_t* dst, ptrdiff_t dst_row_step, const uint8_t* src, ptrdiff_t src_row_step, int32_t x_step,
+                    int32_t nx, int32_t ny);
+
   // The transparent draw of a mask-mode picture: dst := (dst AND m) OR src,
   // m all ones where the source mask bit is 1 (transparent) and zero where it
   // is 0. The mask bit of pixel i of a row is bit `mask_bit0 + i` of the mask

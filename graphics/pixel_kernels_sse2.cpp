@@ -14,6 +14,12 @@ namespace {
 
 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline int Load32(const uint8_t* p) {
+  int v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void Store32(uint8_t* p, int v) { std::memcpy(p, &v, 4); }
 
 // (s * a + d * (256 - a)) >> 8 on 8 lanes of 16 bits, as d + floor((s - d) *
 // a / 256): with x = (s - d) << 7 and a2 = 2a both fit 16 signed bits, and the
@@ -90,6 +96,28 @@ void BlendWeighted(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdi
   }
 }
 
+// Four pixels at a time through one register: each is moved with a 32-bit
+// load and store (the pixels are scattered, so this saves only loop
+// overhead; the measured gain is small).
+void CopyGrid(uint8_t* dst, ptrdiff_t dst_row_step, const uint8_t* src, ptrdiff_t src_row_step, int32_t x_step,
+              int32_t nx, int32_t ny) {
+  const ptrdiff_t step = static_cast<ptrdiff_t>(x_step) * 4;
+  for (int32_t j = 0; j < ny; ++j) {
+    uint8_t* d = dst + j * dst_row_step;
+    const uint8_t* s = src + j * src_row_step;
+    int32_t i = 0;
+    for (; i + 4 <= nx; i += 4) {
+      __m128i v = _mm_setr_epi32(Load32(s + i * step), Load32(s + (i + 1) * step), Load32(s + (i + 2) * step),
+                                 Load32(s + (i + 3) * step));
+      Store32(d + i * step, _mm_cvtsi128_si32(v));
+      Store32(d + (i + 1) * step, _mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
+      Store32(d + (i + 2) * step, _mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+      Store32(d + (i + 3) * step, _mm_cvtsi128_si32(_mm_srli_si128(v, 12)));
+    }
+    for (; i < nx; ++i) Store32(d + i * step, Load32(s + i * step));
+  }
+}
+
 // Eight mask bits from bit position p of a row whose bits p .. p + 7 exist.
 inline unsigned MaskByte(const uint8_t* row, int32_t p) {
   int sh = p & 7;
@@ -124,7 +152,8 @@ void Fill(uint8_t* dst, ptrdiff_t dst_stride, uint32_t pixel, int32_t w, int32_t
     uint8_t* d = dst + y * dst_stride;
     int32_t x = 0;
     for (; x + 4 <= w; x += 4) Store(d + x * 4, v);
-    if (x < w) plain::Fill(d + x * 4, 0, pixel, w - x, 1);
+    // The row end inline: the mosaics fill many blocks of 2 or 3 pixels.
+    for (; x < w; ++x) std::memcpy(d + x * 4, &pixel, 4);
   }
 }
 
@@ -196,9 +225,8 @@ void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
 }  // namespace
 
 const PixelKernels& Sse2KernelTable() {
-  static const PixelKernels table = {SimdLevel::kSse2, BlendAlpha,    BlendWeighted, MaskedBlit,
-                                     Fill,             StretchRow,    StretchColumn, RepeatPixel,
-                                     CopyBack};
+  static const PixelKernels table = {SimdLevel::kSse2, BlendAlpha, BlendWeighted, CopyGrid,    MaskedBlit,
+                                     Fill,             StretchRow, StretchColumn, RepeatPixel, CopyBack};
   return table;
 }
 

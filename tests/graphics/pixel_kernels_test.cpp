@@ -135,6 +135,28 @@ TEST(PixelKernels, BlendWeightedAllValuesEqualThePlainFormAndTheRule) {
   }
 }
 
+// The scattered copies of the dissolves: every step, count and row step.
+TEST(PixelKernels, CopyGridEqualsPlainAndTouchesOnlyItsPixels) {
+  Lcg r;
+  for (int step : {0, 1, 3, 8, 16})
+    for (int nx = 1; nx <= 11; ++nx)
+      for (int ny : {1, 2, 5}) {
+        const int row = (step * nx + 4) * 4, bytes = row * ny;
+        auto src = r.Bytes(bytes), dst0 = r.Bytes(bytes);
+        auto want = dst0;
+        for (int j = 0; j < ny; ++j)
+          for (int i = 0; i < nx; ++i) std::memcpy(&want[j * row + i * step * 4], &src[j * row + i * step * 4], 4);
+        auto plain = dst0;
+        PlainKernels().copy_grid(plain.data(), row, src.data(), row, step, nx, ny);
+        ASSERT_EQ(plain, want) << step << " " << nx << " " << ny;
+        for (const PixelKernels* k : SimdTables()) {
+          auto got = dst0;
+          k->copy_grid(got.data(), row, src.data(), row, step, nx, ny);
+          ASSERT_EQ(got, want) << "level " << int(k->level) << " " << step << " " << nx << " " << ny;
+        }
+      }
+}
+
 TEST(PixelKernels, MaskedBlitOverSizesAndBitOffsetsEqualsPlainAndTheRule) {
   Lcg r;
   for (int w = 1; w <= 70; w += (w < 20 ? 1 : 7))

@@ -64,8 +64,8 @@ TEST_F(Transitions, EveryEffectEndsWithItsFinalPicture) {
   for (bool indexed : {false, true})
     for (const Place& pl : places)
       for (int32_t effect = -1; effect <= 30; ++effect) {
-        SCOPED_TRACE(::testing::Message() << "effect " << effect << (indexed ? " 8-bit" : " 32-bit") << " at "
-                                          << pl.dx << "," << pl.dy);
+        SCOPED_TRACE(::testing::Message()
+                     << "effect " << effect << (indexed ? " 8-bit" : " 32-bit") << " at " << pl.dx << "," << pl.dy);
         Scene(indexed);
         auto before = PatternSurface(640, 480, 61);
         layers_->RunTransition(2, pl.sx, pl.sy, pl.w, pl.h, pl.dx, pl.dy, 300, 8, 2, 1, 5, effect);
