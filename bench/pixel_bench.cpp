@@ -166,6 +166,20 @@ void MosaicFrame(benchmark::State& state, const PixelKernels* k) {
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 
+// One frame of a rule transition: new and old pictures, the mask and a
+// weight table with every kind of weight in it.
+void RuleStep(benchmark::State& state, const PixelKernels* k) {
+  auto fresh = Pattern(kFrameBytes, 14), old = Pattern(kFrameBytes, 15), mask = Pattern(kW * kH, 16);
+  std::vector<uint8_t> dst(kFrameBytes);
+  uint32_t weights[256];
+  for (int m = 0; m < 256; ++m) weights[m] = m < 64 ? 256u : m < 128 ? 256u << 16 : m | ((255u - m) << 16);
+  for (auto _ : state) {
+    k->rule_step(dst.data(), fresh.data(), old.data(), mask.data(), weights, kW * kH);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
 const char* LevelName(engine::SimdLevel l) {
   switch (l) {
     case engine::SimdLevel::kPlain: return "plain";
@@ -184,7 +198,8 @@ int Register() {
                                                 {"blend_weighted", BlendWeighted},
                                                 {"dissolve_cells_frame", DissolveCellsFrame},
                                                 {"dissolve_bands_frame", DissolveBandsFrame},
-                                                {"mosaic_2x2_frame", MosaicFrame}};
+                                                {"mosaic_2x2_frame", MosaicFrame},
+                                                {"rule_step", RuleStep}};
   for (auto [name, fn] : kernels)
     for (auto level : {engine::SimdLevel::kPlain, engine::SimdLevel::kSse2, engine::SimdLevel::kAvx2}) {
       const PixelKernels* k = engine::KernelsFor(level);

@@ -286,6 +286,7 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
   uint8_t m_scrollViewOn = 0;
   std::unique_ptr<IFramePlayer> m_gsf;
   uint8_t m_transitionRunning = 0;
+  int32_t m_ruleLevel = 0;  // the running rule transition's level
   int32_t m_wrapWidth = 30;
   int32_t m_firstIndentedLine = 2;
   int32_t m_indentWidth = 1;
@@ -339,6 +340,14 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
   void StaggeredBands(int32_t duration, int32_t thickness, int32_t growth, int32_t mode, int32_t delay,
                       bool columns);
   void RevealTransition(int32_t duration, int32_t kind);
+  // ---- Rule transitions and fades (rule_transitions.cpp) ---------------------------
+  void RunRuleTransition(CSurface& screen, int32_t mode, const CSurface& source, int32_t p3, bool order, int32_t p5,
+                         std::string_view rule_name);
+  void RuleWeights(int32_t mode, int64_t t, int64_t end, int32_t p3, bool order, int32_t p5,
+                   std::array<uint32_t, 256>& weights);
+  // The fade's frames and final picture, without the repaint and the wait.
+  void RunColorFade(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue);
+  void ShowFadeFailure(const char* text_utf8);
   // A strip of lines [from, to) across the clipped rectangle (columns or rows).
   plat::Rect Strip(int32_t from, int32_t to, bool columns) const;
 

@@ -86,6 +86,13 @@ struct PixelKernels {
   void (*copy_grid)(uint8_t* dst, ptrdiff_t dst_row_step, const uint8_t* src, ptrdiff_t src_row_step, int32_t x_step,
                     int32_t nx, int32_t ny);
 
+  // The frame of the rule transitions over `n` pixels in a row: with m the
+  // pixel's mask byte and W = weights[m] (new weight in the low 16 bits, old
+  // weight in the high 16, each at most 256 and summing to at most 256),
+  // each of the four bytes := (fresh * new weight + old * old weight) >> 8.
+  void (*rule_step)(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, const uint8_t* mask,
+                    const uint32_t* weights, int32_t n);
+
   // The transparent draw of a mask-mode picture: dst := (dst AND m) OR src,
   // m all ones where the source mask bit is 1 (transparent) and zero where it
   // is 0. The mask bit of pixel i of a row is bit `mask_bit0 + i` of the mask

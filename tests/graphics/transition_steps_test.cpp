@@ -29,8 +29,9 @@ class TransitionSteps : public LayerFixture {
     LayerFixture::SetUp();
     layers_->SetStepObserver([this](uint32_t now, const std::vector<plat::Rect>& r) { steps_.push_back({now, r}); });
   }
-  // Layer 0 shown, layer 2 a 640x480 picture; the clock at `start`.
-  void Scene(uint32_t start = 1000) {
+  // Layer 0 shown, layer 2 a 640x480 picture; the clock moved on to `start`
+  // when one is given (the virtual clock only goes forward, and wraps).
+  void Scene(uint32_t start = 0) {
     if (!old_) {
       old_ = PatternSurface(640, 480, 71);
       new_ = PatternSurface(640, 480, 72);
@@ -38,7 +39,8 @@ class TransitionSteps : public LayerFixture {
     layers_->SetLayer(0, Copy(*old_));
     layers_->SetLayer(2, Copy(*new_));
     layers_->ShowLayer(0, 0, 0);
-    engine_.platform()->vclock().Set(start);
+    if (start) engine_.platform()->vclock().Advance(start - Now());
+    start_ = Now();
     steps_.clear();
   }
   static std::unique_ptr<CSurface> Copy(const CSurface& from) {
@@ -47,6 +49,7 @@ class TransitionSteps : public LayerFixture {
     return s;
   }
   std::unique_ptr<CSurface> old_, new_;
+  uint32_t start_ = 0;
   std::vector<Step> steps_;
 };
 
@@ -205,7 +208,7 @@ TEST_F(TransitionSteps, CrossFadeBlendsFrameByFrame) {
   const CSurface* old = old_.get();
   bool checked = false;
   layers_->SetStepObserver([&](uint32_t now, const std::vector<plat::Rect>&) {
-    if (checked || now < 1000 + 128) return;
+    if (checked || now - start_ < 128) return;
     checked = true;
     // The transition picture is the blended frame; the screen surface still
     // holds the old picture.
@@ -240,7 +243,7 @@ TEST_F(TransitionSteps, HostileParametersEndSoundly) {
       Scene();
       layers_->RunTransition(2, 0, 0, 64, 48, 100, 100, p.duration, p.p9, p.p10, p.p11, p.p12, effect);
       // (Slats of 2000 lines grow one line a step: 2000 steps of a poll each.)
-      EXPECT_LE(Now() - 1000, 2100u);
+      EXPECT_LE(Now() - start_, 2100u);
       if (effect != 10 && effect != 12 && (effect < 18 || effect > 21) && !(effect == 17 && p.duration <= 0)) {
         EXPECT_EQ(PixelAt(*layers_->Layer(0), 130, 120), PixelAt(*layers_->Layer(2), 30, 20));
       }
