@@ -362,9 +362,11 @@ void CLayerManager::ComposeInto(const plat::Rect& src, plat::Point dest) {
   if (m_scrollViewOn && !m_transitionRunning) {
     // The screen surface first, so the area around the viewport is current
     // too; then the viewport from the scroll view's layer.
+    // The viewport lies at its screen position of the composed rectangle.
     if (const CSurface* view = m_layers[m_scroll.layer % kLayerCount].get())
-      m_work.Blit(plat::Point{m_scroll.viewport.left + m_visibleX, m_scroll.viewport.top + m_visibleY}, *view,
-                  m_scroll.view);
+      m_work.Blit(plat::Point{dest.x + m_scroll.viewport.left + m_visibleX - src.left,
+                              dest.y + m_scroll.viewport.top + m_visibleY - src.top},
+                  *view, m_scroll.view);
   }
 }
 
@@ -442,8 +444,6 @@ std::unique_ptr<CSurface> CLayerManager::CaptureScreen() {
 // Periodic work.
 
 bool CLayerManager::RunGsf(uint32_t now) { return m_gsf ? m_gsf->Step(now) : false; }
-
-void CLayerManager::UpdateScrollAndShake(uint32_t) {}
 
 void CLayerManager::ResetMode(uint8_t what) {
   switch (what) {

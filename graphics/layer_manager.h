@@ -18,11 +18,13 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine_objects.h"
 #include "engine/message_window_set.h"
 #include "engine/script_graphics.h"
 #include "graphics/frame_player.h"
+#include "graphics/region.h"
 #include "graphics/surface.h"
 #include "platform/fonts.h"
 #include "platform/types.h"
@@ -66,6 +68,19 @@ struct ScrollViewState {
   int32_t elapsed = 0;
   plat::Point applied;
   plat::Point last_cursor;
+};
+
+// The clipped rectangle a transition brings from its source layer onto the
+// screen surface.
+struct TransitionWork {
+  int32_t layer = 0;
+  plat::Rect src;   // in the source layer
+  plat::Point dst;  // in the screen surface
+  int32_t width = 0;
+  int32_t height = 0;
+  uint8_t bytes_per_pixel = 4;  // 1 for an 8-bit source layer
+  const CSurface* source = nullptr;
+  CSurface* screen = nullptr;
 };
 
 class CLayerManager : public ILayerManager, public IScriptGraphics {
@@ -191,6 +206,23 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
 
   // Ends the script's wait (lasting work done).
   void EndScriptWait();
+  // Told of every step an effect shows: the time and the window rectangles.
+  using StepObserver = std::function<void(uint32_t now, const std::vector<plat::Rect>& window_rects)>;
+  void SetStepObserver(StepObserver observer) { step_observer_ = std::move(observer); }
+
+  // ---- Scroll view and shake (scroll_shake.cpp) --------------------------------
+  void StepScrollView(uint32_t now);
+  // Moves the view by (dx, dy): without commit the screen is repainted from
+  // the scroll view's layer, with commit the view is copied into the screen
+  // surface.
+  void MoveScrollView(int32_t dx, int32_t dy, bool commit);
+  // The right button while the scroll view is on.
+  void OnScrollClick();
+  // The left button went down at `point` (client coordinates).
+  void HitScrollView(plat::Point point);
+  // The pointer moved to `point` with the buttons `flags` held (bit 0 left).
+  void OnScrollDrag(uint32_t flags, plat::Point point);
+  void StepShake(uint32_t now);
 
   // ---- Thumbnails -------------------------------------------------------------
   // Bytes of one save thumbnail (the program's size, 3 bytes a pixel).
@@ -242,6 +274,7 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
   int32_t m_visibleLayer = 0;
   int32_t m_visibleX = 0;
   int32_t m_visibleY = 0;
+  TransitionWork m_transition;
   std::array<std::unique_ptr<CSurface>, kLayerCount> m_layers;
   CSurface m_work;
   std::unique_ptr<IMessageWindowSet> m_messageWindows;
@@ -258,6 +291,7 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
   uint8_t m_scrollViewOn = 0;
   std::unique_ptr<IFramePlayer> m_gsf;
   uint8_t m_transitionRunning = 0;
+  int32_t m_ruleLevel = 0;  // the running rule transition's level
   int32_t m_wrapWidth = 30;
   int32_t m_firstIndentedLine = 2;
   int32_t m_indentWidth = 1;
@@ -278,8 +312,53 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
   void BlendRect(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer, int32_t dx,
                  int32_t dy, int32_t weight, bool masked);
 
+  // ---- The effects (transition_effects.cpp) ---------------------------------------
+  uint32_t ClockNow();
+  uint32_t PollClock();
+  // Polls the clock until `t` has come.
+  void WaitUntil(uint32_t t);
+  bool SkipRequested();
+  const PixelKernels& EffectKernels() const { return m_mmx ? Kernels() : PlainKernels(); }
+  // Rectangles relative to the transition's clipped rectangle.
+  void CopyToScreen(const plat::Rect& r);
+  void CopyToScreen(const Region& region);
+  void CopyPixelToScreen(int32_t x, int32_t y);
+  // The source pixel (x, y) of the clipped rectangle as a 32-bit pixel.
+  uint32_t SourcePixel(int32_t x, int32_t y) const;
+  // Shows the screen surface's parts under the region on the window: one step.
+  void PresentStep(const Region& region);
+  void PresentStep(const plat::Rect& r);
+  // Shows `src` of `surface` at `window_point` of the window: one step.
+  void PresentSurface(const CSurface& surface, const plat::Rect& src, plat::Point window_point);
+  // The destination rectangle in window coordinates.
+  plat::Rect WindowRectOfTransition() const;
+  void FinalCopy();
+  void DissolveCells(int32_t duration);
+  void Wipe(int32_t duration, bool rows, bool reverse);
+  void DissolveBands(int32_t duration, bool rows, bool reverse);
+  void MosaicResolve(int32_t duration, bool centre);
+  void MosaicDissolve(int32_t duration, bool centre);
+  void FillMosaic(int32_t b, bool centre);
+  void BlindsGrow(int32_t duration, int32_t period, int32_t growth, bool columns);
+  void BlindsSweep(int32_t duration, int32_t period, int32_t strip, bool columns);
+  void CrossFadeRect(int32_t duration);
+  void StaggeredBands(int32_t duration, int32_t thickness, int32_t growth, int32_t mode, int32_t delay,
+                      bool columns);
+  void RevealTransition(int32_t duration, int32_t kind);
+  // ---- Rule transitions and fades (rule_transitions.cpp) ---------------------------
+  void RunRuleTransition(CSurface& screen, int32_t mode, const CSurface& source, int32_t p3, bool order, int32_t p5,
+                         std::string_view rule_name);
+  void RuleWeights(int32_t mode, int64_t t, int64_t end, int32_t p3, bool order, int32_t p5,
+                   std::array<uint32_t, 256>& weights);
+  // The fade's frames and final picture, without the repaint and the wait.
+  void RunColorFade(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue);
+  void ShowFadeFailure(const char* text_utf8);
+  // A strip of lines [from, to) across the clipped rectangle (columns or rows).
+  plat::Rect Strip(int32_t from, int32_t to, bool columns) const;
+
   EngineContext& ctx_;
   WindowSetMaker make_windows_;
+  StepObserver step_observer_;
   FontMaker make_font_;
   LayerLinks links_;
 };

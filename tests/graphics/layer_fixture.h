@@ -13,6 +13,7 @@
 
 #include "box_font.h"
 #include "engine/host_window.h"
+#include "engine/keyboard_state.h"
 #include "fixtures/headless_engine.h"
 #include "graphics/layer_manager.h"
 #include "surface_checks.h"
@@ -134,6 +135,8 @@ class LayerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ctx()->host = &host_;
+    keyboard_ = std::make_unique<CKeyboardState>(engine_.platform());
+    ctx()->keyboard = keyboard_.get();
     ASSERT_TRUE(engine_.platform()->window().Create("test", false, plat::Point{0, 0}));
     auto windows = std::make_unique<MarkerWindows>();
     windows_ = windows.get();
@@ -150,7 +153,18 @@ class LayerFixture : public ::testing::Test {
     layers_->Connect(LayerLinks{&archive_});
     host_.paint = [this](const plat::Rect& r) { layers_->Paint(engine_.platform()->window(), &r); };
   }
-  void TearDown() override { ctx()->host = nullptr; }
+  void TearDown() override {
+    ctx()->host = nullptr;
+    ctx()->keyboard = nullptr;
+  }
+  uint32_t Now() { return engine_.platform()->vclock().Now(); }
+  // Holds or lets go of a key as the devices report it (the skip test reads that).
+  void Hold(uint8_t vk, bool on) {
+    plat::ScriptedEvent e;
+    e.type = on ? plat::ScriptedEvent::Type::kHold : plat::ScriptedEvent::Type::kRelease;
+    e.vk = vk;
+    engine_.platform()->Apply(e);
+  }
 
   EngineContext* ctx() { return engine_.context(); }
   const std::vector<uint32_t>& Frame() { return engine_.platform()->window().Frame(); }
@@ -179,6 +193,7 @@ class LayerFixture : public ::testing::Test {
 
   fixtures::HeadlessEngine engine_;
   RecordingHost host_;
+  std::unique_ptr<CKeyboardState> keyboard_;
   PictureArchive archive_;
   MarkerWindows* windows_ = nullptr;
   std::unique_ptr<CLayerManager> layers_;

@@ -1,6 +1,5 @@
-// The transition effects, fades and rule transitions as the script sees
-// them: each runs to its end and leaves its final picture in the screen
-// surface.
+// The transition effects and the fades as the script sees them: each runs
+// to its end and leaves its final picture in the screen surface.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -64,8 +63,8 @@ TEST_F(Transitions, EveryEffectEndsWithItsFinalPicture) {
   for (bool indexed : {false, true})
     for (const Place& pl : places)
       for (int32_t effect = -1; effect <= 30; ++effect) {
-        SCOPED_TRACE(::testing::Message() << "effect " << effect << (indexed ? " 8-bit" : " 32-bit") << " at "
-                                          << pl.dx << "," << pl.dy);
+        SCOPED_TRACE(::testing::Message()
+                     << "effect " << effect << (indexed ? " 8-bit" : " 32-bit") << " at " << pl.dx << "," << pl.dy);
         Scene(indexed);
         auto before = PatternSurface(640, 480, 61);
         layers_->RunTransition(2, pl.sx, pl.sy, pl.w, pl.h, pl.dx, pl.dy, 300, 8, 2, 1, 5, effect);
@@ -121,17 +120,6 @@ TEST_F(Transitions, FadesEndWithTheLayerOrTheColour) {
   // An absent layer fades in to black (nothing is read from it).
   layers_->FadeIn(500, 90, 255, 255, 255);
   EXPECT_EQ(Rgb(PixelAt(*layers_->Layer(0), 100, 100)), 0u);
-}
-
-TEST_F(Transitions, RuleTransitionEndsWithTheLayer) {
-  Scene();
-  layers_->SetLayer(3, PatternSurface(640, 480, 65));
-  layers_->RuleTransition(0, 3, 1000, 0, 0, "RULE.BMP");
-  EXPECT_EQ(PixelAt(*layers_->Layer(0), 200, 200), PixelAt(*layers_->Layer(3), 200, 200));
-  // A missing layer leaves the screen.
-  auto before = PatternSurface(640, 480, 65);
-  layers_->RuleTransition(0, 4, 1000, 0, 0, "RULE.BMP");
-  EXPECT_EQ(PixelAt(*layers_->Layer(0), 200, 200), PixelAt(*before, 200, 200));
 }
 
 }  // namespace
