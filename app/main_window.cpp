@@ -147,6 +147,9 @@ void CMainWnd::ConnectScript() {
   links.movie = m_movie.get();
   links.save = m_saveFile.get();
   links.graphics = m_layers ? m_layers->graphics() : nullptr;
+  links.sound_manager = sound();
+  links.midi = m_midi.get();
+  links.mixer = m_mixer.get();
   m_script->Connect(links);
 }
 

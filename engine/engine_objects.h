@@ -66,6 +66,13 @@ class IMidiPlayer : public IMidiIdle {
   virtual void SetPaused(uint8_t paused) = 0;
   // A fade-in or fade-out of the song is under way (the script waits meanwhile).
   virtual bool IsFading() = 0;
+  // What the music commands ask (the players that have no song do nothing).
+  virtual bool Play(void* window, uint8_t loop, uint8_t restart) { return false; }
+  // Lengths in the player's 2 ms ticks.
+  virtual void FadeIn(int32_t length) {}
+  virtual void FadeOut(int32_t length) {}
+  virtual bool IsFadeInPending() const { return false; }
+  virtual bool IsFadeOutPending() const { return false; }
 };
 
 // The mixer's volume lines: 0 wave output, 1 synthesizer (the MIDI line),
@@ -90,6 +97,15 @@ class ISoundManager : public ISoundIdle {
   // Every channel silent while paused, the loaded sounds kept (a companion
   // program runs meanwhile); resuming plays on where they were.
   virtual void SetOutputPaused(bool paused) = 0;
+  // What the music commands ask of a channel (channel 33 is the streamed
+  // music); a manager without channels does nothing.
+  virtual void Play(int32_t ch, uint8_t loop, uint8_t wait) {}
+  virtual void SetChannelVolume(int32_t ch, uint8_t volume) {}
+  virtual bool PrepareFadeIn(int32_t ch, uint32_t ms) { return false; }
+  virtual bool FadeOutChannel(int32_t ch, uint32_t ms) { return false; }
+  virtual bool IsFadingIn(int32_t ch) const { return false; }
+  virtual bool IsFadingOut(int32_t ch) const { return false; }
+  virtual bool IsAnyChannelPlaying() { return false; }
 };
 
 class ISoundSystem {

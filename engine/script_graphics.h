@@ -58,6 +58,17 @@ class IScriptGraphics {
   virtual void FadeIn(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue) = 0;
   virtual void RuleTransition(int32_t mode, int32_t layer, int32_t p3, int32_t p4, int32_t p5,
                               std::string_view rule_name) = 0;
+  // Called with the clock's time at each of its polls while a timed picture
+  // runs (the transitions with music keep the music's fade going through
+  // it); empty: nothing is called.
+  using PollTick = std::function<void(uint32_t now)>;
+  virtual void SetPollTick(PollTick tick) = 0;
+  // The screen fades out to the colour for the colour fade with music: it
+  // keeps the transition-running flag set while it runs, does not end the
+  // script's wait, stops before any frame once `stop` answers true, and
+  // repaints only when it did not stop. A duration of 0 or less has no frames.
+  virtual void FadeInOnThread(int32_t duration, uint8_t red, uint8_t green, uint8_t blue,
+                              const std::function<bool()>& stop) = 0;
 
   // ---- Lasting motions (they end the script's wait when they finish) ----------
   // False when there is nothing to scroll (the wait is the caller's to end).

@@ -6,6 +6,8 @@
 namespace engine {
 
 class ICursorIdle;
+class IMidiPlayer;
+class IMixerVolume;
 class IMessageWindowService;
 class IMoviePlayer;
 class ISaveFile;
@@ -13,6 +15,7 @@ class IScenarioNotice;
 class IScriptGraphics;
 class IScriptHost;
 class ISoundIdle;
+class ISoundManager;
 
 struct ScriptLinks {
   ISoundIdle* sound = nullptr;               // the channels: playing, stopped
@@ -23,6 +26,9 @@ struct ScriptLinks {
   IMoviePlayer* movie = nullptr;
   ISaveFile* save = nullptr;                 // the save file's header
   IScriptGraphics* graphics = nullptr;       // the screen: layers, text, transitions
+  ISoundManager* sound_manager = nullptr;    // the channels as the music commands start and fade them
+  IMidiPlayer* midi = nullptr;
+  IMixerVolume* mixer = nullptr;
 };
 
 }  // namespace engine

@@ -188,6 +188,9 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
   void FadeIn(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue) override;
   void RuleTransition(int32_t mode, int32_t layer, int32_t p3, int32_t p4, int32_t p5,
                       std::string_view rule_name) override;
+  void SetPollTick(PollTick tick) override { poll_tick_ = std::move(tick); }
+  void FadeInOnThread(int32_t duration, uint8_t red, uint8_t green, uint8_t blue,
+                      const std::function<bool()>& stop) override;
   bool BeginScrollView(int32_t kind, int32_t layer, const plat::Rect& source, const plat::Rect& viewport,
                        plat::Point start, plat::Point end, int32_t duration) override;
   bool BeginShake(int32_t count, int32_t ax, int32_t ay, int32_t duration) override;
@@ -351,7 +354,10 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
   void RuleWeights(int32_t mode, int64_t t, int64_t end, int32_t p3, bool order, int32_t p5,
                    std::array<uint32_t, 256>& weights);
   // The fade's frames and final picture, without the repaint and the wait.
-  void RunColorFade(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue);
+  // False when `stop` (if given) answered true before a frame: the screen
+  // surface then keeps what it had.
+  bool RunColorFade(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue,
+                    const std::function<bool()>* stop = nullptr);
   void ShowFadeFailure(const char* text_utf8);
   // A strip of lines [from, to) across the clipped rectangle (columns or rows).
   plat::Rect Strip(int32_t from, int32_t to, bool columns) const;
@@ -359,6 +365,7 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
   EngineContext& ctx_;
   WindowSetMaker make_windows_;
   StepObserver step_observer_;
+  PollTick poll_tick_;
   FontMaker make_font_;
   LayerLinks links_;
 };

@@ -163,17 +163,28 @@ void CLayerManager::FadeIn(int32_t duration, int32_t layer, uint8_t red, uint8_t
   EndScriptWait();
 }
 
-void CLayerManager::RunColorFade(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue) {
+void CLayerManager::FadeInOnThread(int32_t duration, uint8_t red, uint8_t green, uint8_t blue,
+                                   const std::function<bool()>& stop) {
+  m_transitionRunning = 1;
+  const bool done = RunColorFade(duration, -1, red, green, blue, &stop);
+  m_transitionRunning = 0;
+  if (done) Repaint(kFull);
+}
+
+bool CLayerManager::RunColorFade(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue,
+                                 const std::function<bool()>* stop) {
+  auto stopped = [stop] { return stop && *stop && (*stop)(); };
   std::unique_ptr<CSurface> work = NewScreenSurface();
   if (!work) {
     ShowFadeFailure("ワークの作成に失敗しました。\nメモリ不足の可能性があります。");
-    return;
+    return true;
   }
   std::unique_ptr<uint8_t[]> picture(new (std::nothrow) uint8_t[static_cast<size_t>(kW) * kH * 3]);
   if (!picture) {
     ShowFadeFailure("メモリ不足の為、フェードインの実行ができません。");
-    return;
+    return true;
   }
+  if (stopped()) return false;
   CSurface* screen = GetScreenSurface();
   const plat::Rect visible{m_visibleX, m_visibleY, m_visibleX + kW, m_visibleY + kH};
   work->Fill(0, 0, 0);
@@ -202,6 +213,10 @@ void CLayerManager::RunColorFade(int32_t duration, int32_t layer, uint8_t red, u
           std::min<uint64_t>(static_cast<uint64_t>(PollClock() - start) * 255 / static_cast<uint32_t>(duration), 255));
       if (raw == previous) continue;
       previous = raw;
+      if (stopped()) {
+        m_transitionPicture.reset();
+        return false;
+      }
       const uint32_t a = layer < 0 ? 255 - raw : raw;
       for (int c = 0; c < 3; ++c)
         for (uint32_t i = 0; i < 256; ++i)
@@ -218,7 +233,7 @@ void CLayerManager::RunColorFade(int32_t duration, int32_t layer, uint8_t red, u
     }
   }
   work = std::move(m_transitionPicture);
-  if (!screen) return;
+  if (!screen) return true;
   if (layer >= 0) {
     for (int32_t y = 0; y < kH; ++y)
       for (int32_t x = 0; x < kW; ++x) std::memcpy(wp.At32(x, y), &picture[(static_cast<size_t>(y) * kW + x) * 3], 3);
@@ -226,6 +241,7 @@ void CLayerManager::RunColorFade(int32_t duration, int32_t layer, uint8_t red, u
   } else {
     screen->FillRectRgb(visible, red, green, blue);
   }
+  return true;
 }
 
 void CLayerManager::ShowFadeFailure(const char* text_utf8) {

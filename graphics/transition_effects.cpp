@@ -47,7 +47,11 @@ inline uint32_t Load32(const uint8_t* p) {
 
 uint32_t CLayerManager::ClockNow() { return ctx_.platform ? ctx_.platform->clock().Now() : 0; }
 
-uint32_t CLayerManager::PollClock() { return ctx_.platform ? ctx_.platform->clock().Poll() : 0; }
+uint32_t CLayerManager::PollClock() {
+  const uint32_t now = ctx_.platform ? ctx_.platform->clock().Poll() : 0;
+  if (poll_tick_) poll_tick_(now);
+  return now;
+}
 
 void CLayerManager::WaitUntil(uint32_t t) {
   if (!ctx_.platform) return;

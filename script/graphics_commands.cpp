@@ -9,10 +9,15 @@
 #include <string>
 
 #include "engine/engine_context.h"
+#include "engine/host_window.h"
+#include "engine/script_host.h"
 #include "engine/script_graphics.h"
 #include "engine/text_helpers.h"
 #include "engine/user_messages.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/platform.h"
+#include "script/music_fades.h"
 #include "script/opcode_table.h"
 #include "script/script_core.h"
 
@@ -99,20 +104,89 @@ uint32_t CmdFadeToColor(ScriptCore& s, int32_t) {
   return Completed(s);
 }
 
+plat::Clock* EngineClock() {
+  return EngineContext::Current() && Ctx().platform ? &Ctx().platform->clock() : nullptr;
+}
+
+// A transition that changes the music too: `run` draws it while the music's
+// fade of `mode` (1 in, 2 out) goes on through the window's slow tick at
+// each poll of the clock. The loop that keeps the fade going makes its first
+// pass before the picture starts and its last once the fade is over; after
+// the picture, whether it is over is asked every 100 ms, so the command
+// ends only when both are done.
+template <typename Run>
+void RunBesideMusicFade(ScriptCore& s, IScriptGraphics& g, uint8_t mode, Run run) {
+  bool over = false;
+  auto pass = [&s, &over, mode](uint32_t now) {
+    if (!over) over = !MusicFadePass(s, mode, now);
+  };
+  plat::Clock* clock = EngineClock();
+  pass(clock ? clock->Now() : 0);
+  g.SetPollTick(pass);
+  run();
+  g.SetPollTick({});
+  while (!over && clock) {
+    const uint32_t base = clock->Now();
+    while (!over && !plat::Elapsed(clock->Now(), base, 100)) {
+      pass(clock->Now());
+      if (!over) clock->Sleep(1);
+    }
+    const uint32_t spent = clock->Now() - base;
+    if (spent < 100) clock->Sleep(100 - spent);
+  }
+}
+
+void RepaintScreen() {
+  if (EngineContext::Current() && Ctx().host) Ctx().host->RepaintRect(plat::Rect{0, 0, 640, 480});
+}
+
+// The colour fade with music: the music fades out over the same time while
+// the screen fades to the colour, the window's slow tick running between the
+// frames; the fade stops once the quit is confirmed. The wait is left to the
+// window, which stops the music if it still plays and then ends it.
+void StartColorFadeThread(ScriptCore& s, IScriptGraphics& g, int32_t duration, uint8_t r, uint8_t gr, uint8_t b) {
+  IScriptHost* host = s.links().host;
+  FadeOutMusic(s, duration);
+  if (host) host->SetColorFadeRunning(true);
+  g.SetPollTick([host](uint32_t now) {
+    if (host && !host->IsQuitting()) host->RunSlowTick(now);
+  });
+  g.FadeInOnThread(duration, r, gr, b, [host] { return host && host->IsQuitting(); });
+  g.SetPollTick({});
+  if (host) host->SetColorFadeRunning(false);
+}
+
 // Op 85: value duration, bytes red, green, blue, music flag: the visible
 // layer fades out to the colour (or is filled with it at once); with the
-// flag, and music on, the music stops too.
+// flag, and music on, the music fades out beside it (or stops at once when
+// there is no time or a skip runs).
 uint32_t CmdFadeToColorStopMusic(ScriptCore& s, int32_t) {
   int32_t duration = s.ReadValue();
   uint8_t r = s.ReadByte(), gr = s.ReadByte(), b = s.ReadByte(), music = s.ReadByte();
   IScriptGraphics* g = Screen(s);
   if (!g || s.m_stopped) return Completed(s);
   const bool with_music = music != 0 && EngineContext::Current() && Ctx().settings.m_musicOn != 0;
-  if (duration == 0 || (with_music && s.IsSkipping(false)))
+  if (with_music) {
+    if (duration != 0 && !s.IsSkipping(false)) {
+      IScriptHost* host = s.links().host;
+      if (host) host->HoldRightButton();
+      StartColorFadeThread(s, *g, duration, r, gr, b);
+      if (host) {
+        host->SetMusicStopPending();
+        return 1;
+      }
+      // Without a window nothing would end the wait.
+      return Completed(s);
+    }
+    g->FillLayer(g->VisibleLayer(), r, gr, b);
+    StopMusic(s);
+    s.StopMusicState();
+    return Completed(s);
+  }
+  if (duration == 0)
     g->FillLayer(g->VisibleLayer(), r, gr, b);
   else
     g->FadeIn(duration, -1, r, gr, b);
-  if (with_music) s.StopMusicState();
   return Completed(s);
 }
 
@@ -214,21 +288,31 @@ uint32_t CmdStopAnimation(ScriptCore& s, int32_t) {
 
 // Ops 94 and 95: byte effect, value layer, x, y, width, height, duration,
 // dx, dy, the extras of the effect, and for op 94 the music's loop switch
-// and a value. The transition runs to its end; the screen is repainted and
-// the wait ends.
+// and a value. Op 94 starts the music with a fade-in of the transition's
+// duration, op 95 fades it out over it; the transition runs beside the
+// fade, and the command ends when both are over: the screen is repainted
+// and the wait ends.
 uint32_t CmdTransitionWithMusic(ScriptCore& s, int32_t start_music) {
   const uint8_t e = s.ReadByte();
   const int32_t layer = s.ReadValue();
   const RectOperands r = ReadRect(s);
   const int32_t duration = s.ReadValue(), dx = s.ReadValue(), dy = s.ReadValue();
   const Extras x = ReadExtras(s, e);
+  int32_t loop_switch = 0;
   if (start_music) {
-    s.ReadValue();  // the loop switch
+    loop_switch = s.ReadValue();
     s.ReadValue();  // passed on and not used
   }
   IScriptGraphics* g = Screen(s);
-  if (g && !s.m_stopped)
+  if (!g || s.m_stopped) return Completed(s);
+  if (start_music)
+    StartMusicWithFadeIn(s, duration, loop_switch == 0 ? 1 : 0);
+  else
+    FadeOutMusic(s, duration);
+  RunBesideMusicFade(s, *g, start_music ? 1 : 2, [&] {
     g->RunTransition(layer, r.x, r.y, r.w, r.h, dx, dy, duration, x.p[0], x.p[1], x.p[2], x.p[3], e - 2);
+  });
+  RepaintScreen();
   return Completed(s);
 }
 

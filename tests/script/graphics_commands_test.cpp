@@ -79,6 +79,10 @@ class RecordingScreen final : public IScriptGraphics {
     Log("transition", {l, x, y, w, h, dx, dy, d, p9, p10, p11, p12, e});
   }
   void FadeIn(int32_t d, int32_t l, uint8_t r, uint8_t g, uint8_t b) override { Log("fade", {d, l, r, g, b}); }
+  void SetPollTick(PollTick) override {}
+  void FadeInOnThread(int32_t d, uint8_t r, uint8_t g, uint8_t b, const std::function<bool()>&) override {
+    Log("threadfade", {d, r, g, b});
+  }
   void RuleTransition(int32_t mode, int32_t l, int32_t p3, int32_t p4, int32_t p5, std::string_view name) override {
     Log("rule " + std::string(name), {mode, l, p3, p4, p5});
   }
