@@ -66,11 +66,13 @@ void StopMusic(ScriptCore& s) {
 
 bool MusicFadePass(ScriptCore& s, uint8_t mode, uint32_t now) {
   const ScriptLinks& l = s.links();
-  if (l.host && l.host->IsQuitting()) return false;
-  if (l.host) l.host->RunSlowTick(now);
+  // Without the window nothing moves the fades on.
+  if (!l.host || l.host->IsQuitting()) return false;
+  l.host->RunSlowTick(now);
   switch (s.GetMusicKind()) {
     case 1:
-      if (!l.midi) return false;
+      // A song that does not play (none loaded) never ends its fade.
+      if (!l.midi || !l.midi->IsPlaying()) return false;
       return mode == 1 ? l.midi->IsFadeInPending() : l.midi->IsFadeOutPending();
     case 2:
       if (!l.sound_manager) return false;

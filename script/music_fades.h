@@ -21,7 +21,8 @@ void StopMusic(ScriptCore& s);
 // One pass of the loop that keeps the music's fade going while a transition
 // holds the thread: the window's slow tick, then whether the fade of `mode`
 // (1 fading in, 2 fading out) is still under way. False: the loop is over
-// (the quit was confirmed, no music, no player, or the fade is done).
+// (the quit was confirmed, no window, no music, no player, a MIDI song that
+// does not play, or the fade is done).
 bool MusicFadePass(ScriptCore& s, uint8_t mode, uint32_t now);
 
 }  // namespace engine

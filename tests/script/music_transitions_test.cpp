@@ -109,7 +109,7 @@ class MidiSong final : public IMidiPlayer {
   bool IsFading() override { return fade.in || fade.out; }
   bool Play(void*, uint8_t loop, uint8_t) override {
     log.push_back("play loop " + std::to_string(loop));
-    playing = true;
+    playing = has_song;
     return true;
   }
   void FadeIn(int32_t length) override { Begin(true, length); }
@@ -121,6 +121,7 @@ class MidiSong final : public IMidiPlayer {
   }
 
   bool device = true;
+  bool has_song = true;
   bool playing = false;
   Fade fade;
   std::vector<std::string> log;
@@ -264,6 +265,27 @@ TEST_F(MusicTransitionTest, MidiWithoutDeviceIsNotStartedButCountsAsPlaying) {
   CScriptContext& s = Run(94, Transition(2, 200).Val(0).Val(0), 1);
   EXPECT_TRUE(midi_.log.empty());
   EXPECT_TRUE(s.IsMusicPlaying());
+}
+
+// A MIDI fade-in of a song that does not play (none loaded) would never
+// end: the command waits only for the picture.
+TEST_F(MusicTransitionTest, MidiFadeInWithoutASongWaitsOnlyForThePicture) {
+  midi_.has_song = false;
+  Run(94, Transition(2, 200).Val(0).Val(0), 1);
+  EXPECT_EQ(midi_.log, (std::vector<std::string>{"stop", "fade in 200", "play loop 1"}));
+  EXPECT_TRUE(midi_.fade.in);
+  ASSERT_FALSE(frames_.empty());
+  EXPECT_LE(end_ - frames_.back(), 1u);
+}
+
+// A MIDI fade-in runs on beside the picture until it is done.
+TEST_F(MusicTransitionTest, MidiFadeInEndsTheCommandWhenDone) {
+  Run(94, Transition(2, 200).Val(0).Val(0), 1);
+  EXPECT_EQ(midi_.log, (std::vector<std::string>{"stop", "fade in 200", "play loop 1"}));
+  EXPECT_FALSE(midi_.fade.in);
+  ASSERT_FALSE(midi_.fade.curve.empty());
+  EXPECT_EQ(midi_.fade.curve.back().second, 127);
+  EXPECT_LE(end_ - midi_.fade.curve.back().first, 100u);
 }
 
 // A quit confirmed during the transition ends the music's loop; the picture
