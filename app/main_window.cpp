@@ -148,8 +148,8 @@ bool CMainWnd::OnCreate() {
         plat::PathForWrite(DataFolderPath(0), ctx_.profile.save_file);
     m_saveFile->Open(p ? *p : DataFolderPath(0) / ctx_.profile.save_file);
   }
-  m_layers->ConnectData(m_imageArchive.get(), m_saveFile.get());
   if (!(m_script = factory_->CreateScriptContext()) || !m_script->HasCodeBlock()) return false;
+  m_layers->Connect(LayerLinks{m_imageArchive.get(), m_dataArchives.get(), m_saveFile.get(), m_script.get()});
   if (!(m_cursorSet = factory_->CreateCursorSet(w, m_dataArchives.get()))) return false;
   m_cursorSet->SetDefaultCursor(-2);
   if (!(m_popupMenu = factory_->CreatePopupMenu())) return false;
@@ -170,6 +170,10 @@ void CMainWnd::ConnectScript() {
   links.layers = m_layers.get();
   links.movie = m_movie.get();
   links.save = m_saveFile.get();
+  links.graphics = m_layers ? m_layers->graphics() : nullptr;
+  links.sound_manager = sound();
+  links.midi = m_midi.get();
+  links.mixer = m_mixer.get();
   m_script->Connect(links);
 }
 

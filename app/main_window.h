@@ -139,6 +139,14 @@ class CMainWnd : public IHostWindow, public IScriptHost {
   void SetTextPopupValue(uint8_t value) override;
   void SetScreenVariant(int32_t n, int32_t value) override;
   void SetScreenString(int32_t n, int32_t i, const std::string& text) override;
+  void RunSlowTick(uint32_t now) override { SlowTick(now); }
+  bool IsQuitting() override { return m_quitting != 0; }
+  void HoldRightButton() override {
+    m_savedRightButton = m_rightButtonActive;
+    m_rightButtonActive = 0;
+  }
+  void SetColorFadeRunning(bool running) override { m_fadeThreadRunning = running ? 1 : 0; }
+  void SetMusicStopPending() override { m_musicStopPending = 1; }
   void SetMenuEnable(MenuEnable item, bool on) override;
   // Steps aside while the program runs (hidden in a window, modal in full
   // screen, the sound paused), waits for it in a message loop and comes back.

@@ -106,6 +106,80 @@ void StretchThumbnail(benchmark::State& state, const PixelKernels* k) {
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 
+// The masked constant blend of an alpha layer (weight 180 through the alpha
+// of a character picture).
+void BlendWeighted(benchmark::State& state, const PixelKernels* k) {
+  auto src = Pattern(kFrameBytes, 9), dst = Pattern(kFrameBytes, 10);
+  auto alpha = SpriteAlpha();
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i * 180 / 255);
+  for (auto _ : state) {
+    k->blend_weighted(dst.data(), kW * 4, src.data(), kW * 4, alpha.data(), kW, table, kW, kH);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
+// The hot steps of the dissolve and mosaic transitions, each run over a
+// whole frame per iteration: the 64 cell classes of the cell dissolve, the
+// 16 row classes of every column of the band dissolve, and one pass of
+// 2 x 2 mosaic blocks.
+void DissolveCellsFrame(benchmark::State& state, const PixelKernels* k) {
+  auto src = Pattern(kFrameBytes, 11);
+  std::vector<uint8_t> dst(kFrameBytes);
+  for (auto _ : state) {
+    for (int c = 0; c < 64; ++c) {
+      const int cx = c % 8, cy = c / 8;
+      k->copy_grid(dst.data() + cy * kW * 4 + cx * 4, kW * 4 * 8, src.data() + cy * kW * 4 + cx * 4, kW * 4 * 8, 8,
+                   (kW - cx + 7) / 8, (kH - cy + 7) / 8);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
+void DissolveBandsFrame(benchmark::State& state, const PixelKernels* k) {
+  auto src = Pattern(kFrameBytes, 12);
+  std::vector<uint8_t> dst(kFrameBytes);
+  for (auto _ : state) {
+    for (int x = 0; x < kW; ++x)
+      for (int r = 0; r < 16; ++r)
+        k->copy_grid(dst.data() + r * kW * 4 + x * 4, kW * 4 * 16, src.data() + r * kW * 4 + x * 4, kW * 4 * 16, 0,
+                     1, (kH - r + 15) / 16);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
+void MosaicFrame(benchmark::State& state, const PixelKernels* k) {
+  auto src = Pattern(kFrameBytes, 13);
+  std::vector<uint8_t> dst(kFrameBytes);
+  for (auto _ : state) {
+    for (int y = 0; y < kH; y += 2)
+      for (int x = 0; x < kW; x += 2) {
+        uint32_t px;
+        std::memcpy(&px, src.data() + (y + 1) * kW * 4 + (x + 1) * 4, 4);
+        k->fill(dst.data() + y * kW * 4 + x * 4, kW * 4, px, 2, 2);
+      }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
+// One frame of a rule transition: new and old pictures, the mask and a
+// weight table with every kind of weight in it.
+void RuleStep(benchmark::State& state, const PixelKernels* k) {
+  auto fresh = Pattern(kFrameBytes, 14), old = Pattern(kFrameBytes, 15), mask = Pattern(kW * kH, 16);
+  std::vector<uint8_t> dst(kFrameBytes);
+  uint32_t weights[256];
+  for (int m = 0; m < 256; ++m) weights[m] = m < 64 ? 256u : m < 128 ? 256u << 16 : m | ((255u - m) << 16);
+  for (auto _ : state) {
+    k->rule_step(dst.data(), fresh.data(), old.data(), mask.data(), weights, kW * kH);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
 const char* LevelName(engine::SimdLevel l) {
   switch (l) {
     case engine::SimdLevel::kPlain: return "plain";
@@ -120,7 +194,12 @@ int Register() {
   using Fn = void (*)(benchmark::State&, const PixelKernels*);
   const std::pair<const char*, Fn> kernels[] = {{"blend", Blend},          {"blend_alpha128", BlendHalf}, {"masked_blit", MaskedBlit},
                                                 {"fill", Fill},            {"stretch_320x240_up", StretchUp},
-                                                {"stretch_thumbnail", StretchThumbnail}};
+                                                {"stretch_thumbnail", StretchThumbnail},
+                                                {"blend_weighted", BlendWeighted},
+                                                {"dissolve_cells_frame", DissolveCellsFrame},
+                                                {"dissolve_bands_frame", DissolveBandsFrame},
+                                                {"mosaic_2x2_frame", MosaicFrame},
+                                                {"rule_step", RuleStep}};
   for (auto [name, fn] : kernels)
     for (auto level : {engine::SimdLevel::kPlain, engine::SimdLevel::kSse2, engine::SimdLevel::kAvx2}) {
       const PixelKernels* k = engine::KernelsFor(level);

@@ -25,7 +25,17 @@ class Window;
 namespace engine {
 
 class IImageArchive;
+class IScriptGraphics;
+class IScriptIdle;
 class ISaveFile;
+
+// What the layer manager reads from and tells (any may be null).
+struct LayerLinks {
+  IImageArchive* images = nullptr;  // the pictures of the layers
+  IDataSet* data = nullptr;         // the "DATA" set: rule images
+  ISaveFile* save = nullptr;        // the stored save thumbnails
+  IScriptIdle* script = nullptr;    // ends the script's wait when lasting work is done
+};
 
 // The movie player. States: 255 made, 0 opened, 1 playing, 2 paused.
 class IMoviePlayer {
@@ -57,6 +67,13 @@ class IMidiPlayer : public IMidiIdle {
   virtual void SetPaused(uint8_t paused) = 0;
   // A fade-in or fade-out of the song is under way (the script waits meanwhile).
   virtual bool IsFading() = 0;
+  // What the music commands ask (the players that have no song do nothing).
+  virtual bool Play(void* window, uint8_t loop, uint8_t restart) { return false; }
+  // Lengths in the player's 2 ms ticks.
+  virtual void FadeIn(int32_t length) {}
+  virtual void FadeOut(int32_t length) {}
+  virtual bool IsFadeInPending() const { return false; }
+  virtual bool IsFadeOutPending() const { return false; }
 };
 
 // The mixer's volume lines: 0 wave output, 1 synthesizer (the MIDI line),
@@ -81,6 +98,15 @@ class ISoundManager : public ISoundIdle {
   // Every channel silent while paused, the loaded sounds kept (a companion
   // program runs meanwhile); resuming plays on where they were.
   virtual void SetOutputPaused(bool paused) = 0;
+  // What the music commands ask of a channel (channel 33 is the streamed
+  // music); a manager without channels does nothing.
+  virtual void Play(int32_t ch, uint8_t loop, uint8_t wait) {}
+  virtual void SetChannelVolume(int32_t ch, uint8_t volume) {}
+  virtual bool PrepareFadeIn(int32_t ch, uint32_t ms) { return false; }
+  virtual bool FadeOutChannel(int32_t ch, uint32_t ms) { return false; }
+  virtual bool IsFadingIn(int32_t ch) const { return false; }
+  virtual bool IsFadingOut(int32_t ch) const { return false; }
+  virtual bool IsAnyChannelPlaying() { return false; }
 };
 
 class ISoundSystem {
@@ -124,9 +150,11 @@ class ILayerManager : public ILayerService, public IMessageWindowService {
   virtual bool Init() = 0;
   // Shows `area` of the composed screen in `window`; null: no update rectangle.
   virtual void Paint(plat::Window& window, const plat::Rect* area) = 0;
-  // The image archive and the save file, once the main window has made them
-  // (either may be null).
-  virtual void ConnectData(IImageArchive* images, ISaveFile* save) {}
+  // The objects the layer manager reads from and tells, once the main window
+  // has made them.
+  virtual void Connect(const LayerLinks& links) {}
+  // The screen as the script's graphics commands reach it (none: they do nothing).
+  virtual IScriptGraphics* graphics() { return nullptr; }
 };
 
 // The archives of one data kind ("DATA", "SE", "VOICE", ...) as the main

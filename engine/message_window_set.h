@@ -35,6 +35,14 @@ class IMessageWindowSet {
   virtual void UpdateAll() = 0;
   // Some window waits for a click.
   virtual bool IsAnyInClickWait() = 0;
+  // Window 0's visible-character count.
+  virtual uint32_t Status() = 0;
+  virtual void SetStatus(uint32_t value) = 0;
+  // Frame-layer switch `which` (0 bold, 1 italic, 2 shadow) and colour slot
+  // (0 text, 1 shadow, 2 third, 0x00BBGGRR) of window `window` (0..7; other
+  // numbers name no window).
+  virtual void SetStyleFlag(int32_t window, int32_t which, bool value, bool recreate) = 0;
+  virtual void SetTextColor(int32_t window, int32_t slot, uint32_t colour) = 0;
 };
 
 }  // namespace engine

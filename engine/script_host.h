@@ -91,6 +91,21 @@ class IScriptHost {
   virtual void BringToTop() = 0;
   // Queues a copy of the request for the screenshot export.
   virtual void RequestScreenImage(const ScreenImageRequest& request) = 0;
+
+  // --- The transitions that change the music at the same time -------------
+  // One pass of the window's slow tick (sound fades, channel ends, message
+  // windows), run between the steps of such a transition so the music's
+  // fade goes on while the picture changes.
+  virtual void RunSlowTick(uint32_t now) {}
+  // The quit has been confirmed.
+  virtual bool IsQuitting() { return false; }
+  // The colour fade with music: the right button is kept aside and off
+  // while it runs; the fade's running byte; and, once the fade is done, the
+  // window's slow tick stops the music and then ends the command's wait and
+  // gives the right button back.
+  virtual void HoldRightButton() {}
+  virtual void SetColorFadeRunning(bool running) {}
+  virtual void SetMusicStopPending() {}
 };
 
 }  // namespace engine

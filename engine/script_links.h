@@ -7,12 +7,16 @@ namespace engine {
 
 class ICursorIdle;
 class ILayerService;
+class IMidiPlayer;
+class IMixerVolume;
 class IMessageWindowService;
 class IMoviePlayer;
 class ISaveFile;
 class IScenarioNotice;
+class IScriptGraphics;
 class IScriptHost;
 class ISoundIdle;
+class ISoundManager;
 
 struct ScriptLinks {
   ISoundIdle* sound = nullptr;               // the channels: playing, stopped
@@ -23,6 +27,10 @@ struct ScriptLinks {
   ILayerService* layers = nullptr;             // the scroll view and the frame animation
   IMoviePlayer* movie = nullptr;
   ISaveFile* save = nullptr;                 // the save file's header
+  IScriptGraphics* graphics = nullptr;       // the screen: layers, text, transitions
+  ISoundManager* sound_manager = nullptr;    // the channels as the music commands start and fade them
+  IMidiPlayer* midi = nullptr;
+  IMixerVolume* mixer = nullptr;
 };
 
 }  // namespace engine

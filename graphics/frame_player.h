@@ -15,8 +15,9 @@ class IFramePlayer {
 
   // An animation is loaded and playing.
   virtual bool IsPlaying() const = 0;
-  // The 640x480 frame on screen (null when none has been decoded).
-  virtual const CSurface* ShownFrame() const = 0;
+  // The 640x480 frame on screen (null when none has been decoded). While an
+  // animation plays it is the screen surface the transitions draw into.
+  virtual CSurface* ShownFrame() const = 0;
   // The number of the frame on screen.
   virtual int32_t ShownFrameNumber() const = 0;
   // One step of the animation's commands; true when a step was made.

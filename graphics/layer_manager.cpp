@@ -69,11 +69,6 @@ bool CLayerManager::Init() {
   return true;
 }
 
-void CLayerManager::ConnectData(IImageArchive* images, ISaveFile* save) {
-  images_ = images;
-  save_ = save;
-}
-
 // ---------------------------------------------------------------------------
 // Layers.
 
@@ -118,17 +113,17 @@ bool CLayerManager::CreateLayer(int32_t layer, int32_t width, int32_t height) {
 // picture at its top left.
 bool CLayerManager::LoadLayerImage(int32_t layer, std::string_view name) {
   int32_t s = Slot(layer);
-  if (s < 0 || !images_) return false;
+  if (s < 0 || !links_.images) return false;
   auto& slot = m_layers[static_cast<size_t>(s)];
   if (slot && slot->m_bitsPerPixel == 8) slot.reset();
   plat::Rect repaint;
   if (!slot) {
-    std::unique_ptr<CSurface> image = images_->LoadImage(name, true);
+    std::unique_ptr<CSurface> image = links_.images->LoadImage(name, true);
     if (!image) return false;
     repaint = plat::Rect{0, 0, image->m_width, image->m_height};
     slot = std::move(image);
   } else {
-    std::unique_ptr<CSurface> image = images_->LoadImage(name, false);
+    std::unique_ptr<CSurface> image = links_.images->LoadImage(name, false);
     if (!image) return false;
     if (slot->m_width <= image->m_width && slot->m_height <= image->m_height) {
       repaint = plat::Rect{0, 0, image->m_width, image->m_height};
@@ -304,7 +299,7 @@ void CLayerManager::BlendRect(int32_t src_layer, int32_t x, int32_t y, int32_t w
 // ---------------------------------------------------------------------------
 // Screen.
 
-const CSurface* CLayerManager::GetScreenSurface() const {
+CSurface* CLayerManager::GetScreenSurface() const {
   if (m_gsf && m_gsf->IsPlaying() && m_gsf->ShownFrame()) return m_gsf->ShownFrame();
   return m_visibleLayer >= 0 && m_visibleLayer < kLayerCount ? m_layers[static_cast<size_t>(m_visibleLayer)].get()
                                                              : nullptr;
@@ -367,9 +362,11 @@ void CLayerManager::ComposeInto(const plat::Rect& src, plat::Point dest) {
   if (m_scrollViewOn && !m_transitionRunning) {
     // The screen surface first, so the area around the viewport is current
     // too; then the viewport from the scroll view's layer.
+    // The viewport lies at its screen position of the composed rectangle.
     if (const CSurface* view = m_layers[m_scroll.layer % kLayerCount].get())
-      m_work.Blit(plat::Point{m_scroll.viewport.left + m_visibleX, m_scroll.viewport.top + m_visibleY}, *view,
-                  m_scroll.view);
+      m_work.Blit(plat::Point{dest.x + m_scroll.viewport.left + m_visibleX - src.left,
+                              dest.y + m_scroll.viewport.top + m_visibleY - src.top},
+                  *view, m_scroll.view);
   }
 }
 
@@ -448,8 +445,6 @@ std::unique_ptr<CSurface> CLayerManager::CaptureScreen() {
 
 bool CLayerManager::RunGsf(uint32_t now) { return m_gsf ? m_gsf->Step(now) : false; }
 
-void CLayerManager::UpdateScrollAndShake(uint32_t) {}
-
 void CLayerManager::ResetMode(uint8_t what) {
   switch (what) {
     case 1: m_mode = 0; break;
@@ -517,8 +512,8 @@ bool CLayerManager::DrawSaveThumbnail(int32_t slot, int32_t layer, int32_t x, in
   if (!t) return false;
   t->Fill(0, 0, 0);
   std::vector<uint8_t> bytes(ThumbnailBytes());
-  if (save_ && slot >= 0 && slot < static_cast<int32_t>(ctx_.profile.slot_count) &&
-      save_->ReadSlotRecord(slot, 56, bytes.data(), bytes.size()) == bytes.size()) {
+  if (links_.save && slot >= 0 && slot < static_cast<int32_t>(ctx_.profile.slot_count) &&
+      links_.save->ReadSlotRecord(slot, 56, bytes.data(), bytes.size()) == bytes.size()) {
     PixelPlane p = t->ColorPlane();
     const uint8_t* in = bytes.data();
     for (int32_t row = 0; row < th; ++row)
@@ -545,6 +540,20 @@ int32_t CLayerManager::GetMessageWindowsState() { return m_messageWindows ? m_me
 
 void CLayerManager::UpdateMessageWindows() {
   if (m_messageWindows) m_messageWindows->UpdateAll();
+}
+
+uint32_t CLayerManager::GetMessageWindowStatus() { return m_messageWindows ? m_messageWindows->Status() : 0; }
+
+void CLayerManager::SetMessageWindowStatus(uint32_t value) {
+  if (m_messageWindows) m_messageWindows->SetStatus(value);
+}
+
+void CLayerManager::SetMessageWindowStyleFlag(int32_t window, int32_t which, bool value, bool recreate) {
+  if (m_messageWindows) m_messageWindows->SetStyleFlag(window, which, value, recreate);
+}
+
+void CLayerManager::SetMessageWindowTextColor(int32_t window, int32_t slot, uint32_t colour) {
+  if (m_messageWindows) m_messageWindows->SetTextColor(window, slot, colour);
 }
 
 bool CLayerManager::IsMessageWindowWaitingForClick() {

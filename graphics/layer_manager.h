@@ -18,10 +18,13 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine_objects.h"
 #include "engine/message_window_set.h"
+#include "engine/script_graphics.h"
 #include "graphics/frame_player.h"
+#include "graphics/region.h"
 #include "graphics/surface.h"
 #include "platform/fonts.h"
 #include "platform/types.h"
@@ -67,7 +70,20 @@ struct ScrollViewState {
   plat::Point last_cursor;
 };
 
-class CLayerManager : public ILayerManager {
+// The clipped rectangle a transition brings from its source layer onto the
+// screen surface.
+struct TransitionWork {
+  int32_t layer = 0;
+  plat::Rect src;   // in the source layer
+  plat::Point dst;  // in the screen surface
+  int32_t width = 0;
+  int32_t height = 0;
+  uint8_t bytes_per_pixel = 4;  // 1 for an 8-bit source layer
+  const CSurface* source = nullptr;
+  CSurface* screen = nullptr;
+};
+
+class CLayerManager : public ILayerManager, public IScriptGraphics {
  public:
   static constexpr int32_t kLayerCount = 128;
 
@@ -87,13 +103,14 @@ class CLayerManager : public ILayerManager {
   // Layers 0 and 1 and the work surface, black; then the message windows (a
   // set that cannot be made is dropped, and Init still succeeds).
   bool Init() override;
-  void ConnectData(IImageArchive* images, ISaveFile* save) override;
+  void Connect(const LayerLinks& links) override { links_ = links; }
+  IScriptGraphics* graphics() override { return this; }
+  const LayerLinks& links() const { return links_; }
   void SetFontMaker(FontMaker maker) { make_font_ = std::move(maker); }
   // The frame-animation player (none: nothing ever plays).
   void SetFramePlayer(std::unique_ptr<IFramePlayer> player) { m_gsf = std::move(player); }
   IFramePlayer* frame_player() { return m_gsf.get(); }
   IMessageWindowSet* message_windows() { return m_messageWindows.get(); }
-  IImageArchive* images() { return images_; }
   EngineContext& ctx() { return ctx_; }
 
   // ---- Layers -------------------------------------------------------------
@@ -105,29 +122,29 @@ class CLayerManager : public ILayerManager {
   // 0..127. Deletes the layer, then makes a black mask-mode one of that size
   // when both are above 0. False when the number is out of range or the
   // surface cannot be made.
-  bool CreateLayer(int32_t layer, int32_t width, int32_t height);
+  bool CreateLayer(int32_t layer, int32_t width, int32_t height) override;
   // The picture `name` of the image archive into the layer (see the .cpp).
-  bool LoadLayerImage(int32_t layer, std::string_view name);
+  bool LoadLayerImage(int32_t layer, std::string_view name) override;
   // 0..127. Shows a 32-bit layer from (x, y); an absent or 8-bit one is not shown.
-  void ShowLayer(int32_t layer, int32_t x, int32_t y);
+  void ShowLayer(int32_t layer, int32_t x, int32_t y) override;
   // The screen paints black until the next ShowLayer.
-  void HideScreen();
+  void HideScreen() override;
   // 0..127.
-  void FillLayer(int32_t layer, uint8_t red, uint8_t green, uint8_t blue);
+  void FillLayer(int32_t layer, uint8_t red, uint8_t green, uint8_t blue) override;
   void FillLayerRect(int32_t layer, uint8_t red, uint8_t green, uint8_t blue, int32_t x, int32_t y, int32_t width,
-                     int32_t height, bool xor_fill);
+                     int32_t height, bool xor_fill) override;
   // Copies `src` of `source` onto the layer at `point`: the written rectangle
   // when the layer is the one shown, empty when not, (-1, -1, -1, -1) when
   // the layer is absent. No repaint.
   plat::Rect BlitToLayer(int32_t layer, plat::Point point, const CSurface& source, const plat::Rect& src);
   void BlitToLayerWithAlpha(int32_t layer, plat::Point point, const CSurface& source, const plat::Rect& src);
   void CopyLayerRect(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer,
-                     int32_t dx, int32_t dy);
+                     int32_t dx, int32_t dy) override;
   void DrawLayerRectTransparent(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height,
-                                int32_t dst_layer, int32_t dx, int32_t dy);
+                                int32_t dst_layer, int32_t dx, int32_t dy) override;
   // Mode 0 scales masked, mode 1 scales and draws transparently; others false.
   bool StretchLayerRect(int32_t mode, int32_t src_layer, const plat::Rect& src, int32_t dst_layer,
-                        const plat::Rect& dst);
+                        const plat::Rect& dst) override;
   // Constant-weight blends of a 32-bit layer onto another (both 0..127),
   // weight 1..254.
   void BlendLayerRect(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer,
@@ -137,10 +154,10 @@ class CLayerManager : public ILayerManager {
 
   // ---- Screen ---------------------------------------------------------------
   bool IsScreenVisible() const { return m_visible != 0; }
-  int32_t VisibleLayer() const { return m_visibleLayer; }
+  int32_t VisibleLayer() const override { return m_visibleLayer; }
   plat::Point VisiblePosition() const { return plat::Point{m_visibleX, m_visibleY}; }
   // The animation's frame while one plays, else the visible layer (may be null).
-  const CSurface* GetScreenSurface() const;
+  CSurface* GetScreenSurface() const;
   int32_t GetGsfFrameNumber() const;
   void Paint(plat::Window& window, const plat::Rect* area) override;
   // Composes `src` of the screen surface (its own coordinates) with the
@@ -166,6 +183,51 @@ class CLayerManager : public ILayerManager {
   // 1 clears the mode, 2 also the scroll view, 3 also the shake, 255 all three.
   void ResetMode(uint8_t what);
 
+  // ---- Timed pictures (transitions, fades, rule transitions) -------------------
+  void RunTransition(int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dx, int32_t dy,
+                     int32_t duration, int32_t p9, int32_t p10, int32_t p11, int32_t p12, int32_t effect) override;
+  void FadeIn(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue) override;
+  void RuleTransition(int32_t mode, int32_t layer, int32_t p3, int32_t p4, int32_t p5,
+                      std::string_view rule_name) override;
+  void SetPollTick(PollTick tick) override { poll_tick_ = std::move(tick); }
+  void FadeInOnThread(int32_t duration, uint8_t red, uint8_t green, uint8_t blue,
+                      const std::function<bool()>& stop) override;
+  bool BeginScrollView(int32_t kind, int32_t layer, const plat::Rect& source, const plat::Rect& viewport,
+                       plat::Point start, plat::Point end, int32_t duration) override;
+  bool BeginShake(int32_t count, int32_t ax, int32_t ay, int32_t duration) override;
+
+  // ---- Frame animation ----------------------------------------------------------
+  bool LoadAnimation(std::string_view name) override { return m_gsf && m_gsf->Load(name); }
+  void PlayAnimation(int32_t parameter) override {
+    if (m_gsf) m_gsf->Play(parameter);
+  }
+  void FinishAnimation() override {
+    if (m_gsf) m_gsf->Finish();
+  }
+  void CloseAnimation() override {
+    if (m_gsf) m_gsf->Close();
+  }
+
+  // Ends the script's wait (lasting work done).
+  void EndScriptWait();
+  // Told of every step an effect shows: the time and the window rectangles.
+  using StepObserver = std::function<void(uint32_t now, const std::vector<plat::Rect>& window_rects)>;
+  void SetStepObserver(StepObserver observer) { step_observer_ = std::move(observer); }
+
+  // ---- Scroll view and shake (scroll_shake.cpp) --------------------------------
+  void StepScrollView(uint32_t now);
+  // Moves the view by (dx, dy): without commit the screen is repainted from
+  // the scroll view's layer, with commit the view is copied into the screen
+  // surface.
+  void MoveScrollView(int32_t dx, int32_t dy, bool commit);
+  // The right button while the scroll view is on.
+  void OnScrollClick();
+  // The left button went down at `point` (client coordinates).
+  void HitScrollView(plat::Point point);
+  // The pointer moved to `point` with the buttons `flags` held (bit 0 left).
+  void OnScrollDrag(uint32_t flags, plat::Point point);
+  void StepShake(uint32_t now);
+
   // ---- Thumbnails -------------------------------------------------------------
   // Bytes of one save thumbnail (the program's size, 3 bytes a pixel).
   size_t ThumbnailBytes() const;
@@ -186,25 +248,23 @@ class CLayerManager : public ILayerManager {
   // ---- Message windows ------------------------------------------------------
   void HideAllMessageWindows(bool hide) override;
   int32_t GetMessageWindowsState() override;
-  // Window 0's status and the frame-layer switches belong to the message
-  // windows; until they are there these keep nothing.
-  uint32_t GetMessageWindowStatus() override { return 0; }
-  void SetMessageWindowStatus(uint32_t) override {}
-  void SetMessageWindowStyleFlag(int32_t, int32_t, bool, bool) override {}
-  void SetMessageWindowTextColor(int32_t, int32_t, uint32_t) override {}
+  uint32_t GetMessageWindowStatus() override;
+  void SetMessageWindowStatus(uint32_t value) override;
+  void SetMessageWindowStyleFlag(int32_t window, int32_t which, bool value, bool recreate) override;
+  void SetMessageWindowTextColor(int32_t window, int32_t slot, uint32_t colour) override;
   void UpdateMessageWindows() override;
   bool IsMessageWindowWaitingForClick() override;
 
   // ---- Text on layers (layer_text.cpp) ------------------------------------------
-  void SetTextSize(int32_t height);
-  void SetTextStyle(int32_t bold, int32_t italic);
+  void SetTextSize(int32_t height) override;
+  void SetTextStyle(int32_t bold, int32_t italic) override;
   void SetTextLayout(int32_t wrap, int32_t first_indented, int32_t indent, int32_t max_length,
                      bool antialiased) override;
   // Wrapped text (CP932, zero-terminated) into a layer.
   void DrawTextOnLayer(int32_t layer, int32_t x, int32_t y, const char* text) override;
   // The coded text of the number-text command: `length` bytes of codes.
   void DrawCodedText(int32_t layer, int32_t x, int32_t y, const uint8_t* codes, int32_t length,
-                     const VariableReader& variables = {});
+                     const VariableReader& variables) override;
   // Strings for the panels and the text log: false when a pointer is null,
   // else `out` = (x, y, x + bytes x height, y + height + extra).
   bool DrawPanelText(CSurface* surface, int32_t x, int32_t y, const char* text, bool antialias, plat::Rect* out,
@@ -225,6 +285,7 @@ class CLayerManager : public ILayerManager {
   int32_t m_visibleLayer = 0;
   int32_t m_visibleX = 0;
   int32_t m_visibleY = 0;
+  TransitionWork m_transition;
   std::array<std::unique_ptr<CSurface>, kLayerCount> m_layers;
   CSurface m_work;
   std::unique_ptr<IMessageWindowSet> m_messageWindows;
@@ -241,6 +302,7 @@ class CLayerManager : public ILayerManager {
   uint8_t m_scrollViewOn = 0;
   std::unique_ptr<IFramePlayer> m_gsf;
   uint8_t m_transitionRunning = 0;
+  int32_t m_ruleLevel = 0;  // the running rule transition's level
   int32_t m_wrapWidth = 30;
   int32_t m_firstIndentedLine = 2;
   int32_t m_indentWidth = 1;
@@ -261,11 +323,59 @@ class CLayerManager : public ILayerManager {
   void BlendRect(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer, int32_t dx,
                  int32_t dy, int32_t weight, bool masked);
 
+  // ---- The effects (transition_effects.cpp) ---------------------------------------
+  uint32_t ClockNow();
+  uint32_t PollClock();
+  // Polls the clock until `t` has come.
+  void WaitUntil(uint32_t t);
+  bool SkipRequested();
+  const PixelKernels& EffectKernels() const { return m_mmx ? Kernels() : PlainKernels(); }
+  // Rectangles relative to the transition's clipped rectangle.
+  void CopyToScreen(const plat::Rect& r);
+  void CopyToScreen(const Region& region);
+  void CopyPixelToScreen(int32_t x, int32_t y);
+  // The source pixel (x, y) of the clipped rectangle as a 32-bit pixel.
+  uint32_t SourcePixel(int32_t x, int32_t y) const;
+  // Shows the screen surface's parts under the region on the window: one step.
+  void PresentStep(const Region& region);
+  void PresentStep(const plat::Rect& r);
+  // Shows `src` of `surface` at `window_point` of the window: one step.
+  void PresentSurface(const CSurface& surface, const plat::Rect& src, plat::Point window_point);
+  // The destination rectangle in window coordinates.
+  plat::Rect WindowRectOfTransition() const;
+  void FinalCopy();
+  void DissolveCells(int32_t duration);
+  void Wipe(int32_t duration, bool rows, bool reverse);
+  void DissolveBands(int32_t duration, bool rows, bool reverse);
+  void MosaicResolve(int32_t duration, bool centre);
+  void MosaicDissolve(int32_t duration, bool centre);
+  void FillMosaic(int32_t b, bool centre);
+  void BlindsGrow(int32_t duration, int32_t period, int32_t growth, bool columns);
+  void BlindsSweep(int32_t duration, int32_t period, int32_t strip, bool columns);
+  void CrossFadeRect(int32_t duration);
+  void StaggeredBands(int32_t duration, int32_t thickness, int32_t growth, int32_t mode, int32_t delay,
+                      bool columns);
+  void RevealTransition(int32_t duration, int32_t kind);
+  // ---- Rule transitions and fades (rule_transitions.cpp) ---------------------------
+  void RunRuleTransition(CSurface& screen, int32_t mode, const CSurface& source, int32_t p3, bool order, int32_t p5,
+                         std::string_view rule_name);
+  void RuleWeights(int32_t mode, int64_t t, int64_t end, int32_t p3, bool order, int32_t p5,
+                   std::array<uint32_t, 256>& weights);
+  // The fade's frames and final picture, without the repaint and the wait.
+  // False when `stop` (if given) answered true before a frame: the screen
+  // surface then keeps what it had.
+  bool RunColorFade(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue,
+                    const std::function<bool()>* stop = nullptr);
+  void ShowFadeFailure(const char* text_utf8);
+  // A strip of lines [from, to) across the clipped rectangle (columns or rows).
+  plat::Rect Strip(int32_t from, int32_t to, bool columns) const;
+
   EngineContext& ctx_;
   WindowSetMaker make_windows_;
+  StepObserver step_observer_;
+  PollTick poll_tick_;
   FontMaker make_font_;
-  IImageArchive* images_ = nullptr;
-  ISaveFile* save_ = nullptr;
+  LayerLinks links_;
 };
 
 // The decimal text of `value` as the coded text and the save screens show

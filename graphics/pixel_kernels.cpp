@@ -57,6 +57,25 @@ void BlendWeighted(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdi
   }
 }
 
+void CopyGrid(uint8_t* dst, ptrdiff_t dst_row_step, const uint8_t* src, ptrdiff_t src_row_step, int32_t x_step,
+              int32_t nx, int32_t ny) {
+  const ptrdiff_t step = static_cast<ptrdiff_t>(x_step) * 4;
+  for (int32_t j = 0; j < ny; ++j) {
+    uint8_t* d = dst + j * dst_row_step;
+    const uint8_t* s = src + j * src_row_step;
+    for (int32_t i = 0; i < nx; ++i) Store32(d + i * step, Load32(s + i * step));
+  }
+}
+
+void RuleStep(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, const uint8_t* mask, const uint32_t* weights,
+              int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t w = weights[mask[i]], wn = w & 0xFFFF, wo = w >> 16;
+    for (int c = 0; c < 4; ++c)
+      dst[i * 4 + c] = static_cast<uint8_t>((fresh[i * 4 + c] * wn + old[i * 4 + c] * wo) >> 8);
+  }
+}
+
 void MaskedBlit(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
                      const uint8_t* mask, ptrdiff_t mask_stride, int32_t bit0, int32_t w, int32_t h) {
   for (int32_t y = 0; y < h; ++y) {
@@ -116,7 +135,8 @@ void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
 
 namespace {
 
-const PixelKernels kPlain = {SimdLevel::kPlain,   plain::BlendAlpha,    plain::BlendWeighted, plain::MaskedBlit,
+const PixelKernels kPlain = {SimdLevel::kPlain,   plain::BlendAlpha,    plain::BlendWeighted, plain::CopyGrid,
+                             plain::RuleStep,     plain::MaskedBlit,
                              plain::Fill,         plain::StretchRow,    plain::StretchColumn,
                              plain::RepeatPixel,  plain::CopyBack};
 

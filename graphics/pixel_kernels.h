@@ -81,6 +81,18 @@ struct PixelKernels {
                          const uint8_t* alpha, ptrdiff_t alpha_stride, const uint8_t* table, int32_t w,
                          int32_t h);
 
+  // The scattered copies of the dissolve effects: 32-bit pixel (i, j) for
+  // i < nx, j < ny lies at byte j * row_step + i * x_step * 4 of each plane.
+  void (*copy_grid)(uint8_t* dst, ptrdiff_t dst_row_step, const uint8_t* src, ptrdiff_t src_row_step, int32_t x_step,
+                    int32_t nx, int32_t ny);
+
+  // The frame of the rule transitions over `n` pixels in a row: with m the
+  // pixel's mask byte and W = weights[m] (new weight in the low 16 bits, old
+  // weight in the high 16, each at most 256 and summing to at most 256),
+  // each of the four bytes := (fresh * new weight + old * old weight) >> 8.
+  void (*rule_step)(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, const uint8_t* mask,
+                    const uint32_t* weights, int32_t n);
+
   // The transparent draw of a mask-mode picture: dst := (dst AND m) OR src,
   // m all ones where the source mask bit is 1 (transparent) and zero where it
   // is 0. The mask bit of pixel i of a row is bit `mask_bit0 + i` of the mask

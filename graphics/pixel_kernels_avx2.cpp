@@ -90,7 +90,8 @@ VN_AVX2 void Fill(uint8_t* dst, ptrdiff_t dst_stride, uint32_t pixel, int32_t w,
     uint8_t* d = dst + y * dst_stride;
     int32_t x = 0;
     for (; x + 8 <= w; x += 8) Store(d + x * 4, v);
-    if (x < w) plain::Fill(d + x * 4, 0, pixel, w - x, 1);
+    // The row end inline: the mosaics fill many blocks of 2 or 3 pixels.
+    for (; x < w; ++x) std::memcpy(d + x * 4, &pixel, 4);
   }
 }
 

@@ -14,6 +14,12 @@ namespace {
 
 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline int Load32(const uint8_t* p) {
+  int v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void Store32(uint8_t* p, int v) { std::memcpy(p, &v, 4); }
 
 // (s * a + d * (256 - a)) >> 8 on 8 lanes of 16 bits, as d + floor((s - d) *
 // a / 256): with x = (s - d) << 7 and a2 = 2a both fit 16 signed bits, and the
@@ -90,6 +96,58 @@ void BlendWeighted(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdi
   }
 }
 
+// Four pixels at a time through one register: each is moved with a 32-bit
+// load and store (the pixels are scattered, so this saves only loop
+// overhead; the measured gain is small).
+void CopyGrid(uint8_t* dst, ptrdiff_t dst_row_step, const uint8_t* src, ptrdiff_t src_row_step, int32_t x_step,
+              int32_t nx, int32_t ny) {
+  const ptrdiff_t step = static_cast<ptrdiff_t>(x_step) * 4;
+  for (int32_t j = 0; j < ny; ++j) {
+    uint8_t* d = dst + j * dst_row_step;
+    const uint8_t* s = src + j * src_row_step;
+    int32_t i = 0;
+    for (; i + 4 <= nx; i += 4) {
+      __m128i v = _mm_setr_epi32(Load32(s + i * step), Load32(s + (i + 1) * step), Load32(s + (i + 2) * step),
+                                 Load32(s + (i + 3) * step));
+      Store32(d + i * step, _mm_cvtsi128_si32(v));
+      Store32(d + (i + 1) * step, _mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
+      Store32(d + (i + 2) * step, _mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+      Store32(d + (i + 3) * step, _mm_cvtsi128_si32(_mm_srli_si128(v, 12)));
+    }
+    for (; i < nx; ++i) Store32(d + i * step, Load32(s + i * step));
+  }
+}
+
+// The weights of two pixels spread over their byte lanes: x holds (new0,
+// new0, old0, old0, new1, new1, old1, old1) in 16-bit lanes.
+inline __m128i NewWeights(__m128i x) { return _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 2, 0, 0)); }
+inline __m128i OldWeights(__m128i x) { return _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 1, 1)); }
+
+// Four pixels a step: their four weight words looked up, spread to 16-bit
+// lanes, two multiplies per half (the sums stay within 16 bits). Measured at
+// 640x480: about 4x the plain loop, 0.15 ms a frame (an AVX2 form gathering
+// the weights was slower on the machines at hand, so AVX2 keeps this one).
+void RuleStep(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, const uint8_t* mask, const uint32_t* weights,
+              int32_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i w01 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(weights[mask[i]])),
+                                     _mm_cvtsi32_si128(static_cast<int>(weights[mask[i + 1]])));
+    __m128i w23 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(weights[mask[i + 2]])),
+                                     _mm_cvtsi32_si128(static_cast<int>(weights[mask[i + 3]])));
+    w01 = _mm_unpacklo_epi16(w01, w01);
+    w23 = _mm_unpacklo_epi16(w23, w23);
+    __m128i fv = Load(fresh + i * 4), ov = Load(old + i * 4);
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(fv, zero), NewWeights(w01)),
+                               _mm_mullo_epi16(_mm_unpacklo_epi8(ov, zero), OldWeights(w01)));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(fv, zero), NewWeights(w23)),
+                               _mm_mullo_epi16(_mm_unpackhi_epi8(ov, zero), OldWeights(w23)));
+    Store(dst + i * 4, _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+  }
+  if (i < n) plain::RuleStep(dst + i * 4, fresh + i * 4, old + i * 4, mask + i, weights, n - i);
+}
+
 // Eight mask bits from bit position p of a row whose bits p .. p + 7 exist.
 inline unsigned MaskByte(const uint8_t* row, int32_t p) {
   int sh = p & 7;
@@ -124,7 +182,8 @@ void Fill(uint8_t* dst, ptrdiff_t dst_stride, uint32_t pixel, int32_t w, int32_t
     uint8_t* d = dst + y * dst_stride;
     int32_t x = 0;
     for (; x + 4 <= w; x += 4) Store(d + x * 4, v);
-    if (x < w) plain::Fill(d + x * 4, 0, pixel, w - x, 1);
+    // The row end inline: the mosaics fill many blocks of 2 or 3 pixels.
+    for (; x < w; ++x) std::memcpy(d + x * 4, &pixel, 4);
   }
 }
 
@@ -196,9 +255,9 @@ void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
 }  // namespace
 
 const PixelKernels& Sse2KernelTable() {
-  static const PixelKernels table = {SimdLevel::kSse2, BlendAlpha,    BlendWeighted, MaskedBlit,
-                                     Fill,             StretchRow,    StretchColumn, RepeatPixel,
-                                     CopyBack};
+  static const PixelKernels table = {SimdLevel::kSse2, BlendAlpha,    BlendWeighted, CopyGrid,
+                                     RuleStep,         MaskedBlit,    Fill,          StretchRow,
+                                     StretchColumn,    RepeatPixel,   CopyBack};
   return table;
 }
 

@@ -23,6 +23,7 @@ const OpcodeTable& KolvenOpcodeTable() {
     AddStoreCommands(t);
     AddSystemCommands(t);
     AddSaveCommands(t);
+    AddGraphicsCommands(t);
     return t;
   }();
   return table;

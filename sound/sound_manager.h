@@ -69,7 +69,7 @@ class CSoundManager : public ISoundManager {
 
   bool LoadChannel(IReadStream* file, uint32_t size, int32_t ch, const char* name);
   bool CreateChannelBuffers(int32_t ch, const plat::WaveFormat* format, const void* data, uint32_t size);
-  void Play(int32_t ch, uint8_t loop, uint8_t wait);
+  void Play(int32_t ch, uint8_t loop, uint8_t wait) override;
   void StopChannel(int32_t ch, bool release) override;
   void ReleaseChannel(int32_t ch);
   void StopAllChannels(uint8_t release);
@@ -77,19 +77,19 @@ class CSoundManager : public ISoundManager {
   void ResumeChannel(int32_t ch);
   void SetChannelLooping(int32_t ch, uint8_t loop);
   uint8_t IsChannelLooping(int32_t ch) const;
-  void SetChannelVolume(int32_t ch, uint8_t volume);
-  bool FadeOutChannel(int32_t ch, uint32_t ms);
+  void SetChannelVolume(int32_t ch, uint8_t volume) override;
+  bool FadeOutChannel(int32_t ch, uint32_t ms) override;
   void FadeInChannel(int32_t ch, uint8_t target, uint32_t ms);
-  bool PrepareFadeIn(int32_t ch, uint32_t ms);
-  bool IsFadingOut(int32_t ch) const;
-  bool IsFadingIn(int32_t ch) const;
+  bool PrepareFadeIn(int32_t ch, uint32_t ms) override;
+  bool IsFadingOut(int32_t ch) const override;
+  bool IsFadingIn(int32_t ch) const override;
   void UpdateFades(uint32_t now) override;
   void SetEffectMute(bool mute) override;
   void SetOutputPaused(bool paused) override;
   void SetBgmMute(uint8_t mute);
   void SetVoiceMute(uint8_t mute);
   bool IsChannelPlaying(int32_t ch) override;
-  bool IsAnyChannelPlaying();
+  bool IsAnyChannelPlaying() override;
   bool IsWaitSoundPlaying();
   uint32_t GetChannelPositionMs(int32_t ch);
 

@@ -191,6 +191,33 @@ TEST_F(IdleLoopTest, EndedChannelsFinishTheirWaits) {
   EXPECT_EQ(script_->end_waits, 2);
 }
 
+// The colour fade with music hands its wait to the window: once the fade is
+// done the slow tick stops the music if it still plays, and on a later tick
+// ends the command's wait and gives the right button back.
+TEST_F(IdleLoopTest, ColourFadeWithMusicEndsWhenTheMusicHasStopped) {
+  CEngineApp& app = Start();
+  CMainWnd& w = *app.mainWindow();
+  w.m_rightButtonActive = 1;
+  w.HoldRightButton();
+  EXPECT_EQ(w.m_rightButtonActive, 0);
+  w.SetColorFadeRunning(true);
+  w.SetMusicStopPending();
+  sound_->playing[33] = true;  // the fake script's music is streamed
+  w.SlowTick(platform_->clock().Now());
+  EXPECT_TRUE(sound_->stopped.empty()) << "nothing while the fade runs";
+  EXPECT_EQ(script_->end_waits, 0);
+  w.SetColorFadeRunning(false);
+  w.SlowTick(platform_->clock().Now());
+  EXPECT_EQ(sound_->stopped, std::vector<int>{33 * 2 + 1});
+  EXPECT_EQ(script_->end_waits, 0);
+  sound_->playing[33] = false;
+  w.SlowTick(platform_->clock().Now());
+  EXPECT_EQ(script_->end_waits, 1);
+  EXPECT_EQ(w.m_rightButtonActive, 1);
+  w.SlowTick(platform_->clock().Now());
+  EXPECT_EQ(script_->end_waits, 1) << "once";
+}
+
 }  // namespace
 }  // namespace engine::testing
 

@@ -13,6 +13,7 @@
 
 #include "box_font.h"
 #include "engine/host_window.h"
+#include "engine/keyboard_state.h"
 #include "fixtures/headless_engine.h"
 #include "graphics/layer_manager.h"
 #include "surface_checks.h"
@@ -86,6 +87,10 @@ class MarkerWindows final : public IMessageWindowSet {
   int32_t WindowsState() override { return state; }
   void UpdateAll() override { ++updates; }
   bool IsAnyInClickWait() override { return click_wait; }
+  uint32_t Status() override { return status; }
+  void SetStatus(uint32_t v) override { status = v; }
+  void SetStyleFlag(int32_t, int32_t, bool, bool) override {}
+  void SetTextColor(int32_t, int32_t, uint32_t) override {}
 
   bool create_ok = true;
   plat::Rect marker;
@@ -95,13 +100,14 @@ class MarkerWindows final : public IMessageWindowSet {
   int32_t state = 0;
   int updates = 0;
   bool click_wait = false;
+  uint32_t status = 0;
 };
 
 // A "playing animation" whose frame the test sets.
 class FrameStandIn final : public IFramePlayer {
  public:
   bool IsPlaying() const override { return playing; }
-  const CSurface* ShownFrame() const override { return frame.get(); }
+  CSurface* ShownFrame() const override { return frame.get(); }
   int32_t ShownFrameNumber() const override { return number; }
   bool Step(uint32_t) override { return false; }
   bool Load(std::string_view) override { return false; }
@@ -129,6 +135,8 @@ class LayerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ctx()->host = &host_;
+    keyboard_ = std::make_unique<CKeyboardState>(engine_.platform());
+    ctx()->keyboard = keyboard_.get();
     ASSERT_TRUE(engine_.platform()->window().Create("test", false, plat::Point{0, 0}));
     auto windows = std::make_unique<MarkerWindows>();
     windows_ = windows.get();
@@ -142,10 +150,21 @@ class LayerFixture : public ::testing::Test {
       return std::make_unique<BoxFont>(r.height, r.charset);
     });
     ASSERT_TRUE(layers_->Init());
-    layers_->ConnectData(&archive_, nullptr);
+    layers_->Connect(LayerLinks{&archive_});
     host_.paint = [this](const plat::Rect& r) { layers_->Paint(engine_.platform()->window(), &r); };
   }
-  void TearDown() override { ctx()->host = nullptr; }
+  void TearDown() override {
+    ctx()->host = nullptr;
+    ctx()->keyboard = nullptr;
+  }
+  uint32_t Now() { return engine_.platform()->vclock().Now(); }
+  // Holds or lets go of a key as the devices report it (the skip test reads that).
+  void Hold(uint8_t vk, bool on) {
+    plat::ScriptedEvent e;
+    e.type = on ? plat::ScriptedEvent::Type::kHold : plat::ScriptedEvent::Type::kRelease;
+    e.vk = vk;
+    engine_.platform()->Apply(e);
+  }
 
   EngineContext* ctx() { return engine_.context(); }
   const std::vector<uint32_t>& Frame() { return engine_.platform()->window().Frame(); }
@@ -163,6 +182,10 @@ class LayerFixture : public ::testing::Test {
     int32_t WindowsState() override { return m_->WindowsState(); }
     void UpdateAll() override { m_->UpdateAll(); }
     bool IsAnyInClickWait() override { return m_->IsAnyInClickWait(); }
+    uint32_t Status() override { return m_->Status(); }
+    void SetStatus(uint32_t v) override { m_->SetStatus(v); }
+    void SetStyleFlag(int32_t w, int32_t k, bool v, bool r) override { m_->SetStyleFlag(w, k, v, r); }
+    void SetTextColor(int32_t w, int32_t k, uint32_t c) override { m_->SetTextColor(w, k, c); }
 
    private:
     std::shared_ptr<MarkerWindows> m_;
@@ -170,6 +193,7 @@ class LayerFixture : public ::testing::Test {
 
   fixtures::HeadlessEngine engine_;
   RecordingHost host_;
+  std::unique_ptr<CKeyboardState> keyboard_;
   PictureArchive archive_;
   MarkerWindows* windows_ = nullptr;
   std::unique_ptr<CLayerManager> layers_;

@@ -526,7 +526,7 @@ class SlotThumbnails final : public ISaveFile {
 
 TEST_F(LayerManager, StoredThumbnailsAreDrawnIntoALayer) {
   SlotThumbnails save;
-  layers_->ConnectData(&archive_, &save);
+  layers_->Connect(LayerLinks{&archive_, nullptr, &save});
   ASSERT_TRUE(layers_->CreateLayer(6, 200, 100));
   host_.repaints.clear();
   ASSERT_TRUE(layers_->DrawSaveThumbnail(12, 6, 10, 20));
@@ -550,7 +550,7 @@ TEST_F(LayerManager, StoredThumbnailsAreDrawnIntoALayer) {
   save.last_slot = -1;
   EXPECT_TRUE(layers_->DrawSaveThumbnail(50, 6, 0, 0));
   EXPECT_EQ(save.last_slot, -1);
-  layers_->ConnectData(&archive_, nullptr);
+  layers_->Connect(LayerLinks{&archive_});
   EXPECT_TRUE(layers_->DrawSaveThumbnail(1, 6, 0, 0));
 }
 

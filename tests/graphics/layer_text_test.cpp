@@ -204,7 +204,7 @@ TEST_F(LayerText, CodedTextTable) {
 TEST_F(LayerText, ColourCodesStaySetAndTheFixedPitchSwitchIsPerCall) {
   PlainLayer(3, 200, 40);
   const std::vector<uint8_t> red = {1, 255, 0, 0, 255, 'A', 0};
-  layers_->DrawCodedText(3, 0, 0, red.data(), static_cast<int32_t>(red.size()));
+  layers_->DrawCodedText(3, 0, 0, red.data(), static_cast<int32_t>(red.size()), {});
   EXPECT_EQ(PixelAt(*layers_->Layer(3), 3, 3) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(layers_->m_textRed, 255);
   EXPECT_EQ(layers_->m_textGreen, 0);
@@ -217,7 +217,7 @@ TEST_F(LayerText, ColourCodesStaySetAndTheFixedPitchSwitchIsPerCall) {
     if (fixed) codes.insert(codes.begin(), 2);
     layers_->ShowLayer(3, 0, 0);
     host_.repaints.clear();
-    layers_->DrawCodedText(3, 10, 10, codes.data(), static_cast<int32_t>(codes.size()));
+    layers_->DrawCodedText(3, 10, 10, codes.data(), static_cast<int32_t>(codes.size()), {});
     ASSERT_FALSE(host_.repaints.empty());
     EXPECT_EQ(host_.repaints.back().right, 10 + advance + 2);
     EXPECT_EQ(ctx()->fixed_pitch_metrics, 0u);

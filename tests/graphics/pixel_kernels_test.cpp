@@ -135,6 +135,61 @@ TEST(PixelKernels, BlendWeightedAllValuesEqualThePlainFormAndTheRule) {
   }
 }
 
+// The scattered copies of the dissolves: every step, count and row step.
+TEST(PixelKernels, CopyGridEqualsPlainAndTouchesOnlyItsPixels) {
+  Lcg r;
+  for (int step : {0, 1, 3, 8, 16})
+    for (int nx = 1; nx <= 11; ++nx)
+      for (int ny : {1, 2, 5}) {
+        const int row = (step * nx + 4) * 4, bytes = row * ny;
+        auto src = r.Bytes(bytes), dst0 = r.Bytes(bytes);
+        auto want = dst0;
+        for (int j = 0; j < ny; ++j)
+          for (int i = 0; i < nx; ++i) std::memcpy(&want[j * row + i * step * 4], &src[j * row + i * step * 4], 4);
+        auto plain = dst0;
+        PlainKernels().copy_grid(plain.data(), row, src.data(), row, step, nx, ny);
+        ASSERT_EQ(plain, want) << step << " " << nx << " " << ny;
+        for (const PixelKernels* k : SimdTables()) {
+          auto got = dst0;
+          k->copy_grid(got.data(), row, src.data(), row, step, nx, ny);
+          ASSERT_EQ(got, want) << "level " << int(k->level) << " " << step << " " << nx << " " << ny;
+        }
+      }
+}
+
+// The rule frame: every mask value with weights of each kind (old, new and
+// blends a / 255 - a), random pictures, every row end.
+TEST(PixelKernels, RuleStepEqualsPlainAndTheRule) {
+  Lcg r;
+  constexpr int kN = 256 * 64;
+  auto fresh = r.Bytes(kN * 4), old = r.Bytes(kN * 4);
+  std::vector<uint8_t> mask(kN);
+  for (int i = 0; i < kN; ++i) mask[i] = static_cast<uint8_t>(i * 31 + (i >> 8));
+  for (int shift = 0; shift < 256; shift += 17) {
+    uint32_t weights[256];
+    for (int m = 0; m < 256; ++m) {
+      int k = (m + shift) % 258;  // 256 blends, then old, then new
+      const uint32_t a = static_cast<uint32_t>(std::min(k, 255));
+      weights[m] = k < 256 ? a | ((255 - a) << 16) : k == 256 ? 256u << 16 : 256u;
+    }
+    std::vector<uint8_t> want(kN * 4);
+    for (int i = 0; i < kN; ++i)
+      for (int c = 0; c < 4; ++c)
+        want[i * 4 + c] = static_cast<uint8_t>(
+            (fresh[i * 4 + c] * (weights[mask[i]] & 0xFFFF) + old[i * 4 + c] * (weights[mask[i]] >> 16)) >> 8);
+    std::vector<uint8_t> got(kN * 4);
+    PlainKernels().rule_step(got.data(), fresh.data(), old.data(), mask.data(), weights, kN);
+    ASSERT_EQ(got, want) << shift;
+    for (const PixelKernels* k : SimdTables())
+      for (int n : {kN, 1, 2, 3, 5, 7}) {
+        std::vector<uint8_t> g(kN * 4, 0), w(kN * 4, 0);
+        PlainKernels().rule_step(w.data(), fresh.data(), old.data(), mask.data(), weights, n);
+        k->rule_step(g.data(), fresh.data(), old.data(), mask.data(), weights, n);
+        ASSERT_EQ(g, w) << "level " << int(k->level) << " n=" << n;
+      }
+  }
+}
+
 TEST(PixelKernels, MaskedBlitOverSizesAndBitOffsetsEqualsPlainAndTheRule) {
   Lcg r;
   for (int w = 1; w <= 70; w += (w < 20 ? 1 : 7))

@@ -159,11 +159,16 @@ uint32_t YieldingHandler(ScriptCore& s, int32_t result) {
 }
 
 TEST_F(DispatchTest, YieldKeepsThePcAndIsCleared) {
+  // Two opcodes KOLVEN leaves free, whatever the table holds by now.
+  std::vector<uint8_t> free_ops;
+  for (int op = 255; op > 4 && free_ops.size() < 2; --op)
+    if (!KolvenOpcodeTable()[static_cast<uint8_t>(op)].handler) free_ops.push_back(static_cast<uint8_t>(op));
+  ASSERT_EQ(free_ops.size(), 2u);
   OpcodeTable table = KolvenOpcodeTable();
-  table.Set(100, YieldingHandler, 1).Set(101, YieldingHandler, 0).Remove(4);
+  table.Set(free_ops[0], YieldingHandler, 1).Set(free_ops[1], YieldingHandler, 0).Remove(4);
   EXPECT_EQ(table.Count(), KolvenOpcodeTable().Count() + 1);
   ScenarioWriter w;
-  w.Op(100).Op(101).Op(4, Operands().Label(9)).Op(0);
+  w.Op(free_ops[0]).Op(free_ops[1]).Op(4, Operands().Label(9)).Op(0);
   WriteScenarios({{"START", Code(w)}});
   auto set = std::make_unique<CArchiveSet>();
   set->Open(folder_.path(), "ISF", "ISF");

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,24 @@ class StandInHost : public IScriptHost {
   }
   void BringToTop() override { log_.Add("to top"); }
   void RequestScreenImage(const ScreenImageRequest& r) override { requests.push_back(r); }
+  void RunSlowTick(uint32_t now) override {
+    ++slow_ticks;
+    if (slow_tick) slow_tick(now);
+  }
+  bool IsQuitting() override { return quitting; }
+  void HoldRightButton() override {
+    saved_right_button = right_button;
+    right_button = false;
+    log_.Add("hold right button");
+  }
+  void SetColorFadeRunning(bool on) override {
+    colour_fade_running = on;
+    log_.Add(std::string("colour fade ") + (on ? "1" : "0"));
+  }
+  void SetMusicStopPending() override {
+    music_stop_pending = true;
+    log_.Add("music stop pending");
+  }
 
   bool button = false;
   bool key = false;
@@ -91,6 +110,12 @@ class StandInHost : public IScriptHost {
   int input_clears = 0;
   int32_t run_result = 0;
   uint32_t window_id = 0x1234;
+  std::function<void(uint32_t)> slow_tick;  // what the window's slow tick does
+  int slow_ticks = 0;
+  bool quitting = false;
+  bool saved_right_button = false;
+  bool colour_fade_running = false;
+  bool music_stop_pending = false;
   bool reopen_result = true;
   std::vector<std::vector<std::string>> runs;  // program path, then the arguments
   std::vector<ScreenImageRequest> requests;

@@ -1,0 +1,28 @@
+// The music as the transitions that change it at the same time start, fade
+// and stop it: MIDI songs through the MIDI player, streamed music on sound
+// channel 33, by the script's music kind. Every object may be missing; the
+// routines then leave that part out.
+#pragma once
+#include <cstdint>
+
+namespace engine {
+
+class ScriptCore;
+
+// Starts the loaded music with a fade-in of `ms` (none when ms <= 0),
+// looped when `loop` is 1; the music counts as playing in every case.
+void StartMusicWithFadeIn(ScriptCore& s, int32_t ms, uint8_t loop);
+// Fades the music out over `ms` (stops it when ms <= 0); it no longer
+// counts as playing.
+void FadeOutMusic(ScriptCore& s, int32_t ms);
+// Stops the music at once.
+void StopMusic(ScriptCore& s);
+
+// One pass of the loop that keeps the music's fade going while a transition
+// holds the thread: the window's slow tick, then whether the fade of `mode`
+// (1 fading in, 2 fading out) is still under way. False: the loop is over
+// (the quit was confirmed, no window, no music, no player, a MIDI song that
+// does not play, or the fade is done).
+bool MusicFadePass(ScriptCore& s, uint8_t mode, uint32_t now);
+
+}  // namespace engine

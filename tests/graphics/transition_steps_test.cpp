@@ -1,0 +1,288 @@
+// The steps of the transition effects on the virtual clock: how many steps
+// each shows, what each step reveals, how long the whole takes, which ones a
+// held skip key cuts short, and that hostile parameters run to an end.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "engine/keyboard_state.h"
+#include "graphics/layer_manager.h"
+#include "layer_fixture.h"
+#include "platform/keys.h"
+
+namespace engine {
+namespace {
+
+using testing::LayerFixture;
+using testing::PatternSurface;
+using testing::PixelAt;
+
+struct Step {
+  uint32_t at;
+  std::vector<plat::Rect> rects;
+};
+
+class TransitionSteps : public LayerFixture {
+ protected:
+  void SetUp() override {
+    LayerFixture::SetUp();
+    layers_->SetStepObserver([this](uint32_t now, const std::vector<plat::Rect>& r) { steps_.push_back({now, r}); });
+  }
+  // Layer 0 shown, layer 2 a 640x480 picture; the clock moved on to `start`
+  // when one is given (the virtual clock only goes forward, and wraps).
+  void Scene(uint32_t start = 0) {
+    if (!old_) {
+      old_ = PatternSurface(640, 480, 71);
+      new_ = PatternSurface(640, 480, 72);
+    }
+    layers_->SetLayer(0, Copy(*old_));
+    layers_->SetLayer(2, Copy(*new_));
+    layers_->ShowLayer(0, 0, 0);
+    if (start) engine_.platform()->vclock().Advance(start - Now());
+    start_ = Now();
+    steps_.clear();
+  }
+  static std::unique_ptr<CSurface> Copy(const CSurface& from) {
+    auto s = testing::MakeSurface(from.m_width, from.m_height);
+    s->Blit(plat::Point{0, 0}, from, plat::Rect{0, 0, from.m_width, from.m_height});
+    return s;
+  }
+  std::unique_ptr<CSurface> old_, new_;
+  uint32_t start_ = 0;
+  std::vector<Step> steps_;
+};
+
+// Steps and durations the effects' rules give for a 640x480 rectangle.
+TEST_F(TransitionSteps, StepCountsAndDurations) {
+  struct Case {
+    const char* what;
+    int32_t effect, duration, p9, p10;
+    size_t steps;          // presents made
+    uint32_t min_elapsed;  // the virtual time the effect took at least
+    uint32_t max_elapsed;
+  } cases[] = {
+      {"cell dissolve: 63 steps and the final one", 0, 640, 0, 0, 64, 630, 640},
+      {"blinds sweep (40, 8): 36 steps", 15, 3600, 40, 8, 36, 3600, 3610},
+      {"blinds sweep by columns (40, 8): 16 slats x 3 passes", 16, 4800, 40, 8, 48, 4800, 4810},
+      {"growing blinds (10, 4): 3 steps", 13, 300, 10, 4, 3, 300, 305},
+      {"growing blinds with growth 0 taken as 1: 10 steps", 13, 300, 10, 0, 10, 300, 305},
+      {"growing blinds with growth above the period: 1 a step", 14, 300, 10, 12, 10, 300, 305},
+      {"mosaic resolve: 10 passes", 9, 1000, 0, 0, 10, 1000, 1005},
+      {"mosaic dissolve: 10 passes to black", 10, 1000, 0, 0, 10, 1000, 1005},
+      {"band dissolve: 16 + 640 - 1 bands shown", 5, 672, 0, 0, 655, 655, 680},
+      {"band dissolve by rows: 16 + 480 - 1", 8, 512, 0, 0, 495, 495, 520},
+      {"wipe of 640 columns at 8 lines a step at most", 1, 0, 0, 0, 80, 0, 100},
+      {"reveal from the centre, 8 lines a step when late", 22, 10, 0, 0, 40, 10, 50},
+      {"reveal from the edges, a line a step when on time", 23, 320, 0, 0, 320, 320, 330},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene();
+    const uint32_t start = Now();
+    layers_->RunTransition(2, 0, 0, 640, 480, 0, 0, c.duration, c.p9, c.p10, 0, 0, c.effect);
+    EXPECT_EQ(steps_.size(), c.steps);
+    EXPECT_GE(Now() - start, c.min_elapsed);
+    EXPECT_LE(Now() - start, c.max_elapsed);
+  }
+}
+
+// Each step of the growing blinds (10, 4) reveals 4, 4 and then 2 lines of
+// every slat: 48 strips a step on 480 rows.
+TEST_F(TransitionSteps, GrowingBlindsRevealTheirStrips) {
+  Scene();
+  layers_->RunTransition(2, 0, 0, 640, 480, 0, 0, 300, 10, 4, 0, 0, 13);
+  ASSERT_EQ(steps_.size(), 3u);
+  const int32_t sizes[] = {4, 4, 2};
+  for (size_t k = 0; k < 3; ++k) {
+    ASSERT_EQ(steps_[k].rects.size(), 48u);
+    for (size_t i = 0; i < 48; ++i) {
+      const plat::Rect& r = steps_[k].rects[i];
+      EXPECT_EQ(r.top, static_cast<int32_t>(i * 10 + k * 4));
+      EXPECT_EQ(r.Height(), sizes[k]);
+      EXPECT_EQ(r.Width(), 640);
+    }
+  }
+}
+
+// A wipe never shows more than 8 lines a step and moves on in order, even
+// when it runs late.
+TEST_F(TransitionSteps, WipesShowAtMostEightLinesAStepInOrder) {
+  for (int32_t effect : {1, 2, 3, 4}) {
+    Scene();
+    layers_->RunTransition(2, 0, 0, 640, 480, 0, 0, 10, 0, 0, 0, 0, effect);
+    const bool rows = effect >= 3, reverse = effect == 2 || effect == 4;
+    int32_t edge = reverse ? (rows ? 480 : 640) : 0;
+    for (const Step& s : steps_) {
+      ASSERT_EQ(s.rects.size(), 1u);
+      const plat::Rect& r = s.rects[0];
+      int32_t lines = rows ? r.Height() : r.Width();
+      EXPECT_LE(lines, 8);
+      if (reverse) {
+        EXPECT_EQ(rows ? r.bottom : r.right, edge);
+        edge = rows ? r.top : r.left;
+      } else {
+        EXPECT_EQ(rows ? r.top : r.left, edge);
+        edge = rows ? r.bottom : r.right;
+      }
+    }
+    EXPECT_EQ(edge, reverse ? 0 : (rows ? 480 : 640));
+  }
+}
+
+TEST_F(TransitionSteps, RevealFromTheCentreStartsAtTheMiddle) {
+  Scene();
+  layers_->RunTransition(2, 0, 0, 640, 480, 0, 0, 10, 0, 0, 0, 0, 22);
+  ASSERT_FALSE(steps_.empty());
+  ASSERT_EQ(steps_[0].rects.size(), 2u);
+  EXPECT_EQ(steps_[0].rects[0].left, 320);
+  EXPECT_EQ(steps_[0].rects[1].left, 312);
+  EXPECT_EQ(steps_[0].rects[0].Width(), 8);
+  // From both edges inward (kind 1): the first strips at 0 and 632.
+  Scene();
+  layers_->RunTransition(2, 0, 0, 640, 480, 0, 0, 10, 0, 0, 0, 0, 23);
+  ASSERT_EQ(steps_[0].rects.size(), 2u);
+  EXPECT_EQ(steps_[0].rects[0].left, 0);
+  EXPECT_EQ(steps_[0].rects[1].left, 632);
+}
+
+// The mosaic dissolve's blocks double from 2 to 1024; the screen ends black.
+TEST_F(TransitionSteps, MosaicDissolveDoublesItsBlocksThenEndsBlack) {
+  Scene();
+  std::vector<uint32_t> corner;
+  layers_->SetStepObserver([&](uint32_t, const std::vector<plat::Rect>&) {
+    // Pixels at (0, 0) and (b - 1, b - 1) of the first block are the same colour.
+    corner.push_back(PixelAt(*layers_->Layer(0), 0, 0));
+  });
+  layers_->RunTransition(2, 0, 0, 640, 480, 0, 0, 1000, 0, 0, 0, 0, 10);
+  EXPECT_EQ(corner.size(), 10u);
+  EXPECT_EQ(PixelAt(*layers_->Layer(0), 639, 479) & 0xFFFFFF, 0u);
+}
+
+// Effect 26 without a delay grows by frames: each band's strip is g lines a
+// frame once the band time is over, until S / g frames.
+TEST_F(TransitionSteps, StaggeredBandsWithoutDelayFollowTheFrames) {
+  Scene();
+  layers_->RunTransition(2, 0, 0, 640, 480, 0, 0, 20, 16, 2, 0, 0, 26);
+  // 20 ms of frames at the start value, then frames until frames > 16 / 2.
+  ASSERT_GE(steps_.size(), 9u);
+  EXPECT_EQ(PixelAt(*layers_->Layer(0), 5, 5), PixelAt(*layers_->Layer(2), 5, 5));
+  // With a delay, band k starts k x p12 ms in and each takes the duration.
+  Scene();
+  const uint32_t start = Now();
+  layers_->RunTransition(2, 0, 0, 640, 480, 0, 0, 100, 48, 1, 0, 20, 26);
+  // 11 bands (480 / 48 + 1): the last starts at 200 ms and ends at 300.
+  EXPECT_GE(Now() - start, 300u);
+  EXPECT_LE(Now() - start, 305u);
+}
+
+// Only effects 0 and 17 ask for a skip: held Ctrl ends the cross-fade at
+// once and the cell dissolve after its first step (its final copy still
+// waits for 63/64 of the duration); the others take their time.
+TEST_F(TransitionSteps, HeldSkipCutsShortOnlyTheDissolveAndTheCrossFade) {
+  for (int32_t effect : {0, 1, 5, 9, 13, 15, 17, 22, 26}) {
+    SCOPED_TRACE(effect);
+    Scene();
+    Hold(plat::kVkControl, true);
+    const uint32_t start = Now();
+    layers_->RunTransition(2, 0, 0, 640, 480, 0, 0, 640, 16, 2, 0, 10, effect);
+    Hold(plat::kVkControl, false);
+    const uint32_t took = Now() - start;
+    if (effect == 0) {
+      EXPECT_EQ(steps_.size(), 2u);  // the first step and the final one
+      EXPECT_GE(took, 630u);
+    } else if (effect == 17) {
+      EXPECT_EQ(steps_.size(), 1u);
+      EXPECT_LT(took, 10u);
+    } else {
+      EXPECT_GE(took, 600u);
+    }
+    EXPECT_EQ(PixelAt(*layers_->Layer(0), 320, 240), PixelAt(*layers_->Layer(2), 320, 240));
+  }
+}
+
+// The cross-fade's frames: the blend value rises to 255; halfway the new
+// and old pixels mix.
+TEST_F(TransitionSteps, CrossFadeBlendsFrameByFrame) {
+  Scene();
+  const CSurface* old = old_.get();
+  bool checked = false;
+  layers_->SetStepObserver([&](uint32_t now, const std::vector<plat::Rect>&) {
+    if (checked || now - start_ < 128) return;
+    checked = true;
+    // The transition picture is the blended frame; the screen surface still
+    // holds the old picture.
+    ASSERT_NE(layers_->m_transitionPicture, nullptr);
+    EXPECT_EQ(PixelAt(*layers_->Layer(0), 10, 10), PixelAt(*old, 10, 10));
+  });
+  layers_->RunTransition(2, 0, 0, 640, 480, 0, 0, 255, 0, 0, 0, 0, 17);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(layers_->m_transitionPicture, nullptr);
+  EXPECT_EQ(PixelAt(*layers_->Layer(0), 10, 10), PixelAt(*layers_->Layer(2), 10, 10));
+}
+
+// Parameters that would divide by zero, overflow or loop for ever in the
+// effects' rules: each effect still ends, with its final picture.
+TEST_F(TransitionSteps, HostileParametersEndSoundly) {
+  struct Params {
+    int32_t duration, p9, p10, p11, p12;
+  } params[] = {
+      {0, 0, 0, 0, 0},
+      {-500, 0, 0, 0, 0},
+      {100, -40, 8, 0, 0},
+      {100, 40, -8, 0, 0},
+      {100, -1, -1, -7, -3},
+      {100, 1, 1, 3, 1},
+      {100, INT_MIN, INT_MIN, INT_MIN, 0},
+      {50, 2000, 3000, 1, 0},
+      {50, 5, 1, 2, -50},
+  };
+  for (int32_t effect = 0; effect <= 27; ++effect)
+    for (const Params& p : params) {
+      SCOPED_TRACE(::testing::Message() << "effect " << effect << " duration " << p.duration << " p9 " << p.p9);
+      Scene();
+      layers_->RunTransition(2, 0, 0, 64, 48, 100, 100, p.duration, p.p9, p.p10, p.p11, p.p12, effect);
+      // (Slats of 2000 lines grow one line a step: 2000 steps of a poll each.)
+      EXPECT_LE(Now() - start_, 2100u);
+      if (effect != 10 && effect != 12 && (effect < 18 || effect > 21) && !(effect == 17 && p.duration <= 0)) {
+        EXPECT_EQ(PixelAt(*layers_->Layer(0), 130, 120), PixelAt(*layers_->Layer(2), 30, 20));
+      }
+    }
+}
+
+// Effects that straddle the 32-bit wrap of the clock finish all the same.
+TEST_F(TransitionSteps, EffectsAcrossTheClockWrapFinish) {
+  for (int32_t effect : {0, 1, 5, 9, 13, 15, 17, 22, 26}) {
+    Scene(0xFFFFFF00u);
+    layers_->RunTransition(2, 0, 0, 640, 480, 0, 0, 600, 16, 2, 0, 10, effect);
+    EXPECT_LT(Now(), 0x1000u) << effect;
+    EXPECT_EQ(PixelAt(*layers_->Layer(0), 320, 240), PixelAt(*layers_->Layer(2), 320, 240)) << effect;
+  }
+}
+
+// The plain and SIMD forms draw the same steps.
+TEST_F(TransitionSteps, PlainAndSimdFormsGiveTheSamePixels) {
+  for (int32_t effect : {0, 5, 8, 9, 10, 12}) {
+    std::vector<std::vector<uint32_t>> frames[2];
+    for (int form = 0; form < 2; ++form) {
+      layers_->m_mmx = static_cast<uint8_t>(form);
+      UsePixelKernels(form ? BestSimdLevel() : SimdLevel::kPlain);
+      Scene();
+      ctx()->random.SetState(5);
+      layers_->SetStepObserver([&](uint32_t, const std::vector<plat::Rect>&) {
+        const CSurface& s = *layers_->Layer(0);
+        std::vector<uint32_t> px;
+        for (int32_t y = 0; y < 480; y += 7)
+          for (int32_t x = 0; x < 640; x += 5) px.push_back(PixelAt(s, x, y));
+        frames[form].push_back(px);
+      });
+      layers_->RunTransition(2, 3, 2, 600, 450, 10, 20, 300, 0, 0, 0, 0, effect);
+    }
+    EXPECT_EQ(frames[0], frames[1]) << effect;
+  }
+  UsePixelKernels(SimdLevel::kPlain);
+  layers_->m_mmx = 0;
+}
+
+}  // namespace
+}  // namespace engine
