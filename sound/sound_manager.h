@@ -85,6 +85,7 @@ class CSoundManager : public ISoundManager {
   bool IsFadingIn(int32_t ch) const;
   void UpdateFades(uint32_t now) override;
   void SetEffectMute(bool mute) override;
+  void SetOutputPaused(bool paused) override;
   void SetBgmMute(uint8_t mute);
   void SetVoiceMute(uint8_t mute);
   bool IsChannelPlaying(int32_t ch) override;
