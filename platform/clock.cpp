@@ -146,6 +146,10 @@ void VirtualClock::Set(uint32_t t) {
 
 uint64_t VirtualClock::Schedule(uint32_t delay, std::function<void()> task, uint32_t period) {
   std::lock_guard<std::mutex> l(mu_);
+  return ScheduleLocked(delay, std::move(task), period);
+}
+
+uint64_t VirtualClock::ScheduleLocked(uint32_t delay, std::function<void()> task, uint32_t period) {
   uint64_t id = next_id_++;
   tasks_.emplace(std::make_pair(vnow_ + delay, next_id_++), Task{id, period, std::move(task)});
   return id;
@@ -277,22 +281,24 @@ bool VirtualClock::WorkerWait(std::unique_lock<std::mutex>& lock, std::condition
   WaitTicket& t = ticket ? *ticket : own;
   t.woken = false;
   t.counted = true;
+  uint64_t id = 0;
   {
+    // The time-out is due from this moment: it is scheduled before the
+    // worker counts as blocked, so the clock cannot move in between.
     std::lock_guard<std::mutex> l(mu_);
+    if (ms != kWaitForever) {
+      std::mutex* m = lock.mutex();
+      id = ScheduleLocked(ms, [this, m, &t, &cv] {
+        {
+          std::lock_guard<std::mutex> g(*m);
+          Wake(t);
+        }
+        cv.notify_all();
+      });
+    }
     --busy_;
   }
   cv_.notify_all();
-  uint64_t id = 0;
-  if (ms != kWaitForever) {
-    std::mutex* m = lock.mutex();
-    id = Schedule(ms, [this, m, &t, &cv] {
-      {
-        std::lock_guard<std::mutex> g(*m);
-        Wake(t);
-      }
-      cv.notify_all();
-    });
-  }
   cv.wait(lock, [&] { return t.woken || done(); });
   // A condition made true without a Wake: the worker counts itself running.
   if (!t.woken) Wake(t);

@@ -161,6 +161,7 @@ class VirtualClock final : public Clock {
   void OnWorkerWoken() override;
   bool WorkerWait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t ms,
                   const std::function<bool()>& done, WaitTicket* ticket);
+  uint64_t ScheduleLocked(uint32_t delay, std::function<void()> task, uint32_t period = 0);
   // With mu_ held: waits until no worker runs.
   void SettleLocked(std::unique_lock<std::mutex>& l);
 

@@ -55,7 +55,7 @@ class CSilenceBuffer {
   uint32_t ms_ = 0;
 };
 
-class CSoundManager : public ISoundManager {
+class CSoundManager : public ISoundManager, public IStreamFileOpener {
  public:
   CSoundManager(EngineContext& ctx, ISoundHost* host);
   ~CSoundManager() override;
@@ -92,6 +92,9 @@ class CSoundManager : public ISoundManager {
   bool IsAnyChannelPlaying();
   bool IsWaitSoundPlaying();
   uint32_t GetChannelPositionMs(int32_t ch);
+  // The stream player's file opener: each named part through the main
+  // window's music lookup, the whole entry as the part.
+  bool OpenStreamFiles(StreamPartFile& intro, StreamPartFile& loop) override;
 
   // The attenuation last given to the channel's buffers (tests, the movie player).
   int32_t ChannelAttenuation(int32_t ch) const;
