@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/app_state.h"
+#include "engine/data_sets.h"
 
 namespace engine {
 
@@ -80,6 +81,16 @@ class IScriptHost {
   virtual void BringToTop() = 0;
   // Queues a copy of the request for the screenshot export.
   virtual void RequestScreenImage(const ScreenImageRequest& request) = 0;
+
+  // --- Sound files ---------------------------------------------------------------
+  // The effect, voice and music sets with the entry `name` open (a ".WAV"
+  // name is looked up as ".OGG"), or null; without `quiet` a missing entry
+  // is reported by the set. The caller closes the entry (CloseFile).
+  virtual IDataSet* FindSeFile(std::string_view name, bool quiet) { return nullptr; }
+  virtual IDataSet* FindVoiceFile(std::string_view name, bool quiet) { return nullptr; }
+  virtual IDataSet* FindBgmFile(std::string_view name, bool quiet) { return nullptr; }
+  // The archive set of `kind` (null when there is none).
+  virtual IDataSet* ArchiveSetOf(ArchiveKind kind) { return nullptr; }
 };
 
 }  // namespace engine

@@ -6,6 +6,10 @@
 namespace engine {
 
 class ICursorIdle;
+class ILayerManager;
+class IMidiPlayer;
+class IMixerVolume;
+class ISoundSystem;
 class IMessageWindowService;
 class IMoviePlayer;
 class ISaveFile;
@@ -21,6 +25,10 @@ struct ScriptLinks {
   IMessageWindowService* messages = nullptr; // the message windows
   IMoviePlayer* movie = nullptr;
   ISaveFile* save = nullptr;                 // the save file's header
+  ISoundSystem* soundSystem = nullptr;       // the loads, and the manager behind it
+  IMidiPlayer* midi = nullptr;
+  IMixerVolume* mixer = nullptr;
+  ILayerManager* layers = nullptr;
 };
 
 }  // namespace engine

@@ -174,7 +174,7 @@ class CLayerManager : public ILayerManager {
   void MakeThumbnail(uint8_t* buffer, int32_t layer);
   // The stored thumbnail of save slot 0..49 drawn into a layer at (x, y); no
   // repaint. False when the layer is absent or a surface cannot be made.
-  bool DrawSaveThumbnail(int32_t slot, int32_t layer, int32_t x, int32_t y);
+  bool DrawSaveThumbnail(int32_t slot, int32_t layer, int32_t x, int32_t y) override;
 
   // ---- Message windows ------------------------------------------------------
   void HideAllMessageWindows(bool hide) override;

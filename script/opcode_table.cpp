@@ -20,6 +20,7 @@ const OpcodeTable& KolvenOpcodeTable() {
     AddControlCommands(t);
     AddProgramCommands(t);
     AddWaitCommands(t);
+    AddSoundCommands(t);
     return t;
   }();
   return table;

@@ -378,7 +378,7 @@ class FakeFactory : public EngineFactory {
   std::unique_ptr<IMoviePlayer> CreateMoviePlayer(plat::Window&) override { return Make("movie", &movie); }
   std::unique_ptr<IMidiPlayer> CreateMidiPlayer() override { return Make("midi", &midi, cfg_.midi_device); }
   std::unique_ptr<IMixerVolume> CreateMixer() override { return Make("mixer", &mixer, cfg_.mixer_midi_line); }
-  std::unique_ptr<ISoundSystem> CreateSoundSystem() override {
+  std::unique_ptr<ISoundSystem> CreateSoundSystem(ISoundHost*) override {
     return Make("sound", &sound, cfg_.sound_status, cfg_.sound_result);
   }
   std::unique_ptr<ILayerManager> CreateLayerManager() override { return Make("layers", &layers, cfg_.layers_init); }
