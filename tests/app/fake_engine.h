@@ -188,6 +188,11 @@ class FakeLayers : public ILayerManager, public Logged {
     PresentFlat(w, area, colour);
   }
   void HideAllMessageWindows(bool hide) override { Note(hide ? "hide windows" : "show windows"); }
+  bool DrawSaveThumbnail(int32_t slot, int32_t layer, int32_t x, int32_t y) override {
+    Note("thumbnail " + std::to_string(slot) + " " + std::to_string(layer) + " " + std::to_string(x) + " " +
+         std::to_string(y));
+    return true;
+  }
   int32_t GetMessageWindowsState() override { return windows_state; }
   uint32_t GetMessageWindowStatus() override { return visible_count; }
   void SetMessageWindowStatus(uint32_t v) override { visible_count = v; }
@@ -252,7 +257,9 @@ class FakeSaveFile : public ISaveFile, public Logged {
   }
   uint32_t HeaderFirstField() const override { return header_first; }
   uint8_t AutoModeWait() const override { return auto_wait; }
+  bool IsSaveSlotUsed(int32_t slot) override { return slot == used_slot; }
   std::filesystem::path opened;
+  int32_t used_slot = 3;
   uint32_t header_first = 3344;
   uint8_t auto_wait = 13;
 

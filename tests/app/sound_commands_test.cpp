@@ -12,6 +12,7 @@
 #include "app_fixture.h"
 #include "fixtures/archive_writer.h"
 #include "fixtures/scenario_writer.h"
+#include "fixtures/smf_writer.h"
 #include "fixtures/wave_writer.h"
 #include "script/script_context.h"
 #include "sound/sound_manager.h"
@@ -286,6 +287,40 @@ TEST_F(SoundCommandsTest, AnotherOutputRateRestartsTheDeviceAndTheSoundsResume) 
   EXPECT_LE(Var(41), 400) << "the music started again after the restart";
   EXPECT_GE(Now(), 900u) << "two pauses of 300 ms around the restart";
   EXPECT_TRUE(Boxes().empty());
+}
+
+// A name that is not an Ogg file is a MIDI song from the MIDI set: it plays
+// looping with its position reported; op 114 fades it out (2 ms ticks); a
+// missing song only ends the command.
+TEST_F(SoundCommandsTest, AMidiSongPlaysFromTheMidiSetAndFades) {
+  fixtures::Smf smf;
+  smf.format = 0;
+  auto& t = smf.Add();
+  t.Tempo(0, 500000);
+  for (int i = 0; i < 8; ++i) t.NoteOn(i ? 480 : 0, 0, static_cast<uint8_t>(60 + i), 100);
+  t.End(480);
+  ASSERT_TRUE(fixtures::WriteFolder(folder_ / "MIDI", {{"SONG01.MID", smf.Bytes()}}));
+  ScenarioWriter w;
+  w.Op(112, Operands().Name("NOSONG").U8(0))
+      .Op(112, Operands().Name("SONG01").U8(0))
+      .Op(kOpStartTimer, Operands().Val(700))
+      .Op(kOpWaitTimer)
+      .Op(124, Operands().U8(1).U16(50))
+      .Op(114, Operands().Val(500));
+  ASSERT_TRUE(RunScenario(w));
+  CScriptContext& s = *Script();
+  IMidiPlayer* midi = app_->mainWindow()->midi();
+  EXPECT_EQ(s.GetMusicKind(), 1);
+  EXPECT_EQ(s.m_musicPlaying, 0);
+  EXPECT_GE(Var(50), 650);
+  EXPECT_LE(Var(50), 750);
+  // The script waits while the song fades: 500 ticks of 2 ms, after which
+  // the song has stopped.
+  EXPECT_GE(Now(), 700u + 1000u);
+  EXPECT_FALSE(midi->IsFading());
+  EXPECT_FALSE(midi->IsPlaying());
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Sjis("NOSONG がオープンできません。")});
+  EXPECT_FALSE(platform_->midi_log().Events().empty());
 }
 
 }  // namespace
