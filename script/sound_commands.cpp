@@ -524,7 +524,11 @@ void ReloadSounds(ScriptCore& s, Sound& snd) {
     }
     if (entry) entry->CloseFile();
   }
-  const uint8_t music = s.GetChannelState(kMusic);
+  uint8_t music = s.GetChannelState(kMusic);
+  // The slow update clears the record of a track that is loaded but silent;
+  // its entry still open says it is there, so it comes back loaded and a
+  // later op 113 can start it.
+  if (music == kFree && s.m_musicEntryOpen && s.m_musicKind == 2) music = kLoaded;
   if (music == kFree) return;
   const std::string name = ChannelName(s, kMusic);
   s.m_musicKind = HasExtension(name, ".ogg") ? 2 : 1;

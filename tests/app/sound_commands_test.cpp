@@ -323,5 +323,20 @@ TEST_F(SoundCommandsTest, AMidiSongPlaysFromTheMidiSetAndFades) {
   EXPECT_FALSE(platform_->midi_log().Events().empty());
 }
 
+// Music loaded without playing is still there after the device restart:
+// op 113 starts it.
+TEST_F(SoundCommandsTest, MusicLoadedBeforeARateChangeStillStarts) {
+  ScenarioWriter w;
+  w.Op(112, Operands().Name("BGM01.WAV").U8(1))
+      .Op(kOpStartTimer, Operands().Val(100))
+      .Op(kOpWaitTimer)
+      .Op(180, Operands().Val(1))
+      .Op(113, Operands().U8(0).Val(0));
+  ASSERT_TRUE(RunScenario(w));
+  EXPECT_EQ(Manager()->RateKind(), 1);
+  EXPECT_TRUE(Manager()->IsChannelPlaying(33));
+  EXPECT_EQ(Script()->m_musicPlaying, 1);
+}
+
 }  // namespace
 }  // namespace engine::testing
