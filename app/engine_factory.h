@@ -16,6 +16,7 @@ namespace engine {
 
 class CCursorSet;
 class EngineContext;
+class ISoundHost;
 
 class EngineFactory {
  public:
@@ -24,7 +25,8 @@ class EngineFactory {
   virtual std::unique_ptr<IMoviePlayer> CreateMoviePlayer(plat::Window& window) = 0;
   virtual std::unique_ptr<IMidiPlayer> CreateMidiPlayer() = 0;
   virtual std::unique_ptr<IMixerVolume> CreateMixer() = 0;
-  virtual std::unique_ptr<ISoundSystem> CreateSoundSystem() = 0;
+  // `host` is what the sound manager asks of the main window.
+  virtual std::unique_ptr<ISoundSystem> CreateSoundSystem(ISoundHost* host) = 0;
   virtual std::unique_ptr<ILayerManager> CreateLayerManager() = 0;
   virtual std::unique_ptr<IImageArchive> CreateImageArchive() = 0;
   // One of the kinds kArchiveMidi, kArchiveMusic, kArchiveEffect, kArchiveVoice, kArchiveData.
@@ -51,7 +53,7 @@ class KolvenFactory : public EngineFactory {
   std::unique_ptr<IMoviePlayer> CreateMoviePlayer(plat::Window& window) override;
   std::unique_ptr<IMidiPlayer> CreateMidiPlayer() override;
   std::unique_ptr<IMixerVolume> CreateMixer() override;
-  std::unique_ptr<ISoundSystem> CreateSoundSystem() override;
+  std::unique_ptr<ISoundSystem> CreateSoundSystem(ISoundHost* host) override;
   std::unique_ptr<ILayerManager> CreateLayerManager() override;
   std::unique_ptr<IImageArchive> CreateImageArchive() override;
   std::unique_ptr<IArchiveSet> CreateArchiveSet(ArchiveKind kind) override;

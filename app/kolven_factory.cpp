@@ -70,10 +70,9 @@ std::unique_ptr<IMixerVolume> KolvenFactory::CreateMixer() {
   return std::make_unique<CMixerVolume>(ctx_.platform->mixer());
 }
 
-// The main window does not yet give the sound manager its host (the
-// script's channel records, the re-activation flag): the manager runs
-// without one until it does.
-std::unique_ptr<ISoundSystem> KolvenFactory::CreateSoundSystem() { return std::make_unique<CSoundSystem>(ctx_, nullptr); }
+std::unique_ptr<ISoundSystem> KolvenFactory::CreateSoundSystem(ISoundHost* host) {
+  return std::make_unique<CSoundSystem>(ctx_, host);
+}
 
 std::unique_ptr<ILayerManager> KolvenFactory::CreateLayerManager() {
   return std::make_unique<CLayerManager>(ctx_, [](CLayerManager&) -> std::unique_ptr<IMessageWindowSet> {

@@ -172,6 +172,7 @@ void CMainWnd::ConnectScript() {
   links.save = m_saveFile.get();
   links.graphics = m_layers ? m_layers->graphics() : nullptr;
   links.sound_manager = sound();
+  links.soundSystem = m_sound.get();
   links.midi = m_midi.get();
   links.mixer = m_mixer.get();
   m_script->Connect(links);
@@ -179,7 +180,7 @@ void CMainWnd::ConnectScript() {
 
 bool CMainWnd::CreateSoundSystem() {
   EngineSettings& s = ctx_.settings;
-  if (!(m_sound = factory_->CreateSoundSystem())) return false;
+  if (!(m_sound = factory_->CreateSoundSystem(this))) return false;
   uint32_t result = 0;
   uint8_t status = m_sound->Init(&result);
   uint32_t kind = status & 0x0F;
@@ -820,6 +821,36 @@ void CMainWnd::RequestScreenImage(const ScreenImageRequest& request) {
   m.code = kMsgScreenImage;
   m.wparam = request.value;
   ctx_.platform->queue().Post(m);
+}
+
+IDataSet* CMainWnd::FindSoundFile(IDataSet* set, std::string_view name, bool quiet) {
+  std::string file = ctx_.profile.wav_names_as_ogg ? WavNameAsOgg(name) : std::string(name);
+  if (!set || !set->OpenFile(file, quiet)) return nullptr;
+  return set;
+}
+
+IDataSet* CMainWnd::FindSeFile(std::string_view name, bool quiet) {
+  return FindSoundFile(m_effectArchives.get(), name, quiet);
+}
+
+IDataSet* CMainWnd::FindVoiceFile(std::string_view name, bool quiet) {
+  return FindSoundFile(m_voiceArchives.get(), name, quiet);
+}
+
+IDataSet* CMainWnd::FindBgmFile(std::string_view name, bool quiet) {
+  return FindSoundFile(m_musicArchives.get(), name, quiet);
+}
+
+std::unique_ptr<IEntryStream> CMainWnd::OpenBgmStreamFile(std::string_view name) {
+  if (!m_musicArchives) return nullptr;
+  std::string file = ctx_.profile.wav_names_as_ogg ? WavNameAsOgg(name) : std::string(name);
+  // The set's default extension, as its own lookups add it.
+  if (file.find('.') == std::string::npos) file += ".ogg";
+  return m_musicArchives->Locate(file);
+}
+
+void CMainWnd::SetChannelState(int32_t channel, uint8_t state) {
+  if (m_script) m_script->SetChannelState(channel, state);
 }
 
 // ---------------------------------------------------------------------------

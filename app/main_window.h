@@ -22,6 +22,7 @@
 #include "engine/host_window.h"
 #include "engine/idle_services.h"
 #include "engine/script_host.h"
+#include "engine/sound_host.h"
 #include "platform/messages.h"
 #include "platform/types.h"
 
@@ -35,7 +36,7 @@ class CCursorSet;
 class CEngineApp;
 class EngineContext;
 
-class CMainWnd : public IHostWindow, public IScriptHost {
+class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost {
  public:
   // A null factory means KOLVEN's.
   explicit CMainWnd(CEngineApp& app, std::unique_ptr<EngineFactory> factory = nullptr);
@@ -158,6 +159,21 @@ class CMainWnd : public IHostWindow, public IScriptHost {
   // Keeps a copy and posts the screen-image message; its handler gives the
   // oldest copy to the screenshot export.
   void RequestScreenImage(const ScreenImageRequest& request) override;
+  IDataSet* FindSeFile(std::string_view name, bool quiet) override;
+  IDataSet* FindVoiceFile(std::string_view name, bool quiet) override;
+  IDataSet* FindBgmFile(std::string_view name, bool quiet) override;
+  IDataSet* ArchiveSetOf(ArchiveKind kind) override { return archives(kind); }
+  // `set` with the entry `name` open (a ".WAV" name looked up by the
+  // program's rule), or null; without `quiet` the set reports a missing entry.
+  IDataSet* FindSoundFile(IDataSet* set, std::string_view name, bool quiet);
+
+  // ISoundHost
+  void SetChannelState(int32_t channel, uint8_t state) override;
+  bool IsReactivated() override { return m_reactivated != 0; }
+  void ClearReactivated() override { m_reactivated = 0; }
+  bool IsSettingsSheetOpen() override { return m_inSettingsSheet != 0; }
+  // The music set's entry for streaming, by the same lookup rule.
+  std::unique_ptr<IEntryStream> OpenBgmStreamFile(std::string_view name) override;
 
   // The engine objects (null while they do not exist).
   IScriptContext* script() { return m_script.get(); }

@@ -67,11 +67,18 @@ class IMidiPlayer : public IMidiIdle {
   virtual void SetPaused(uint8_t paused) = 0;
   // A fade-in or fade-out of the song is under way (the script waits meanwhile).
   virtual bool IsFading() = 0;
-  // What the music commands ask (the players that have no song do nothing).
+
+  // What the music commands ask of it (nothing happens by default).
+  // Loads the song `name` from the entry `set` has open (`size` bytes).
+  virtual bool LoadSongFrom(IDataSet& set, uint32_t size, const char* name) { return false; }
   virtual bool Play(void* window, uint8_t loop, uint8_t restart) { return false; }
-  // Lengths in the player's 2 ms ticks.
-  virtual void FadeIn(int32_t length) {}
+  // Plays with every channel's volume at 0 (a fade-in follows).
+  virtual bool PlayFromSilence(void* window, uint8_t loop, uint8_t restart) { return false; }
+  // Fades over `length` 2 ms ticks.
   virtual void FadeOut(int32_t length) {}
+  virtual void FadeIn(int32_t length) {}
+  // The playing song's position in ms; false when none plays.
+  virtual bool GetPlayPosition(uint32_t reserved, uint32_t* ms, uint32_t* sixtieths, uint32_t* ms2) { return false; }
   virtual bool IsFadeInPending() const { return false; }
   virtual bool IsFadeOutPending() const { return false; }
 };
@@ -89,6 +96,8 @@ class IMixerVolume {
   virtual bool RestoreLine(int32_t line, uint8_t all) = 0;
   // Every line back to its saved value; the object does nothing afterwards.
   virtual void Close() = 0;
+  // Mutes the synthesizer line (its volume is kept for unmuting).
+  virtual void SetMidiMute(uint8_t mute) {}
 };
 
 // The channel manager of the sound system (41 channels).
@@ -98,12 +107,28 @@ class ISoundManager : public ISoundIdle {
   // Every channel silent while paused, the loaded sounds kept (a companion
   // program runs meanwhile); resuming plays on where they were.
   virtual void SetOutputPaused(bool paused) = 0;
-  // What the music commands ask of a channel (channel 33 is the streamed
-  // music); a manager without channels does nothing.
+
+  // What the sound commands ask of it (nothing happens by default). Channels
+  // 0..31 effects, 32 the voice, 33 the streamed music.
+  // Opens the music track `name` on channel 33 (through the main window's
+  // music lookup).
+  virtual bool LoadStreamTrack(const char* name) { return false; }
   virtual void Play(int32_t ch, uint8_t loop, uint8_t wait) {}
+  virtual void ReleaseChannel(int32_t ch) {}
+  virtual void SetChannelLooping(int32_t ch, uint8_t loop) {}
+  // Volume 0..255.
   virtual void SetChannelVolume(int32_t ch, uint8_t volume) {}
-  virtual bool PrepareFadeIn(int32_t ch, uint32_t ms) { return false; }
   virtual bool FadeOutChannel(int32_t ch, uint32_t ms) { return false; }
+  virtual void FadeInChannel(int32_t ch, uint8_t target, uint32_t ms) {}
+  // The next Play of the channel fades in over `ms`.
+  virtual bool PrepareFadeIn(int32_t ch, uint32_t ms) { return false; }
+  virtual void SetBgmMute(uint8_t mute) {}
+  virtual uint32_t GetChannelPositionMs(int32_t ch) { return 0; }
+  // 0 22050 Hz, 1 44100 Hz.
+  virtual uint8_t RateKind() const { return 0; }
+  // Restarts the device at another rate kind; 0 ready.
+  virtual uint8_t Init(int32_t* result, uint8_t rate_kind) { return 1; }
+  virtual void Shutdown() {}
   virtual bool IsFadingIn(int32_t ch) const { return false; }
   virtual bool IsFadingOut(int32_t ch) const { return false; }
   virtual bool IsAnyChannelPlaying() { return false; }
@@ -118,6 +143,10 @@ class ISoundSystem {
   virtual uint8_t Init(uint32_t* result) = 0;
   // Null when the manager could not start.
   virtual ISoundManager* manager() = 0;
+  // 2 without a running manager, else 0 with the codec and 1 without.
+  virtual uint8_t GetStatus() const { return 2; }
+  // Loads the entry `set` has open (`size` bytes) into channel `ch`.
+  virtual bool LoadSoundFrom(IDataSet& set, uint32_t size, int32_t ch) { return false; }
 };
 
 class CSurface;
@@ -155,6 +184,8 @@ class ILayerManager : public ILayerService, public IMessageWindowService {
   virtual void Connect(const LayerLinks& links) {}
   // The screen as the script's graphics commands reach it (none: they do nothing).
   virtual IScriptGraphics* graphics() { return nullptr; }
+  // Draws save slot `slot`'s thumbnail onto layer `layer` at (x, y).
+  virtual bool DrawSaveThumbnail(int32_t slot, int32_t layer, int32_t x, int32_t y) { return false; }
 };
 
 // The archives of one data kind ("DATA", "SE", "VOICE", ...) as the main
@@ -190,6 +221,12 @@ class ISaveFile : public IStoreFile {
   // Reads up to `n` bytes at `offset` within the record of save slot `slot`:
   // the count read, 0 when the slot has no record.
   virtual size_t ReadSlotRecord(int32_t slot, uint32_t offset, void* out, size_t n) { return 0; }
+  // Slot `slot` holds a saved game (until the save file's own directory
+  // answers it: the slot has a record).
+  virtual bool IsSaveSlotUsed(int32_t slot) {
+    uint8_t b = 0;
+    return ReadSlotRecord(slot, 0, &b, 1) == 1;
+  }
   // The header's automatic-reading wait factor (0: no wait).
   virtual uint8_t AutoModeWait() const = 0;
   // The header's effect-speed percentage (0..100) and the scenario's switch.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/app_state.h"
+#include "engine/data_sets.h"
 
 namespace engine {
 
@@ -106,6 +107,15 @@ class IScriptHost {
   virtual void HoldRightButton() {}
   virtual void SetColorFadeRunning(bool running) {}
   virtual void SetMusicStopPending() {}
+  // --- Sound files ---------------------------------------------------------------
+  // The effect, voice and music sets with the entry `name` open (a ".WAV"
+  // name is looked up as ".OGG"), or null; without `quiet` a missing entry
+  // is reported by the set. The caller closes the entry (CloseFile).
+  virtual IDataSet* FindSeFile(std::string_view name, bool quiet) { return nullptr; }
+  virtual IDataSet* FindVoiceFile(std::string_view name, bool quiet) { return nullptr; }
+  virtual IDataSet* FindBgmFile(std::string_view name, bool quiet) { return nullptr; }
+  // The archive set of `kind` (null when there is none).
+  virtual IDataSet* ArchiveSetOf(ArchiveKind kind) { return nullptr; }
 };
 
 }  // namespace engine

@@ -6,9 +6,10 @@
 namespace engine {
 
 class ICursorIdle;
-class ILayerService;
+class ILayerManager;
 class IMidiPlayer;
 class IMixerVolume;
+class ISoundSystem;
 class IMessageWindowService;
 class IMoviePlayer;
 class ISaveFile;
@@ -24,11 +25,12 @@ struct ScriptLinks {
   IScenarioNotice* windows = nullptr;        // told of each loaded scenario
   IScriptHost* host = nullptr;               // the main window
   IMessageWindowService* messages = nullptr; // the message windows
-  ILayerService* layers = nullptr;             // the scroll view and the frame animation
+  ILayerManager* layers = nullptr;           // the scroll view, the frame animation, thumbnails
   IMoviePlayer* movie = nullptr;
   ISaveFile* save = nullptr;                 // the save file's header
   IScriptGraphics* graphics = nullptr;       // the screen: layers, text, transitions
   ISoundManager* sound_manager = nullptr;    // the channels as the music commands start and fade them
+  ISoundSystem* soundSystem = nullptr;       // the loads, and the manager behind it
   IMidiPlayer* midi = nullptr;
   IMixerVolume* mixer = nullptr;
 };

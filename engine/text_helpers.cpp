@@ -74,4 +74,22 @@ int32_t CStringBuffer::FindChar(char c, int32_t start) const {
   return -1;
 }
 
+bool HasExtension(std::string_view name, std::string_view ext) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view e = name.substr(dot);
+  if (e.size() != ext.size()) return false;
+  for (size_t i = 0; i < e.size(); ++i) {
+    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (fold(e[i]) != fold(ext[i])) return false;
+  }
+  return true;
+}
+
+std::string WavNameAsOgg(std::string_view name) {
+  std::string out(name);
+  if (HasExtension(name, ".WAV")) out.replace(out.size() - 4, 4, ".OGG");
+  return out;
+}
+
 }  // namespace engine

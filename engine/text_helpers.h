@@ -21,6 +21,13 @@ void SetMbcsCodePage932();
 void RestoreMbcsCodePage();
 bool MbcsCodePageSwitched();
 
+// The extension of `name` (from its last '.') equals `ext` (with the dot)
+// without regard to ASCII case; a name without a '.' has none.
+bool HasExtension(std::string_view name, std::string_view ext);
+// `name` with the extension ".WAV" (any case) replaced by ".OGG": the music,
+// effects and voices of the game are Ogg files under their old names.
+std::string WavNameAsOgg(std::string_view name);
+
 // 2 when text[0] is a Shift-JIS lead byte and text[1] a (nonzero) trail byte, else 1.
 int GetSjisCharByteCount(const char* text);
 inline int GetCharByteCount(const char* text) { return GetSjisCharByteCount(text); }

@@ -237,7 +237,7 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
   void MakeThumbnail(uint8_t* buffer, int32_t layer);
   // The stored thumbnail of save slot 0..49 drawn into a layer at (x, y); no
   // repaint. False when the layer is absent or a surface cannot be made.
-  bool DrawSaveThumbnail(int32_t slot, int32_t layer, int32_t x, int32_t y);
+  bool DrawSaveThumbnail(int32_t slot, int32_t layer, int32_t x, int32_t y) override;
   // The script's form: a thumbnail of the program's size only.
   bool MakeThumbnail(int32_t layer, int32_t width, int32_t height, uint8_t* bgr) override;
 

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <cstdio>
 
 namespace plat {
 
@@ -27,7 +28,7 @@ uint32_t RealClock::Now() {
 void RealClock::Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool RealClock::TimedWait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t ms,
-                          const std::function<bool()>& done) {
+                          const std::function<bool()>& done, WaitTicket*) {
   if (ms == kWaitForever) {
     cv.wait(lock, done);
     return true;
@@ -103,6 +104,14 @@ class VirtualTimer final : public PeriodicTimer {
 // does happens at the moment it was woken.
 thread_local VirtualClock* t_woken_by = nullptr;
 
+// The clock whose worker the current thread is.
+thread_local Clock* t_worker_of = nullptr;
+
+// How long the clock waits for running workers before it moves on anyway,
+// so that a worker stuck outside the clock's waits shows as a message, not
+// a hang.
+constexpr auto kWorkerPatience = std::chrono::seconds(60);
+
 }  // namespace
 
 std::unique_ptr<PeriodicTimer> RealClock::StartTimer(uint32_t period_ms, std::function<void()> tick) {
@@ -119,6 +128,17 @@ uint32_t VirtualClock::Poll() {
   return Now();
 }
 
+void VirtualClock::Sleep(uint32_t ms) {
+  if (t_worker_of != this) {
+    Advance(ms);
+    return;
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  std::unique_lock<std::mutex> l(m);
+  WorkerWait(l, cv, ms, [] { return false; }, nullptr);
+}
+
 void VirtualClock::Set(uint32_t t) {
   int32_t d = TimeDiff(t, Now());
   if (d > 0) Advance(static_cast<uint32_t>(d));
@@ -126,6 +146,10 @@ void VirtualClock::Set(uint32_t t) {
 
 uint64_t VirtualClock::Schedule(uint32_t delay, std::function<void()> task, uint32_t period) {
   std::lock_guard<std::mutex> l(mu_);
+  return ScheduleLocked(delay, std::move(task), period);
+}
+
+uint64_t VirtualClock::ScheduleLocked(uint32_t delay, std::function<void()> task, uint32_t period) {
   uint64_t id = next_id_++;
   tasks_.emplace(std::make_pair(vnow_ + delay, next_id_++), Task{id, period, std::move(task)});
   return id;
@@ -167,6 +191,44 @@ void VirtualClock::NotifyObservers(uint32_t now) {
   cv_.notify_all();
 }
 
+void VirtualClock::AddWorker() {
+  std::lock_guard<std::mutex> l(mu_);
+  ++busy_;
+}
+
+void VirtualClock::EnterWorker() { t_worker_of = this; }
+
+void VirtualClock::RemoveWorker() {
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    --busy_;
+  }
+  cv_.notify_all();
+}
+
+void VirtualClock::OnWorkerWoken() {
+  std::lock_guard<std::mutex> l(mu_);
+  ++busy_;
+}
+
+int VirtualClock::RunningWorkers() {
+  std::lock_guard<std::mutex> l(mu_);
+  return busy_;
+}
+
+void VirtualClock::SettleLocked(std::unique_lock<std::mutex>& l) {
+  if (t_worker_of == this) return;
+  if (!cv_.wait_for(l, kWorkerPatience, [&] { return busy_ <= 0; })) {
+    std::fprintf(stderr, "virtual clock: %d worker thread(s) still running after %lld s; time moves on\n", busy_,
+                 static_cast<long long>(kWorkerPatience.count()));
+  }
+}
+
+void VirtualClock::Settle() {
+  std::unique_lock<std::mutex> l(mu_);
+  SettleLocked(l);
+}
+
 void VirtualClock::Advance(uint32_t ms) {
   std::unique_lock<std::mutex> l(mu_);
   if (advancing_ == std::this_thread::get_id()) {
@@ -179,7 +241,9 @@ void VirtualClock::Advance(uint32_t ms) {
   advancing_ = std::this_thread::get_id();
   uint64_t target = vnow_ + ms;
   for (;;) {
-    // Let a thread that the last step woke reach its next wait first.
+    // What the last step woke finishes at this moment: the workers until
+    // they wait again; another thread that a timed wait woke gets a moment.
+    SettleLocked(l);
     cv_.wait_for(l, std::chrono::seconds(1), [&] { return woken_ == 0; });
     woken_ = 0;
     auto it = tasks_.begin();
@@ -211,8 +275,44 @@ void VirtualClock::Advance(uint32_t ms) {
   cv_.notify_all();
 }
 
+bool VirtualClock::WorkerWait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t ms,
+                              const std::function<bool()>& done, WaitTicket* ticket) {
+  WaitTicket own;
+  WaitTicket& t = ticket ? *ticket : own;
+  t.woken = false;
+  t.counted = true;
+  uint64_t id = 0;
+  {
+    // The time-out is due from this moment: it is scheduled before the
+    // worker counts as blocked, so the clock cannot move in between.
+    std::lock_guard<std::mutex> l(mu_);
+    if (ms != kWaitForever) {
+      std::mutex* m = lock.mutex();
+      id = ScheduleLocked(ms, [this, m, &t, &cv] {
+        {
+          std::lock_guard<std::mutex> g(*m);
+          Wake(t);
+        }
+        cv.notify_all();
+      });
+    }
+    --busy_;
+  }
+  cv_.notify_all();
+  cv.wait(lock, [&] { return t.woken || done(); });
+  // A condition made true without a Wake: the worker counts itself running.
+  if (!t.woken) Wake(t);
+  t.counted = false;
+  if (id) {
+    lock.unlock();
+    Cancel(id);
+    lock.lock();
+  }
+  return done();
+}
+
 bool VirtualClock::TimedWait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t ms,
-                             const std::function<bool()>& done) {
+                             const std::function<bool()>& done, WaitTicket* ticket) {
   if (t_woken_by == this) {
     t_woken_by = nullptr;
     std::lock_guard<std::mutex> l(mu_);
@@ -220,11 +320,12 @@ bool VirtualClock::TimedWait(std::unique_lock<std::mutex>& lock, std::condition_
     cv_.notify_all();
   }
   if (done()) return true;
+  if (ms == 0) return false;
+  if (t_worker_of == this) return WorkerWait(lock, cv, ms, done, ticket);
   if (ms == kWaitForever) {
     cv.wait(lock, done);
     return true;
   }
-  if (ms == 0) return false;
   if (std::this_thread::get_id() == driver_) {
     // The driving thread moves the time a millisecond at a time, giving the
     // other threads a moment at each to do what they were woken for.

@@ -28,6 +28,13 @@ inline int32_t TimeDiff(uint32_t a, uint32_t b) { return static_cast<int32_t>(a 
 // A wait without a time limit.
 constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 
+// One thread's wait through a clock, as the thread that ends it sees it.
+// Guarded by the lock the wait is made under.
+struct WaitTicket {
+  bool woken = false;    // someone made the waiter's condition true, or its time ran out
+  bool counted = false;  // the virtual clock counted the waiting worker as blocked
+};
+
 // A periodic timer started by Clock::StartTimer. Kill() stops it: called
 // from another thread it returns only after a running tick has finished;
 // called from inside the tick it only stops the next ones. The destructor kills.
@@ -52,12 +59,39 @@ class Clock {
   void WaitUntil(uint32_t t);
 
   // Waits on `cv` (with `lock` held on entry and on return) until `done()`
-  // is true or `ms` have passed on this clock. Returns done().
+  // is true or `ms` have passed on this clock. Returns done(). A waiter that
+  // passes a ticket is told apart by Wake.
   virtual bool TimedWait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t ms,
-                         const std::function<bool()>& done) = 0;
+                         const std::function<bool()>& done, WaitTicket* ticket = nullptr) = 0;
+  // Called, with the waiter's lock held, by the thread that makes the
+  // condition of the ticket's wait true (before it notifies).
+  void Wake(WaitTicket& ticket) {
+    if (ticket.woken) return;
+    ticket.woken = true;
+    if (ticket.counted) OnWorkerWoken();
+  }
+
+  // The engine's own worker threads (the stream player's): see WorkerThread.
+  // Under the virtual clock a worker counts as running from AddWorker until
+  // it waits through the clock, and again from the moment it is woken; the
+  // clock does not move while one runs, so what a worker does happens at the
+  // virtual moment it was woken. The real clock only runs the threads.
+  // AddWorker is called by the thread that starts the worker, EnterWorker on
+  // the worker itself, RemoveWorker by the worker as it ends.
+  virtual void AddWorker() {}
+  virtual void EnterWorker() {}
+  virtual void RemoveWorker() {}
+  // Returns once no worker runs (virtual clock; the real clock returns at
+  // once). A worker calling it returns at once too.
+  virtual void Settle() {}
+
   // Calls `tick` every `period_ms` (at least 1) from now on: on a thread of
   // its own for the real clock, at each virtual moment for the virtual one.
   virtual std::unique_ptr<PeriodicTimer> StartTimer(uint32_t period_ms, std::function<void()> tick) = 0;
+
+ protected:
+  // A worker counted as blocked was woken (with the waiter's lock held).
+  virtual void OnWorkerWoken() {}
 };
 
 class RealClock final : public Clock {
@@ -66,7 +100,7 @@ class RealClock final : public Clock {
   uint32_t Now() override;
   void Sleep(uint32_t ms) override;
   bool TimedWait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t ms,
-                 const std::function<bool()>& done) override;
+                 const std::function<bool()>& done, WaitTicket* ticket = nullptr) override;
   std::unique_ptr<PeriodicTimer> StartTimer(uint32_t period_ms, std::function<void()> tick) override;
 
  private:
@@ -89,7 +123,8 @@ class VirtualClock final : public Clock {
   ~VirtualClock() override;
   uint32_t Now() override { return now_.load(std::memory_order_acquire); }
   uint32_t Poll() override;
-  void Sleep(uint32_t ms) override { Advance(ms); }
+  // Moves time forward; a worker's sleep is a timed wait instead.
+  void Sleep(uint32_t ms) override;
   void Advance(uint32_t ms);
   // Moves the clock to `t` (forward only: a `t` in the past is ignored).
   void Set(uint32_t t);
@@ -97,8 +132,15 @@ class VirtualClock final : public Clock {
   void SetPollStep(uint32_t ms) { poll_step_ = ms; }
 
   bool TimedWait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t ms,
-                 const std::function<bool()>& done) override;
+                 const std::function<bool()>& done, WaitTicket* ticket = nullptr) override;
   std::unique_ptr<PeriodicTimer> StartTimer(uint32_t period_ms, std::function<void()> tick) override;
+
+  void AddWorker() override;
+  void EnterWorker() override;
+  void RemoveWorker() override;
+  void Settle() override;
+  // Workers running now (tests).
+  int RunningWorkers();
 
   // Runs `task` when the clock reaches `Now() + delay` (0: at the next move).
   // Returns an id for Cancel.
@@ -116,6 +158,12 @@ class VirtualClock final : public Clock {
     std::function<void()> fn;
   };
   void NotifyObservers(uint32_t now);
+  void OnWorkerWoken() override;
+  bool WorkerWait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t ms,
+                  const std::function<bool()>& done, WaitTicket* ticket);
+  uint64_t ScheduleLocked(uint32_t delay, std::function<void()> task, uint32_t period = 0);
+  // With mu_ held: waits until no worker runs.
+  void SettleLocked(std::unique_lock<std::mutex>& l);
 
   std::atomic<uint32_t> now_;
   uint32_t poll_step_ = 1;
@@ -131,6 +179,7 @@ class VirtualClock final : public Clock {
   std::map<uint64_t, std::function<void(uint32_t)>> observers_;
   bool notifying_ = false;
   int woken_ = 0;  // threads a timed wait woke that have not waited again
+  int busy_ = 0;   // workers running (not blocked in a wait of this clock)
 };
 
 }  // namespace plat

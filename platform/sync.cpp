@@ -1,6 +1,6 @@
 #include "platform/sync.h"
 
-#include <chrono>
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -30,6 +30,7 @@ void ClockEvent::Set() {
   {
     std::lock_guard<std::mutex> l(HubMutex());
     set_ = true;
+    for (Waiter* w : waiters_) w->clock->Wake(*w->ticket);
   }
   HubCv().notify_all();
 }
@@ -49,7 +50,7 @@ bool ClockEvent::IsSet() const {
 
 bool ClockEvent::HasWaiter() const {
   std::lock_guard<std::mutex> l(HubMutex());
-  return waited_;
+  return !waiters_.empty();
 }
 
 bool ClockEvent::Wait(Clock& clock, uint32_t ms) {
@@ -57,14 +58,11 @@ bool ClockEvent::Wait(Clock& clock, uint32_t ms) {
   return WaitAny(clock, &self, 1, ms) == 0;
 }
 
-bool ClockEvent::WaitForReset(uint32_t real_ms) {
-  std::unique_lock<std::mutex> l(HubMutex());
-  return HubCv().wait_for(l, std::chrono::milliseconds(real_ms), [this] { return !set_; });
-}
-
 int WaitAny(Clock& clock, ClockEvent* const* events, size_t count, uint32_t ms) {
   std::unique_lock<std::mutex> l(HubMutex());
-  for (size_t i = 0; i < count; ++i) events[i]->waited_ = true;
+  WaitTicket ticket;
+  ClockEvent::Waiter self{&clock, &ticket};
+  for (size_t i = 0; i < count; ++i) events[i]->waiters_.push_back(&self);
   int found = -1;
   auto any = [&] {
     for (size_t i = 0; i < count; ++i) {
@@ -75,7 +73,11 @@ int WaitAny(Clock& clock, ClockEvent* const* events, size_t count, uint32_t ms) 
     }
     return false;
   };
-  clock.TimedWait(l, HubCv(), ms, any);
+  clock.TimedWait(l, HubCv(), ms, any, &ticket);
+  for (size_t i = 0; i < count; ++i) {
+    std::vector<ClockEvent::Waiter*>& w = events[i]->waiters_;
+    w.erase(std::remove(w.begin(), w.end(), &self), w.end());
+  }
   return any() ? found : -1;
 }
 

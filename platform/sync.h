@@ -1,10 +1,12 @@
 // Manual-reset events whose waits go through a Clock, the way the sound
 // threads hand work to each other.
 // Every wait goes through a Clock, so under the virtual clock a time-out is
-// a virtual one.
+// a virtual one, and a worker thread (see WorkerThread) woken by Set counts
+// as running from the moment of the Set.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -22,18 +24,18 @@ class ClockEvent {
   bool IsSet() const;
   // Blocks until the event is set or `ms` passed on `clock`. True when set.
   bool Wait(Clock& clock, uint32_t ms = kWaitForever);
-  // Some thread has waited on this event (so someone will reset it).
+  // Some thread waits on this event now.
   bool HasWaiter() const;
-  // Waits, in real time and at most `real_ms`, until the event is reset:
-  // the headless audio output lets a thread that handles its position
-  // events finish before the mix goes on. True when it was reset.
-  bool WaitForReset(uint32_t real_ms);
 
  private:
   friend int WaitAny(Clock&, ClockEvent* const*, size_t, uint32_t);
+  struct Waiter {
+    Clock* clock;
+    WaitTicket* ticket;
+  };
   // Guarded by the lock all events share.
   bool set_;
-  bool waited_ = false;
+  std::vector<Waiter*> waiters_;
 };
 
 // Waits until one of `events` is set; returns the lowest index of a set one,

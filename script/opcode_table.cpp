@@ -24,6 +24,7 @@ const OpcodeTable& KolvenOpcodeTable() {
     AddSystemCommands(t);
     AddSaveCommands(t);
     AddGraphicsCommands(t);
+    AddSoundCommands(t);
     return t;
   }();
   return table;

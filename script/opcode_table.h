@@ -59,6 +59,7 @@ void AddStoreCommands(OpcodeTable& table);    // flags and variables
 void AddSystemCommands(OpcodeTable& table);   // system settings and engine state
 void AddSaveCommands(OpcodeTable& table);     // persistent records, save and load
 void AddGraphicsCommands(OpcodeTable& table); // layers, text on layers, transitions, scroll view, shake, animation
+void AddSoundCommands(OpcodeTable& table);    // music, sound effects, voice; the output rate; the save thumbnail
 
 // KOLVEN's table (built once).
 const OpcodeTable& KolvenOpcodeTable();

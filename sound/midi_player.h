@@ -70,8 +70,12 @@ class CMidiPlayer : public CMmTimer, public IMidiPlayer {
   ~CMidiPlayer() override;
 
   bool LoadSong(IReadStream* file, uint32_t size, const char* name, uint8_t reserved);
+  bool LoadSongFrom(IDataSet& set, uint32_t size, const char* name) override {
+    DataSetReadStream in(set);
+    return LoadSong(&in, size, name, 0);
+  }
   bool Play(void* window, uint8_t loop, uint8_t restart) override;
-  bool PlayFromSilence(void* window, uint8_t loop, uint8_t restart);
+  bool PlayFromSilence(void* window, uint8_t loop, uint8_t restart) override;
   void Stop() override;
   void ClearCurrentSong() override;
   void FreeSong(int32_t slot);
@@ -79,7 +83,7 @@ class CMidiPlayer : public CMmTimer, public IMidiPlayer {
   // Lengths in 2 ms timer ticks.
   void FadeOut(int32_t length) override;
   void FadeIn(int32_t length) override;
-  bool GetPlayPosition(uint32_t reserved, uint32_t* ms, uint32_t* sixtieths, uint32_t* ms2);
+  bool GetPlayPosition(uint32_t reserved, uint32_t* ms, uint32_t* sixtieths, uint32_t* ms2) override;
   bool IsDeviceAvailable() const override { return m_deviceAvailable != 0; }
   bool IsPlaying() override { return m_playing.load() != 0; }
   bool IsFadeOutPending() const override { return m_fadeOutPending.load() != 0; }

@@ -29,7 +29,7 @@ class CMixerVolume : public IMixerVolume {
   bool SetVolume(int32_t line, uint8_t volume) override;
   bool RestoreLine(int32_t line, uint8_t all) override;
   bool SetSavedVolume(int32_t line, uint8_t volume);
-  void SetMidiMute(uint8_t mute);
+  void SetMidiMute(uint8_t mute) override;
   void Close() override;
 
  private:

@@ -123,8 +123,8 @@ uint8_t CSoundManager::Init(int32_t* result, uint8_t rate_kind) {
   });
   if (!listed || !m_imaDriver) status = 1;
   if (result) *result = hr;
-  stream_ = std::make_unique<CStreamPlayer>();
-  stream_->Start(device_, OutputRate(), 2, 16, 1);
+  stream_ = std::make_unique<CStreamPlayer>(platform_.clock());
+  stream_->Start(device_, OutputRate(), 2, 16, this, 1, ctx_.profile.stream_buffer_seconds);
   return status;
 }
 
@@ -438,6 +438,18 @@ uint32_t CSoundManager::GetChannelPositionMs(int32_t ch) {
   b->GetCurrentPosition(&play, nullptr);
   if (f.bytes_per_second == 0) return 0;
   return static_cast<uint32_t>(uint64_t{play} * 1000 / f.bytes_per_second);
+}
+
+bool CSoundManager::OpenStreamFiles(StreamPartFile& intro, StreamPartFile& loop) {
+  if (loop.name.empty() || !host_) return false;
+  for (StreamPartFile* part : {&intro, &loop}) {
+    if (part->name.empty()) continue;
+    part->file = host_->OpenBgmStreamFile(part->name);
+    if (!part->file) return false;
+    part->start = 0;
+    part->end = part->file->Size();
+  }
+  return true;
 }
 
 int32_t CSoundManager::ChannelAttenuation(int32_t ch) const {

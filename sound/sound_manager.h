@@ -55,7 +55,7 @@ class CSilenceBuffer {
   uint32_t ms_ = 0;
 };
 
-class CSoundManager : public ISoundManager {
+class CSoundManager : public ISoundManager, public IStreamFileOpener {
  public:
   CSoundManager(EngineContext& ctx, ISoundHost* host);
   ~CSoundManager() override;
@@ -64,34 +64,39 @@ class CSoundManager : public ISoundManager {
 
   // 0 ready; 1 no output device, or no IMA ADPCM codec; 2 no cooperative
   // level; 3 no primary or silence buffer. `result` gets the last device result.
-  uint8_t Init(int32_t* result, uint8_t rate_kind);
-  void Shutdown();
+  uint8_t Init(int32_t* result, uint8_t rate_kind) override;
+  void Shutdown() override;
 
   bool LoadChannel(IReadStream* file, uint32_t size, int32_t ch, const char* name);
   bool CreateChannelBuffers(int32_t ch, const plat::WaveFormat* format, const void* data, uint32_t size);
+  // Channel 33: LoadChannel without a file.
+  bool LoadStreamTrack(const char* name) override { return LoadChannel(nullptr, 0, kMusicChannel, name); }
   void Play(int32_t ch, uint8_t loop, uint8_t wait) override;
   void StopChannel(int32_t ch, bool release) override;
-  void ReleaseChannel(int32_t ch);
+  void ReleaseChannel(int32_t ch) override;
   void StopAllChannels(uint8_t release);
   void PauseChannel(int32_t ch);
   void ResumeChannel(int32_t ch);
-  void SetChannelLooping(int32_t ch, uint8_t loop);
+  void SetChannelLooping(int32_t ch, uint8_t loop) override;
   uint8_t IsChannelLooping(int32_t ch) const;
   void SetChannelVolume(int32_t ch, uint8_t volume) override;
   bool FadeOutChannel(int32_t ch, uint32_t ms) override;
-  void FadeInChannel(int32_t ch, uint8_t target, uint32_t ms);
+  void FadeInChannel(int32_t ch, uint8_t target, uint32_t ms) override;
   bool PrepareFadeIn(int32_t ch, uint32_t ms) override;
   bool IsFadingOut(int32_t ch) const override;
   bool IsFadingIn(int32_t ch) const override;
   void UpdateFades(uint32_t now) override;
   void SetEffectMute(bool mute) override;
   void SetOutputPaused(bool paused) override;
-  void SetBgmMute(uint8_t mute);
+  void SetBgmMute(uint8_t mute) override;
   void SetVoiceMute(uint8_t mute);
   bool IsChannelPlaying(int32_t ch) override;
   bool IsAnyChannelPlaying() override;
   bool IsWaitSoundPlaying();
-  uint32_t GetChannelPositionMs(int32_t ch);
+  uint32_t GetChannelPositionMs(int32_t ch) override;
+  // The stream player's file opener: each named part through the main
+  // window's music lookup, the whole entry as the part.
+  bool OpenStreamFiles(StreamPartFile& intro, StreamPartFile& loop) override;
 
   // The attenuation last given to the channel's buffers (tests, the movie player).
   int32_t ChannelAttenuation(int32_t ch) const;
@@ -103,6 +108,7 @@ class CSoundManager : public ISoundManager {
   plat::AudioDevice* device() const { return device_; }
   CStreamPlayer* stream() const { return stream_.get(); }
   uint32_t OutputRate() const;
+  uint8_t RateKind() const override { return rate_kind_; }
   // The identifier of the IMA ADPCM codec found at start (0 none).
   uint32_t m_imaDriver = 0;
 

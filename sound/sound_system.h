@@ -34,9 +34,13 @@ class CSoundSystem : public ISoundSystem {
   uint8_t Init(uint32_t* result) override;
   ISoundManager* manager() override { return m_manager.get(); }
   // 2 without a manager, else 0 with the codec and 1 without.
-  uint8_t GetStatus() const;
+  uint8_t GetStatus() const override;
   // Reads `size` bytes of `file` and loads them into channel `ch` (0..40, not 33).
   bool LoadSound(IReadStream* file, uint32_t size, int32_t ch);
+  bool LoadSoundFrom(IDataSet& set, uint32_t size, int32_t ch) override {
+    DataSetReadStream in(set);
+    return LoadSound(&in, size, ch);
+  }
   // ReadWaveHeader over the current file copy.
   int32_t ReadWaveHeader(WaveHeader& record) const;
 

@@ -11,8 +11,6 @@ namespace {
 // The mix moves in steps of at most this many milliseconds, so a thread
 // that refills a buffer at its position events keeps up with a long sleep.
 constexpr uint64_t kStepMs = 10;
-// How long a step waits for such a thread to handle its event.
-constexpr uint32_t kHandlerPatienceMs = 2000;
 
 }  // namespace
 
@@ -86,12 +84,10 @@ void HeadlessAudio::MixLocked(uint64_t frames, std::unique_lock<std::mutex>& loc
   frames_ += frames;
   if (capture_on_) capture_.insert(capture_.end(), scratch_.begin(), scratch_.end());
   if (fired.empty()) return;
-  // A thread waits on these events to refill its buffer: let it do so before
-  // the mix moves on, as a real device's period would.
+  // A worker thread waits on these events to refill its buffer: let it do
+  // so before the mix moves on, as a real device's period would.
   lock.unlock();
-  for (ClockEvent* e : fired) {
-    if (e->HasWaiter()) e->WaitForReset(kHandlerPatienceMs);
-  }
+  clock_.Settle();
   lock.lock();
 }
 

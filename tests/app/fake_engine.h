@@ -189,6 +189,11 @@ class FakeLayers : public ILayerManager, public Logged {
     PresentFlat(w, area, colour);
   }
   void HideAllMessageWindows(bool hide) override { Note(hide ? "hide windows" : "show windows"); }
+  bool DrawSaveThumbnail(int32_t slot, int32_t layer, int32_t x, int32_t y) override {
+    Note("thumbnail " + std::to_string(slot) + " " + std::to_string(layer) + " " + std::to_string(x) + " " +
+         std::to_string(y));
+    return true;
+  }
   int32_t GetMessageWindowsState() override { return windows_state; }
   uint32_t GetMessageWindowStatus() override { return visible_count; }
   void SetMessageWindowStatus(uint32_t v) override { visible_count = v; }
@@ -268,7 +273,9 @@ class FakeSaveFile : public CSaveFile, public Logged {
   }
   uint32_t HeaderFirstField() const override { return header_first; }
   uint8_t AutoModeWait() const override { return auto_wait; }
+  bool IsSaveSlotUsed(int32_t slot) override { return slot == used_slot; }
   std::filesystem::path opened;
+  int32_t used_slot = 3;
   uint32_t header_first = 3344;
   uint8_t auto_wait = 13;
 
@@ -399,7 +406,7 @@ class FakeFactory : public EngineFactory {
   std::unique_ptr<IMoviePlayer> CreateMoviePlayer(plat::Window&) override { return Make("movie", &movie); }
   std::unique_ptr<IMidiPlayer> CreateMidiPlayer() override { return Make("midi", &midi, cfg_.midi_device); }
   std::unique_ptr<IMixerVolume> CreateMixer() override { return Make("mixer", &mixer, cfg_.mixer_midi_line); }
-  std::unique_ptr<ISoundSystem> CreateSoundSystem() override {
+  std::unique_ptr<ISoundSystem> CreateSoundSystem(ISoundHost*) override {
     return Make("sound", &sound, cfg_.sound_status, cfg_.sound_result);
   }
   std::unique_ptr<ILayerManager> CreateLayerManager() override { return Make("layers", &layers, cfg_.layers_init); }

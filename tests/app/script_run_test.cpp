@@ -291,5 +291,20 @@ TEST_F(ScriptRunTest, PersistentRecordsOutliveTheProgram) {
   EXPECT_TRUE(platform_->boxes().empty());
 }
 
+// Op 111 draws a used slot's thumbnail onto the layer; an unused slot, or
+// one outside 0..49, draws nothing.
+TEST_F(ScriptRunTest, TheSaveThumbnailOfAUsedSlotIsDrawn) {
+  ScenarioWriter w;
+  for (int32_t slot : {3, 4, -1, 50}) w.Op(111, Operands().Val(slot).Val(6).Val(20).Val(30));
+  w.Op(241, Operands().Val(100000)).Op(242);
+  WriteStart(w.Build());
+  StartWithFakes();
+  for (int i = 0; i < 50; ++i) app_->RunOnce();
+  EXPECT_EQ(std::count_if(log_.lines.begin(), log_.lines.end(),
+                          [](const std::string& l) { return l.rfind("layers thumbnail", 0) == 0; }),
+            1);
+  EXPECT_NE(std::find(log_.lines.begin(), log_.lines.end(), "layers thumbnail 3 6 20 30"), log_.lines.end());
+}
+
 }  // namespace
 }  // namespace engine::testing

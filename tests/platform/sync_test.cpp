@@ -1,4 +1,5 @@
 #include "platform/sync.h"
+#include "platform/worker_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,71 @@ TEST(ClockEvent, SetFromAnotherThreadEndsAWait) {
   std::thread t([&] { e.Set(); });
   EXPECT_TRUE(e.Wait(c, 5000));
   t.join();
+}
+
+// A worker woken by an event does its work at the moment of the Set, however
+// long it takes in real time: the clock waits for it before moving on.
+TEST(WorkerThread, AWokenWorkerRunsAtTheMomentItWasWoken) {
+  VirtualClock c(100);
+  ClockEvent go;
+  ClockEvent stop;
+  std::vector<uint32_t> seen;  // written by the worker only while the clock waits for it
+  WorkerThread w;
+  ASSERT_TRUE(w.Start(c, [&] {
+    ClockEvent* list[2] = {&stop, &go};
+    for (;;) {
+      if (WaitAny(c, list, 2) == 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      seen.push_back(c.Now());
+      go.Reset();
+    }
+  }));
+  for (int i = 0; i < 3; ++i) {
+    go.Set();
+    c.Sleep(50);
+  }
+  c.Settle();
+  EXPECT_EQ(seen, (std::vector<uint32_t>{100, 150, 200}));
+  stop.Set();
+  w.Join();
+  EXPECT_EQ(c.RunningWorkers(), 0);
+}
+
+// Time-outs of a worker end at their virtual moments, and the clock moves
+// on only once the worker waits again.
+TEST(WorkerThread, AWorkersTimeOutsComeAtTheirVirtualMoments) {
+  VirtualClock c(0);
+  std::atomic<bool> quit{false};
+  std::vector<uint32_t> steps;
+  ClockEvent never;
+  WorkerThread w;
+  ASSERT_TRUE(w.Start(c, [&] {
+    while (!quit) {
+      never.Wait(c, 40);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (steps.size() < 5) steps.push_back(c.Now());
+    }
+  }));
+  c.Sleep(1000);
+  EXPECT_EQ(steps, (std::vector<uint32_t>{40, 80, 120, 160, 200}));
+  quit = true;
+  never.Set();
+  w.Join();
+}
+
+TEST(WorkerThread, AWorkersSleepWaitsForTheVirtualTime) {
+  VirtualClock c(0);
+  std::atomic<uint32_t> woke{0};
+  WorkerThread w;
+  ASSERT_TRUE(w.Start(c, [&] {
+    c.Sleep(300);
+    woke = c.Now();
+  }));
+  c.Sleep(299);
+  EXPECT_EQ(woke.load(), 0u);
+  c.Sleep(100);
+  w.Join();
+  EXPECT_EQ(woke.load(), 300u);
 }
 
 }  // namespace

@@ -196,9 +196,17 @@ class StandInMovie : public IMoviePlayer {
   StandInLog& log_;
 };
 
-class StandInLayers : public ILayerService {
+class StandInLayers : public ILayerManager {
  public:
   explicit StandInLayers(StandInLog& log) : log_(log) {}
+  bool Init() override { return true; }
+  void Paint(plat::Window&, const plat::Rect*) override {}
+  void HideAllMessageWindows(bool) override {}
+  int32_t GetMessageWindowsState() override { return 0; }
+  uint32_t GetMessageWindowStatus() override { return 0; }
+  void SetMessageWindowStatus(uint32_t) override {}
+  void SetMessageWindowStyleFlag(int32_t, int32_t, bool, bool) override {}
+  void SetMessageWindowTextColor(int32_t, int32_t, uint32_t) override {}
   void UpdateScrollAndShake(uint32_t) override {}
   bool IsGsfPlaying() override { return gsf; }
   bool RunGsf(uint32_t) override { return false; }

@@ -3,7 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,16 +18,52 @@
 
 namespace engine::testing {
 
+// An entry held in memory, readable from any thread.
+class MemoryEntry final : public IEntryStream {
+ public:
+  explicit MemoryEntry(std::shared_ptr<const std::vector<uint8_t>> bytes) : bytes_(std::move(bytes)) {}
+  uint32_t Size() const override { return static_cast<uint32_t>(bytes_->size()); }
+  size_t ReadAt(uint32_t offset, void* out, size_t n) const override {
+    if (offset >= bytes_->size()) return 0;
+    n = std::min(n, bytes_->size() - offset);
+    std::memcpy(out, bytes_->data() + offset, n);
+    return n;
+  }
+
+ private:
+  std::shared_ptr<const std::vector<uint8_t>> bytes_;
+};
+
+// Music files by exact name.
+class MusicFiles {
+ public:
+  void Add(const std::string& name, std::vector<uint8_t> bytes) {
+    files_[name] = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  }
+  std::unique_ptr<IEntryStream> Open(std::string_view name) {
+    asked.emplace_back(name);
+    auto it = files_.find(std::string(name));
+    if (it == files_.end()) return nullptr;
+    return std::make_unique<MemoryEntry>(it->second);
+  }
+  std::vector<std::string> asked;
+
+ private:
+  std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> files_;
+};
+
 class FakeSoundHost final : public ISoundHost {
  public:
   void SetChannelState(int32_t channel, uint8_t state) override { states.emplace_back(channel, state); }
   bool IsReactivated() override { return reactivated; }
   void ClearReactivated() override { reactivated = false; }
   bool IsSettingsSheetOpen() override { return sheet_open; }
+  std::unique_ptr<IEntryStream> OpenBgmStreamFile(std::string_view name) override { return music.Open(name); }
 
   std::vector<std::pair<int32_t, uint8_t>> states;
   bool reactivated = false;
   bool sheet_open = false;
+  MusicFiles music;
 };
 
 class SoundFixture : public ::testing::Test {

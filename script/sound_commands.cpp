@@ -1,0 +1,579 @@
+// The scenario's sound commands: the music (a MIDI song, or a track streamed
+// on channel 33), the sound effects (channels 0..31) and the voice (channel
+// 32): load, play, fade, stop, their play positions, the output rate, and
+// the save thumbnail command that shares their range. Each keeps the
+// script's record of what is loaded (channel states and names, music kind,
+// voice state), from which the sounds are loaded again after the device
+// restarts.
+//
+// Without a sound manager every command only updates the records; without
+// a MIDI device the MIDI commands do the same.
+#include <cstring>
+#include <string>
+
+#include "engine/engine_context.h"
+#include "engine/engine_objects.h"
+#include "engine/script_host.h"
+#include "engine/text_helpers.h"
+#include "engine/user_messages.h"
+#include "platform/keys.h"
+#include "platform/message_box.h"
+#include "platform/platform.h"
+#include "script/opcode_table.h"
+#include "script/script_context.h"
+#include "script/script_core.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int32_t kVoice = 32;
+constexpr int32_t kMusic = 33;
+constexpr int32_t kEffectChannels = 32;
+constexpr int32_t kThumbnailSlots = 50;
+constexpr size_t kNameBuffer = ScriptCore::kNameSize + 1;
+constexpr const char* kMusicLoadFailed = "音楽ファイルの読み込みに失敗しました。";
+constexpr const char* kMidiLoadFailed = "MIDI デバイスのオープンに失敗しました。";
+constexpr const char* kEffectLoadFailed = "効果音ファイルの読み込みに失敗しました。";
+
+// Channel states of the script's record.
+constexpr uint8_t kFree = 0;
+constexpr uint8_t kLoaded = 1;
+constexpr uint8_t kStarted = 2;  // looping, or not waited for
+constexpr uint8_t kOnce = 4;     // released at its end
+
+// Music modes of opcode 112 (and of the reload).
+constexpr uint8_t kModeLoop = 0;
+constexpr uint8_t kModeLoadOnly = 1;
+constexpr uint8_t kModeOnce = 2;
+
+void ShowFailure(const char* text) { ShowEngineMessage(Sjis(text), plat::kBoxIconStop); }
+
+// The objects the sound commands use; any may be null.
+struct Sound {
+  EngineContext* ctx = nullptr;
+  ISoundSystem* system = nullptr;
+  ISoundManager* manager = nullptr;
+  IMidiPlayer* midi = nullptr;
+  IMixerVolume* mixer = nullptr;
+  IScriptHost* host = nullptr;
+
+  explicit Sound(ScriptCore& s)
+      : ctx(EngineContext::Current()),
+        system(s.links().soundSystem),
+        manager(system ? system->manager() : nullptr),
+        midi(s.links().midi),
+        mixer(s.links().mixer),
+        host(s.links().host) {}
+  bool HasMidiDevice() const { return midi && midi->IsDeviceAvailable(); }
+  const EngineSettings& settings() const { return ctx->settings; }
+  void SetMixer(int32_t line, uint8_t volume) {
+    if (mixer) mixer->SetVolume(line, volume);
+  }
+  void Sleep(uint32_t ms) {
+    if (ctx && ctx->platform) ctx->platform->clock().Sleep(ms);
+  }
+  // The music set's open entry is closed (the stream keeps its own).
+  void CloseMusicEntry() {
+    if (IDataSet* set = host ? host->ArchiveSetOf(kArchiveMusic) : nullptr) set->CloseFile();
+  }
+};
+
+// An effect channel from a value: the remainder of a signed division by 32;
+// a negative one means none (-1).
+int32_t EffectChannel(int32_t value) {
+  int32_t ch = value % kEffectChannels;
+  return ch < 0 ? -1 : ch;
+}
+
+// The channel's name in the record: at most 12 bytes and its terminator, so
+// a name never runs into the next channel's.
+void SetChannelName(ScriptCore& s, int32_t ch, const std::string& name) {
+  char* field = s.m_channelFile[ch];
+  std::memset(field, 0, ScriptCore::kNameSize);
+  std::memcpy(field, name.data(), std::min(name.size(), ScriptCore::kNameSize - 1));
+}
+
+std::string ChannelName(const ScriptCore& s, int32_t ch) {
+  const char* field = s.m_channelFile[ch];
+  return std::string(field, strnlen(field, ScriptCore::kNameSize));
+}
+
+bool IsSkippingNow(const ScriptCore& s) { return s.IsSkipping(false) || s.CanSkipMessage(false); }
+
+void ShowWaitMark(ScriptCore& s) {
+  if (ICursorIdle* c = s.links().cursors) c->SetOverrideCursor(1);
+}
+
+// A play position into a variable, or into a flag (set when not 0).
+void StorePosition(ScriptCore& s, uint8_t target, uint16_t number, uint32_t ms) {
+  if (target != 0) {
+    s.SetVariable(number, static_cast<int32_t>(ms));
+  } else if (s.m_flags) {
+    s.m_flags->SetBit(number, ms != 0 ? 1 : 0);
+  }
+}
+
+uint8_t MusicStateOfMode(uint8_t mode) {
+  switch (mode) {
+    case kModeLoop: return kStarted;
+    case kModeLoadOnly: return kLoaded;
+    case kModeOnce: return kOnce;
+    default: return kFree;
+  }
+}
+
+// Loads the streamed music `name` on channel 33 and, for the play modes with
+// the music on, starts it. False (after the message, the record of channel
+// 33 cleared) when the track cannot be had.
+bool LoadStreamMusic(ScriptCore& s, Sound& snd, const std::string& name, uint8_t mode) {
+  s.m_musicEntryOpen = 0;
+  if (!snd.manager) return true;
+  IDataSet* entry = snd.host ? snd.host->FindBgmFile(name, false) : nullptr;
+  if (!entry) {
+    ShowFailure(kMusicLoadFailed);
+    s.SetChannelState(kMusic, kFree);
+    return false;
+  }
+  if (!snd.manager->LoadStreamTrack(name.c_str())) {
+    ShowFailure(kMusicLoadFailed);
+    entry->CloseFile();
+    s.SetChannelState(kMusic, kFree);
+    return false;
+  }
+  // The entry stays open until the next music change.
+  s.m_musicEntryOpen = 1;
+  if (mode == kModeLoop || mode == kModeOnce) {
+    s.SetMusicLoop(mode == kModeLoop ? 1 : 0);
+    if (snd.settings().m_musicOn) {
+      snd.SetMixer(1, snd.settings().m_musicVolume);
+      snd.manager->SetChannelVolume(kMusic, snd.settings().m_musicVolume);
+      snd.manager->Play(kMusic, s.GetMusicLoop(), 0);
+    }
+  }
+  return true;
+}
+
+// Loads the MIDI song `name`; for the play modes with the music on, starts
+// it. False when the command ends here.
+bool LoadMidiMusic(ScriptCore& s, Sound& snd, const std::string& name, uint8_t mode) {
+  if (!snd.HasMidiDevice()) return true;
+  IDataSet* set = snd.host ? snd.host->ArchiveSetOf(kArchiveMidi) : nullptr;
+  if (!set || !set->OpenFile(name, false)) return false;
+  const int32_t size = set->GetFileSize();
+  if (size < 0 || !snd.midi->LoadSongFrom(*set, static_cast<uint32_t>(size), name.c_str())) {
+    ShowFailure(kMidiLoadFailed);
+    set->CloseFile();
+    s.SetChannelState(kMusic, kFree);
+    return false;
+  }
+  if (mode == kModeLoop || mode == kModeOnce) {
+    s.SetMusicLoop(mode == kModeLoop ? 1 : 0);
+    if (snd.settings().m_musicOn) {
+      if (snd.mixer) snd.mixer->SetMidiMute(0);
+      snd.SetMixer(1, snd.settings().m_musicVolume);
+      snd.midi->Play(nullptr, s.GetMusicLoop(), 0);
+    }
+  }
+  set->CloseFile();
+  return true;
+}
+
+// Opcode 111: val slot, val layer, val x, val y.
+uint32_t CmdShowSaveThumbnail(ScriptCore& s, int32_t) {
+  const int32_t slot = s.ReadValue();
+  const int32_t layer = s.ReadValue();
+  const int32_t x = s.ReadValue();
+  const int32_t y = s.ReadValue();
+  ISaveFile* save = s.links().save;
+  ILayerManager* layers = s.links().layers;
+  if (!s.m_stopped && save && layers && slot >= 0 && slot < kThumbnailSlots && save->IsSaveSlotUsed(slot))
+    layers->DrawSaveThumbnail(slot, layer, x, y);
+  return Completed(s);
+}
+
+// Opcode 112: name, u8 mode (0 loop, 1 load only, 2 once).
+uint32_t CmdLoadMusic(ScriptCore& s, int32_t) {
+  char raw[kNameBuffer];
+  s.ReadName(raw);
+  const uint8_t mode = s.ReadByte();
+  if (s.m_stopped) return Completed(s);
+  Sound snd(s);
+  if (!snd.ctx) return Completed(s);
+  std::string name = snd.ctx->profile.wav_names_as_ogg ? WavNameAsOgg(raw) : std::string(raw);
+  SetChannelName(s, kMusic, name);
+  s.SetChannelState(kMusic, MusicStateOfMode(mode));
+  // The music that plays now stops.
+  if (s.m_musicKind == 1) {
+    if (snd.midi && snd.midi->IsPlaying()) {
+      snd.midi->Stop();
+      snd.midi->ClearCurrentSong();
+    }
+  } else if (s.m_musicKind == 2 && snd.manager) {
+    snd.manager->StopChannel(kMusic, false);
+    if (s.m_musicEntryOpen) {
+      s.m_musicEntryOpen = 0;
+      snd.CloseMusicEntry();
+    }
+    snd.manager->ReleaseChannel(kMusic);
+  }
+  s.m_musicKind = HasExtension(name, ".WAV") || HasExtension(name, ".ogg") ? 2 : 1;
+  const bool go_on =
+      s.m_musicKind == 2 ? LoadStreamMusic(s, snd, name, mode) : LoadMidiMusic(s, snd, name, mode);
+  if (go_on && (mode == kModeLoop || mode == kModeOnce)) s.m_musicPlaying = 1;
+  return Completed(s);
+}
+
+// Opcode 113: u8 mode (0 loop), val fade-in ms.
+uint32_t CmdPlayMusic(ScriptCore& s, int32_t) {
+  const uint8_t loop = s.ReadByte() == 0 ? 1 : 0;
+  const int32_t ms = s.ReadValue();
+  if (s.m_stopped) return Completed(s);
+  Sound snd(s);
+  if (!snd.ctx) return Completed(s);
+  const EngineSettings& set = snd.settings();
+  s.SetMusicLoop(loop);
+  if (s.m_musicKind == 2) {
+    if (snd.manager) {
+      snd.manager->SetBgmMute(set.m_musicOn == 0 ? 1 : 0);
+      if (s.m_musicEntryOpen) {
+        snd.SetMixer(1, set.m_musicVolume);
+        snd.manager->SetChannelVolume(kMusic, set.m_musicVolume);
+        if (ms > 0) snd.manager->PrepareFadeIn(kMusic, static_cast<uint32_t>(ms));
+        snd.manager->Play(kMusic, loop, 0);
+      }
+    }
+  } else if (s.m_musicKind == 1 && snd.HasMidiDevice()) {
+    snd.midi->Stop();
+    if (snd.mixer) snd.mixer->SetMidiMute(set.m_musicOn == 0 ? 1 : 0);
+    if (ms > 0) {
+      snd.midi->PlayFromSilence(nullptr, loop, 0);
+      snd.SetMixer(1, set.m_musicVolume);
+      snd.Sleep(400);
+      snd.midi->FadeIn(ms);
+    } else {
+      snd.midi->Play(nullptr, loop, 0);
+      snd.Sleep(400);
+      snd.SetMixer(1, set.m_musicVolume);
+    }
+  }
+  s.m_musicPlaying = 1;
+  return Completed(s);
+}
+
+// Opcode 114: val ms.
+uint32_t CmdFadeOutMusic(ScriptCore& s, int32_t) {
+  const int32_t ms = s.ReadValue();
+  if (s.m_stopped) return Completed(s);
+  Sound snd(s);
+  s.m_musicPlaying = 0;
+  if (s.m_musicKind == 1 && snd.midi) {
+    if (ms <= 0)
+      snd.midi->Stop();
+    else
+      snd.midi->FadeOut(ms);
+  } else if (s.m_musicKind == 2 && snd.manager) {
+    if (ms > 0)
+      snd.manager->FadeOutChannel(kMusic, static_cast<uint32_t>(ms));
+    else
+      snd.manager->StopChannel(kMusic, false);
+  }
+  return Completed(s);
+}
+
+// Opcode 115.
+uint32_t CmdStopMusic(ScriptCore& s, int32_t) {
+  Sound snd(s);
+  if (s.m_musicKind == 1 && snd.midi)
+    snd.midi->Stop();
+  else if (s.m_musicKind == 2 && snd.manager)
+    snd.manager->StopChannel(kMusic, false);
+  s.m_musicPlaying = 0;
+  return Completed(s);
+}
+
+// Loads the effect `name` into channel `ch` (after releasing it); the
+// message when it cannot be loaded. True when loaded.
+bool LoadEffect(Sound& snd, int32_t ch, const std::string& name) {
+  snd.manager->ReleaseChannel(ch);
+  IDataSet* entry = snd.host ? snd.host->FindSeFile(name, false) : nullptr;
+  if (!entry) return false;
+  const int32_t size = entry->GetFileSize();
+  const bool ok = size >= 0 && snd.system->LoadSoundFrom(*entry, static_cast<uint32_t>(size), ch);
+  if (!ok) ShowFailure(kEffectLoadFailed);
+  entry->CloseFile();
+  return ok;
+}
+
+// Opcode 116: name, val channel.
+uint32_t CmdLoadEffect(ScriptCore& s, int32_t) {
+  char name[kNameBuffer];
+  s.ReadName(name);
+  const int32_t ch = EffectChannel(s.ReadValue());
+  if (s.m_stopped || ch < 0) return Completed(s);
+  SetChannelName(s, ch, name);
+  s.SetChannelState(ch, kLoaded);
+  Sound snd(s);
+  if (snd.system && snd.manager) LoadEffect(snd, ch, name);
+  return Completed(s);
+}
+
+// Opcode 117: val code (0..31 once and waited for, 32..63 once, 64..95
+// looping), val fade-in ms.
+uint32_t CmdPlayEffect(ScriptCore& s, int32_t) {
+  const int32_t code = s.ReadValue();
+  const int32_t ms = s.ReadValue();
+  if (s.m_stopped || code < 0 || code > 95) return Completed(s);
+  const int32_t ch = code % kEffectChannels;
+  const bool waited = code < 32;
+  const uint8_t looping = code >= 64 ? 1 : 0;
+  s.SetChannelState(ch, looping ? kStarted : kOnce);
+  Sound snd(s);
+  if (!snd.manager || !snd.ctx) return Completed(s);
+  snd.manager->SetChannelLooping(ch, looping);
+  snd.manager->SetEffectMute(snd.settings().m_effectsOn == 0);
+  // While skipping, nothing is waited for: a waited effect is not heard.
+  if (waited && IsSkippingNow(s)) return Completed(s);
+  const uint8_t volume = snd.settings().m_effectVolume;
+  snd.manager->SetChannelVolume(ch, volume);
+  const bool fade_in = ms > 0 && !snd.manager->IsChannelPlaying(ch);
+  if (fade_in) snd.manager->SetChannelVolume(ch, 0);
+  snd.manager->Play(ch, looping, waited ? 1 : 0);
+  if (fade_in) snd.manager->FadeInChannel(ch, volume, static_cast<uint32_t>(ms));
+  s.SetWaitedSeChannel(-1);
+  if (!waited) return Completed(s);
+  // The slow update ends the wait when the channel stops; a click earlier.
+  s.SetWaitedSeChannel(ch);
+  ShowWaitMark(s);
+  return 1;
+}
+
+// Opcode 118: val channel.
+uint32_t CmdFreeEffect(ScriptCore& s, int32_t) {
+  const int32_t ch = EffectChannel(s.ReadValue());
+  if (s.m_stopped || ch < 0) return Completed(s);
+  Sound snd(s);
+  if (snd.manager) snd.manager->ReleaseChannel(ch);
+  s.SetChannelState(ch, kFree);
+  return Completed(s);
+}
+
+// A voice that plays or is waited for stops.
+void EndVoice(ScriptCore& s, Sound& snd) {
+  if (s.GetVoiceState() == 0) return;
+  if (snd.manager) snd.manager->StopChannel(kVoice, false);
+  s.SetVoiceState(0);
+  s.SetChannelState(kVoice, kFree);
+}
+
+bool CtrlHeld(Sound& snd) { return snd.ctx && snd.ctx->platform && snd.ctx->platform->AsyncKeyHeld(plat::kVkControl); }
+
+// Opcode 119: u8 mode (1: nobody waits for it).
+uint32_t CmdPlayVoice(ScriptCore& s, int32_t) {
+  const uint8_t mode = s.ReadByte();
+  if (s.m_stopped) return Completed(s);
+  Sound snd(s);
+  EndVoice(s, snd);
+  if (!snd.ctx || !snd.manager || snd.settings().m_voiceOn == 0 || IsSkippingNow(s) || CtrlHeld(snd))
+    return Completed(s);
+  snd.manager->SetChannelVolume(kVoice, snd.settings().m_voiceVolume);
+  snd.manager->Play(kVoice, 0, 0);
+  ShowWaitMark(s);
+  if (mode == 1) {
+    s.SetVoiceState(1);
+    s.SetChannelState(kVoice, kStarted);
+    return Completed(s);
+  }
+  // The main window ends the wait when the voice has stopped.
+  s.SetVoiceState(2);
+  s.SetChannelState(kVoice, kOnce);
+  return 1;
+}
+
+// KOLVEN's voice names (null on another program's context).
+CScriptContext* VoiceRecord(ScriptCore& s) { return dynamic_cast<CScriptContext*>(&s); }
+
+// Opcode 120: name.
+uint32_t CmdLoadVoice(ScriptCore& s, int32_t) {
+  char name[kNameBuffer];
+  s.ReadName(name);
+  if (s.m_stopped) return Completed(s);
+  Sound snd(s);
+  EndVoice(s, snd);
+  if (snd.manager) snd.manager->ReleaseChannel(kVoice);
+  CScriptContext* record = VoiceRecord(s);
+  if (record) std::memset(record->m_voiceName, 0, sizeof record->m_voiceName);
+  if (!snd.system || snd.system->GetStatus() == 2) return Completed(s);
+  // A voice that cannot be loaded is left out.
+  if (IDataSet* entry = snd.host ? snd.host->FindVoiceFile(name, false) : nullptr) {
+    const int32_t size = entry->GetFileSize();
+    if (size >= 0 && snd.system->LoadSoundFrom(*entry, static_cast<uint32_t>(size), kVoice) && record)
+      std::strncpy(record->m_voiceName, name, sizeof record->m_voiceName - 1);
+    entry->CloseFile();
+  }
+  return Completed(s);
+}
+
+// Opcode 121: val ms.
+uint32_t CmdFadeOutVoice(ScriptCore& s, int32_t) {
+  const int32_t ms = s.ReadValue();
+  if (s.m_stopped) return Completed(s);
+  Sound snd(s);
+  if (snd.manager) {
+    if (ms > 0) {
+      snd.manager->FadeOutChannel(kVoice, static_cast<uint32_t>(ms));
+    } else {
+      snd.manager->StopChannel(kVoice, true);
+      s.SetVoiceState(0);
+    }
+  }
+  return Completed(s);
+}
+
+// Opcode 122: waits for the voice that plays (the main window ends it).
+uint32_t CmdWaitVoice(ScriptCore& s, int32_t) {
+  if (s.GetVoiceState() == 0) return Completed(s);
+  s.SetVoiceState(2);
+  return 1;
+}
+
+// Opcode 123: val channel, val ms.
+uint32_t CmdFadeOutEffect(ScriptCore& s, int32_t) {
+  const int32_t ch = EffectChannel(s.ReadValue());
+  const int32_t ms = s.ReadValue();
+  if (s.m_stopped || ch < 0) return Completed(s);
+  Sound snd(s);
+  if (snd.manager) {
+    if (ms < 1)
+      snd.manager->StopChannel(ch, false);
+    else
+      snd.manager->FadeOutChannel(ch, static_cast<uint32_t>(ms));
+  }
+  return Completed(s);
+}
+
+// The play position of a channel while it plays, else 0.
+uint32_t ChannelPosition(Sound& snd, int32_t ch) {
+  if (!snd.manager || ch < 0 || ch >= ScriptCore::kChannelCount || !snd.manager->IsChannelPlaying(ch)) return 0;
+  return snd.manager->GetChannelPositionMs(ch);
+}
+
+// Opcode 124: u8 target (0 flag), u16 number.
+uint32_t CmdMusicPosition(ScriptCore& s, int32_t) {
+  const uint8_t target = s.ReadByte();
+  const uint16_t number = s.ReadWord();
+  if (s.m_stopped) return Completed(s);
+  Sound snd(s);
+  uint32_t ms = 0;
+  if (s.m_musicKind == 1) {
+    if (snd.midi && snd.midi->IsPlaying()) snd.midi->GetPlayPosition(0, &ms, nullptr, nullptr);
+  } else if (s.m_musicKind == 2) {
+    ms = ChannelPosition(snd, kMusic);
+  }
+  StorePosition(s, target, number, ms);
+  return Completed(s);
+}
+
+// Opcode 125: val channel, u8 target, u16 number.
+uint32_t CmdEffectPosition(ScriptCore& s, int32_t) {
+  const int32_t ch = s.ReadValue();
+  const uint8_t target = s.ReadByte();
+  const uint16_t number = s.ReadWord();
+  if (s.m_stopped) return Completed(s);
+  Sound snd(s);
+  StorePosition(s, target, number, ChannelPosition(snd, ch));
+  return Completed(s);
+}
+
+// Opcode 126: u8 target, u16 number. A voice that has just started is at 1.
+uint32_t CmdVoicePosition(ScriptCore& s, int32_t) {
+  const uint8_t target = s.ReadByte();
+  const uint16_t number = s.ReadWord();
+  if (s.m_stopped) return Completed(s);
+  Sound snd(s);
+  uint32_t ms = ChannelPosition(snd, kVoice);
+  if (ms == 0 && snd.manager && snd.manager->IsChannelPlaying(kVoice)) ms = 1;
+  StorePosition(s, target, number, ms);
+  return Completed(s);
+}
+
+// Opcode 127.
+uint32_t CmdKeepVoiceName(ScriptCore& s, int32_t) {
+  if (CScriptContext* record = VoiceRecord(s))
+    std::memcpy(record->m_savedVoiceName, record->m_voiceName, sizeof record->m_savedVoiceName);
+  return Completed(s);
+}
+
+// After the device restarted: the effects and the streamed music the record
+// holds are loaded again, and those that played are started again. The MIDI
+// song does not use the device; the voice is not reloaded.
+void ReloadSounds(ScriptCore& s, Sound& snd) {
+  for (int32_t ch = 0; ch < kEffectChannels; ++ch) {
+    const uint8_t state = s.GetChannelState(ch);
+    if (state == kFree) continue;
+    const std::string name = ChannelName(s, ch);
+    snd.manager->ReleaseChannel(ch);
+    IDataSet* entry = snd.host ? snd.host->FindSeFile(name, false) : nullptr;
+    const int32_t size = entry ? entry->GetFileSize() : -1;
+    if (!entry || size < 0 || !snd.system->LoadSoundFrom(*entry, static_cast<uint32_t>(size), ch)) {
+      ShowFailure(kEffectLoadFailed);
+    } else if (state == kStarted) {
+      snd.manager->SetChannelLooping(ch, 1);
+      snd.manager->SetChannelVolume(ch, snd.settings().m_effectVolume);
+      snd.manager->Play(ch, 1, 0);
+    }
+    if (entry) entry->CloseFile();
+  }
+  uint8_t music = s.GetChannelState(kMusic);
+  // The slow update clears the record of a track that is loaded but silent;
+  // its entry still open says it is there, so it comes back loaded and a
+  // later op 113 can start it.
+  if (music == kFree && s.m_musicEntryOpen && s.m_musicKind == 2) music = kLoaded;
+  if (music == kFree) return;
+  const std::string name = ChannelName(s, kMusic);
+  s.m_musicKind = HasExtension(name, ".ogg") ? 2 : 1;
+  if (s.m_musicKind != 2) return;
+  const uint8_t mode = music == kLoaded ? kModeLoadOnly : music == kStarted ? kModeLoop : kModeOnce;
+  if (LoadStreamMusic(s, snd, name, mode) && mode != kModeLoadOnly) s.m_musicPlaying = 1;
+}
+
+// Opcode 180: val rate (0 22050 Hz, 1 44100 Hz). The music entry the reload
+// has just opened stays open: the music plays on from it.
+uint32_t CmdSetOutputRate(ScriptCore& s, int32_t) {
+  const int32_t value = s.ReadValue();
+  if (s.m_stopped || (value != 0 && value != 1)) return Completed(s);
+  const uint8_t kind = static_cast<uint8_t>(value);
+  Sound snd(s);
+  if (!snd.manager || !snd.ctx || snd.manager->RateKind() == kind) return Completed(s);
+  snd.Sleep(300);
+  snd.manager->Shutdown();
+  snd.Sleep(300);
+  snd.manager->Init(nullptr, kind);
+  ReloadSounds(s, snd);
+  return Completed(s);
+}
+
+}  // namespace
+
+void AddSoundCommands(OpcodeTable& t) {
+  t.Set(111, CmdShowSaveThumbnail)
+      .Set(112, CmdLoadMusic)
+      .Set(113, CmdPlayMusic)
+      .Set(114, CmdFadeOutMusic)
+      .Set(115, CmdStopMusic)
+      .Set(116, CmdLoadEffect)
+      .Set(117, CmdPlayEffect)
+      .Set(118, CmdFreeEffect)
+      .Set(119, CmdPlayVoice)
+      .Set(120, CmdLoadVoice)
+      .Set(121, CmdFadeOutVoice)
+      .Set(122, CmdWaitVoice)
+      .Set(123, CmdFadeOutEffect)
+      .Set(124, CmdMusicPosition)
+      .Set(125, CmdEffectPosition)
+      .Set(126, CmdVoicePosition)
+      .Set(127, CmdKeepVoiceName)
+      .Set(180, CmdSetOutputRate);
+}
+
+}  // namespace engine
