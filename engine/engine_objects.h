@@ -105,8 +105,9 @@ class IImageArchive : public IArchiveSet {
  public:
   // A new 32-bit surface, or null; a missing entry is reported unless `quiet`.
   virtual std::unique_ptr<CSurface> LoadImage(std::string_view name, bool quiet) = 0;
-  // The 8-bit surface of a "256G" entry (its indices are data), or null.
-  virtual std::unique_ptr<CSurface> LoadIndexedImage(std::string_view name) = 0;
+  // The 8-bit surface of a "256G" entry (its indices are data), or null; a
+  // missing entry is reported unless `quiet`.
+  virtual std::unique_ptr<CSurface> LoadIndexedImage(std::string_view name, bool quiet = false) = 0;
 };
 
 // The open save file.
