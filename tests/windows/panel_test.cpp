@@ -182,10 +182,12 @@ class PanelImagesTest : public PanelTest {
     square(10, 10, 3);
     square(100, 100, 7);
     square(635, 475, 4);
-    w.AddImages({{"NOTAB.GGD", EncodeFormat2(FlatPicture(4, 4, 0xFF808080), true)},
-                 {"EMPTY.GGD", EncodeFormat2(FlatPicture(4, 4, 0xFF808080), true, &none)},
-                 {"THREE.GGD", EncodeFormat2(FlatPicture(4, 4, 0xFF808080), true, &three)},
-                 {"MASK.GGD", fixtures::Encode256(mask, fixtures::Coding::kLiterals)}});
+    static const std::vector<fixtures::ArchiveItem> images = {
+        {"NOTAB.GGD", EncodeFormat2(FlatPicture(4, 4, 0xFF808080), true)},
+        {"EMPTY.GGD", EncodeFormat2(FlatPicture(4, 4, 0xFF808080), true, &none)},
+        {"THREE.GGD", EncodeFormat2(FlatPicture(4, 4, 0xFF808080), true, &three)},
+        {"MASK.GGD", fixtures::Encode256(mask, fixtures::Coding::kLiterals)}};
+    w.AddImages(images);
   }
 };
 

@@ -106,14 +106,14 @@ class WindowWorld : public IHostWindow,
   void RepaintRect(const plat::Rect& area) override {
     if (area.Empty()) return;
     repaints.push_back(area);
-    CSurface work;
-    ASSERT_TRUE(work.Create(640, 480, 0));
-    work.Blit(plat::Point{0, 0}, *back_buffer, plat::kScreenRect);
-    if (compose) compose(work, area);
+    const plat::Rect r = area.Intersect(plat::kScreenRect);
+    if (!work_.HasColorBitmap()) ASSERT_TRUE(work_.Create(640, 480, 0));
+    work_.Blit(plat::Point{r.left, r.top}, *back_buffer, r);
+    if (compose) compose(work_, r);
     std::vector<uint32_t> pixels(640 * 480);
-    for (int32_t y = 0; y < 480; ++y)
-      for (int32_t x = 0; x < 640; ++x) pixels[static_cast<size_t>(y) * 640 + x] = Rgb(work, x, y);
-    platform()->window().Present(pixels.data(), 640, area);
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) pixels[static_cast<size_t>(y) * 640 + x] = Rgb(work_, x, y);
+    platform()->window().Present(pixels.data(), 640, r);
   }
   bool IsModal() const override { return false; }
 
@@ -234,6 +234,9 @@ class WindowWorld : public IHostWindow,
   bool auto_mode = false;
   int32_t wait_state = 0;
   std::map<int32_t, std::array<uint8_t, kSaveInfoBytes>> slot_info;
+
+ private:
+  CSurface work_;
 };
 
 }  // namespace engine::testing
