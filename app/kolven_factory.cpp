@@ -3,6 +3,7 @@
 #include "app/stand_ins.h"
 #include "engine/engine_context.h"
 #include "graphics/archive_set_on.h"
+#include "graphics/layer_manager.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "sound/midi_player.h"
@@ -27,7 +28,9 @@ std::unique_ptr<IMixerVolume> KolvenFactory::CreateMixer() {
 std::unique_ptr<ISoundSystem> KolvenFactory::CreateSoundSystem() { return std::make_unique<StandInSoundSystem>(); }
 
 std::unique_ptr<ILayerManager> KolvenFactory::CreateLayerManager() {
-  return std::make_unique<StandInLayerManager>();
+  return std::make_unique<CLayerManager>(ctx_, [](CLayerManager&) -> std::unique_ptr<IMessageWindowSet> {
+    return std::make_unique<StandInMessageWindowSet>();
+  });
 }
 
 std::unique_ptr<IImageArchive> KolvenFactory::CreateImageArchive() {

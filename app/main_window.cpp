@@ -131,6 +131,7 @@ bool CMainWnd::OnCreate() {
         plat::PathForWrite(DataFolderPath(0), ctx_.profile.save_file);
     m_saveFile->Open(p ? *p : DataFolderPath(0) / ctx_.profile.save_file);
   }
+  m_layers->ConnectData(m_imageArchive.get(), m_saveFile.get());
   if (!(m_script = factory_->CreateScriptContext()) || !m_script->HasCodeBlock()) return false;
   if (!(m_cursorSet = factory_->CreateCursorSet(w, m_dataArchives.get()))) return false;
   m_cursorSet->SetDefaultCursor(-2);

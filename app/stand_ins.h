@@ -1,6 +1,6 @@
 // Stand-ins for the engine objects whose own classes are still to come. Each
 // honours its interface and does nothing more; the factory swaps it for the
-// real class when that exists (movie player, sound system, layer manager,
+// real class when that exists (movie player, sound system, message windows,
 // image decoder, save file, script context, popup menu, screen manager,
 // popups).
 #pragma once
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine_objects.h"
+#include "engine/message_window_set.h"
 
 namespace engine {
 
@@ -43,21 +44,15 @@ class StandInSoundSystem final : public ISoundSystem {
   StandInSoundManager manager_;
 };
 
-// A black screen.
-class StandInLayerManager final : public ILayerManager {
+// Eight message windows that are never open and draw nothing.
+class StandInMessageWindowSet final : public IMessageWindowSet {
  public:
-  bool Init() override;
-  void Paint(plat::Window& window, const plat::Rect* area) override;
-  void HideAllMessageWindows(bool) override {}
-  int32_t GetMessageWindowsState() override { return 0; }
-  void UpdateScrollAndShake(uint32_t) override {}
-  bool IsGsfPlaying() override { return false; }
-  bool RunGsf(uint32_t) override { return false; }
-  void UpdateMessageWindows() override {}
-  bool IsMessageWindowWaitingForClick() override { return false; }
-
- private:
-  std::vector<uint32_t> screen_;
+  bool CreateWindows() override { return true; }
+  void DrawAll(CSurface&, plat::Point, const plat::Rect&) override {}
+  void HideAll(bool) override {}
+  int32_t WindowsState() override { return 0; }
+  void UpdateAll() override {}
+  bool IsAnyInClickWait() override { return false; }
 };
 
 class StandInSaveFile final : public ISaveFile {

@@ -20,6 +20,9 @@ class Window;
 
 namespace engine {
 
+class IImageArchive;
+class ISaveFile;
+
 // The movie player. States: 255 made, 0 opened, 1 playing, 2 paused.
 class IMoviePlayer {
  public:
@@ -82,6 +85,9 @@ class ILayerManager : public ILayerIdle {
   virtual bool Init() = 0;
   // Shows `area` of the composed screen in `window`; null: no update rectangle.
   virtual void Paint(plat::Window& window, const plat::Rect* area) = 0;
+  // The image archive and the save file, once the main window has made them
+  // (either may be null).
+  virtual void ConnectData(IImageArchive* images, ISaveFile* save) {}
   virtual void HideAllMessageWindows(bool hide) = 0;
   // 0 no message window open, 1 one open and shown, 2 open but hidden.
   virtual int32_t GetMessageWindowsState() = 0;
@@ -105,9 +111,8 @@ class IImageArchive : public IArchiveSet {
  public:
   // A new 32-bit surface, or null; a missing entry is reported unless `quiet`.
   virtual std::unique_ptr<CSurface> LoadImage(std::string_view name, bool quiet) = 0;
-  // The 8-bit surface of a "256G" entry (its indices are data), or null; a
-  // missing entry is reported unless `quiet`.
-  virtual std::unique_ptr<CSurface> LoadIndexedImage(std::string_view name, bool quiet = false) = 0;
+  // The 8-bit surface of a "256G" entry (its indices are data), or null.
+  virtual std::unique_ptr<CSurface> LoadIndexedImage(std::string_view name) = 0;
 };
 
 // The open save file.
@@ -118,6 +123,9 @@ class ISaveFile {
   virtual bool Open(const std::filesystem::path& path) = 0;
   // The first 32-bit field of the header block.
   virtual uint32_t HeaderFirstField() const = 0;
+  // Reads up to `n` bytes at `offset` within the record of save slot `slot`:
+  // the count read, 0 when the slot has no record.
+  virtual size_t ReadSlotRecord(int32_t slot, uint32_t offset, void* out, size_t n) { return 0; }
 };
 
 // The scenario interpreter.

@@ -45,30 +45,30 @@ constexpr uint32_t kCommandMessageSkip = 32802;
 constexpr uint32_t kCommandAutoRead = 32803;
 constexpr uint32_t kCommandReadSkip = 32811;
 
-// A colour as the layer manager keeps it.
-struct TextRgb {
-  uint8_t red = 255;
-  uint8_t green = 255;
-  uint8_t blue = 255;
-};
-
-// The layer manager's side: the surfaces panels bind, its text settings, the
-// text log of message window 0 and the timed fade.
+// The layer manager's side: the surfaces panels bind, the panel strings in
+// its text settings, the text log of message window 0 and the timed fade.
 class IPanelLayers {
  public:
   virtual ~IPanelLayers() = default;
   // Layer n (0..127), null when absent.
-  virtual CSurface* Layer(int32_t n) = 0;
+  virtual CSurface* Layer(int32_t n) const = 0;
   // The frame image of message window i, null when it has none.
   virtual CSurface* GetMessageWindowFrameImage(int32_t i) = 0;
   // A new copy of the screen with the message windows drawn over it, or null.
   virtual std::unique_ptr<CSurface> CaptureScreen() = 0;
-  virtual TextRgb TextColor() = 0;
-  virtual int32_t TextBold() = 0;
-  virtual int32_t TextItalic() = 0;
   virtual void SetTextStyle(int32_t bold, int32_t italic) = 0;
+  // Strings in a font of `height` of the current language; `out` receives
+  // (x, y, x + bytes x height, y + height). DrawPanelText draws in the text
+  // colour, bold and italic settings; DrawPanelTextColored in `rgb` (red in
+  // bits 16..23) and `bold`, italic as set. False for a missing pointer.
+  virtual bool DrawPanelText(CSurface* surface, int32_t x, int32_t y, const char* text, bool antialias,
+                             plat::Rect* out, int32_t height) = 0;
+  virtual bool DrawPanelTextColored(CSurface* surface, int32_t x, int32_t y, const char* text, bool antialias,
+                                    plat::Rect* out, int32_t height, uint32_t rgb, int32_t bold) = 0;
+  virtual int32_t MeasurePanelText(CSurface* surface, const char* text, int32_t height, int32_t spacing,
+                                   int32_t bold) = 0;
   // Draws page n of message window 0's text log into `target`; `bounds`
-  // receives the area drawn. False without window 0.
+  // receives the area drawn. False without window 0 or such a page.
   virtual bool DrawLogMessage(int32_t n, int32_t x, int32_t y, CSurface* target, plat::Rect* bounds, int32_t size,
                               uint32_t color, uint32_t shadow_color, int32_t bold, int32_t spacing) = 0;
   // Cross-fades `area` of `source` onto the screen manager's copy of the

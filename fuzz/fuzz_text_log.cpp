@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine_context.h"
+#include "graphics/layer_manager.h"
 #include "graphics/surface.h"
 #include "windows/message_log_layer.h"
 
@@ -31,6 +32,7 @@ class Reader {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::EngineContext ctx(nullptr, engine::ProgramProfile::Kolven());
+  engine::CLayerManager layers(ctx);  // the log draws its pages with the layer manager's strings
   engine::CMessageLogLayer log;
   engine::CSurface target;
   if (!target.Create(96, 64, 0)) return 0;

@@ -48,9 +48,7 @@ class ImageArchiveOn final : public ArchiveSetOn<IImageArchive, CImageArchive> {
   std::unique_ptr<CSurface> LoadImage(std::string_view name, bool quiet) override {
     return set_.LoadImage(name, quiet);
   }
-  std::unique_ptr<CSurface> LoadIndexedImage(std::string_view name, bool quiet = false) override {
-    return set_.LoadIndexedImage(name, quiet);
-  }
+  std::unique_ptr<CSurface> LoadIndexedImage(std::string_view name) override { return set_.LoadIndexedImage(name); }
 };
 
 }  // namespace engine

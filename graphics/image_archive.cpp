@@ -23,9 +23,9 @@ std::unique_ptr<CSurface> CImageArchive::LoadImage(std::string_view name, bool q
   return m_decoder.ReadAny(entry);
 }
 
-std::unique_ptr<CSurface> CImageArchive::LoadIndexedImage(std::string_view name, bool quiet) {
+std::unique_ptr<CSurface> CImageArchive::LoadIndexedImage(std::string_view name) {
   std::vector<uint8_t> entry;
-  if (!ReadEntry(name, quiet, entry) || m_decoder.ReadHeaderKind(entry) != kHeader256Colour) return nullptr;
+  if (!ReadEntry(name, false, entry) || m_decoder.ReadHeaderKind(entry) != kHeader256Colour) return nullptr;
   return m_decoder.Read256Colour(entry);
 }
 

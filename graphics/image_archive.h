@@ -23,9 +23,8 @@ class CImageArchive : public CArchiveSet {
   // decode is not (its caller reports the failure in its own words).
   std::unique_ptr<CSurface> LoadImage(std::string_view name, bool quiet);
   // The 8-bit surface of a "256G" entry as it is (indices are data: hit
-  // masks and maps), or null; any other entry gives null. A missing entry
-  // is reported unless `quiet`.
-  std::unique_ptr<CSurface> LoadIndexedImage(std::string_view name, bool quiet = false);
+  // masks and maps), or null; any other entry gives null. Not quiet.
+  std::unique_ptr<CSurface> LoadIndexedImage(std::string_view name);
   // The same picture as LoadImage decodes, for surface types of other
   // programs: format 1, then format 2. False when missing or malformed.
   bool LoadDecodedImage(std::string_view name, bool quiet, DecodedImage& out);

@@ -41,6 +41,22 @@ void BlendAlpha(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_
   }
 }
 
+void BlendWeighted(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, const uint8_t* alpha,
+                   ptrdiff_t alpha_stride, const uint8_t* table, int32_t w, int32_t h) {
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * dst_stride;
+    const uint8_t* s = src + y * src_stride;
+    const uint8_t* a = alpha + y * alpha_stride;
+    for (int32_t x = 0; x < w; ++x) {
+      unsigned e = table[a[x]];
+      if (e == 0) continue;
+      for (int c = 0; c < 3; ++c)
+        d[x * 4 + c] = static_cast<uint8_t>((s[x * 4 + c] * e + d[x * 4 + c] * (255 - e)) >> 8);
+      d[x * 4 + 3] = 0;
+    }
+  }
+}
+
 void MaskedBlit(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
                      const uint8_t* mask, ptrdiff_t mask_stride, int32_t bit0, int32_t w, int32_t h) {
   for (int32_t y = 0; y < h; ++y) {
@@ -100,7 +116,7 @@ void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
 
 namespace {
 
-const PixelKernels kPlain = {SimdLevel::kPlain,   plain::BlendAlpha,    plain::MaskedBlit,
+const PixelKernels kPlain = {SimdLevel::kPlain,   plain::BlendAlpha,    plain::BlendWeighted, plain::MaskedBlit,
                              plain::Fill,         plain::StretchRow,    plain::StretchColumn,
                              plain::RepeatPixel,  plain::CopyBack};
 

@@ -73,6 +73,14 @@ struct PixelKernels {
   void (*blend_alpha)(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
                       const uint8_t* alpha, ptrdiff_t alpha_stride, int32_t w, int32_t h);
 
+  // Constant-weight blend through an alpha row: with e = table[alpha], every
+  // pixel with e > 0 gets blue, green, red := (src * e + dst * (255 - e)) >> 8
+  // and its fourth byte 0; e = 0 leaves the pixel. `table` has 256 entries,
+  // each at most 255.
+  void (*blend_weighted)(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
+                         const uint8_t* alpha, ptrdiff_t alpha_stride, const uint8_t* table, int32_t w,
+                         int32_t h);
+
   // The transparent draw of a mask-mode picture: dst := (dst AND m) OR src,
   // m all ones where the source mask bit is 1 (transparent) and zero where it
   // is 0. The mask bit of pixel i of a row is bit `mask_bit0 + i` of the mask

@@ -9,6 +9,8 @@ namespace engine::plain {
 
 void BlendAlpha(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, const uint8_t* alpha,
                 ptrdiff_t alpha_stride, int32_t w, int32_t h);
+void BlendWeighted(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, const uint8_t* alpha,
+                   ptrdiff_t alpha_stride, const uint8_t* table, int32_t w, int32_t h);
 void MaskedBlit(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, const uint8_t* mask,
                 ptrdiff_t mask_stride, int32_t bit0, int32_t w, int32_t h);
 void Fill(uint8_t* dst, ptrdiff_t dst_stride, uint32_t pixel, int32_t w, int32_t h);

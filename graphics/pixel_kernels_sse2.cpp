@@ -53,6 +53,43 @@ void BlendAlpha(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_
   }
 }
 
+// (s e + d (255 - e)) >> 8 on 8 lanes of 16 bits.
+inline __m128i WeightedSum(__m128i s, __m128i d, __m128i e, __m128i k255) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, e), _mm_mullo_epi16(d, _mm_sub_epi16(k255, e))), 8);
+}
+
+// Four pixels a step: e from the table, then (s e + d (255 - e)) >> 8 in 16
+// bits (at most 255 x 255, so the low half of each product is exact); the
+// fourth byte is cleared and pixels with e = 0 keep all four bytes.
+void BlendWeighted(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, const uint8_t* alpha,
+                   ptrdiff_t alpha_stride, const uint8_t* table, int32_t w, int32_t h) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i k255 = _mm_set1_epi16(255);
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * dst_stride;
+    const uint8_t* s = src + y * src_stride;
+    const uint8_t* a = alpha + y * alpha_stride;
+    int32_t x = 0;
+    for (; x + 4 <= w; x += 4) {
+      uint32_t e4 = table[a[x]] | (table[a[x + 1]] << 8) | (table[a[x + 2]] << 16) |
+                    (static_cast<uint32_t>(table[a[x + 3]]) << 24);
+      if (e4 == 0) continue;
+      __m128i ev = _mm_cvtsi32_si128(static_cast<int>(e4));
+      ev = _mm_unpacklo_epi8(ev, ev);
+      ev = _mm_unpacklo_epi16(ev, ev);  // each weight four times
+      __m128i sv = Load(s + x * 4), dv = Load(d + x * 4);
+      __m128i e_lo = _mm_unpacklo_epi8(ev, zero), e_hi = _mm_unpackhi_epi8(ev, zero);
+      __m128i lo = WeightedSum(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), e_lo, k255);
+      __m128i hi = WeightedSum(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), e_hi, k255);
+      __m128i blended = _mm_and_si128(_mm_packus_epi16(lo, hi), colour);
+      __m128i keep = _mm_cmpeq_epi32(ev, zero);
+      Store(d + x * 4, _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, blended)));
+    }
+    if (x < w) plain::BlendWeighted(d + x * 4, 0, s + x * 4, 0, a + x, 0, table, w - x, 1);
+  }
+}
+
 // Eight mask bits from bit position p of a row whose bits p .. p + 7 exist.
 inline unsigned MaskByte(const uint8_t* row, int32_t p) {
   int sh = p & 7;
@@ -159,8 +196,9 @@ void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
 }  // namespace
 
 const PixelKernels& Sse2KernelTable() {
-  static const PixelKernels table = {SimdLevel::kSse2, BlendAlpha,  MaskedBlit, Fill, StretchRow, StretchColumn,
-                                     RepeatPixel,      CopyBack};
+  static const PixelKernels table = {SimdLevel::kSse2, BlendAlpha,    BlendWeighted, MaskedBlit,
+                                     Fill,             StretchRow,    StretchColumn, RepeatPixel,
+                                     CopyBack};
   return table;
 }
 

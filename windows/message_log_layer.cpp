@@ -6,7 +6,6 @@
 
 #include "engine/engine_context.h"
 #include "engine/text_helpers.h"
-#include "windows/panel_text.h"
 
 namespace engine {
 
@@ -20,43 +19,10 @@ bool TagAt(const std::string& text, size_t at) {
          IsDigit(text[at + 2]) && IsDigit(text[at + 3]);
 }
 
-void Widen(plat::Rect& bounds, const plat::Rect& r) { bounds = bounds.Union(r); }
-
-// The log's runs are drawn one character at a time at the log's own advance.
-class RunPainter {
- public:
-  RunPainter(CSurface& target, uint32_t color, uint32_t shadow) : target_(target), color_(color), shadow_(shadow) {}
-
-  // Draws `text` at (x, y) at `height`; returns the x after it, advancing
-  // each character by `advance_per_byte2` x bytes / 2.
-  int32_t Draw(int32_t x, int32_t y, const std::string& text, int32_t height, bool bold, bool italic,
-               int32_t advance_per_byte2, plat::Rect& bounds) {
-    std::unique_ptr<plat::Font> font = CreatePanelFont(height, bold, italic);
-    const bool aa = height >= 19;
-    for (size_t i = 0; i < text.size();) {
-      const int n = GetSjisCharByteCount(text.c_str() + i);
-      char ch[3] = {text[i], n == 2 ? text[i + 1] : '\0', '\0'};
-      if (font) {
-        Paint(x + 1, y + 1, ch, font.get(), height, shadow_, aa);
-        Paint(x, y, ch, font.get(), height, color_, aa);
-        Widen(bounds, plat::Rect{x, y, x + 1 + n * height / 2, y + 1 + height});
-      }
-      x += advance_per_byte2 * n / 2;
-      i += static_cast<size_t>(n);
-    }
-    return x;
-  }
-
- private:
-  void Paint(int32_t x, int32_t y, const char* ch, plat::Font* font, int32_t height, uint32_t c, bool aa) {
-    target_.DrawStringSpacedRgb(x, y, static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
-                                static_cast<uint8_t>(c >> 16), font, height, ch, aa, 0);
-  }
-
-  CSurface& target_;
-  uint32_t color_;
-  uint32_t shadow_;
-};
+// A colour reference as a red, green, blue value.
+uint32_t RgbOf(uint32_t color_ref) {
+  return (color_ref & 0xFFu) << 16 | (color_ref & 0xFF00u) | (color_ref >> 16 & 0xFFu);
+}
 
 }  // namespace
 
@@ -206,33 +172,28 @@ bool CMessageLogLayer::DrawMessage(int32_t n, int32_t x, int32_t y, CSurface* ta
                                    int32_t size, uint32_t color, uint32_t shadow_color, int32_t bold,
                                    int32_t spacing) {
   const int32_t first = PageLine(n);
-  if (!target || first < 0) return false;
-  m_currentPage = n;
   IPanelLayers* layers = Ctx().windows.layers;
-  const int32_t step = size + spacing;
-  RunPainter painter(*target, color, shadow_color);
+  if (!target || first < 0 || !layers) return false;
+  m_currentPage = n;
+  const uint32_t rgb = RgbOf(color), shadow_rgb = RgbOf(shadow_color);
   plat::Rect drawn;
+  // Each text goes down twice: its shadow one pixel down and right, then itself.
+  auto draw = [&](int32_t at_x, int32_t at_y, const char* text, int32_t height, bool antialias, int32_t weight) {
+    plat::Rect r;
+    if (layers->DrawPanelTextColored(target, at_x + 1, at_y + 1, text, antialias, &r, height, shadow_rgb, weight))
+      drawn = drawn.Union(r);
+    if (layers->DrawPanelTextColored(target, at_x, at_y, text, antialias, &r, height, rgb, weight))
+      drawn = drawn.Union(r);
+  };
   const CTextLogLine& head = Line(first);
   // Faces 1..255 name the string slot of the speaker; a face number beyond
   // the slots has no name.
   if (head.face > 0 && head.face < kStringSlots) {
-    if (layers) layers->SetTextStyle(1, 0);
-    if (const char* name = WindowString(head.face)) {
-      PanelText style;
-      style.height = size;
-      style.bold = true;
-      plat::Rect r;
-      style.red = static_cast<uint8_t>(shadow_color);
-      style.green = static_cast<uint8_t>(shadow_color >> 8);
-      style.blue = static_cast<uint8_t>(shadow_color >> 16);
-      DrawPanelString(*target, x + 1, y + 1, name, style, &r);
-      style.red = static_cast<uint8_t>(color);
-      style.green = static_cast<uint8_t>(color >> 8);
-      style.blue = static_cast<uint8_t>(color >> 16);
-      if (DrawPanelString(*target, x, y, name, style, &r)) Widen(drawn, r);
-    }
+    layers->SetTextStyle(1, 0);
+    if (const char* name = WindowString(head.face)) draw(x, y, name, size, false, 1);
   }
-  if (layers) layers->SetTextStyle(0, 0);
+  layers->SetTextStyle(0, 0);
+  const int32_t step = size + spacing;
   const int32_t end = Next(m_writeIndex);
   for (int32_t i = first; i != end; i = Next(i)) {
     const CTextLogLine& line = Line(i);
@@ -240,11 +201,19 @@ bool CMessageLogLayer::DrawMessage(int32_t n, int32_t x, int32_t y, CSurface* ta
     y += step;
     int32_t cx = x;
     for (const LogRun& run : SplitLogRuns(line.text, 22)) {
+      layers->SetTextStyle(0, run.styled ? 1 : 0);
       const int32_t height = run.size * size / 22;
-      cx = painter.Draw(cx, y, run.text, height, bold != 0, run.styled, run.size - 10, drawn);
+      // Characters one at a time, each advancing by the run's own width.
+      for (size_t k = 0; k < run.text.size();) {
+        const int bytes = GetSjisCharByteCount(run.text.c_str() + k);
+        const char ch[3] = {run.text[k], bytes == 2 ? run.text[k + 1] : '\0', '\0'};
+        draw(cx, y, ch, height, height >= 19, bold);
+        cx += (run.size - 10) * bytes / 2;
+        k += static_cast<size_t>(bytes);
+      }
     }
   }
-  if (layers) layers->SetTextStyle(m_bold, m_italic);
+  layers->SetTextStyle(m_bold, m_italic);
   if (bounds) *bounds = drawn;
   return true;
 }

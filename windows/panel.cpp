@@ -207,7 +207,10 @@ bool CPanel::LoadHitMask(std::string_view name) {
   IPanelHost* host = Services().host;
   IImageArchive* images = host ? host->Images() : nullptr;
   if (!images) return false;
-  std::unique_ptr<CSurface> image = images->LoadIndexedImage(name, true);
+  // A missing mask is no error the player hears of: the entry is looked for quietly first.
+  if (!images->OpenFile(name, true)) return false;
+  images->CloseFile();
+  std::unique_ptr<CSurface> image = images->LoadIndexedImage(name);
   if (!image || image->m_bitsPerPixel != 8) return false;
   std::unique_ptr<uint8_t[]> mask(new (std::nothrow) uint8_t[kHitMaskWidth * kHitMaskHeight]());
   if (!mask) return false;
@@ -301,21 +304,9 @@ bool CPanel::ScalePart(int32_t src_slot, int32_t x, int32_t y, int32_t w, int32_
 
 bool CPanel::DrawTextPlain(int32_t slot, int32_t x, int32_t y, const char* text, bool antialias, int32_t height) {
   CSurface* s = SlotSurface(slot);
-  if (!s || !text) return false;
-  PanelText style;
-  style.height = height;
-  style.antialias = antialias;
-  style.bold = true;
-  if (IPanelLayers* layers = Services().layers) {
-    TextRgb c = layers->TextColor();
-    style.red = c.red;
-    style.green = c.green;
-    style.blue = c.blue;
-    style.bold = layers->TextBold() > 0;
-    style.italic = (layers->TextItalic() & 0xFF) != 0;
-  }
+  IPanelLayers* layers = Services().layers;
   plat::Rect r;
-  if (!DrawPanelString(*s, x, y, text, style, &r)) return false;
+  if (!s || !layers || !layers->DrawPanelText(s, x, y, text, antialias, &r, height)) return false;
   WidenDirty(r);
   return true;
 }
@@ -323,24 +314,18 @@ bool CPanel::DrawTextPlain(int32_t slot, int32_t x, int32_t y, const char* text,
 bool CPanel::DrawTextInSlot(int32_t slot, int32_t x, int32_t y, const char* text, bool antialias, int32_t height,
                             uint32_t rgb, bool bold) {
   CSurface* s = SlotSurface(slot);
-  if (!s || !text) return false;
-  PanelText style;
-  style.height = height;
-  style.antialias = antialias;
-  style.bold = bold;
-  style.red = static_cast<uint8_t>(rgb >> 16);
-  style.green = static_cast<uint8_t>(rgb >> 8);
-  style.blue = static_cast<uint8_t>(rgb);
-  if (IPanelLayers* layers = Services().layers) style.italic = (layers->TextItalic() & 0xFF) != 0;
+  IPanelLayers* layers = Services().layers;
   plat::Rect r;
-  if (!DrawPanelString(*s, x, y, text, style, &r)) return false;
+  if (!s || !layers || !layers->DrawPanelTextColored(s, x, y, text, antialias, &r, height, rgb, bold ? 1 : 0))
+    return false;
   WidenDirty(r);
   return true;
 }
 
 int32_t CPanel::MeasureText(int32_t slot, const char* text, int32_t height, int32_t spacing, bool bold) const {
-  const CSurface* s = SlotSurface(slot);
-  return s ? MeasurePanelString(*s, text, height, spacing, bold) : 0;
+  CSurface* s = SlotSurface(slot);
+  IPanelLayers* layers = Services().layers;
+  return s && layers ? layers->MeasurePanelText(s, text, height, spacing, bold ? 1 : 0) : 0;
 }
 
 bool CPanel::DrawLogLine(int32_t page, int32_t x, int32_t y, int32_t slot, int32_t size, uint32_t color,

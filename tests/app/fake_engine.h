@@ -208,7 +208,7 @@ class FakeArchives : public IImageArchive, public Logged {
   std::unique_ptr<IEntryStream> Locate(std::string_view) override { return nullptr; }
   int32_t GetLocatedSize() override { return 0; }
   std::unique_ptr<CSurface> LoadImage(std::string_view, bool) override { return nullptr; }
-  std::unique_ptr<CSurface> LoadIndexedImage(std::string_view, bool = false) override { return nullptr; }
+  std::unique_ptr<CSurface> LoadIndexedImage(std::string_view) override { return nullptr; }
 
  private:
   int32_t count_;

@@ -99,9 +99,7 @@ TEST_P(ImageArchiveTest, MissingAndMalformedEntries) {
   EXPECT_FALSE(archive_.LoadImage("NONE", false));
   ASSERT_EQ(platform_->boxes().size(), 1u);
   EXPECT_NE(platform_->boxes()[0].text_cp932.find(Sjis("がオープンできません。")), std::string::npos);
-  EXPECT_FALSE(archive_.LoadIndexedImage("NONE"));  // not quiet by default
-  EXPECT_EQ(platform_->boxes().size(), 2u);
-  EXPECT_FALSE(archive_.LoadIndexedImage("NONE", true));
+  EXPECT_FALSE(archive_.LoadIndexedImage("NONE"));  // never quiet
   EXPECT_EQ(platform_->boxes().size(), 2u);
   DecodedImage image;
   EXPECT_FALSE(archive_.LoadDecodedImage("BAD", true, image));

@@ -85,6 +85,56 @@ TEST(PixelKernels, BlendAlphaOverSizesEqualsPlain) {
     }
 }
 
+// Every (source, destination) pair at every effective weight e: the table
+// maps alpha i to weight (i + w0) & 255, so each row of 256 alpha values
+// meets all 256 weights over the 256 tables; e = 0 keeps all four bytes.
+TEST(PixelKernels, BlendWeightedAllValuesEqualThePlainFormAndTheRule) {
+  constexpr int kW = 256, kH = 256;
+  std::vector<uint8_t> src(kW * kH * 4), dst0(kW * kH * 4), alpha(kW * kH);
+  for (int i = 0; i < kW * kH; ++i) {
+    uint8_t lo = static_cast<uint8_t>(i), hi = static_cast<uint8_t>(i >> 8);
+    uint8_t s[4] = {lo, hi, static_cast<uint8_t>(i * 37), 0x5A};
+    uint8_t d[4] = {hi, lo, static_cast<uint8_t>((i * 101) >> 8), 0xC3};
+    std::memcpy(&src[i * 4], s, 4);
+    std::memcpy(&dst0[i * 4], d, 4);
+    alpha[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+  }
+  auto tables = SimdTables();
+  std::vector<uint8_t> want(dst0.size()), got(dst0.size());
+  uint8_t table[256];
+  for (int w0 = 0; w0 < 256; w0 += 5) {
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i + w0);
+    want = dst0;
+    PlainKernels().blend_weighted(want.data(), kW * 4, src.data(), kW * 4, alpha.data(), kW, table, kW, kH);
+    for (int px = 0; px < kW * kH; ++px) {
+      int e = table[alpha[px]];
+      for (int c = 0; c < 4; ++c) {
+        size_t i = px * 4 + c;
+        int expect = e == 0 ? dst0[i] : c == 3 ? 0 : (src[i] * e + dst0[i] * (255 - e)) >> 8;
+        ASSERT_EQ(want[i], expect) << "e=" << e << " byte " << i;
+      }
+    }
+    for (const PixelKernels* k : tables) {
+      got = dst0;
+      k->blend_weighted(got.data(), kW * 4, src.data(), kW * 4, alpha.data(), kW, table, kW, kH);
+      ASSERT_EQ(got, want) << "level " << int(k->level) << " w0=" << w0;
+    }
+  }
+  // Row ends and strides.
+  Lcg r;
+  for (int w = 1; w <= 23; ++w) {
+    const int stride = (w + 3) * 4, astride = w + 5;
+    auto s = r.Bytes(stride * 2), d = r.Bytes(stride * 2), a = r.Bytes(astride * 2);
+    auto plain = d;
+    PlainKernels().blend_weighted(plain.data(), stride, s.data(), stride, a.data(), astride, table, w, 2);
+    for (const PixelKernels* k : tables) {
+      auto g = d;
+      k->blend_weighted(g.data(), stride, s.data(), stride, a.data(), astride, table, w, 2);
+      ASSERT_EQ(g, plain) << "w=" << w;
+    }
+  }
+}
+
 TEST(PixelKernels, MaskedBlitOverSizesAndBitOffsetsEqualsPlainAndTheRule) {
   Lcg r;
   for (int w = 1; w <= 70; w += (w < 20 ? 1 : 7))

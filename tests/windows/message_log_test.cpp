@@ -191,12 +191,14 @@ TEST_F(MessageLogTest, APageIsDrawnWithItsSpeakerAndRuns) {
   w.styles.clear();
   ASSERT_TRUE(log.DrawMessage(0, 10, 20, &target, &bounds, 12, 0xFFFFFF, 0, 1, 2));
   // No string in slot 3 (the window is not configured): no name, but the
-  // style is still set for one, then plain text, then the window's own.
-  EXPECT_EQ(w.styles, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {0, 0}, {0, 1}}));
+  // style is still set for one, then plain text, each run's style, then the
+  // window's own.
+  EXPECT_EQ(w.styles, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {0, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 1}}));
   // Line 1 at y 20 + 14: "AB" at 12 px, x advancing (22 - 10) / 2 a byte;
-  // "C" at 44 x 12 / 22 = 24 px from x 10 + 12. Line 2 at y 48.
+  // "C" at 44 x 12 / 22 = 24 px from x 10 + 12, its shadow one further.
+  // Line 2 at y 48, its shadow to 61.
   EXPECT_EQ((std::array{bounds.left, bounds.top, bounds.right, bounds.bottom}),
-            (std::array{10, 34, 10 + 12 + 1 + 12, 48 + 1 + 12}));
+            (std::array{10, 34, 10 + 12 + 24 + 1, 48 + 12 + 1}));
   EXPECT_EQ(log.m_currentPage, 0);
   EXPECT_FALSE(log.DrawMessage(1, 0, 0, &target, &bounds, 12, 0, 0, 0, 0));
   EXPECT_FALSE(log.DrawMessage(0, 0, 0, nullptr, &bounds, 12, 0, 0, 0, 0));

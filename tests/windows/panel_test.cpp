@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/keyboard_state.h"
+#include "graphics/layer_manager.h"
 #include "engine/text_helpers.h"
 #include "platform/keys.h"
 #include "window_world.h"
@@ -557,6 +558,44 @@ TEST_F(PanelTest, TheReleaseKeepsRectanglesAndStrings) {
   EXPECT_EQ(p.m_hitRects[4].enabled, 1);
   EXPECT_EQ(p.m_navLinks[4].valid, 0);
   EXPECT_EQ(p.m_open, 0);
+}
+
+TEST_F(PanelTest, TheLayerManagerServesThePanelsWhileItExists) {
+  {
+    CLayerManager layers(w.ctx());
+    ASSERT_EQ(w.ctx().windows.layers, &layers);
+    ASSERT_TRUE(layers.Init());
+    layers.SetLayer(2, FlatSurface(64, 32, 0x445566));
+    ASSERT_TRUE(p.BindSurface(1, kSlotLayer0 + 2));
+    EXPECT_EQ(p.SlotSurface(1), layers.Layer(2));
+    EXPECT_FALSE(p.BindSurface(2, kSlotLayer0 + 5));  // an absent layer
+    EXPECT_FALSE(p.BindSurface(3, kSlotMessageWindow0));  // no message windows
+    ASSERT_TRUE(p.BindSurface(4, kSlotCapture));
+    EXPECT_EQ(p.SlotSurface(4)->m_width, 640);
+
+    // Text in the layer manager's colour.
+    layers.m_textRed = 255;
+    layers.m_textGreen = 0;
+    layers.m_textBlue = 0;
+    ASSERT_TRUE(p.DrawTextPlain(1, 2, 2, Sjis("■").c_str(), false, 16));
+    bool red = false;
+    for (int32_t y = 2; y < 18; ++y)
+      for (int32_t x = 2; x < 18; ++x) red |= Rgb(*layers.Layer(2), x, y) == 0xFF0000u;
+    EXPECT_TRUE(red);
+    EXPECT_GT(p.MeasureText(1, "ab", 16, 2, false), 0);
+
+    // The fade puts the picture on the screen copy.
+    ASSERT_TRUE(p.BindSurface(0, kSlotBackBuffer));
+    w.effect_speed = 0;
+    ASSERT_TRUE(p.FadeBlit(1, 0, 20, 64, 12, 100, 100, 400, 0));
+    EXPECT_EQ(Rgb(*w.back_buffer, 120, 105), 0x445566u);
+    EXPECT_EQ(w.Frame(120, 105), 0x445566u);
+  }
+  // Gone: the slots find nothing.
+  EXPECT_EQ(w.ctx().windows.layers, nullptr);
+  EXPECT_EQ(p.SlotSurface(1), nullptr);
+  EXPECT_FALSE(p.DrawTextPlain(0, 0, 0, "a", false, 16));
+  w.ctx().windows.layers = &w;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "fixtures/image_writer.h"
 #include "fixtures/temp_folder.h"
 #include "graphics/archive_set_on.h"
+#include "graphics/layer_manager.h"
 #include "graphics/surface.h"
 #include "platform/headless/headless_platform.h"
 #include "windows/cursor_set.h"
@@ -129,16 +130,26 @@ class WindowWorld : public IHostWindow,
   IMixerVolume* Mixer() override { return nullptr; }
 
   // IPanelLayers
-  CSurface* Layer(int32_t n) override { return n >= 0 && n < 8 ? layers[static_cast<size_t>(n)].get() : nullptr; }
+  CSurface* Layer(int32_t n) const override {
+    return n >= 0 && n < 8 ? layers[static_cast<size_t>(n)].get() : nullptr;
+  }
   CSurface* GetMessageWindowFrameImage(int32_t i) override { return i == 0 ? window0_frame : nullptr; }
   std::unique_ptr<CSurface> CaptureScreen() override { return FlatSurface(640, 480, 0x303030); }
-  TextRgb TextColor() override { return text_color; }
-  int32_t TextBold() override { return text_bold; }
-  int32_t TextItalic() override { return text_italic; }
   void SetTextStyle(int32_t bold, int32_t italic) override {
-    text_bold = bold;
-    text_italic = italic;
+    text.SetTextStyle(bold, italic);
     styles.push_back({bold, italic});
+  }
+  // The strings are the real layer manager's.
+  bool DrawPanelText(CSurface* s, int32_t x, int32_t y, const char* t, bool aa, plat::Rect* out,
+                     int32_t height) override {
+    return text.DrawPanelText(s, x, y, t, aa, out, height);
+  }
+  bool DrawPanelTextColored(CSurface* s, int32_t x, int32_t y, const char* t, bool aa, plat::Rect* out, int32_t height,
+                            uint32_t rgb, int32_t bold) override {
+    return text.DrawPanelTextColored(s, x, y, t, aa, out, height, rgb, bold);
+  }
+  int32_t MeasurePanelText(CSurface* s, const char* t, int32_t height, int32_t spacing, int32_t bold) override {
+    return text.MeasurePanelText(s, t, height, spacing, bold);
   }
   bool DrawLogMessage(int32_t n, int32_t x, int32_t y, CSurface* target, plat::Rect* bounds, int32_t size,
                       uint32_t color, uint32_t shadow, int32_t bold, int32_t spacing) override {
@@ -199,6 +210,8 @@ class WindowWorld : public IHostWindow,
   }
 
   ImageArchiveOn images{folder_.path()};
+  // The text settings and strings (never initialised: no layers of its own).
+  CLayerManager text{*engine_.context()};
   std::unique_ptr<CSurface> back_buffer;
   std::unique_ptr<CSurface> thumbnails;
   std::array<std::unique_ptr<CSurface>, 8> layers;
@@ -218,9 +231,6 @@ class WindowWorld : public IHostWindow,
   bool input_active = true;
   bool save_enabled = true;
   bool load_enabled = true;
-  TextRgb text_color;
-  int32_t text_bold = 1;
-  int32_t text_italic = 0;
   bool effect_muted = false;
   // Sound files by Key(): the load result they give (1 loads, 0 is corrupt).
   std::map<std::string, int32_t> sound_files;

@@ -1,0 +1,278 @@
+// The screen compositor. It owns 128 layer surfaces, shows one of them (the
+// visible layer, from the visible position) in the 640x480 screen, composes
+// the message windows over it in one fixed work surface, and carries the
+// state of everything that changes the screen over time: the frame-animation
+// player, the scroll view, the shake and the transition work areas.
+//
+// Layer numbers: most operations reduce a number modulo 128 and take a
+// negative one as no layer; the ones marked "0..127" accept only those and do
+// nothing for others. Every operation that changes the visible layer while
+// the screen is shown repaints the changed rectangle at once, through the
+// main window (layer coordinates minus the visible position).
+//
+// The message windows are the set the program's maker builds at Init (see
+// engine/message_window_set.h); without one the forwarders do nothing.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "engine/engine_objects.h"
+#include "engine/message_window_set.h"
+#include "engine/window_services.h"
+#include "graphics/frame_player.h"
+#include "graphics/surface.h"
+#include "platform/fonts.h"
+#include "platform/types.h"
+
+namespace engine {
+
+class EngineContext;
+
+// The shake of the whole screen (op 99).
+struct ShakeState {
+  uint8_t on = 0;
+  int32_t count = 0;
+  int32_t ax = 0;  // amplitudes
+  int32_t ay = 0;
+  int32_t duration = 0;
+  uint32_t next_step = 0;
+  uint16_t phase = 0;  // 0 start, 1 after a move right and down, 2 after one left and up
+  uint16_t cycles = 0;
+  int32_t scroll_x = 0;
+  int32_t scroll_y = 0;
+  int32_t border_x = 0;  // where the uncovered black strips lie
+  int32_t border_y = 0;
+};
+
+// The scroll view: a part of a large layer shown through a viewport (op 98).
+struct ScrollViewState {
+  uint8_t clicked = 0;
+  uint8_t drag_armed = 0;
+  uint8_t layer = 0;
+  uint8_t kind = 0;
+  plat::Rect source;    // limits within the layer
+  plat::Rect viewport;  // on the screen
+  plat::Rect view;      // the part of the layer in the viewport
+  plat::Point start;
+  plat::Point end;
+  plat::Point delta;
+  int32_t viewport_width = 0;
+  int32_t viewport_height = 0;
+  int32_t duration = 1;
+  uint32_t last_tick = 0;
+  int32_t elapsed = 0;
+  plat::Point applied;
+  plat::Point last_cursor;
+};
+
+// It also serves the panels (engine/window_services.h): while it exists it is
+// the engine context's IPanelLayers.
+class CLayerManager : public ILayerManager, public IPanelLayers {
+ public:
+  static constexpr int32_t kLayerCount = 128;
+
+  // Builds the program's message-window set for this layer manager.
+  using WindowSetMaker = std::function<std::unique_ptr<IMessageWindowSet>(CLayerManager&)>;
+  // Makes the font of a text operation (the default asks the platform's
+  // font service); tests give fonts of known glyphs.
+  using FontMaker = std::function<std::unique_ptr<plat::Font>(const plat::FontRequest&)>;
+  // The value of script variable n (the coded text's numbers).
+  using VariableReader = std::function<int32_t(int32_t)>;
+
+  explicit CLayerManager(EngineContext& ctx, WindowSetMaker make_windows = {});
+  ~CLayerManager() override;
+  CLayerManager(const CLayerManager&) = delete;
+  CLayerManager& operator=(const CLayerManager&) = delete;
+
+  // Layers 0 and 1 and the work surface, black; then the message windows (a
+  // set that cannot be made is dropped, and Init still succeeds).
+  bool Init() override;
+  void ConnectData(IImageArchive* images, ISaveFile* save) override;
+  void SetFontMaker(FontMaker maker) { make_font_ = std::move(maker); }
+  // The frame-animation player (none: nothing ever plays).
+  void SetFramePlayer(std::unique_ptr<IFramePlayer> player) { m_gsf = std::move(player); }
+  IFramePlayer* frame_player() { return m_gsf.get(); }
+  IMessageWindowSet* message_windows() { return m_messageWindows.get(); }
+  IImageArchive* images() { return images_; }
+  EngineContext& ctx() { return ctx_; }
+
+  // ---- Layers -------------------------------------------------------------
+  // The surface of layer n (modulo 128), null when absent or n < 0.
+  CSurface* Layer(int32_t n) const override;
+  // Replaces layer n (0..127) by `surface` (may be null); no repaint.
+  void SetLayer(int32_t n, std::unique_ptr<CSurface> surface);
+  // 0..127. Deletes the layer, then makes a black mask-mode one of that size
+  // when both are above 0. False when the number is out of range or the
+  // surface cannot be made.
+  bool CreateLayer(int32_t layer, int32_t width, int32_t height);
+  // The picture `name` of the image archive into the layer (see the .cpp).
+  bool LoadLayerImage(int32_t layer, std::string_view name);
+  // 0..127. Shows a 32-bit layer from (x, y); an absent or 8-bit one is not shown.
+  void ShowLayer(int32_t layer, int32_t x, int32_t y);
+  // The screen paints black until the next ShowLayer.
+  void HideScreen();
+  // 0..127.
+  void FillLayer(int32_t layer, uint8_t red, uint8_t green, uint8_t blue);
+  void FillLayerRect(int32_t layer, uint8_t red, uint8_t green, uint8_t blue, int32_t x, int32_t y, int32_t width,
+                     int32_t height, bool xor_fill);
+  // Copies `src` of `source` onto the layer at `point`: the written rectangle
+  // when the layer is the one shown, empty when not, (-1, -1, -1, -1) when
+  // the layer is absent. No repaint.
+  plat::Rect BlitToLayer(int32_t layer, plat::Point point, const CSurface& source, const plat::Rect& src);
+  void BlitToLayerWithAlpha(int32_t layer, plat::Point point, const CSurface& source, const plat::Rect& src);
+  void CopyLayerRect(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer,
+                     int32_t dx, int32_t dy);
+  void DrawLayerRectTransparent(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height,
+                                int32_t dst_layer, int32_t dx, int32_t dy);
+  // Mode 0 scales masked, mode 1 scales and draws transparently; others false.
+  bool StretchLayerRect(int32_t mode, int32_t src_layer, const plat::Rect& src, int32_t dst_layer,
+                        const plat::Rect& dst);
+  // Constant-weight blends of a 32-bit layer onto another (both 0..127),
+  // weight 1..254.
+  void BlendLayerRect(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer,
+                      int32_t dx, int32_t dy, int32_t weight);
+  void BlendLayerRectMasked(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer,
+                            int32_t dx, int32_t dy, int32_t weight);
+
+  // ---- Screen ---------------------------------------------------------------
+  bool IsScreenVisible() const { return m_visible != 0; }
+  int32_t VisibleLayer() const { return m_visibleLayer; }
+  plat::Point VisiblePosition() const { return plat::Point{m_visibleX, m_visibleY}; }
+  // The animation's frame while one plays, else the visible layer (may be null).
+  const CSurface* GetScreenSurface() const;
+  int32_t GetGsfFrameNumber() const;
+  void Paint(plat::Window& window, const plat::Rect* area) override;
+  // Composes `src` of the screen surface (its own coordinates) with the
+  // message windows at `dest` of the window.
+  void PresentRect(plat::Window& window, const plat::Rect& src, plat::Point dest);
+  // What the screen shows in the screen rectangle (l, t, r, b), without the
+  // message windows, into `dc` at (dx, dy).
+  void DrawScreenRect(int32_t left, int32_t top, int32_t right, int32_t bottom, DrawContext& dc, int32_t dx,
+                      int32_t dy);
+  // A copy of the screen with the message windows; null when it cannot be made.
+  std::unique_ptr<CSurface> CaptureScreen() override;
+  // Repaints `layer_rect` (visible-layer coordinates) when the screen shows
+  // that layer.
+  void RepaintLayerRect(int32_t layer, const plat::Rect& layer_rect);
+  // Repaints a screen rectangle through the main window.
+  void Repaint(const plat::Rect& screen_rect);
+  CSurface& work_surface() { return m_work; }
+
+  // ---- Periodic work ----------------------------------------------------------
+  bool RunGsf(uint32_t now) override;
+  bool IsGsfPlaying() override { return m_gsf && m_gsf->IsPlaying(); }
+  void UpdateScrollAndShake(uint32_t now) override;
+  // 1 clears the mode, 2 also the scroll view, 3 also the shake, 255 all three.
+  void ResetMode(uint8_t what);
+
+  // ---- Thumbnails -------------------------------------------------------------
+  // Bytes of one save thumbnail (the program's size, 3 bytes a pixel).
+  size_t ThumbnailBytes() const;
+  // Fills `buffer` (ThumbnailBytes long) with the reduced screen, top row
+  // first, blue, green, red; layer -1 means the visible one. Black when the
+  // screen is hidden or the source is absent.
+  void MakeThumbnail(uint8_t* buffer, int32_t layer);
+  // The stored thumbnail of save slot 0..49 drawn into a layer at (x, y); no
+  // repaint. False when the layer is absent or a surface cannot be made.
+  bool DrawSaveThumbnail(int32_t slot, int32_t layer, int32_t x, int32_t y);
+
+  // ---- Message windows ------------------------------------------------------
+  void HideAllMessageWindows(bool hide) override;
+  int32_t GetMessageWindowsState() override;
+  void UpdateMessageWindows() override;
+  bool IsMessageWindowWaitingForClick() override;
+  CSurface* GetMessageWindowFrameImage(int32_t i) override;
+  bool DrawLogMessage(int32_t n, int32_t x, int32_t y, CSurface* target, plat::Rect* bounds, int32_t size,
+                      uint32_t color, uint32_t shadow_color, int32_t bold, int32_t spacing) override;
+
+  // ---- The panels' timed fade --------------------------------------------------
+  // Until the fades come, the picture is there at once: copied onto the
+  // screen manager's copy of the screen and repainted.
+  void CrossFadeToBackBuffer(const CSurface& source, const plat::Rect& area, plat::Point dest, uint32_t ms,
+                             int32_t no_skip) override;
+
+  // ---- Text on layers (layer_text.cpp) ------------------------------------------
+  void SetTextSize(int32_t height);
+  void SetTextStyle(int32_t bold, int32_t italic) override;
+  void SetTextLayout(int32_t wrap, int32_t first_indented, int32_t indent, int32_t max_length, uint8_t antialias);
+  // Wrapped text (CP932, zero-terminated) into a layer.
+  void DrawTextOnLayer(int32_t layer, int32_t x, int32_t y, const char* text);
+  // The coded text of the number-text command: `length` bytes of codes.
+  void DrawCodedText(int32_t layer, int32_t x, int32_t y, const uint8_t* codes, int32_t length,
+                     const VariableReader& variables = {});
+  // Strings for the panels and the text log: false when a pointer is null,
+  // else `out` = (x, y, x + bytes x height, y + height + extra).
+  bool DrawPanelText(CSurface* surface, int32_t x, int32_t y, const char* text, bool antialias, plat::Rect* out,
+                     int32_t height) override;
+  bool DrawPanelTextEx(CSurface* surface, int32_t x, int32_t y, const char* text, bool antialias, plat::Rect* out,
+                       int32_t height, int32_t spacing, int32_t extra_height);
+  // `color`: red in bits 16..23, green 8..15, blue 0..7.
+  bool DrawPanelTextColored(CSurface* surface, int32_t x, int32_t y, const char* text, bool antialias, plat::Rect* out,
+                            int32_t height, uint32_t color, int32_t bold) override;
+  int32_t MeasurePanelText(CSurface* surface, const char* text, int32_t height, int32_t spacing,
+                           int32_t bold) override;
+  // The font of a text operation, null when none can be made.
+  std::unique_ptr<plat::Font> MakeTextFont(int32_t height, int32_t bold, int32_t italic);
+
+  // ---- Fields, in the order the engine knows them ------------------------------
+  uint8_t m_mmx = 0;
+  uint8_t m_mode = 0;  // 0 none, 2 timed scroll view, 3 shake
+  int32_t m_visible = 0;
+  int32_t m_visibleLayer = 0;
+  int32_t m_visibleX = 0;
+  int32_t m_visibleY = 0;
+  std::array<std::unique_ptr<CSurface>, kLayerCount> m_layers;
+  CSurface m_work;
+  std::unique_ptr<IMessageWindowSet> m_messageWindows;
+  uint8_t m_textBlue = 255;
+  uint8_t m_textGreen = 255;
+  uint8_t m_textRed = 255;
+  int32_t m_textHeight = 16;
+  int32_t m_textBold = 1;
+  int32_t m_textItalic = 0;
+  ShakeState m_shake;
+  ScrollViewState m_scroll;
+  plat::Rect m_transitionRect;  // window coordinates
+  std::unique_ptr<CSurface> m_transitionPicture;
+  uint8_t m_scrollViewOn = 0;
+  std::unique_ptr<IFramePlayer> m_gsf;
+  uint8_t m_transitionRunning = 0;
+  int32_t m_wrapWidth = 30;
+  int32_t m_firstIndentedLine = 2;
+  int32_t m_indentWidth = 1;
+  int32_t m_maxTextLength = 80;
+  uint8_t m_antialiasText = 0;
+
+ private:
+  // Index 0..127 of a reduced layer number, -1 for none.
+  static int32_t Slot(int32_t n) { return n < 0 ? -1 : n % kLayerCount; }
+  static bool InRange(int32_t n) { return n >= 0 && n < kLayerCount; }
+  bool ShowsLayer(int32_t slot) const { return m_visible && m_visibleLayer == slot; }
+  // The composing steps into the work surface at `dest` (no message windows).
+  void ComposeInto(const plat::Rect& src, plat::Point dest);
+  void PresentWork(plat::Window& window, const plat::Rect& area);
+  void PaintBlack(plat::Window& window, const plat::Rect& area);
+  // Blends through the weights `table` (e = table[alpha]) or, for a
+  // mask-mode source, only its opaque pixels.
+  void BlendRect(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer, int32_t dx,
+                 int32_t dy, int32_t weight, bool masked);
+
+  EngineContext& ctx_;
+  WindowSetMaker make_windows_;
+  FontMaker make_font_;
+  IImageArchive* images_ = nullptr;
+  ISaveFile* save_ = nullptr;
+};
+
+// The decimal text of `value` as the coded text and the save screens show
+// numbers: full width for language 0 without `half_width`, half width for
+// languages 1 to 3 or with it, nothing for others (false). `out` receives a
+// zero-terminated string; `out_size` must hold 2 x (max(digits, 11) + 1) + 1.
+bool FormatNumberValue(int32_t value, int32_t min_digits, bool zero_fill, bool half_width, uint32_t language, char* out,
+                       size_t out_size);
+constexpr size_t kNumberTextBytes = 2 * (255 + 12) + 1;
+
+}  // namespace engine

@@ -1,0 +1,179 @@
+// A layer manager on a headless platform for the graphics tests: a host that
+// repaints at once (recording each rectangle), an image archive of pictures
+// the test puts in, and a message-window set that draws a marker rectangle.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "box_font.h"
+#include "engine/host_window.h"
+#include "fixtures/headless_engine.h"
+#include "graphics/layer_manager.h"
+#include "surface_checks.h"
+
+namespace engine::testing {
+
+class RecordingHost final : public IHostWindow {
+ public:
+  int32_t ShowMessage(std::string_view text, uint32_t) override {
+    messages.emplace_back(text);
+    return 1;
+  }
+  int32_t ShowMessageWithCaption(std::string_view text, std::string_view, uint32_t) override {
+    messages.emplace_back(text);
+    return 1;
+  }
+  void RepaintRect(const plat::Rect& area) override {
+    repaints.push_back(area);
+    if (paint) paint(area);
+  }
+  bool IsModal() const override { return false; }
+
+  std::function<void(const plat::Rect&)> paint;
+  std::vector<plat::Rect> repaints;
+  std::vector<std::string> messages;
+};
+
+// Pictures by name; each load gets a fresh copy.
+class PictureArchive final : public IImageArchive {
+ public:
+  void Put(const std::string& name, std::function<std::unique_ptr<CSurface>()> make) { pictures_[name] = make; }
+  std::unique_ptr<CSurface> LoadImage(std::string_view name, bool quiet) override {
+    loads.push_back({std::string(name), quiet});
+    auto it = pictures_.find(std::string(name));
+    return it == pictures_.end() ? nullptr : it->second();
+  }
+  std::unique_ptr<CSurface> LoadIndexedImage(std::string_view) override { return nullptr; }
+  bool Open(const std::string&, const std::string&, const std::string&) override { return true; }
+  bool OpenFile(std::string_view, bool) override { return false; }
+  void CloseFile() override {}
+  int32_t Read(void*, int32_t) override { return 0; }
+  int32_t Skip(int32_t) override { return -1; }
+  int32_t GetFileSize() override { return -1; }
+  std::unique_ptr<IEntryStream> Locate(std::string_view) override { return nullptr; }
+  int32_t GetLocatedSize() override { return 0; }
+  bool IsEmpty() const override { return false; }
+
+  struct Load {
+    std::string name;
+    bool quiet;
+  };
+  std::vector<Load> loads;
+
+ private:
+  std::map<std::string, std::function<std::unique_ptr<CSurface>()>> pictures_;
+};
+
+// Draws `marker` (screen coordinates) in `colour` over every composed screen.
+class MarkerWindows final : public IMessageWindowSet {
+ public:
+  bool CreateWindows() override { return create_ok; }
+  void DrawAll(CSurface& target, plat::Point dest, const plat::Rect& src) override {
+    ++draws;
+    plat::Rect r = marker.Intersect(src);
+    if (r.Empty()) return;
+    target.FillRectColor(plat::Rect{dest.x + r.left - src.left, dest.y + r.top - src.top, dest.x + r.right - src.left,
+                                    dest.y + r.bottom - src.top},
+                         colour);
+  }
+  void HideAll(bool hide) override { hidden = hide; }
+  int32_t WindowsState() override { return state; }
+  void UpdateAll() override { ++updates; }
+  bool IsAnyInClickWait() override { return click_wait; }
+
+  bool create_ok = true;
+  plat::Rect marker;
+  uint32_t colour = 0x0000FF;  // colour reference: red
+  int draws = 0;
+  bool hidden = false;
+  int32_t state = 0;
+  int updates = 0;
+  bool click_wait = false;
+};
+
+// A "playing animation" whose frame the test sets.
+class FrameStandIn final : public IFramePlayer {
+ public:
+  bool IsPlaying() const override { return playing; }
+  const CSurface* ShownFrame() const override { return frame.get(); }
+  int32_t ShownFrameNumber() const override { return number; }
+  bool Step(uint32_t) override { return false; }
+  bool Load(std::string_view) override { return false; }
+  void Play(int32_t) override {}
+  void Finish() override {}
+  void Close() override {}
+  bool playing = false;
+  int32_t number = 0;
+  std::unique_ptr<CSurface> frame;
+};
+
+// A surface filled with `pixel` (blue in the low byte) or a pattern.
+inline std::unique_ptr<CSurface> MakeSurface(int32_t w, int32_t h, uint8_t alpha_mode = 0) {
+  auto s = std::make_unique<CSurface>();
+  if (!s->Create(w, h, alpha_mode)) return nullptr;
+  return s;
+}
+inline std::unique_ptr<CSurface> PatternSurface(int32_t w, int32_t h, uint32_t start, uint8_t alpha_mode = 0) {
+  auto s = MakeSurface(w, h, alpha_mode);
+  Speckle(*s, start);
+  return s;
+}
+
+class LayerFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx()->host = &host_;
+    ASSERT_TRUE(engine_.platform()->window().Create("test", false, plat::Point{0, 0}));
+    auto windows = std::make_unique<MarkerWindows>();
+    windows_ = windows.get();
+    auto owned = std::shared_ptr<MarkerWindows>(windows.release());
+    layers_ = std::make_unique<CLayerManager>(*ctx(), [owned](CLayerManager&) {
+      auto w = std::make_unique<ForwardWindows>(owned);
+      return std::unique_ptr<IMessageWindowSet>(std::move(w));
+    });
+    layers_->SetFontMaker([this](const plat::FontRequest& r) {
+      font_requests_.push_back(r);
+      return std::make_unique<BoxFont>(r.height, r.charset);
+    });
+    ASSERT_TRUE(layers_->Init());
+    layers_->ConnectData(&archive_, nullptr);
+    host_.paint = [this](const plat::Rect& r) { layers_->Paint(engine_.platform()->window(), &r); };
+  }
+  void TearDown() override { ctx()->host = nullptr; }
+
+  EngineContext* ctx() { return engine_.context(); }
+  const std::vector<uint32_t>& Frame() { return engine_.platform()->window().Frame(); }
+  uint32_t FramePixel(int32_t x, int32_t y) {
+    return Frame()[static_cast<size_t>(y) * plat::kScreenWidth + x] & 0xFFFFFF;
+  }
+
+  // The set the layer manager owns forwards to the marker the test keeps.
+  class ForwardWindows final : public IMessageWindowSet {
+   public:
+    explicit ForwardWindows(std::shared_ptr<MarkerWindows> m) : m_(std::move(m)) {}
+    bool CreateWindows() override { return m_->CreateWindows(); }
+    void DrawAll(CSurface& t, plat::Point d, const plat::Rect& s) override { m_->DrawAll(t, d, s); }
+    void HideAll(bool h) override { m_->HideAll(h); }
+    int32_t WindowsState() override { return m_->WindowsState(); }
+    void UpdateAll() override { m_->UpdateAll(); }
+    bool IsAnyInClickWait() override { return m_->IsAnyInClickWait(); }
+
+   private:
+    std::shared_ptr<MarkerWindows> m_;
+  };
+
+  fixtures::HeadlessEngine engine_;
+  RecordingHost host_;
+  PictureArchive archive_;
+  MarkerWindows* windows_ = nullptr;
+  std::unique_ptr<CLayerManager> layers_;
+  std::vector<plat::FontRequest> font_requests_;
+};
+
+}  // namespace engine::testing
