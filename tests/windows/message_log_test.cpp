@@ -90,8 +90,11 @@ TEST_F(MessageLogTest, ANewLineTakesTheMessageFaceSpeakerAndVoice) {
   EXPECT_EQ(log.m_lines[2].size, 12);
   EXPECT_TRUE(log.m_lines[2].text.empty());
 
+  // A voice name of exactly 13 bytes with no terminator after them is read no further.
+  const char unterminated[13] = {'V', 'O', 'I', 'C', 'E', '0', '1', '2', '3', '4', '5', '6', '7'};
   log.BeginMessage();
-  Log("three\n");
+  Log("three\n", 16, 0, 0, unterminated);
+  EXPECT_STREQ(log.m_lines[2].voice, "VOICE01234567");
   log.BeginMessage();
   log.Relayout();
   std::string voice;
