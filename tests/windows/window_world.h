@@ -108,7 +108,9 @@ class WindowWorld : public IHostWindow,
     if (area.Empty()) return;
     repaints.push_back(area);
     const plat::Rect r = area.Intersect(plat::kScreenRect);
-    if (!work_.HasColorBitmap()) ASSERT_TRUE(work_.Create(640, 480, 0));
+    if (!work_.HasColorBitmap()) {
+      ASSERT_TRUE(work_.Create(640, 480, 0));
+    }
     work_.Blit(plat::Point{r.left, r.top}, *back_buffer, r);
     if (compose) compose(work_, r);
     std::vector<uint32_t> pixels(640 * 480);
