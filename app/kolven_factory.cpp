@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "sound/midi_player.h"
 #include "sound/mixer_volume.h"
+#include "sound/sound_system.h"
 #include "storage/archive_set.h"
 #include "windows/cursor_set.h"
 
@@ -25,7 +26,10 @@ std::unique_ptr<IMixerVolume> KolvenFactory::CreateMixer() {
   return std::make_unique<CMixerVolume>(ctx_.platform->mixer());
 }
 
-std::unique_ptr<ISoundSystem> KolvenFactory::CreateSoundSystem() { return std::make_unique<StandInSoundSystem>(); }
+// The main window does not yet give the sound manager its host (the
+// script's channel records, the re-activation flag): the manager runs
+// without one until it does.
+std::unique_ptr<ISoundSystem> KolvenFactory::CreateSoundSystem() { return std::make_unique<CSoundSystem>(ctx_, nullptr); }
 
 std::unique_ptr<ILayerManager> KolvenFactory::CreateLayerManager() {
   return std::make_unique<CLayerManager>(ctx_, [](CLayerManager&) -> std::unique_ptr<IMessageWindowSet> {

@@ -20,7 +20,8 @@ namespace {
 void Usage(const char* prog) {
   std::fprintf(stderr,
                "usage: %s [--headless] [--window] [--max-ms N] [--input FILE] [--answer yes|no|ok|cancel]\n"
-               "          [--answers FILE] [--screenshot FILE.bmp] [GAMEFOLDER]\n",
+               "          [--answers FILE] [--screenshot FILE.bmp] [--audio-out FILE.wav]\n"
+               "          [--midi-out FILE.mid] [GAMEFOLDER]\n",
                prog);
 }
 
@@ -46,7 +47,7 @@ int RunProgram(int argc, char** argv, const ProgramProfile& profile, const AppFa
   const char* prog = argc > 0 ? argv[0] : "engine";
   bool headless = false;
   StartOptions start;
-  std::string input_file, answers_file, folder_arg;
+  std::string input_file, answers_file, folder_arg, audio_out, midi_out;
   int32_t default_answer = plat::kAnswerNone;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -85,6 +86,10 @@ int RunProgram(int argc, char** argv, const ProgramProfile& profile, const AppFa
     } else if (a == "--screenshot") {
       if (!value(v)) return 2;
       start.screenshot = v;
+    } else if (a == "--audio-out") {
+      if (!value(audio_out)) return 2;
+    } else if (a == "--midi-out") {
+      if (!value(midi_out)) return 2;
     } else if (a == "--help" || a == "-h") {
       Usage(prog);
       return 0;
@@ -124,6 +129,9 @@ int RunProgram(int argc, char** argv, const ProgramProfile& profile, const AppFa
   if (headless) {
     plat::HeadlessOptions ho;
     ho.default_answer = default_answer;
+    ho.audio_capture = !audio_out.empty();
+    // What is heard includes the MIDI music, played on the synthesizer.
+    ho.midi_synth = !audio_out.empty();
     if (!input_file.empty()) {
       std::string text, err;
       if (!plat::ReadWholeFile(input_file, text)) {
@@ -158,8 +166,9 @@ int RunProgram(int argc, char** argv, const ProgramProfile& profile, const AppFa
     }
     platform = std::make_unique<plat::HeadlessPlatform>(std::move(ho));
   } else {
-    if (!input_file.empty() || !answers_file.empty() || default_answer != plat::kAnswerNone) {
-      std::fprintf(stderr, "%s: --input, --answer and --answers go with --headless\n", prog);
+    if (!input_file.empty() || !answers_file.empty() || default_answer != plat::kAnswerNone || !audio_out.empty() ||
+        !midi_out.empty()) {
+      std::fprintf(stderr, "%s: --input, --answer, --answers, --audio-out and --midi-out go with --headless\n", prog);
       return 2;
     }
     std::string err;
@@ -174,6 +183,17 @@ int RunProgram(int argc, char** argv, const ProgramProfile& profile, const AppFa
   std::unique_ptr<CEngineApp> app = make_app(ctx, folder, start);
   int status = app->Run();
   app.reset();
+  if (headless) {
+    auto& hp = static_cast<plat::HeadlessPlatform&>(*platform);
+    // Everything the mixer produced during the run, at the output's format.
+    if (!audio_out.empty() && !hp.haudio().WriteWav(fs::absolute(audio_out, ec))) {
+      std::fprintf(stderr, "%s: could not write the sound of the run to %s\n", prog, audio_out.c_str());
+    }
+    // Every MIDI message sent, at its virtual time.
+    if (!midi_out.empty() && !hp.midi_log().WriteSmf(fs::absolute(midi_out, ec))) {
+      std::fprintf(stderr, "%s: could not write the MIDI of the run to %s\n", prog, midi_out.c_str());
+    }
+  }
   return status;
 }
 

@@ -1,6 +1,7 @@
 // The command line shared by the game programs:
 //   PROGRAM [--headless] [--window] [--max-ms N] [--input FILE] [--answer A]
-//           [--answers FILE] [--screenshot FILE] [GAMEFOLDER]
+//           [--answers FILE] [--screenshot FILE] [--audio-out FILE]
+//           [--midi-out FILE] [GAMEFOLDER]
 #pragma once
 #include <filesystem>
 #include <functional>

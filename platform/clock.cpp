@@ -1,7 +1,6 @@
 #include "platform/clock.h"
 
 #include <chrono>
-#include <thread>
 
 namespace plat {
 
@@ -26,5 +25,242 @@ uint32_t RealClock::Now() {
 }
 
 void RealClock::Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool RealClock::TimedWait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t ms,
+                          const std::function<bool()>& done) {
+  if (ms == kWaitForever) {
+    cv.wait(lock, done);
+    return true;
+  }
+  return cv.wait_for(lock, std::chrono::milliseconds(ms), done);
+}
+
+namespace {
+
+// A thread that sleeps to absolute deadlines, so the ticks keep their period
+// on average whatever a tick costs.
+class ThreadTimer final : public PeriodicTimer {
+ public:
+  ThreadTimer(uint32_t period_ms, std::function<void()> tick) : tick_(std::move(tick)) {
+    auto period = std::chrono::milliseconds(period_ms ? period_ms : 1);
+    thread_ = std::thread([this, period] { Run(period); });
+  }
+  ~ThreadTimer() override {
+    Kill();
+    if (thread_.joinable()) thread_.detach();
+  }
+  void Kill() override {
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      killed_ = true;
+    }
+    cv_.notify_all();
+    if (std::this_thread::get_id() == thread_.get_id()) return;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void Run(std::chrono::milliseconds period) {
+    auto next = std::chrono::steady_clock::now() + period;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> l(mu_);
+        if (cv_.wait_until(l, next, [this] { return killed_; })) return;
+      }
+      tick_();
+      next += period;
+      // After a long stall the timer does not race to make up every lost tick.
+      auto now = std::chrono::steady_clock::now();
+      if (now > next + 20 * period) next = now;
+    }
+  }
+
+  std::function<void()> tick_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool killed_ = false;
+  std::thread thread_;
+};
+
+class VirtualTimer final : public PeriodicTimer {
+ public:
+  VirtualTimer(VirtualClock& clock, uint32_t period, std::function<void()> tick) : clock_(clock) {
+    id_ = clock_.Schedule(period, std::move(tick), period);
+  }
+  ~VirtualTimer() override { Kill(); }
+  void Kill() override {
+    uint64_t id = id_.exchange(0);
+    if (id) clock_.Cancel(id);
+  }
+
+ private:
+  VirtualClock& clock_;
+  std::atomic<uint64_t> id_{0};
+};
+
+// The thread a timed wait of the virtual clock woke. Until it waits again
+// (or a step's patience runs out), the clock does not move on, so what it
+// does happens at the moment it was woken.
+thread_local VirtualClock* t_woken_by = nullptr;
+
+}  // namespace
+
+std::unique_ptr<PeriodicTimer> RealClock::StartTimer(uint32_t period_ms, std::function<void()> tick) {
+  return std::make_unique<ThreadTimer>(period_ms, std::move(tick));
+}
+
+// ---------------------------------------------------------------------------
+// Virtual clock.
+
+VirtualClock::~VirtualClock() = default;
+
+uint32_t VirtualClock::Poll() {
+  Advance(poll_step_);
+  return Now();
+}
+
+void VirtualClock::Set(uint32_t t) {
+  int32_t d = TimeDiff(t, Now());
+  if (d > 0) Advance(static_cast<uint32_t>(d));
+}
+
+uint64_t VirtualClock::Schedule(uint32_t delay, std::function<void()> task, uint32_t period) {
+  std::lock_guard<std::mutex> l(mu_);
+  uint64_t id = next_id_++;
+  tasks_.emplace(std::make_pair(vnow_ + delay, next_id_++), Task{id, period, std::move(task)});
+  return id;
+}
+
+void VirtualClock::Cancel(uint64_t id) {
+  std::unique_lock<std::mutex> l(mu_);
+  for (auto it = tasks_.begin(); it != tasks_.end();) {
+    it = it->second.id == id ? tasks_.erase(it) : std::next(it);
+  }
+  if (advancing_ != std::this_thread::get_id()) cv_.wait(l, [&] { return running_ != id; });
+}
+
+uint64_t VirtualClock::AddObserver(std::function<void(uint32_t)> observer) {
+  std::lock_guard<std::mutex> l(mu_);
+  uint64_t id = next_id_++;
+  observers_.emplace(id, std::move(observer));
+  return id;
+}
+
+void VirtualClock::RemoveObserver(uint64_t id) {
+  std::unique_lock<std::mutex> l(mu_);
+  if (advancing_ != std::this_thread::get_id()) cv_.wait(l, [&] { return !notifying_; });
+  observers_.erase(id);
+}
+
+void VirtualClock::NotifyObservers(uint32_t now) {
+  std::vector<std::function<void(uint32_t)>*> list;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    notifying_ = true;
+    for (auto& [id, fn] : observers_) list.push_back(&fn);
+  }
+  for (auto* fn : list) (*fn)(now);
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    notifying_ = false;
+  }
+  cv_.notify_all();
+}
+
+void VirtualClock::Advance(uint32_t ms) {
+  std::unique_lock<std::mutex> l(mu_);
+  if (advancing_ == std::this_thread::get_id()) {
+    // From inside a task or an observer: time only moves.
+    vnow_ += ms;
+    now_.fetch_add(ms, std::memory_order_acq_rel);
+    return;
+  }
+  cv_.wait(l, [&] { return advancing_ == std::thread::id(); });
+  advancing_ = std::this_thread::get_id();
+  uint64_t target = vnow_ + ms;
+  for (;;) {
+    // Let a thread that the last step woke reach its next wait first.
+    cv_.wait_for(l, std::chrono::seconds(1), [&] { return woken_ == 0; });
+    woken_ = 0;
+    auto it = tasks_.begin();
+    if (it == tasks_.end() || it->first.first > target) break;
+    uint64_t due = it->first.first;
+    Task t = std::move(it->second);
+    tasks_.erase(it);
+    if (due > vnow_) {
+      now_.fetch_add(static_cast<uint32_t>(due - vnow_), std::memory_order_acq_rel);
+      vnow_ = due;
+    }
+    if (t.period) tasks_.emplace(std::make_pair(due + t.period, next_id_++), Task{t.id, t.period, t.fn});
+    running_ = t.id;
+    l.unlock();
+    NotifyObservers(Now());
+    t.fn();
+    l.lock();
+    running_ = 0;
+    cv_.notify_all();
+  }
+  if (target > vnow_) {
+    now_.fetch_add(static_cast<uint32_t>(target - vnow_), std::memory_order_acq_rel);
+    vnow_ = target;
+  }
+  l.unlock();
+  NotifyObservers(Now());
+  l.lock();
+  advancing_ = std::thread::id();
+  cv_.notify_all();
+}
+
+bool VirtualClock::TimedWait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t ms,
+                             const std::function<bool()>& done) {
+  if (t_woken_by == this) {
+    t_woken_by = nullptr;
+    std::lock_guard<std::mutex> l(mu_);
+    if (woken_ > 0) --woken_;
+    cv_.notify_all();
+  }
+  if (done()) return true;
+  if (ms == kWaitForever) {
+    cv.wait(lock, done);
+    return true;
+  }
+  if (ms == 0) return false;
+  if (std::this_thread::get_id() == driver_) {
+    // The driving thread moves the time a millisecond at a time, giving the
+    // other threads a moment at each to do what they were woken for.
+    for (uint32_t left = ms; left > 0; --left) {
+      lock.unlock();
+      Advance(1);
+      std::this_thread::yield();
+      lock.lock();
+      if (done()) return true;
+    }
+    return false;
+  }
+  auto fired = std::make_shared<bool>(false);
+  std::mutex* m = lock.mutex();
+  uint64_t id = Schedule(ms, [this, fired, m, &cv] {
+    {
+      std::lock_guard<std::mutex> g(*m);
+      *fired = true;
+    }
+    {
+      std::lock_guard<std::mutex> g(mu_);
+      ++woken_;
+    }
+    cv.notify_all();
+  });
+  cv.wait(lock, [&] { return *fired || done(); });
+  bool was_fired = *fired;
+  lock.unlock();
+  Cancel(id);
+  lock.lock();
+  if (was_fired) t_woken_by = this;
+  return done();
+}
+
+std::unique_ptr<PeriodicTimer> VirtualClock::StartTimer(uint32_t period_ms, std::function<void()> tick) {
+  return std::make_unique<VirtualTimer>(*this, period_ms ? period_ms : 1, std::move(tick));
+}
 
 }  // namespace plat

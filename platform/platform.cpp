@@ -1,10 +1,23 @@
 #include "platform/platform.h"
 
+#include "platform/midi_synth.h"
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace plat {
+
+Platform::Platform() {
+  mixer_.on_change = [this](int line) { ApplyMixerLine(line); };
+}
+
+void Platform::ApplyMixerLine(int line) {
+  if (line == SoftMixer::kWaveLine && audio_) {
+    audio_->SetBufferGain(static_cast<int32_t>(mixer_.Gain(line) * 65536.0f + 0.5f));
+  } else if (line == SoftMixer::kSynthLine) {
+    if (MidiSynth* synth = MidiSynth::Existing()) synth->SetLineGain(mixer_.Gain(line));
+  }
+}
 
 bool Platform::TakeMessage(Message& out) {
   if (!queue_.Take(out)) return false;
@@ -18,6 +31,11 @@ bool Platform::TakeMessage(Message& out) {
     case MsgKind::kSysKeyUp:
     case MsgKind::kButtonUp:
       input_.SetSync(static_cast<uint8_t>(out.code), false);
+      break;
+    case MsgKind::kAppActivate:
+    case MsgKind::kAppDeactivate:
+      // Sounds without a focus flag fall silent while another program is active.
+      if (audio_) audio_->SetActive(out.kind == MsgKind::kAppActivate);
       break;
     default:
       break;

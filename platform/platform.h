@@ -1,5 +1,5 @@
 // The platform the engine runs on: clock, message queue, window, input state,
-// display information and message boxes. Two backends: the SDL desktop and a
+// display information, message boxes and the sound devices. Two backends: the SDL desktop and a
 // headless one with virtual time and scripted input.
 #pragma once
 #include <cstdint>
@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/audio_codec.h"
+#include "platform/audio_device.h"
 #include "platform/audio_devices.h"
 #include "platform/clock.h"
 #include "platform/desktop_shell.h"
@@ -20,6 +22,7 @@ namespace plat {
 
 class Platform {
  public:
+  Platform();
   virtual ~Platform() = default;
 
   virtual bool IsHeadless() const = 0;
@@ -27,9 +30,17 @@ class Platform {
   virtual Window& window() = 0;
   virtual DisplayInfo Display() = 0;
 
-  // Opens the MIDI output; null when there is none.
+  // Opens the MIDI output; null when there is none. The synthesizer behind
+  // it is made once per process.
   virtual std::unique_ptr<MidiOut> OpenMidiOut() = 0;
   SoftMixer& mixer() { return mixer_; }
+  // The sound output; null when the program has no sound device. Every call
+  // gives the same device.
+  virtual AudioDevice* OpenAudio() = 0;
+  // The device when it has been opened, else null.
+  AudioDevice* audio() { return audio_; }
+  // The compressed-wave codecs installed.
+  CodecRegistry& codecs() { return codecs_; }
 
   MessageQueue& queue() { return queue_; }
   InputState& input() { return input_; }
@@ -62,9 +73,14 @@ class Platform {
                                  uint32_t flags) = 0;
 
  protected:
+  // Hands a mixer line's value to what applies it.
+  void ApplyMixerLine(int line);
+
   MessageQueue queue_;
   InputState input_;
   SoftMixer mixer_;
+  CodecRegistry codecs_;
+  AudioDevice* audio_ = nullptr;  // set by the backend when it opens one
   DesktopShell desktop_;
 };
 

@@ -1,13 +1,445 @@
 #include "sound/midi_player.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/platform.h"
 
 namespace engine {
 
-CMidiPlayer::CMidiPlayer(plat::Platform& platform) : out_(platform.OpenMidiOut()) {
-  m_deviceAvailable = out_ ? 1 : 0;
+namespace {
+
+// The timer a tick runs for on this thread (so Kill knows it is called
+// from inside the tick).
+thread_local const CMmTimer* t_ticking = nullptr;
+
+uint32_t ReadBe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
-CMidiPlayer::~CMidiPlayer() = default;
+// MIDI's default main volume, until a song sets its own.
+constexpr uint8_t kDefaultChannelVolume = 100;
+constexpr float kFullAttenuation = -90.0f;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Timer.
+
+CMmTimer::CMmTimer(plat::Clock& clock) : clock_(clock) {}
+
+CMmTimer::~CMmTimer() { Kill(); }
+
+bool CMmTimer::Start(uint32_t period_ms, void (*callback)(void*), void* user) {
+  Kill();
+  std::lock_guard<std::mutex> l(timer_mu_);
+  killed_in_tick_ = false;
+  timer_ = clock_.StartTimer(std::max(period_ms, m_minPeriod), [this, callback, user] {
+    const CMmTimer* outer = t_ticking;
+    t_ticking = this;
+    if (callback) {
+      callback(user);
+    } else {
+      OnTick();
+    }
+    t_ticking = outer;
+  });
+  return timer_ != nullptr;
+}
+
+void CMmTimer::Kill() {
+  std::unique_ptr<plat::PeriodicTimer> t;
+  {
+    std::lock_guard<std::mutex> l(timer_mu_);
+    if (!timer_) return;
+    if (t_ticking == this) {
+      // The timer object stays until the next Start or Kill from outside:
+      // it is running this very tick.
+      timer_->Kill();
+      killed_in_tick_ = true;
+      return;
+    }
+    t = std::move(timer_);
+  }
+  t->Kill();
+}
+
+bool CMmTimer::IsRunning() const {
+  std::lock_guard<std::mutex> l(timer_mu_);
+  return timer_ && !killed_in_tick_;
+}
+
+// ---------------------------------------------------------------------------
+// Player.
+
+int32_t MidiSlotFromName(const char* name) {
+  if (!name) return 0;
+  int32_t slot = 0;
+  for (const char* p = name; p[0] && p[1]; ++p) {
+    if (p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9') slot = (p[0] - '0') * 10 + (p[1] - '0') + 1;
+  }
+  return slot;
+}
+
+CMidiPlayer::CMidiPlayer(plat::Platform& platform) : CMmTimer(platform.clock()), platform_(platform) {
+  channel_volume_.fill(kDefaultChannelVolume);
+  std::unique_ptr<plat::MidiOut> probe = platform_.OpenMidiOut();
+  m_deviceAvailable = probe ? 1 : 0;
+}
+
+CMidiPlayer::~CMidiPlayer() {
+  Stop();
+  Kill();
+  std::lock_guard<std::mutex> l(mu_);
+  for (Song& s : songs_) s = Song{};
+  CloseOutput();
+}
+
+bool CMidiPlayer::LoadSong(IReadStream* file, uint32_t size, const char* name, uint8_t reserved) {
+  if (!m_deviceAvailable) return true;
+  int32_t slot = MidiSlotFromName(name);
+  if (slot >= kMidiSongSlots) return false;
+  std::lock_guard<std::mutex> l(mu_);
+  m_loadedSong = slot;
+  Song& song = songs_[static_cast<size_t>(slot)];
+  if (song.track_count > 0) return true;
+  if (!file) return false;
+  // Every length is held to what the entry has left.
+  uint64_t left = size;
+  uint8_t head[8];
+  if (left < 8 || file->Read(head, 8) != 8) return false;
+  left -= 8;
+  uint32_t len = ReadBe32(head + 4);
+  if (len < 6 || len > left) return false;
+  std::vector<uint8_t> header(len);
+  if (file->Read(header.data(), len) != len) return false;
+  left -= len;
+  Song s;
+  s.format = header[0] << 8 | header[1];
+  int32_t count = header[2] << 8 | header[3];
+  s.division = header[4] << 8 | header[5];
+  for (int32_t i = 0; i < count && left >= 8; ++i) {
+    if (file->Read(head, 8) != 8) break;
+    left -= 8;
+    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(ReadBe32(head + 4), left));
+    Track t;
+    t.data.resize(n);
+    uint32_t got = file->Read(t.data.data(), n);
+    t.data.resize(got);
+    left -= got;
+    t.active = true;
+    s.tracks.push_back(std::move(t));
+    if (got < n) break;
+  }
+  if (s.tracks.empty()) return false;
+  s.track_count = static_cast<int32_t>(s.tracks.size());
+  s.name = name ? name : "";
+  s.tempo = 1000000;
+  song = std::move(s);
+  return true;
+}
+
+bool CMidiPlayer::ReadVarLen(Track& t, uint32_t& value) {
+  value = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (t.pos >= t.data.size()) return false;
+    uint8_t b = t.data[t.pos++];
+    value = value << 7 | (b & 0x7F);
+    if (!(b & 0x80)) return true;
+  }
+  return true;
+}
+
+// Each play starts at the file's default tempo: a song whose first bars have
+// no tempo of their own must not take the tempo its last play ended with.
+void CMidiPlayer::Rewind(Song& s) {
+  s.elapsed_ms = 0;
+  s.tick_base = 0;
+  s.tempo = 1000000;
+  for (Track& t : s.tracks) {
+    t.pos = 0;
+    t.running = 0;
+    t.active = true;
+    uint32_t delta = 0;
+    if (!ReadVarLen(t, delta)) t.active = false;
+    t.next_tick = delta;
+  }
+}
+
+void CMidiPlayer::Send(uint32_t message) {
+  if (out_) out_->ShortMessage(message);
+}
+
+void CMidiPlayer::OpenOutput() {
+  if (!out_) out_ = platform_.OpenMidiOut();
+}
+
+void CMidiPlayer::SendCloseSequence() {
+  if (!out_) return;
+  for (uint32_t ch = 0; ch < 16; ++ch) Send(0xB0 | ch | 123u << 8);
+  Send(0xFC);
+  Send(0xFF);
+  out_->Reset();
+}
+
+void CMidiPlayer::CloseOutput() {
+  SendCloseSequence();
+  out_.reset();
+}
+
+void CMidiPlayer::ResendVolumes(int32_t delta) {
+  int32_t att = static_cast<int32_t>(attenuation_);
+  for (uint32_t ch = 0; ch < 16; ++ch) {
+    int32_t v = std::clamp(channel_volume_[ch] + delta + att, 0, 127);
+    Send(0xB0 | ch | 7u << 8 | static_cast<uint32_t>(v) << 16);
+  }
+}
+
+bool CMidiPlayer::Play(void* window, uint8_t loop, uint8_t restart) {
+  if (!m_deviceAvailable || m_loadedSong < 1) return true;
+  if (m_fadeOutPending) {
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      attenuation_ = 0;
+    }
+    Stop();
+  }
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    if (m_playing) {
+      if (restart && m_currentSong > 0) Rewind(songs_[static_cast<size_t>(m_currentSong)]);
+      return true;
+    }
+  }
+  // A tick that ended the song may still hold the old timer.
+  Kill();
+  std::lock_guard<std::mutex> l(mu_);
+  m_currentSong = m_loadedSong;
+  Rewind(songs_[static_cast<size_t>(m_currentSong)]);
+  OpenOutput();
+  loop_ = loop;
+  m_playing = 1;
+  Start(kMidiTickMs);
+  return true;
+}
+
+bool CMidiPlayer::PlayFromSilence(void* window, uint8_t loop, uint8_t restart) {
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    attenuation_ = kFullAttenuation;
+  }
+  return Play(window, loop, restart);
+}
+
+void CMidiPlayer::Stop() {
+  if (!m_deviceAvailable) return;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    if (m_currentSong == 0 || !m_playing) return;
+    attenuation_ = 0;
+    // A tick that waits for the lock finds the song stopped and does nothing.
+    m_playing = 0;
+  }
+  Kill();
+  std::lock_guard<std::mutex> l(mu_);
+  CloseOutput();
+  m_playing = 0;
+  m_fadeOutPending = 0;
+}
+
+void CMidiPlayer::StopLocked() {
+  Kill();  // from inside the tick: only the next ticks stop
+  CloseOutput();
+  m_fadeOutPending = 0;
+  m_playing = 0;
+}
+
+void CMidiPlayer::ClearCurrentSong() {
+  std::lock_guard<std::mutex> l(mu_);
+  m_currentSong = 0;
+}
+
+void CMidiPlayer::FreeSong(int32_t slot) {
+  if (slot < 0 || slot >= kMidiSongSlots) return;
+  std::lock_guard<std::mutex> l(mu_);
+  if (slot == m_currentSong && m_playing) return;  // the ticks read it
+  songs_[static_cast<size_t>(slot)] = Song{};
+}
+
+void CMidiPlayer::SetPaused(uint8_t paused) {
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    if (m_currentSong == 0 || !m_playing) return;
+  }
+  if (paused && IsRunning()) {
+    Kill();  // waits for a tick that runs
+    std::lock_guard<std::mutex> l(mu_);
+    ResendVolumes(-255);
+  } else if (!paused && !IsRunning()) {
+    std::lock_guard<std::mutex> l(mu_);
+    Start(kMidiTickMs);
+    ResendVolumes(0);
+  }
+}
+
+void CMidiPlayer::FadeOut(int32_t length) {
+  std::lock_guard<std::mutex> l(mu_);
+  if (!m_playing) return;
+  attenuation_ = 0;
+  fade_elapsed_ = 0;
+  fade_length_ = length;
+  m_fadeOutPending = 1;
+}
+
+void CMidiPlayer::FadeIn(int32_t length) {
+  std::lock_guard<std::mutex> l(mu_);
+  attenuation_ = kFullAttenuation;
+  fade_length_ = length;
+  fade_elapsed_ = 0;
+  m_fadeInPending = 1;
+}
+
+bool CMidiPlayer::GetPlayPosition(uint32_t reserved, uint32_t* ms, uint32_t* sixtieths, uint32_t* ms2) {
+  std::lock_guard<std::mutex> l(mu_);
+  uint32_t t = 0;
+  bool ok = m_currentSong > 0 && m_playing;
+  if (ok) t = static_cast<uint32_t>(songs_[static_cast<size_t>(m_currentSong)].elapsed_ms);
+  if (ms) *ms = t;
+  if (ms2) *ms2 = t;
+  if (sixtieths) *sixtieths = static_cast<uint32_t>(uint64_t{t} * 60 / 1000);
+  return ok;
+}
+
+void CMidiPlayer::ProcessEvent(Song& s, Track& t) {
+  if (t.pos >= t.data.size()) {
+    t.active = false;
+    return;
+  }
+  uint8_t status = t.data[t.pos];
+  if (status < 0x80) {
+    status = t.running;
+  } else {
+    ++t.pos;
+  }
+  auto remaining = [&t] { return t.data.size() - t.pos; };
+  if (status >= 0x80 && status < 0xF0) {
+    int n = plat::MidiDataBytes(status);
+    if (remaining() < static_cast<size_t>(n)) {
+      t.active = false;
+      return;
+    }
+    uint32_t d1 = t.data[t.pos++];
+    uint32_t d2 = n == 2 ? t.data[t.pos++] : 0;
+    if ((status & 0xF0) == 0xB0 && d1 == 7) {
+      channel_volume_[status & 0x0F] = static_cast<uint8_t>(d2);
+      d2 = static_cast<uint32_t>(std::clamp(static_cast<int32_t>(d2) + static_cast<int32_t>(attenuation_), 0, 127));
+    }
+    Send(status | d1 << 8 | d2 << 16);
+    t.running = status;
+  } else if (status == 0xF0 || status == 0xF7) {
+    uint32_t len = 0;
+    if (!ReadVarLen(t, len) || len > remaining()) {
+      t.active = false;
+      return;
+    }
+    // 0xF0 is sent whole; an escaped 0xF7 packet is skipped.
+    if (status == 0xF0 && out_) {
+      std::vector<uint8_t> msg(size_t{len} + 1, 0xF0);
+      if (len) std::memcpy(msg.data() + 1, t.data.data() + t.pos, len);
+      out_->LongMessage(msg.data(), msg.size());
+    }
+    t.pos += len;
+  } else if (status == 0xFF) {
+    uint32_t len = 0;
+    if (remaining() < 1) {
+      t.active = false;
+      return;
+    }
+    uint8_t type = t.data[t.pos++];
+    if (!ReadVarLen(t, len)) {
+      t.active = false;
+      return;
+    }
+    if (type == 0x2F) {
+      t.active = false;
+      return;
+    }
+    if (len > remaining()) {
+      t.active = false;
+      return;
+    }
+    if (type == 0x51) {
+      int32_t tempo = 0;
+      for (uint32_t i = 0; i < len && i < 3; ++i) tempo = tempo << 8 | t.data[t.pos + i];
+      // A tempo of zero would stop the song's clock dead: it is ignored.
+      if (tempo > 0) {
+        s.tick_base += s.elapsed_ms * static_cast<uint64_t>(s.division) * 1000 / static_cast<uint64_t>(s.tempo);
+        s.elapsed_ms = 0;
+        s.tempo = tempo;
+      }
+    }
+    t.pos += len;
+  }
+  uint32_t delta = 0;
+  if (!ReadVarLen(t, delta)) {
+    t.active = false;
+    return;
+  }
+  t.next_tick += delta;
+}
+
+void CMidiPlayer::OnTick() {
+  std::lock_guard<std::mutex> l(mu_);
+  if (!m_playing) return;
+  m_inTick = 1;
+  if (m_currentSong <= 0 || songs_[static_cast<size_t>(m_currentSong)].track_count == 0) {
+    m_inTick = 0;
+    return;
+  }
+  Song& s = songs_[static_cast<size_t>(m_currentSong)];
+  int64_t now_tick = static_cast<int64_t>(s.elapsed_ms * static_cast<uint64_t>(s.division) * 1000 /
+                                          static_cast<uint64_t>(s.tempo) + s.tick_base);
+  if (m_fadeOutPending) {
+    if (fade_elapsed_ < fade_length_) {
+      attenuation_ -= 90.0f / static_cast<float>(fade_length_);
+      if (fade_elapsed_ % 50 == 49) ResendVolumes(0);
+      ++fade_elapsed_;
+    } else {
+      ResendVolumes(-255);
+      attenuation_ = 0;
+      StopLocked();
+      m_inTick = 0;
+      return;
+    }
+  } else if (m_fadeInPending) {
+    if (fade_elapsed_ < fade_length_) {
+      attenuation_ += 90.0f / static_cast<float>(fade_length_);
+      if (fade_elapsed_ % 50 == 49) ResendVolumes(0);
+      ++fade_elapsed_;
+    } else {
+      attenuation_ = 0;
+      ResendVolumes(0);
+      m_fadeInPending = 0;
+    }
+  }
+  bool any = false;
+  for (Track& t : s.tracks) {
+    if (!t.active) continue;
+    any = true;
+    while (t.active && t.next_tick <= now_tick) ProcessEvent(s, t);
+  }
+  s.elapsed_ms += kMidiTickMs;
+  if (!any) {
+    if (!loop_) {
+      StopLocked();
+    } else {
+      // The loop restart closes the output as the end of a song does, then
+      // plays again from the start on the same timer.
+      SendCloseSequence();
+      Rewind(s);
+    }
+  }
+  m_inTick = 0;
+}
 
 }  // namespace engine

@@ -1,12 +1,25 @@
-// The MIDI sequencer. For now only what start-up and the main window need:
-// whether a MIDI output exists, and the stop and pause calls (which have
-// nothing to act on until songs can be played).
+// The MIDI sequencer: Standard MIDI Files (format 0 and 1) in 32 song slots,
+// one song at a time sent to the MIDI output from a periodic 2 ms timer of
+// the platform; looping, fades by the channels' volume controllers, pause
+// and the play position.
+//
+// The operations of the main thread and the timer's ticks exclude each other
+// through one lock, and stopping the timer waits for a tick that runs, so no
+// message is sent after Stop returns and a song cannot restart itself after it.
 #pragma once
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "engine/engine_objects.h"
+#include "engine/idle_services.h"
 #include "platform/audio_devices.h"
+#include "platform/clock.h"
+#include "sound/read_stream.h"
 
 namespace plat {
 class Platform;
@@ -14,24 +27,113 @@ class Platform;
 
 namespace engine {
 
-class CMidiPlayer : public IMidiPlayer {
+// The engine's periodic-timer base: OnTick on each period.
+class CMmTimer {
+ public:
+  explicit CMmTimer(plat::Clock& clock);
+  virtual ~CMmTimer();
+  CMmTimer(const CMmTimer&) = delete;
+  CMmTimer& operator=(const CMmTimer&) = delete;
+
+  virtual void OnTick() {}
+  // Kills a running timer, then calls `callback(user)` (or, without one,
+  // OnTick) every `period_ms`.
+  bool Start(uint32_t period_ms, void (*callback)(void*) = nullptr, void* user = nullptr);
+  // From another thread: stops the timer and waits for a tick that runs.
+  // From inside a tick: stops the ticks after this one.
+  void Kill();
+  bool IsRunning() const;
+
+  // The timer's range of periods.
+  uint32_t m_minPeriod = 1;
+  uint32_t m_maxPeriod = 1000000;
+
+ protected:
+  plat::Clock& clock_;
+
+ private:
+  mutable std::mutex timer_mu_;
+  std::unique_ptr<plat::PeriodicTimer> timer_;
+  bool killed_in_tick_ = false;
+};
+
+constexpr int32_t kMidiSongSlots = 32;
+constexpr uint32_t kMidiTickMs = 2;
+
+// The slot of a song file: the last two adjacent decimal digits of the name
+// plus one (0 without such digits). 32 or more is refused by LoadSong.
+int32_t MidiSlotFromName(const char* name);
+
+class CMidiPlayer : public CMmTimer, public IMidiPlayer {
  public:
   explicit CMidiPlayer(plat::Platform& platform);
   ~CMidiPlayer() override;
 
+  bool LoadSong(IReadStream* file, uint32_t size, const char* name, uint8_t reserved);
+  bool Play(void* window, uint8_t loop, uint8_t restart);
+  bool PlayFromSilence(void* window, uint8_t loop, uint8_t restart);
+  void Stop() override;
+  void ClearCurrentSong() override;
+  void FreeSong(int32_t slot);
+  void SetPaused(uint8_t paused) override;
+  // Lengths in 2 ms timer ticks.
+  void FadeOut(int32_t length);
+  void FadeIn(int32_t length);
+  bool GetPlayPosition(uint32_t reserved, uint32_t* ms, uint32_t* sixtieths, uint32_t* ms2);
   bool IsDeviceAvailable() const override { return m_deviceAvailable != 0; }
-  bool IsPlaying() override { return m_playing != 0; }
-  void Stop() override { m_playing = 0; }
-  void ClearCurrentSong() override {}
-  void SetPaused(uint8_t paused) override { m_paused = paused; }
+  bool IsPlaying() override { return m_playing.load() != 0; }
+  bool IsFadeOutPending() const { return m_fadeOutPending.load() != 0; }
+  bool IsFadeInPending() const { return m_fadeInPending.load() != 0; }
+
+  void OnTick() override;
 
   // A MIDI output could be opened at construction.
   uint8_t m_deviceAvailable = 0;
-  uint8_t m_playing = 0;
-  uint8_t m_paused = 0;
+  std::atomic<uint8_t> m_playing{0};
+  std::atomic<uint8_t> m_fadeOutPending{0};
+  std::atomic<uint8_t> m_fadeInPending{0};
+  std::atomic<uint8_t> m_inTick{0};
+  int32_t m_loadedSong = 0;
+  int32_t m_currentSong = 0;
 
  private:
+  struct Track {
+    bool active = false;
+    int64_t next_tick = 0;
+    uint8_t running = 0;
+    std::vector<uint8_t> data;
+    size_t pos = 0;
+  };
+  struct Song {
+    int32_t track_count = 0;
+    int32_t format = 0;
+    int32_t division = 0;
+    int32_t tempo = 1000000;
+    uint64_t elapsed_ms = 0;
+    uint64_t tick_base = 0;
+    std::vector<Track> tracks;
+    std::string name;
+  };
+
+  void Rewind(Song& s);
+  void OpenOutput();
+  void CloseOutput();
+  void SendCloseSequence();
+  void Send(uint32_t message);
+  void ResendVolumes(int32_t delta);
+  void ProcessEvent(Song& s, Track& t);
+  bool ReadVarLen(Track& t, uint32_t& value);
+  void StopLocked();
+
+  plat::Platform& platform_;
+  std::mutex mu_;  // between the main thread's operations and the ticks
   std::unique_ptr<plat::MidiOut> out_;
+  std::array<Song, kMidiSongSlots> songs_;
+  uint8_t loop_ = 1;
+  std::array<uint8_t, 16> channel_volume_{};
+  float attenuation_ = 0;
+  int32_t fade_length_ = 0;
+  int32_t fade_elapsed_ = 0;
 };
 
 }  // namespace engine

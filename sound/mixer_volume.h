@@ -1,7 +1,8 @@
 // The mixer's volume controls of a few source lines: 0 wave output,
-// 1 synthesizer, 2 compact disc (with 3 auxiliary and 4 digital). The values
-// read at construction are put back when it closes. The lines are software
-// gains inside the program; the system's own volume is never touched.
+// 1 synthesizer, 2 compact disc (line number 2 stands for 2, 3 auxiliary and
+// 4 digital together). The value each control had when it was read is kept
+// and put back while the program is inactive and when it closes. The lines
+// are our platform's software gains: the system's volume is never touched.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -11,34 +12,48 @@
 
 namespace engine {
 
+class EngineContext;
+
 class CMixerVolume : public IMixerVolume {
  public:
-  explicit CMixerVolume(plat::SoftMixer& mixer);
+  // `ctx` gives the music master percentage and the clock (the current
+  // context when null).
+  explicit CMixerVolume(plat::SoftMixer& mixer, EngineContext* ctx = nullptr);
   ~CMixerVolume() override;
 
   bool HasLine(int32_t line) const override;
   // Saved value scaled to 0..255; 0 for a line without a usable control.
   uint8_t GetSavedVolume(int32_t line) const;
+  // Reads the control now, keeps it as the saved value and returns it scaled.
   uint8_t ReadVolume(int32_t line) override;
-  // Line 0 is left as it is (true); the others get volume x music master % / 100.
   bool SetVolume(int32_t line, uint8_t volume) override;
   bool RestoreLine(int32_t line, uint8_t all) override;
+  bool SetSavedVolume(int32_t line, uint8_t volume);
+  void SetMidiMute(uint8_t mute);
   void Close() override;
 
  private:
   struct LineRecord {
     int32_t control = -1;
+    uint32_t items = 1;
     uint32_t minimum = 0;
     uint32_t maximum = 0;
     int64_t saved = -1;
   };
   bool Usable(int32_t line) const;
-  // The usable lines a request names (2 stands for 2, 3 and 4).
+  // The lines a line number stands for.
   template <typename F>
-  bool ForLines(int32_t line, F f);
+  void ForEachLine(int32_t line, F f) const;
+  uint8_t Scaled(int32_t line) const;
+  bool SetOne(int32_t line, uint32_t value);
 
   plat::SoftMixer* mixer_;
+  EngineContext* ctx_;
   std::array<LineRecord, plat::SoftMixer::kLines> lines_{};
+  uint8_t cd_mute_ = 0;
+  uint8_t synth_mute_ = 0;
+  uint8_t last_cd_ = 0;
+  uint8_t last_synth_ = 0;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/keys.h"
+#include "platform/midi_synth.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -116,7 +117,8 @@ const CursorImage* HeadlessWindow::ShownCursor() const {
 }
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
-    : options_(std::move(options)), clock_(options_.start_ms) {
+    : options_(std::move(options)), clock_(options_.start_ms), audio_out_(std::make_unique<HeadlessAudio>(clock_)) {
+  audio_out_->SetCapture(options_.audio_capture);
   std::stable_sort(options_.events.begin(), options_.events.end(),
                    [](const ScriptedEvent& a, const ScriptedEvent& b) {
                      return TimeDiff(a.at, b.at) < 0;
@@ -130,7 +132,22 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
 
 std::unique_ptr<MidiOut> HeadlessPlatform::OpenMidiOut() {
   if (!options_.midi_available) return nullptr;
-  return std::make_unique<RecordingMidiOut>();
+  std::unique_ptr<MidiOut> synth_out;
+  if (options_.midi_synth) {
+    MidiSynth* synth = MidiSynth::Get();
+    if (!synth) return nullptr;
+    synth->Attach(audio_out_.get());
+    synth->SetLineGain(mixer_.Gain(SoftMixer::kSynthLine));
+    synth_out = synth->Open();
+  }
+  return std::make_unique<RecordingMidiOut>(clock_, midi_log_, std::move(synth_out));
+}
+
+AudioDevice* HeadlessPlatform::OpenAudio() {
+  if (!options_.audio_available) return nullptr;
+  audio_ = audio_out_.get();
+  ApplyMixerLine(SoftMixer::kWaveLine);
+  return audio_;
 }
 
 void HeadlessPlatform::AddEvents(const std::vector<ScriptedEvent>& events) {

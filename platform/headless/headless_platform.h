@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/headless_audio.h"
 #include "platform/platform.h"
 
 namespace plat {
@@ -43,6 +44,9 @@ struct HeadlessOptions {
   int32_t default_answer = kAnswerNone;  // after the list: this, fitted to the buttons
   bool log_boxes = true;                 // "[caption] text" in UTF-8 on standard error
   bool midi_available = true;            // OpenMidiOut succeeds
+  bool midi_synth = false;               // MIDI also plays on the synthesizer, into the mixer
+  bool audio_available = true;           // OpenAudio gives a device
+  bool audio_capture = false;            // the device keeps what it mixes
   bool trace_desktop = true;             // the desktop stand-ins and window placements are traced
   std::function<void(const BoxRecord&)> on_box;  // called while each box is up (tests)
 
@@ -139,6 +143,7 @@ class HeadlessPlatform final : public Platform {
   Window& window() override { return window_; }
   DisplayInfo Display() override { return options_.display; }
   std::unique_ptr<MidiOut> OpenMidiOut() override;
+  AudioDevice* OpenAudio() override;
   void PumpEvents() override;
   void WaitForEvents(uint32_t ms) override;
   int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
@@ -148,6 +153,10 @@ class HeadlessPlatform final : public Platform {
 
   VirtualClock& vclock() { return clock_; }
   HeadlessWindow& hwindow() { return window_; }
+  // The memory sound output (exists whether or not it may be opened).
+  HeadlessAudio& haudio() { return *audio_out_; }
+  // Every MIDI message sent during the run, at its virtual time.
+  MidiLog& midi_log() { return *midi_log_; }
   HeadlessOptions& options() { return options_; }
   const std::vector<BoxRecord>& boxes() const { return boxes_; }
   const std::vector<int32_t>& priorities() const { return priorities_; }
@@ -160,6 +169,8 @@ class HeadlessPlatform final : public Platform {
  private:
   HeadlessOptions options_;
   VirtualClock clock_;
+  std::unique_ptr<HeadlessAudio> audio_out_;
+  std::shared_ptr<MidiLog> midi_log_ = std::make_shared<MidiLog>();
   HeadlessWindow window_;
   size_t next_event_ = 0;
   size_t next_answer_ = 0;

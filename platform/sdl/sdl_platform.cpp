@@ -4,10 +4,13 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 
+#include <cstdio>
 #include <map>
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/midi_synth.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/text.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -314,8 +317,24 @@ class SdlWindow final : public Window {
 class SdlPlatform final : public Platform {
  public:
   ~SdlPlatform() override {
+    if (MidiSynth* synth = MidiSynth::Existing()) synth->Attach(nullptr);
+    audio_ = nullptr;
+    sdl_audio_.reset();
     window_.Destroy();
     SDL_Quit();
+  }
+
+  AudioDevice* OpenAudio() override {
+    if (!sdl_audio_ && !audio_tried_) {
+      audio_tried_ = true;
+      std::string err;
+      sdl_audio_ = OpenSdlAudio(&err);
+      if (!sdl_audio_) std::fprintf(stderr, "no sound output: %s\n", err.c_str());
+      audio_ = sdl_audio_.get();
+      ApplyMixerLine(SoftMixer::kWaveLine);
+      if (MidiSynth* synth = MidiSynth::Existing(); synth && audio_) synth->Attach(audio_);
+    }
+    return sdl_audio_.get();
   }
 
   bool IsHeadless() const override { return false; }
@@ -341,9 +360,15 @@ class SdlPlatform final : public Platform {
     return info;
   }
 
-  // The synthesizer behind this comes with the music player; until then the
-  // output accepts the messages and stays silent.
-  std::unique_ptr<MidiOut> OpenMidiOut() override { return std::make_unique<RecordingMidiOut>(); }
+  // FluidSynth, rendered into our sound output once that is open (asking
+  // whether MIDI works opens no sound output).
+  std::unique_ptr<MidiOut> OpenMidiOut() override {
+    MidiSynth* synth = MidiSynth::Get();
+    if (!synth) return nullptr;
+    if (audio_) synth->Attach(audio_);
+    synth->SetLineGain(mixer_.Gain(SoftMixer::kSynthLine));
+    return synth->Open();
+  }
 
   // Asking the display server for events costs system calls; nothing needs
   // them fresher than every 2 ms unless a wait saw one arrive.
@@ -352,6 +377,11 @@ class SdlPlatform final : public Platform {
     if (!events_waiting_ && now - last_pump_ < 2) return;
     events_waiting_ = false;
     last_pump_ = now;
+    // The synthesizer loads once the window is up, so start-up does not wait for it.
+    if (!synth_preloaded_ && window_.IsVisible()) {
+      synth_preloaded_ = true;
+      if (MidiSynth* synth = MidiSynth::Existing()) synth->Preload();
+    }
     SDL_PumpEvents();
     SDL_Event ev;
     while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Translate(ev);
@@ -530,6 +560,9 @@ class SdlPlatform final : public Platform {
 
   RealClock clock_;
   SdlWindow window_;
+  std::unique_ptr<AudioDevice> sdl_audio_;
+  bool audio_tried_ = false;
+  bool synth_preloaded_ = false;
   uint64_t last_pump_ = 0;
   bool events_waiting_ = false;
 };

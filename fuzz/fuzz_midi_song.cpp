@@ -1,0 +1,26 @@
+// Standard MIDI Files over any bytes: loaded into a song slot and played
+// for a fraction of a virtual second on the recording MIDI output, with a loop.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/headless/headless_platform.h"
+#include "sound/midi_player.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // An exact copy: a read past the entry is a read past this block.
+  std::vector<uint8_t> file(data, data + size);
+  // One platform for the whole run (its frame is large to make); a fresh
+  // player, with empty song slots, for each input.
+  static plat::HeadlessPlatform platform;
+  platform.midi_log().Clear();
+  engine::CMidiPlayer player(platform);
+  engine::MemoryReadStream s(file);
+  if (!player.LoadSong(&s, static_cast<uint32_t>(file.size()), "SONG01", 0)) return 0;
+  player.Play(nullptr, 1, 0);
+  platform.vclock().Sleep(240);
+  player.FadeOut(20);
+  platform.vclock().Sleep(60);
+  player.Stop();
+  return 0;
+}

@@ -1,0 +1,471 @@
+#include "platform/audio_device.h"
+
+#include <soxr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+constexpr uint32_t kMaxBufferBytes = 0x0FFFFFFF;
+constexpr uint32_t kMinRate = 100;
+constexpr uint32_t kMaxRate = 200000;
+constexpr int32_t kUnity = 65536;
+// Input frames fed to a resampler at a time.
+constexpr size_t kResampleChunk = 512;
+
+bool UsablePcm(const WaveFormat& f) {
+  return f.IsPcm() && (f.bits == 8 || f.bits == 16) && (f.channels == 1 || f.channels == 2) &&
+         f.rate >= kMinRate && f.rate <= kMaxRate && f.block_align == f.channels * f.bits / 8;
+}
+
+inline int32_t Sample(const uint8_t* p, uint16_t bits) {
+  if (bits == 8) return (static_cast<int32_t>(p[0]) - 128) << 8;
+  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+}
+
+inline int32_t Scale(int32_t s, int32_t g) { return g == kUnity ? s : (s * g) >> 16; }
+
+// Adds `n` frames of `in_ch` channels (as read by `read`) to `acc` of
+// `out_ch` channels with the gains of the two sides.
+template <typename Read>
+void AddFrames(Read read, size_t n, uint16_t in_ch, int32_t* acc, uint16_t out_ch, int32_t gl, int32_t gr) {
+  if (out_ch == 2) {
+    if (in_ch == 2) {
+      for (size_t i = 0; i < n; ++i) {
+        acc[2 * i] += Scale(read(2 * i), gl);
+        acc[2 * i + 1] += Scale(read(2 * i + 1), gr);
+      }
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        int32_t s = read(i);
+        acc[2 * i] += Scale(s, gl);
+        acc[2 * i + 1] += Scale(s, gr);
+      }
+    }
+  } else {
+    if (in_ch == 2) {
+      for (size_t i = 0; i < n; ++i) acc[i] += (Scale(read(2 * i), gl) + Scale(read(2 * i + 1), gr)) >> 1;
+    } else {
+      for (size_t i = 0; i < n; ++i) acc[i] += Scale(read(i), gl);
+    }
+  }
+}
+
+}  // namespace
+
+int32_t GainQ16(int32_t v) {
+  if (v <= kVolumeMin) return 0;
+  if (v >= 0) return kUnity;
+  return static_cast<int32_t>(std::lround(kUnity * std::pow(10.0, v / 2000.0)));
+}
+
+// A buffer played at another rate than the output's: libsoxr converts it,
+// and what it gave beyond the frames asked for waits in `out`.
+struct SoundBuffer::Resampler {
+  soxr_t soxr = nullptr;
+  uint32_t in_rate = 0;
+  uint32_t out_rate = 0;
+  std::vector<int16_t> in;
+  std::vector<int16_t> out;
+  size_t out_pos = 0;  // frames of `out` already mixed
+  bool flushing = false;
+
+  ~Resampler() {
+    if (soxr) soxr_delete(soxr);
+  }
+  bool Open(uint32_t from, uint32_t to, uint16_t channels) {
+    soxr_error_t err = nullptr;
+    soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
+    soxr_runtime_spec_t rt = soxr_runtime_spec(1);
+    soxr = soxr_create(from, to, channels, &err, &io, &q, &rt);
+    in_rate = from;
+    out_rate = to;
+    return soxr && !err;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Buffers.
+
+SoundBuffer::SoundBuffer(AudioDevice& device, uint32_t flags, uint32_t bytes, const WaveFormat& format,
+                         std::shared_ptr<std::vector<uint8_t>> data)
+    : device_(device), flags_(flags), size_(bytes), format_(format), data_(std::move(data)) {}
+
+SoundBuffer::~SoundBuffer() {
+  if (!is_primary()) device_.Unregister(this);
+}
+
+int32_t SoundBuffer::Lock(uint32_t offset, uint32_t bytes, LockedRegions& out, uint32_t flags) {
+  out = LockedRegions{};
+  if (is_primary()) return kAudioNotAllowed;
+  std::lock_guard<std::mutex> l(device_.mu_);
+  if (flags & kLockEntireBuffer) {
+    offset = 0;
+    bytes = size_;
+  } else if (flags & kLockFromWriteCursor) {
+    offset = pos_;
+  }
+  if (offset >= size_ || bytes == 0 || bytes > size_) return kAudioInvalidParam;
+  uint8_t* base = data_->data();
+  uint32_t first = std::min(bytes, size_ - offset);
+  out.first = base + offset;
+  out.first_bytes = first;
+  if (bytes > first) {
+    out.second = base;
+    out.second_bytes = bytes - first;
+  }
+  return kAudioOk;
+}
+
+int32_t SoundBuffer::Unlock(const LockedRegions& regions) { return kAudioOk; }
+
+int32_t SoundBuffer::Play(bool looping) {
+  if (is_primary()) return kAudioOk;
+  std::lock_guard<std::mutex> l(device_.mu_);
+  looping_ = looping;
+  playing_ = true;
+  return kAudioOk;
+}
+
+int32_t SoundBuffer::Stop() {
+  if (is_primary()) return kAudioOk;
+  std::lock_guard<std::mutex> l(device_.mu_);
+  playing_ = false;
+  resampler_.reset();
+  return kAudioOk;
+}
+
+int32_t SoundBuffer::SetCurrentPosition(uint32_t offset) {
+  if (is_primary()) return kAudioNotAllowed;
+  std::lock_guard<std::mutex> l(device_.mu_);
+  if (offset >= size_) return kAudioInvalidParam;
+  pos_ = offset - offset % format_.block_align;
+  resampler_.reset();
+  return kAudioOk;
+}
+
+int32_t SoundBuffer::GetCurrentPosition(uint32_t* play, uint32_t* write) {
+  if (is_primary()) return kAudioNotAllowed;
+  std::lock_guard<std::mutex> l(device_.mu_);
+  if (play) *play = pos_;
+  if (write) {
+    // The write cursor runs 10 ms ahead of a playing buffer's play cursor.
+    uint32_t lead = playing_ ? format_.block_align * std::max<uint32_t>(1, format_.rate / 100) : 0;
+    *write = size_ ? static_cast<uint32_t>((static_cast<uint64_t>(pos_) + lead) % size_) : 0;
+  }
+  return kAudioOk;
+}
+
+uint32_t SoundBuffer::GetStatus() {
+  if (is_primary()) return kStatusPlaying | kStatusLooping;
+  std::lock_guard<std::mutex> l(device_.mu_);
+  return (playing_ ? kStatusPlaying : 0) | (playing_ && looping_ ? kStatusLooping : 0);
+}
+
+int32_t SoundBuffer::SetVolume(int32_t v) {
+  if (v < kVolumeMin || v > kVolumeMax) return kAudioInvalidParam;
+  std::lock_guard<std::mutex> l(device_.mu_);
+  volume_ = v;
+  return kAudioOk;
+}
+
+int32_t SoundBuffer::GetVolume(int32_t* out) {
+  std::lock_guard<std::mutex> l(device_.mu_);
+  if (out) *out = volume_;
+  return kAudioOk;
+}
+
+int32_t SoundBuffer::SetPan(int32_t v) {
+  if (v < -10000 || v > 10000) return kAudioInvalidParam;
+  std::lock_guard<std::mutex> l(device_.mu_);
+  pan_ = v;
+  return kAudioOk;
+}
+
+int32_t SoundBuffer::SetFrequency(uint32_t hz) {
+  if (hz != 0 && (hz < kMinRate || hz > kMaxRate)) return kAudioInvalidParam;
+  std::lock_guard<std::mutex> l(device_.mu_);
+  frequency_ = hz;
+  return kAudioOk;
+}
+
+int32_t SoundBuffer::SetFormat(const WaveFormat& format) {
+  if (!is_primary()) return kAudioNotAllowed;
+  return device_.ApplyOutputFormat(format);
+}
+
+int32_t SoundBuffer::GetFormat(WaveFormat* out) {
+  if (!out) return kAudioInvalidParam;
+  if (is_primary()) {
+    *out = WaveFormat::Pcm(device_.OutputChannels(), device_.OutputRate(), 16);
+  } else {
+    *out = format_;
+  }
+  return kAudioOk;
+}
+
+int32_t SoundBuffer::SetNotificationPositions(const std::vector<PositionNotify>& notes) {
+  if (is_primary() || !(flags_ & kBufCtrlPositionNotify)) return kAudioNotAllowed;
+  for (const PositionNotify& n : notes) {
+    if (!n.event || (n.offset != kNotifyAtStop && n.offset >= size_)) return kAudioInvalidParam;
+  }
+  std::lock_guard<std::mutex> l(device_.mu_);
+  if (playing_) return kAudioNotAllowed;
+  notes_ = notes;
+  return kAudioOk;
+}
+
+// ---------------------------------------------------------------------------
+// Device.
+
+AudioDevice::AudioDevice() = default;
+
+AudioDevice::~AudioDevice() {
+  std::vector<AudioSource*> sources;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    sources.swap(sources_);
+  }
+  for (AudioSource* s : sources) s->Detached(this);
+}
+
+int32_t AudioDevice::SetCooperativeLevel(uint32_t level) {
+  return faults.refuse_cooperative ? kAudioNotAllowed : kAudioOk;
+}
+
+int32_t AudioDevice::CreateBuffer(const BufferDesc& desc, std::shared_ptr<SoundBuffer>& out) {
+  out.reset();
+  if (desc.flags & kBufPrimary) {
+    if (faults.refuse_primary) return kAudioFailed;
+    if (desc.bytes != 0) return kAudioInvalidParam;
+    out.reset(new SoundBuffer(*this, desc.flags, 0, WaveFormat::Pcm(OutputChannels(), OutputRate(), 16), nullptr));
+    return kAudioOk;
+  }
+  if (!UsablePcm(desc.format)) return kAudioBadFormat;
+  if (desc.bytes < 4 || desc.bytes > kMaxBufferBytes) return kAudioInvalidParam;
+  auto data = std::make_shared<std::vector<uint8_t>>();
+  try {
+    data->assign(desc.bytes, desc.format.bits == 8 ? 0x80 : 0);
+  } catch (const std::bad_alloc&) {
+    return kAudioOutOfMemory;
+  }
+  std::shared_ptr<SoundBuffer> b(new SoundBuffer(*this, desc.flags, desc.bytes, desc.format, std::move(data)));
+  std::lock_guard<std::mutex> l(mu_);
+  buffers_.push_back(b.get());
+  out = std::move(b);
+  return kAudioOk;
+}
+
+int32_t AudioDevice::DuplicateBuffer(const std::shared_ptr<SoundBuffer>& source, std::shared_ptr<SoundBuffer>& out) {
+  out.reset();
+  if (!source || source->is_primary() || &source->device_ != this) return kAudioInvalidParam;
+  std::shared_ptr<SoundBuffer> b(new SoundBuffer(*this, source->flags_, source->size_, source->format_, source->data_));
+  std::lock_guard<std::mutex> l(mu_);
+  b->volume_ = source->volume_;
+  b->pan_ = source->pan_;
+  b->frequency_ = source->frequency_;
+  buffers_.push_back(b.get());
+  out = std::move(b);
+  return kAudioOk;
+}
+
+void AudioDevice::Unregister(SoundBuffer* b) {
+  std::lock_guard<std::mutex> l(mu_);
+  buffers_.erase(std::remove(buffers_.begin(), buffers_.end(), b), buffers_.end());
+}
+
+void AudioDevice::AddSource(AudioSource* source) {
+  std::lock_guard<std::mutex> l(mu_);
+  if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
+}
+
+void AudioDevice::RemoveSource(AudioSource* source) {
+  std::lock_guard<std::mutex> l(mu_);
+  sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+int32_t AudioDevice::ApplyOutputFormat(const WaveFormat& f) {
+  if (!UsablePcm(f)) return kAudioBadFormat;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    if (f.rate == OutputRate() && f.channels == OutputChannels()) return kAudioOk;
+    rate_.store(f.rate, std::memory_order_release);
+    channels_.store(f.channels, std::memory_order_release);
+    for (SoundBuffer* b : buffers_) b->resampler_.reset();
+  }
+  OnOutputFormat(f.rate, f.channels);
+  return kAudioOk;
+}
+
+void AudioDevice::Render(int16_t* out, size_t frames, std::vector<ClockEvent*>* fired) {
+  std::lock_guard<std::mutex> l(mu_);
+  const uint16_t och = OutputChannels();
+  acc_.assign(frames * och, 0);
+  for (SoundBuffer* b : buffers_) {
+    if (b->playing_) MixVoice(*b, acc_.data(), frames, fired);
+  }
+  for (AudioSource* s : sources_) s->MixInto(acc_.data(), frames, OutputRate(), och);
+  for (size_t i = 0; i < acc_.size(); ++i) {
+    out[i] = static_cast<int16_t>(std::clamp<int32_t>(acc_[i], -32768, 32767));
+  }
+}
+
+void AudioDevice::MixVoice(SoundBuffer& b, int32_t* acc, size_t frames, std::vector<ClockEvent*>* fired) {
+  int32_t gl = 0, gr = 0;
+  bool heard = active() || (b.flags_ & (kBufStickyFocus | kBufGlobalFocus));
+  if (heard) {
+    int32_t wave = buffer_gain_.load(std::memory_order_acquire);
+    gl = GainQ16(std::max(kVolumeMin, b.volume_ - std::max(b.pan_, 0)));
+    gr = GainQ16(std::max(kVolumeMin, b.volume_ + std::min(b.pan_, 0)));
+    if (wave != kUnity) {
+      gl = static_cast<int32_t>(static_cast<int64_t>(gl) * wave >> 16);
+      gr = static_cast<int32_t>(static_cast<int64_t>(gr) * wave >> 16);
+    }
+  }
+  uint32_t rate = b.frequency_ ? b.frequency_ : b.format_.rate;
+  if (rate == OutputRate()) {
+    MixSameRate(b, acc, frames, gl, gr, fired);
+  } else {
+    MixResampled(b, acc, frames, gl, gr, fired);
+  }
+}
+
+void AudioDevice::Advance(SoundBuffer& b, uint32_t from, uint32_t to, std::vector<ClockEvent*>* fired) {
+  for (const PositionNotify& n : b.notes_) {
+    if (n.offset != kNotifyAtStop && n.offset >= from && n.offset < to) {
+      n.event->Set();
+      if (fired) fired->push_back(n.event);
+    }
+  }
+  b.pos_ = to;
+}
+
+void AudioDevice::Finish(SoundBuffer& b, std::vector<ClockEvent*>* fired) {
+  b.playing_ = false;
+  b.pos_ = 0;
+  b.resampler_.reset();
+  for (const PositionNotify& n : b.notes_) {
+    if (n.offset == kNotifyAtStop) {
+      n.event->Set();
+      if (fired) fired->push_back(n.event);
+    }
+  }
+}
+
+void AudioDevice::MixSameRate(SoundBuffer& b, int32_t* acc, size_t frames, int32_t gl, int32_t gr,
+                              std::vector<ClockEvent*>* fired) {
+  const uint32_t fb = b.format_.block_align;
+  const uint32_t end = b.size_ / fb * fb;
+  const uint16_t och = OutputChannels();
+  const uint16_t bits = b.format_.bits;
+  size_t done = 0;
+  while (done < frames && b.playing_) {
+    if (b.pos_ >= end) {
+      if (b.looping_ && end > 0) {
+        b.pos_ = 0;
+      } else {
+        Finish(b, fired);
+        break;
+      }
+    }
+    size_t n = std::min<size_t>((end - b.pos_) / fb, frames - done);
+    const uint8_t* src = b.data_->data() + b.pos_;
+    if (gl || gr) {
+      if (bits == 16) {
+        AddFrames([src](size_t i) { return Sample(src + 2 * i, 16); }, n, b.format_.channels, acc + done * och, och,
+                  gl, gr);
+      } else {
+        AddFrames([src](size_t i) { return Sample(src + i, 8); }, n, b.format_.channels, acc + done * och, och, gl,
+                  gr);
+      }
+    }
+    Advance(b, b.pos_, b.pos_ + static_cast<uint32_t>(n) * fb, fired);
+    done += n;
+    // The end is handled with the last frame, so the status is right at once.
+    if (b.pos_ >= end) {
+      if (b.looping_ && end > 0) {
+        b.pos_ = 0;
+      } else {
+        Finish(b, fired);
+      }
+    }
+  }
+}
+
+void AudioDevice::MixResampled(SoundBuffer& b, int32_t* acc, size_t frames, int32_t gl, int32_t gr,
+                               std::vector<ClockEvent*>* fired) {
+  const uint32_t fb = b.format_.block_align;
+  const uint32_t end = b.size_ / fb * fb;
+  const uint16_t ich = b.format_.channels;
+  const uint16_t och = OutputChannels();
+  const uint32_t in_rate = b.frequency_ ? b.frequency_ : b.format_.rate;
+  auto& r = b.resampler_;
+  if (r && (r->in_rate != in_rate || r->out_rate != OutputRate())) r.reset();
+  if (!r) {
+    r = std::make_unique<SoundBuffer::Resampler>();
+    if (!r->Open(in_rate, OutputRate(), ich)) {
+      // Without a converter the buffer cannot be heard; it still ends.
+      r.reset();
+      Finish(b, fired);
+      return;
+    }
+  }
+  size_t done = 0;
+  while (done < frames) {
+    size_t have = r->out.size() / ich - r->out_pos;
+    if (have > 0) {
+      size_t n = std::min(have, frames - done);
+      const int16_t* src = r->out.data() + r->out_pos * ich;
+      if (gl || gr) AddFrames([src](size_t i) { return int32_t{src[i]}; }, n, ich, acc + done * och, och, gl, gr);
+      r->out_pos += n;
+      done += n;
+      continue;
+    }
+    if (!b.playing_) break;
+    r->out.clear();
+    r->out_pos = 0;
+    size_t odone = 0;
+    if (r->flushing) {
+      r->out.resize(kResampleChunk * ich * 4);
+      soxr_process(r->soxr, nullptr, 0, nullptr, r->out.data(), kResampleChunk * 4, &odone);
+      r->out.resize(odone * ich);
+      if (odone == 0) {
+        Finish(b, fired);
+        break;
+      }
+      continue;
+    }
+    if (b.pos_ >= end) {
+      if (b.looping_ && end > 0) {
+        b.pos_ = 0;
+      } else {
+        r->flushing = true;
+        continue;
+      }
+    }
+    size_t nin = std::min<size_t>(kResampleChunk, (end - b.pos_) / fb);
+    r->in.resize(nin * ich);
+    const uint8_t* src = b.data_->data() + b.pos_;
+    for (size_t i = 0; i < nin * ich; ++i) {
+      r->in[i] = static_cast<int16_t>(Sample(src + i * (b.format_.bits / 8), b.format_.bits));
+    }
+    size_t olen = nin * OutputRate() / in_rate + 64;
+    r->out.resize(olen * ich);
+    size_t idone = 0;
+    soxr_process(r->soxr, r->in.data(), nin, &idone, r->out.data(), olen, &odone);
+    r->out.resize(odone * ich);
+    if (idone == 0 && odone == 0) {
+      // The converter took nothing: end the buffer rather than spin.
+      Finish(b, fired);
+      break;
+    }
+    Advance(b, b.pos_, b.pos_ + static_cast<uint32_t>(idone) * fb, fired);
+  }
+}
+
+}  // namespace plat

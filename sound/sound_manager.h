@@ -1,0 +1,145 @@
+// The sound channel manager: the output device, its primary buffer, a
+// looping silent buffer that keeps the output running, the stream player of
+// channel 33 and 41 numbered channels. A channel holds one sound in up to
+// four buffers over the same data (so up to four plays of it overlap), plays
+// it, loops, stops and fades it, and gives it a volume 0..255 that becomes an
+// attenuation through the volume table, the group's master percentage and
+// the group's mute.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/engine_objects.h"
+#include "engine/idle_services.h"
+#include "platform/audio_device.h"
+#include "sound/read_stream.h"
+#include "sound/stream_player.h"
+#include "sound/volume_table.h"
+
+namespace plat {
+class Platform;
+}
+
+namespace engine {
+
+class EngineContext;
+class ISoundHost;
+
+constexpr int32_t kSoundChannels = 41;
+constexpr int32_t kVoiceChannel = 32;
+constexpr int32_t kMusicChannel = 33;
+constexpr int32_t kEffectTestChannel = 34;
+
+// Buffer flags of a channel loaded from an archive entry, and of one made
+// from samples already in memory.
+constexpr uint32_t kChannelBufferFlags =
+    plat::kBufCtrlVolume | plat::kBufCtrlPan | plat::kBufCtrlFrequency | plat::kBufLocSoftware;
+constexpr uint32_t kMemoryChannelBufferFlags = kChannelBufferFlags | plat::kBufGetCurrentPosition2;
+
+// One looping buffer of silence.
+class CSilenceBuffer {
+ public:
+  virtual ~CSilenceBuffer();
+  bool Create(plat::AudioDevice* device, uint32_t rate, uint16_t channels, uint16_t bits, uint32_t ms);
+  void Release();
+  void FillSilence();
+
+ private:
+  plat::AudioDevice* device_ = nullptr;
+  std::shared_ptr<plat::SoundBuffer> buffer_;
+  uint32_t rate_ = 0;
+  uint16_t channels_ = 0;
+  uint16_t bits_ = 0;
+  uint32_t ms_ = 0;
+};
+
+class CSoundManager : public ISoundManager {
+ public:
+  CSoundManager(EngineContext& ctx, ISoundHost* host);
+  ~CSoundManager() override;
+  CSoundManager(const CSoundManager&) = delete;
+  CSoundManager& operator=(const CSoundManager&) = delete;
+
+  // 0 ready; 1 no output device, or no IMA ADPCM codec; 2 no cooperative
+  // level; 3 no primary or silence buffer. `result` gets the last device result.
+  uint8_t Init(int32_t* result, uint8_t rate_kind);
+  void Shutdown();
+
+  bool LoadChannel(IReadStream* file, uint32_t size, int32_t ch, const char* name);
+  bool CreateChannelBuffers(int32_t ch, const plat::WaveFormat* format, const void* data, uint32_t size);
+  void Play(int32_t ch, uint8_t loop, uint8_t wait);
+  void StopChannel(int32_t ch, bool release) override;
+  void ReleaseChannel(int32_t ch);
+  void StopAllChannels(uint8_t release);
+  void PauseChannel(int32_t ch);
+  void ResumeChannel(int32_t ch);
+  void SetChannelLooping(int32_t ch, uint8_t loop);
+  uint8_t IsChannelLooping(int32_t ch) const;
+  void SetChannelVolume(int32_t ch, uint8_t volume);
+  bool FadeOutChannel(int32_t ch, uint32_t ms);
+  void FadeInChannel(int32_t ch, uint8_t target, uint32_t ms);
+  bool PrepareFadeIn(int32_t ch, uint32_t ms);
+  bool IsFadingOut(int32_t ch) const;
+  bool IsFadingIn(int32_t ch) const;
+  void UpdateFades(uint32_t now) override;
+  void SetEffectMute(bool mute) override;
+  void SetBgmMute(uint8_t mute);
+  void SetVoiceMute(uint8_t mute);
+  bool IsChannelPlaying(int32_t ch) override;
+  bool IsAnyChannelPlaying();
+  bool IsWaitSoundPlaying();
+  uint32_t GetChannelPositionMs(int32_t ch);
+
+  // The attenuation last given to the channel's buffers (tests, the movie player).
+  int32_t ChannelAttenuation(int32_t ch) const;
+  uint8_t ChannelVolume(int32_t ch) const;
+  // How many of the channel's four buffers exist.
+  int ChannelBufferCount(int32_t ch) const;
+  // The buffer the channel played last (null when absent).
+  plat::SoundBuffer* CurrentBuffer(int32_t ch) const;
+  plat::AudioDevice* device() const { return device_; }
+  CStreamPlayer* stream() const { return stream_.get(); }
+  uint32_t OutputRate() const;
+  // The identifier of the IMA ADPCM codec found at start (0 none).
+  uint32_t m_imaDriver = 0;
+
+ private:
+  struct Channel {
+    uint8_t loop = 0;
+    uint8_t wait = 0;
+    uint8_t volume = 0;
+    uint8_t fade_level = 0;
+    int32_t rotation = 0;
+    std::array<std::shared_ptr<plat::SoundBuffer>, 4> buffers;
+    uint32_t fade_start = 0;
+    uint32_t fade_length = 0;
+    uint8_t fading_out = 0;
+    uint8_t fading_in = 0;
+    int32_t attenuation = plat::kVolumeMin;
+  };
+  static bool Valid(int32_t ch) { return ch >= 0 && ch < kSoundChannels; }
+  bool MakeBuffers(Channel& c, uint32_t flags, const plat::WaveFormat& format, const uint8_t* data, uint32_t size);
+  void ReleaseBuffers(Channel& c);
+  uint8_t RestoreVolume(int32_t ch) const;
+  void SetScriptChannelState(int32_t ch, uint8_t state);
+  void SleepAfterReactivation();
+
+  EngineContext& ctx_;
+  plat::Platform& platform_;
+  ISoundHost* host_;
+  plat::AudioDevice* device_ = nullptr;
+  std::shared_ptr<plat::SoundBuffer> primary_;
+  uint8_t rate_kind_ = 0;
+  uint8_t effect_mute_ = 0;
+  uint8_t music_mute_ = 0;
+  uint8_t voice_mute_ = 0;
+  std::unique_ptr<CStreamPlayer> stream_;
+  uint32_t stream_fade_ms_ = 0;
+  std::unique_ptr<CSilenceBuffer> silence_;
+  CVolumeTable volumes_;
+  std::array<Channel, kSoundChannels> channels_;
+};
+
+}  // namespace engine
