@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "sound/midi_player.h"
 #include "sound/mixer_volume.h"
+#include "sound/panel_sound.h"
 #include "sound/sound_system.h"
 #include "storage/archive_set.h"
 #include "windows/cursor_set.h"
@@ -66,5 +67,12 @@ std::unique_ptr<IItemPopup> KolvenFactory::CreateItemPopup() { return std::make_
 std::unique_ptr<IPopupWindow> KolvenFactory::CreateTextPopup(int32_t) { return std::make_unique<StandInPopup>(); }
 
 std::unique_ptr<IPopupWindow> KolvenFactory::CreateLogWindow() { return std::make_unique<StandInPopup>(); }
+
+std::unique_ptr<IPanelSound> KolvenFactory::CreatePanelSound(ISoundSystem* sound, IDataSet* effects,
+                                                             IDataSet* voices) {
+  auto* system = dynamic_cast<CSoundSystem*>(sound);
+  if (!system) return nullptr;
+  return std::make_unique<CPanelSound>(*system, effects, voices, ctx_.profile.wav_names_as_ogg);
+}
 
 }  // namespace engine

@@ -45,6 +45,8 @@ CMainWnd::~CMainWnd() {
   m_settingsSheet.reset();
   m_layers.reset();
   m_imageArchive.reset();
+  if (ctx_.windows.sound == m_panelSound.get()) ctx_.windows.sound = nullptr;
+  m_panelSound.reset();
   m_sound.reset();
   m_midi.reset();
   m_midiArchives.reset();
@@ -124,6 +126,8 @@ bool CMainWnd::OnCreate() {
   OpenArchiveSet(m_dataArchives, kArchiveData, 1, "");
   if (!m_midiArchives || !m_musicArchives || !m_effectArchives || !m_voiceArchives || !m_dataArchives)
     return false;
+  if ((m_panelSound = factory_->CreatePanelSound(m_sound.get(), m_effectArchives.get(), m_voiceArchives.get())))
+    ctx_.windows.sound = m_panelSound.get();
   if (FullScreen()) w.Show();
   if (!(m_saveFile = factory_->CreateSaveFile())) return false;
   {

@@ -188,6 +188,8 @@ class CMainWnd : public IHostWindow {
   std::unique_ptr<IArchiveSet> m_musicArchives;
   std::unique_ptr<IScriptContext> m_script;
   std::unique_ptr<ISoundSystem> m_sound;
+  // The panels' sound side over m_sound (in the engine context while both exist).
+  std::unique_ptr<IPanelSound> m_panelSound;
   std::unique_ptr<IImageArchive> m_imageArchive;
   std::unique_ptr<ILayerManager> m_layers;
   std::unique_ptr<IMoviePlayer> m_movie;

@@ -85,6 +85,7 @@ class CSoundManager : public ISoundManager {
   bool IsFadingIn(int32_t ch) const;
   void UpdateFades(uint32_t now) override;
   void SetEffectMute(bool mute) override;
+  bool IsEffectMuted() const { return effect_mute_ != 0; }
   void SetBgmMute(uint8_t mute);
   void SetVoiceMute(uint8_t mute);
   bool IsChannelPlaying(int32_t ch) override;

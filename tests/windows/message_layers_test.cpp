@@ -305,8 +305,12 @@ TEST_F(MessageLayersTest, HoverHighlightsWithASoundAndClicksAct) {
     const plat::Point at{ButtonAt(c.button).x + 5, ButtonAt(c.button).y + 5};
     win.OnLButtonDown(0, &at);
     EXPECT_EQ(w.TakeSound().front().name, "TITLE01.WAV") << c.button;
-    if (c.opened) EXPECT_EQ(w.opened, std::vector<std::string>{c.opened});
-    if (c.command) EXPECT_EQ(w.commands, std::vector<uint32_t>{c.command});
+    if (c.opened) {
+      EXPECT_EQ(w.opened, std::vector<std::string>{c.opened});
+    }
+    if (c.command) {
+      EXPECT_EQ(w.commands, std::vector<uint32_t>{c.command});
+    }
     win.OnLButtonUp(0, &at);
   }
   // The backlog button does nothing without history.

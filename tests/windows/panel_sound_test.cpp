@@ -122,10 +122,11 @@ TEST_F(PanelSoundTest, TheVoiceTestNumberStartsFromTheClock) {
     w.platform()->vclock().Set(c.clock);
     EXPECT_EQ(PlayVoiceTestSound(c.prefix, false, -1), c.played != nullptr) << c.clock << c.prefix;
     Events e = w.TakeSound();
-    if (c.played)
+    if (c.played) {
       EXPECT_EQ(e, (Events{{"load", 40, c.played}, {"volume", 40, "", 150}, {"play", 40}})) << c.clock;
-    else
+    } else {
       EXPECT_TRUE(e.empty());
+    }
   }
   w.ctx().app.m_voiceTestCount = 0;  // no numbered names at all
   EXPECT_TRUE(PlayVoiceTestSound("PRE", false, 7));

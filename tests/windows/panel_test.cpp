@@ -137,7 +137,9 @@ TEST_F(PanelTest, SlotsBindByKindAndFollowTheSurfacesTheyShow) {
   for (auto c : cases) {
     EXPECT_EQ(p.BindSurface(c.slot, c.kind), c.bound) << c.slot;
     EXPECT_EQ(p.SlotSurface(c.slot) != nullptr, c.bound) << c.slot;
-    if (c.expected) EXPECT_EQ(p.SlotSurface(c.slot), c.expected) << c.slot;
+    if (c.expected) {
+      EXPECT_EQ(p.SlotSurface(c.slot), c.expected) << c.slot;
+    }
   }
   EXPECT_EQ(Rgb(*p.SlotSurface(2), 0, 0), 0x303030u);  // the panel's own capture
   EXPECT_TRUE(p.IsScreenSlot(0));
