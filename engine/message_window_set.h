@@ -7,15 +7,17 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/message_window_service.h"
 #include "platform/types.h"
 
 namespace engine {
 
 class CSurface;
 
-class IMessageWindowSet {
+// The set also takes the forwarded window operations (the layer manager
+// passes each one on while it has a set).
+class IMessageWindowSet : public IMessageWindowService {
  public:
-  virtual ~IMessageWindowSet() = default;
 
   // Makes the eight windows; false at the first that cannot be made (the
   // layer manager then drops the set and goes on without one).
@@ -44,6 +46,14 @@ class IMessageWindowSet {
                               uint32_t color, uint32_t shadow_color, int32_t bold, int32_t spacing) {
     return false;
   }
+
+  // The forwarded operations the slice above already answers.
+  void HideAllMessageWindows(bool hide) override { HideAll(hide); }
+  int32_t GetMessageWindowsState() override { return WindowsState(); }
+  uint32_t GetMessageWindowStatus() override { return 0; }
+  void SetMessageWindowStatus(uint32_t) override {}
+  void SetMessageWindowStyleFlag(int32_t, int32_t, bool, bool) override {}
+  void SetMessageWindowTextColor(int32_t, int32_t, uint32_t) override {}
 };
 
 }  // namespace engine

@@ -18,6 +18,8 @@ class CSurface;
 class CCursorSet;
 class IImageArchive;
 class IMixerVolume;
+class IMessageScript;
+class IMessageWindowHost;
 
 // The main window's side: its button and input flags, its commands and the
 // objects it owns that panels draw or point with.
@@ -153,6 +155,9 @@ struct WindowServices {
   IPanelScreens* screens = nullptr;
   IPanelSound* sound = nullptr;
   IPanelGame* game = nullptr;
+  // The message windows' sides of the script and the main window.
+  IMessageScript* script = nullptr;
+  IMessageWindowHost* message_host = nullptr;
 };
 
 }  // namespace engine
