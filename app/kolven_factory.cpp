@@ -1,6 +1,7 @@
 // KOLVEN's engine objects.
 #include "app/engine_factory.h"
 #include "app/stand_ins.h"
+#include "windows/message_window_set.h"
 #include "engine/engine_context.h"
 #include "graphics/archive_set_on.h"
 #include "graphics/layer_manager.h"
@@ -35,7 +36,7 @@ std::unique_ptr<ISoundSystem> KolvenFactory::CreateSoundSystem() { return std::m
 
 std::unique_ptr<ILayerManager> KolvenFactory::CreateLayerManager() {
   return std::make_unique<CLayerManager>(ctx_, [](CLayerManager&) -> std::unique_ptr<IMessageWindowSet> {
-    return std::make_unique<StandInMessageWindowSet>();
+    return std::make_unique<CMessageWindowSet>();
   });
 }
 

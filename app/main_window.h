@@ -29,6 +29,7 @@ namespace engine {
 
 class CCursorSet;
 class CEngineApp;
+class MainWindowHost;
 class EngineContext;
 
 class CMainWnd : public IHostWindow, public IScriptHost {
@@ -137,6 +138,9 @@ class CMainWnd : public IHostWindow, public IScriptHost {
   IScriptContext* script() { return m_script.get(); }
   ILayerManager* layers() { return m_layers.get(); }
   ISoundManager* sound() { return m_sound ? m_sound->manager() : nullptr; }
+  // A click that ends a media wait: the voice the script waits for and a
+  // waited effect stop, and the instruction finishes.
+  void CancelMediaWait();
   IScreenManager* screens() { return m_screens.get(); }
   IMidiPlayer* midi() { return m_midi.get(); }
   IMoviePlayer* movie() { return m_movie.get(); }
@@ -231,6 +235,8 @@ class CMainWnd : public IHostWindow, public IScriptHost {
   std::deque<ScreenImageRequest> m_screenRequests;
   // The save file stays open for the whole run and outlives the other objects.
   std::unique_ptr<ISaveFile> m_saveFile;
+  // The windows' side of this window (in the engine context while it exists).
+  std::unique_ptr<MainWindowHost> m_windowHost;
 };
 
 }  // namespace engine

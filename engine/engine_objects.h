@@ -80,6 +80,8 @@ class ISoundManager : public ISoundIdle {
   // Every channel silent while paused, the loaded sounds kept (a companion
   // program runs meanwhile); resuming plays on where they were.
   virtual void SetOutputPaused(bool paused) = 0;
+  // The voice or an effect the script waits for plays.
+  virtual bool IsWaitSoundPlaying() { return false; }
 };
 
 class ISoundSystem {

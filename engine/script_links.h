@@ -11,6 +11,7 @@ class IMoviePlayer;
 class ISaveFile;
 class IScenarioNotice;
 class IScriptHost;
+class IScriptPopups;
 class ISoundIdle;
 
 struct ScriptLinks {
@@ -21,6 +22,7 @@ struct ScriptLinks {
   IMessageWindowService* messages = nullptr; // the message windows
   IMoviePlayer* movie = nullptr;
   ISaveFile* save = nullptr;                 // the save file's header
+  IScriptPopups* popups = nullptr;           // the text popups and the item popup
 };
 
 }  // namespace engine

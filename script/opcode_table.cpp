@@ -20,6 +20,7 @@ const OpcodeTable& KolvenOpcodeTable() {
     AddControlCommands(t);
     AddProgramCommands(t);
     AddWaitCommands(t);
+    AddMessageCommands(t);
     return t;
   }();
   return table;

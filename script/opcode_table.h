@@ -55,6 +55,7 @@ uint32_t ContinueAtPc(ScriptCore& s);
 void AddControlCommands(OpcodeTable& table);  // jumps, calls, returns; timers; enables; play timer
 void AddProgramCommands(OpcodeTable& table);  // other programs, archives, movie, screen image
 void AddWaitCommands(OpcodeTable& table);     // the click wait and its cursors
+void AddMessageCommands(OpcodeTable& table);  // message windows, popups, volumes, text log, read marks
 
 // KOLVEN's table (built once).
 const OpcodeTable& KolvenOpcodeTable();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/engine_objects.h"
+#include "script/message_script_link.h"
 #include "script/script_core.h"
 
 namespace engine {
@@ -54,7 +55,8 @@ class CScriptContext : public ScriptCore, public IScriptContext {
   void SetVoiceState(uint8_t state) override { ScriptCore::SetVoiceState(state); }
 
   // IScriptContext.
-  void Connect(const ScriptLinks& links) override { SetLinks(links); }
+  // Also gives the message windows their side of the script.
+  void Connect(const ScriptLinks& links) override;
   bool HasCodeBlock() const override { return HasScenarioBuffer(); }
   void WritePersistentData() override {}
   void PausePlayTimer(bool pause) override { ScriptCore::PausePlayTimer(pause); }
@@ -65,17 +67,16 @@ class CScriptContext : public ScriptCore, public IScriptContext {
   // KOLVEN's own fields (their commands come with the command handlers).
   char m_popupReturnName[kNameSize] = {};
   uint32_t m_popupReturnOffset = 0;
-  uint32_t m_markedMessage = 0;
-  uint8_t m_markPending = 0;
   uint32_t m_persistentFlagCount = 0;
   uint32_t m_persistentVariableCount = 0;
   char m_voiceName[260] = {};
   char m_savedVoiceName[260] = {};
   uint32_t m_confirmResultVariable = 0;
-  int32_t m_choiceWindow = -1;
 
  private:
   void CheckScenarioSet(std::string_view base);
+
+  ScriptMessageLink m_messageLink{*this};
 };
 
 }  // namespace engine

@@ -91,7 +91,7 @@ class CSoundManager : public ISoundManager {
   void SetVoiceMute(uint8_t mute);
   bool IsChannelPlaying(int32_t ch) override;
   bool IsAnyChannelPlaying();
-  bool IsWaitSoundPlaying();
+  bool IsWaitSoundPlaying() override;
   uint32_t GetChannelPositionMs(int32_t ch);
 
   // The attenuation last given to the channel's buffers (tests, the movie player).
