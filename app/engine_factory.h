@@ -7,6 +7,7 @@
 
 #include "engine/app_state.h"
 #include "engine/engine_objects.h"
+#include "engine/window_services.h"
 
 namespace plat {
 class Window;
@@ -42,6 +43,11 @@ class EngineFactory {
   // Text popup n (0..4).
   virtual std::unique_ptr<IPopupWindow> CreateTextPopup(int32_t n) = 0;
   virtual std::unique_ptr<IPopupWindow> CreateLogWindow() = 0;
+  // The panels' sound side on the sound system made before, with the
+  // sound-effect and voice archives to look files up in; none by default.
+  virtual std::unique_ptr<IPanelSound> CreatePanelSound(ISoundSystem* sound, IDataSet* effects, IDataSet* voices) {
+    return nullptr;
+  }
 };
 
 // KOLVEN's objects. Those whose own classes are still to come are stand-ins
@@ -66,6 +72,7 @@ class KolvenFactory : public EngineFactory {
   std::unique_ptr<IItemPopup> CreateItemPopup() override;
   std::unique_ptr<IPopupWindow> CreateTextPopup(int32_t n) override;
   std::unique_ptr<IPopupWindow> CreateLogWindow() override;
+  std::unique_ptr<IPanelSound> CreatePanelSound(ISoundSystem* sound, IDataSet* effects, IDataSet* voices) override;
 
  protected:
   EngineContext& ctx_;

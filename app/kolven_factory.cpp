@@ -1,8 +1,9 @@
 // KOLVEN's engine objects.
 #include "app/engine_factory.h"
 #include "app/stand_ins.h"
+#include "windows/message_window_set.h"
 #include "engine/engine_context.h"
-#include "graphics/image_archive.h"
+#include "graphics/archive_set_on.h"
 #include "graphics/layer_manager.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -10,53 +11,13 @@
 #include "script/script_context.h"
 #include "sound/midi_player.h"
 #include "sound/mixer_volume.h"
+#include "sound/panel_sound.h"
 #include "sound/sound_system.h"
 #include "storage/archive_set.h"
 #include "storage/save_file.h"
 #include "windows/cursor_set.h"
 
 namespace engine {
-
-namespace {
-
-// A main-window archive set on the archive set of storage/: the data folder
-// is resolved in the game folder (an unknown one leaves the set empty).
-template <class Base, class Set = CArchiveSet>
-class ArchiveSetOn : public Base {
- public:
-  explicit ArchiveSetOn(std::filesystem::path game_folder) : game_folder_(std::move(game_folder)) {}
-  bool Open(const std::string& folder, const std::string& base, const std::string& ext) override {
-    std::optional<std::filesystem::path> dir = plat::ResolveInFolder(game_folder_, folder);
-    if (!dir) {
-      set_.CloseAll();
-      return true;
-    }
-    return set_.Open(*dir, base, ext);
-  }
-  bool OpenFile(std::string_view name, bool quiet) override { return set_.OpenFile(name, quiet); }
-  void CloseFile() override { set_.CloseFile(); }
-  int32_t Read(void* buffer, int32_t n) override { return set_.Read(buffer, n); }
-  int32_t Skip(int32_t n) override { return set_.Skip(n); }
-  int32_t GetFileSize() override { return set_.GetFileSize(); }
-  std::unique_ptr<IEntryStream> Locate(std::string_view name) override { return set_.Locate(name); }
-  int32_t GetLocatedSize() override { return set_.GetLocatedSize(); }
-  bool IsEmpty() const override { return set_.IsEmpty(); }
-
- protected:
-  std::filesystem::path game_folder_;
-  Set set_;
-};
-
-class ImageArchiveOn final : public ArchiveSetOn<IImageArchive, CImageArchive> {
- public:
-  using ArchiveSetOn::ArchiveSetOn;
-  std::unique_ptr<CSurface> LoadImage(std::string_view name, bool quiet) override {
-    return set_.LoadImage(name, quiet);
-  }
-  std::unique_ptr<CSurface> LoadIndexedImage(std::string_view name) override { return set_.LoadIndexedImage(name); }
-};
-
-}  // namespace
 
 std::unique_ptr<IMoviePlayer> KolvenFactory::CreateMoviePlayer(plat::Window&) {
   return std::make_unique<StandInMoviePlayer>();
@@ -76,7 +37,7 @@ std::unique_ptr<ISoundSystem> KolvenFactory::CreateSoundSystem(ISoundHost* host)
 
 std::unique_ptr<ILayerManager> KolvenFactory::CreateLayerManager() {
   return std::make_unique<CLayerManager>(ctx_, [](CLayerManager&) -> std::unique_ptr<IMessageWindowSet> {
-    return std::make_unique<StandInMessageWindowSet>();
+    return std::make_unique<CMessageWindowSet>();
   });
 }
 
@@ -113,5 +74,12 @@ std::unique_ptr<IItemPopup> KolvenFactory::CreateItemPopup() { return std::make_
 std::unique_ptr<IPopupWindow> KolvenFactory::CreateTextPopup(int32_t) { return std::make_unique<StandInPopup>(); }
 
 std::unique_ptr<IPopupWindow> KolvenFactory::CreateLogWindow() { return std::make_unique<StandInPopup>(); }
+
+std::unique_ptr<IPanelSound> KolvenFactory::CreatePanelSound(ISoundSystem* sound, IDataSet* effects,
+                                                             IDataSet* voices) {
+  auto* system = dynamic_cast<CSoundSystem*>(sound);
+  if (!system) return nullptr;
+  return std::make_unique<CPanelSound>(*system, effects, voices, ctx_.profile.wav_names_as_ogg);
+}
 
 }  // namespace engine

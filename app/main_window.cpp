@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/engine_app.h"
+#include "app/window_host.h"
 #include "engine/private_messages.h"
 #include "engine/text_helpers.h"
 #include "engine/user_messages.h"
@@ -51,10 +52,14 @@ CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<EngineFactory> factory)
 // the creation stopped early.
 CMainWnd::~CMainWnd() {
   ShowShellBars(true);
+  if (ctx_.windows.host == m_windowHost.get()) ctx_.windows.host = nullptr;
+  if (ctx_.windows.message_host == m_windowHost.get()) ctx_.windows.message_host = nullptr;
   m_script.reset();
   m_settingsSheet.reset();
   m_layers.reset();
   m_imageArchive.reset();
+  if (ctx_.windows.sound == m_panelSound.get()) ctx_.windows.sound = nullptr;
+  m_panelSound.reset();
   m_sound.reset();
   m_midi.reset();
   m_midiArchives.reset();
@@ -132,6 +137,9 @@ bool CMainWnd::OnCreate() {
   if (!CreateSoundSystem()) return false;
   if (ISoundManager* sm = sound()) sm->SetEffectMute(s.m_effectsOn == 0);
   m_mixer->SetVolume(0, 255);
+  m_windowHost = std::make_unique<MainWindowHost>(*this);
+  ctx_.windows.host = m_windowHost.get();
+  ctx_.windows.message_host = m_windowHost.get();
   if (!(m_layers = factory_->CreateLayerManager()) || !m_layers->Init()) return false;
   if (!OpenImageArchive()) return false;
   OpenArchiveSet(m_midiArchives, kArchiveMidi);
@@ -141,6 +149,8 @@ bool CMainWnd::OnCreate() {
   OpenArchiveSet(m_dataArchives, kArchiveData);
   if (!m_midiArchives || !m_musicArchives || !m_effectArchives || !m_voiceArchives || !m_dataArchives)
     return false;
+  if ((m_panelSound = factory_->CreatePanelSound(m_sound.get(), m_effectArchives.get(), m_voiceArchives.get())))
+    ctx_.windows.sound = m_panelSound.get();
   if (FullScreen()) w.Show();
   if (!(m_saveFile = factory_->CreateSaveFile())) return false;
   {
@@ -168,6 +178,7 @@ void CMainWnd::ConnectScript() {
   links.host = this;
   links.messages = m_layers.get();
   links.layers = m_layers.get();
+  links.windows = m_layers.get();
   links.movie = m_movie.get();
   links.save = m_saveFile.get();
   links.graphics = m_layers ? m_layers->graphics() : nullptr;
@@ -298,8 +309,16 @@ void CMainWnd::HandleMessage(const plat::Message& m) {
       int idx = m.code == plat::kVkLButton ? 0 : m.code == plat::kVkRButton ? 1 : 2;
       m_buttonDown[static_cast<size_t>(idx)] = down ? 1 : 0;
       if (kb) down ? kb->KeyDown(m.code) : kb->KeyUp(m.code);
+      // The message windows take the left button while no screen is open.
+      if (idx == 0 && m_layers && !IsSystemScreenOpen()) {
+        if (down) m_layers->MessageWindowsLButtonDown(0, m.x, m.y);
+        else m_layers->MessageWindowsLButtonUp(0, m.x, m.y);
+      }
       break;
     }
+    case K::kMouseMove:
+      if (m_layers && !IsSystemScreenOpen()) m_layers->MessageWindowsMouseMove(m_buttonDown[0] ? 1 : 0, m.x, m.y);
+      break;
     case K::kAppDeactivate:
       OnActivateApp(false);
       break;
@@ -930,6 +949,27 @@ void CMainWnd::UpdateWaitCursor() {
   if (!m_cursorSet) return;
   if (m_layers && m_layers->IsMessageWindowWaitingForClick()) m_cursorSet->SetOverrideCursor(0);
   else m_cursorSet->ClearOverrideCursor();
+}
+
+void CMainWnd::CancelMediaWait() {
+  ISoundManager* sm = sound();
+  if (!sm || !m_script) return;
+  bool stopped = false;
+  if (m_script->GetVoiceState() && sm->IsChannelPlaying(32)) {
+    m_script->SetChannelState(32, 1);
+    sm->StopChannel(32, false);
+    if (m_script->GetVoiceState() == 2) FinishScriptInstruction();
+    m_script->SetVoiceState(0);
+    stopped = true;
+  }
+  const int32_t ch = m_script->GetWaitedSeChannel();
+  if (ch >= 0 && sm->IsChannelPlaying(ch)) {
+    sm->StopChannel(ch, false);
+    m_script->ClearWaitedSeChannel();
+    FinishScriptInstruction();
+    stopped = true;
+  }
+  if (stopped) UpdateWaitCursor();
 }
 
 void CMainWnd::FinishScriptInstruction() {

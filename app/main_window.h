@@ -34,6 +34,7 @@ namespace engine {
 
 class CCursorSet;
 class CEngineApp;
+class MainWindowHost;
 class EngineContext;
 
 class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost {
@@ -179,6 +180,9 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost {
   IScriptContext* script() { return m_script.get(); }
   ILayerManager* layers() { return m_layers.get(); }
   ISoundManager* sound() { return m_sound ? m_sound->manager() : nullptr; }
+  // A click that ends a media wait: the voice the script waits for and a
+  // waited effect stop, and the instruction finishes.
+  void CancelMediaWait();
   IScreenManager* screens() { return m_screens.get(); }
   IMidiPlayer* midi() { return m_midi.get(); }
   IMoviePlayer* movie() { return m_movie.get(); }
@@ -263,6 +267,8 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost {
   std::unique_ptr<IArchiveSet> m_musicArchives;
   std::unique_ptr<IScriptContext> m_script;
   std::unique_ptr<ISoundSystem> m_sound;
+  // The panels' sound side over m_sound (in the engine context while both exist).
+  std::unique_ptr<IPanelSound> m_panelSound;
   std::unique_ptr<IImageArchive> m_imageArchive;
   std::unique_ptr<ILayerManager> m_layers;
   std::unique_ptr<IMoviePlayer> m_movie;
@@ -279,6 +285,8 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost {
   class ModalLoop;
   std::unique_ptr<ModalLoop> m_uiLoop;
   std::unique_ptr<plat::ui::UiHost> m_ui;
+  // The windows' side of this window (in the engine context while it exists).
+  std::unique_ptr<MainWindowHost> m_windowHost;
 };
 
 }  // namespace engine

@@ -57,10 +57,10 @@ class StandInMessageWindowSet final : public IMessageWindowSet {
   int32_t WindowsState() override { return 0; }
   void UpdateAll() override {}
   bool IsAnyInClickWait() override { return false; }
-  uint32_t Status() override { return 0; }
-  void SetStatus(uint32_t) override {}
-  void SetStyleFlag(int32_t, int32_t, bool, bool) override {}
-  void SetTextColor(int32_t, int32_t, uint32_t) override {}
+  uint32_t GetMessageWindowStatus() override { return 0; }
+  void SetMessageWindowStatus(uint32_t) override {}
+  void SetMessageWindowStyleFlag(int32_t, int32_t, bool, bool) override {}
+  void SetMessageWindowTextColor(int32_t, int32_t, uint32_t) override {}
 };
 
 

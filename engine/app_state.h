@@ -48,8 +48,10 @@ struct AppState {
   std::string m_titleText;
   std::string m_rorodoZadaz;
   uint8_t m_textLogEnabled = 1;
-  // A message window's shown text also becomes the save information's title.
+  // The first line of each text becomes the save title too.
   uint8_t m_lineToSaveTitle = 0;
+  // English text measured as half the font size a character.
+  uint8_t m_fixedPitchMetrics = 0;
   uint32_t m_pausedTime = 0;
   uint32_t m_idleClock = 0;
   std::array<FontRecord, 4> m_fontRecords;

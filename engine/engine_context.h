@@ -9,6 +9,7 @@
 #include "engine/engine_settings.h"
 #include "engine/program_profile.h"
 #include "engine/random.h"
+#include "engine/window_services.h"
 
 namespace plat {
 class Platform;
@@ -32,6 +33,7 @@ class EngineContext {
   ProgramProfile profile;
   CKeyboardState* keyboard = nullptr;  // owned by the application
   IHostWindow* host = nullptr;         // the main window, while it exists
+  WindowServices windows;              // what the panels reach (engine/window_services.h)
   RuntimeRandom random;
   EngineSettings settings;
   AppState app;

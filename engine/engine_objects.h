@@ -132,6 +132,8 @@ class ISoundManager : public ISoundIdle {
   virtual bool IsFadingIn(int32_t ch) const { return false; }
   virtual bool IsFadingOut(int32_t ch) const { return false; }
   virtual bool IsAnyChannelPlaying() { return false; }
+  // The voice or an effect the script waits for plays.
+  virtual bool IsWaitSoundPlaying() { return false; }
 };
 
 class ISoundSystem {

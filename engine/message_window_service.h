@@ -2,10 +2,18 @@
 // the layer manager's forwarders to the set of eight windows.
 #pragma once
 #include <cstdint>
+#include <string>
+
+#include "engine/scenario_notice.h"
+#include "platform/types.h"
 
 namespace engine {
 
-class IMessageWindowService {
+// Window numbers are 0..7; any other number names no window and the
+// operation does nothing (0 or false). The operations beyond the first few
+// do nothing by default, so a stand-in needs only what its test looks at.
+// A new scenario cancels every window's wait.
+class IMessageWindowService : public IScenarioNotice {
  public:
   virtual ~IMessageWindowService() = default;
   virtual void HideAllMessageWindows(bool hide) = 0;
@@ -20,6 +28,57 @@ class IMessageWindowService {
   // Frame-layer colour slot (0 text, 1 shadow, 2 third) of window `window`;
   // `colour` is 0x00BBGGRR.
   virtual void SetMessageWindowTextColor(int32_t window, int32_t slot, uint32_t colour) = 0;
+
+  void OnNewScenario() override { CancelAllMessageWindowWaits(); }
+
+  // ---- One window --------------------------------------------------------------
+  // Slides window i out (1) or back (0).
+  virtual void HideMessageWindow(int32_t i, bool hide) {}
+  // 0 not open, 1 open and shown, 2 open and hidden.
+  virtual int32_t GetMessageWindowState(int32_t i) { return 0; }
+  virtual void MoveMessageWindow(int32_t i, int32_t x, int32_t y) {}
+  // Names may be null or empty (absent); false when the frame cannot be loaded.
+  virtual bool LoadMessageWindowImages(int32_t i, const char* frame, const char* buttons, const char* hit_mask,
+                                       const char* indicator) {
+    return false;
+  }
+  // `length` bytes of `text` (at most 255 are kept) into string slot `slot`.
+  virtual void SetMessageWindowString(int32_t i, int32_t slot, const char* text, int32_t length) {}
+  virtual void SetMessageWindowTextSpeed(int32_t i, int32_t delay) {}
+  virtual void SetMessageWindowFontSize(int32_t i, int32_t size) {}
+  virtual void SetMessageWindowFontStyle(int32_t i, uint32_t bits) {}
+  virtual void OpenMessageWindow(int32_t i) {}
+  virtual void OpenMessageWindowWithSlide(int32_t i, int32_t duration) {}
+  virtual void CloseMessageWindow(int32_t i) {}
+  virtual void CloseMessageWindowWithSlide(int32_t i, int32_t duration) {}
+  // Types `length` bytes of the coded text stream; the script's wait ends
+  // when the stream is done.
+  virtual void ShowMessageText(int32_t i, const uint8_t* stream, int32_t length) {}
+  virtual void SetMessageTextArea(int32_t i, int32_t left, int32_t top, int32_t right, int32_t bottom) {}
+  virtual void SetMessageWindowFacePosition(int32_t i, int32_t x, int32_t y) {}
+
+  // ---- All windows -------------------------------------------------------------
+  virtual void CloseAllMessageWindows() {}
+  virtual void CancelAllMessageWindowWaits() {}
+  virtual void RefreshMessageWindowFaces() {}
+  virtual bool IsAnyMessageWindowSliding() { return false; }
+  // Screen coordinates.
+  virtual void MessageWindowsLButtonDown(uint32_t flags, int32_t x, int32_t y) {}
+  virtual void MessageWindowsLButtonUp(uint32_t flags, int32_t x, int32_t y) {}
+  virtual void MessageWindowsMouseMove(uint32_t flags, int32_t x, int32_t y) {}
+  virtual void MessageWindowsKeyDown(uint32_t key) {}
+  virtual void MessageWindowsKeyUp(uint32_t key) {}
+  // Null: no pointer.
+  virtual void SetMessageWindowsPointer(const plat::Point* point) {}
+
+  // ---- Window 0's text log and voice prefixes --------------------------------------
+  virtual void AddMessageWindowVoicePrefix(int32_t list, const char* name) {}
+  virtual void SetLogSpeakerDefault(uint8_t speaker) {}
+  virtual bool HasLogHistory() { return false; }
+  virtual void ClearTextLog() {}
+  virtual void RelayoutLog() {}
+  virtual int32_t GetLogPageCount() { return 0; }
+  virtual bool GetLogVoiceName(int32_t page, std::string& out) { return false; }
 };
 
 }  // namespace engine

@@ -7,15 +7,17 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/message_window_service.h"
 #include "platform/types.h"
 
 namespace engine {
 
 class CSurface;
 
-class IMessageWindowSet {
+// The set also takes the forwarded window operations (the layer manager
+// passes each one on while it has a set).
+class IMessageWindowSet : public IMessageWindowService {
  public:
-  virtual ~IMessageWindowSet() = default;
 
   // Makes the eight windows; false at the first that cannot be made (the
   // layer manager then drops the set and goes on without one).
@@ -35,14 +37,23 @@ class IMessageWindowSet {
   virtual void UpdateAll() = 0;
   // Some window waits for a click.
   virtual bool IsAnyInClickWait() = 0;
-  // Window 0's visible-character count.
-  virtual uint32_t Status() = 0;
-  virtual void SetStatus(uint32_t value) = 0;
-  // Frame-layer switch `which` (0 bold, 1 italic, 2 shadow) and colour slot
-  // (0 text, 1 shadow, 2 third, 0x00BBGGRR) of window `window` (0..7; other
-  // numbers name no window).
-  virtual void SetStyleFlag(int32_t window, int32_t which, bool value, bool recreate) = 0;
-  virtual void SetTextColor(int32_t window, int32_t slot, uint32_t colour) = 0;
+
+  // What the panels reach through the layer manager: window i's frame image
+  // (null when it has none), and page n of window 0's text log drawn into
+  // `target` with `bounds` set to the area drawn (false without such a page).
+  virtual CSurface* GetFrameImage(int32_t i) { return nullptr; }
+  virtual bool DrawLogMessage(int32_t n, int32_t x, int32_t y, CSurface* target, plat::Rect* bounds, int32_t size,
+                              uint32_t color, uint32_t shadow_color, int32_t bold, int32_t spacing) {
+    return false;
+  }
+
+  // The forwarded operations the slice above already answers.
+  void HideAllMessageWindows(bool hide) override { HideAll(hide); }
+  int32_t GetMessageWindowsState() override { return WindowsState(); }
+  uint32_t GetMessageWindowStatus() override { return 0; }
+  void SetMessageWindowStatus(uint32_t) override {}
+  void SetMessageWindowStyleFlag(int32_t, int32_t, bool, bool) override {}
+  void SetMessageWindowTextColor(int32_t, int32_t, uint32_t) override {}
 };
 
 }  // namespace engine

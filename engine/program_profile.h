@@ -21,6 +21,8 @@ struct ProgramProfile {
   int32_t voice_test_count = 1;
   // A sound name given with ".WAV" is looked up with ".OGG" instead.
   bool wav_names_as_ogg = true;
+  // The mixer line the music volume setting drives.
+  int32_t bgm_mixer_line = 1;
 
   static ProgramProfile Kolven();
 };

@@ -16,6 +16,7 @@ class ISaveFile;
 class IScenarioNotice;
 class IScriptGraphics;
 class IScriptHost;
+class IScriptPopups;
 class ISoundIdle;
 class ISoundManager;
 
@@ -33,6 +34,7 @@ struct ScriptLinks {
   ISoundSystem* soundSystem = nullptr;       // the loads, and the manager behind it
   IMidiPlayer* midi = nullptr;
   IMixerVolume* mixer = nullptr;
+  IScriptPopups* popups = nullptr;           // the text popups and the item popup
 };
 
 }  // namespace engine

@@ -45,13 +45,16 @@ CLayerManager::CLayerManager(EngineContext& ctx, WindowSetMaker make_windows)
     : ctx_(ctx), make_windows_(std::move(make_windows)) {
   m_mmx = ctx.settings.m_mmxAvailable;
   make_font_ = [](const plat::FontRequest& req) { return plat::Fonts().CreateFont(req); };
+  ctx_.windows.layers = this;
 }
 
 CLayerManager::~CLayerManager() {
+  // The windows go while the panels can still reach the layers.
   m_messageWindows.reset();
   for (auto& l : m_layers) l.reset();
   m_transitionPicture.reset();
   m_gsf.reset();
+  if (ctx_.windows.layers == this) ctx_.windows.layers = nullptr;
 }
 
 bool CLayerManager::Init() {
@@ -542,22 +545,172 @@ void CLayerManager::UpdateMessageWindows() {
   if (m_messageWindows) m_messageWindows->UpdateAll();
 }
 
-uint32_t CLayerManager::GetMessageWindowStatus() { return m_messageWindows ? m_messageWindows->Status() : 0; }
+bool CLayerManager::IsMessageWindowWaitingForClick() {
+  return m_messageWindows && m_messageWindows->IsAnyInClickWait();
+}
+
+void CLayerManager::HideMessageWindow(int32_t i, bool hide) {
+  if (m_messageWindows) m_messageWindows->HideMessageWindow(i, hide);
+}
+
+int32_t CLayerManager::GetMessageWindowState(int32_t i) {
+  return m_messageWindows ? m_messageWindows->GetMessageWindowState(i) : 0;
+}
+
+void CLayerManager::MoveMessageWindow(int32_t i, int32_t x, int32_t y) {
+  if (m_messageWindows) m_messageWindows->MoveMessageWindow(i, x, y);
+}
+
+bool CLayerManager::LoadMessageWindowImages(int32_t i, const char* frame, const char* buttons, const char* hit_mask, const char* indicator) {
+  return m_messageWindows ? m_messageWindows->LoadMessageWindowImages(i, frame, buttons, hit_mask, indicator) : false;
+}
+
+void CLayerManager::SetMessageWindowString(int32_t i, int32_t slot, const char* text, int32_t length) {
+  if (m_messageWindows) m_messageWindows->SetMessageWindowString(i, slot, text, length);
+}
+
+void CLayerManager::SetMessageWindowTextSpeed(int32_t i, int32_t delay) {
+  if (m_messageWindows) m_messageWindows->SetMessageWindowTextSpeed(i, delay);
+}
+
+void CLayerManager::SetMessageWindowFontSize(int32_t i, int32_t size) {
+  if (m_messageWindows) m_messageWindows->SetMessageWindowFontSize(i, size);
+}
+
+void CLayerManager::SetMessageWindowFontStyle(int32_t i, uint32_t bits) {
+  if (m_messageWindows) m_messageWindows->SetMessageWindowFontStyle(i, bits);
+}
+
+void CLayerManager::OpenMessageWindow(int32_t i) {
+  if (m_messageWindows) m_messageWindows->OpenMessageWindow(i);
+}
+
+void CLayerManager::OpenMessageWindowWithSlide(int32_t i, int32_t duration) {
+  if (m_messageWindows) m_messageWindows->OpenMessageWindowWithSlide(i, duration);
+}
+
+void CLayerManager::CloseMessageWindow(int32_t i) {
+  if (m_messageWindows) m_messageWindows->CloseMessageWindow(i);
+}
+
+void CLayerManager::CloseMessageWindowWithSlide(int32_t i, int32_t duration) {
+  if (m_messageWindows) m_messageWindows->CloseMessageWindowWithSlide(i, duration);
+}
+
+void CLayerManager::ShowMessageText(int32_t i, const uint8_t* stream, int32_t length) {
+  if (m_messageWindows) m_messageWindows->ShowMessageText(i, stream, length);
+}
+
+void CLayerManager::SetMessageTextArea(int32_t i, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (m_messageWindows) m_messageWindows->SetMessageTextArea(i, left, top, right, bottom);
+}
+
+void CLayerManager::SetMessageWindowFacePosition(int32_t i, int32_t x, int32_t y) {
+  if (m_messageWindows) m_messageWindows->SetMessageWindowFacePosition(i, x, y);
+}
+
+void CLayerManager::CloseAllMessageWindows() {
+  if (m_messageWindows) m_messageWindows->CloseAllMessageWindows();
+}
+
+void CLayerManager::CancelAllMessageWindowWaits() {
+  if (m_messageWindows) m_messageWindows->CancelAllMessageWindowWaits();
+}
+
+void CLayerManager::RefreshMessageWindowFaces() {
+  if (m_messageWindows) m_messageWindows->RefreshMessageWindowFaces();
+}
+
+bool CLayerManager::IsAnyMessageWindowSliding() {
+  return m_messageWindows ? m_messageWindows->IsAnyMessageWindowSliding() : false;
+}
+
+void CLayerManager::MessageWindowsLButtonDown(uint32_t flags, int32_t x, int32_t y) {
+  if (m_messageWindows) m_messageWindows->MessageWindowsLButtonDown(flags, x, y);
+}
+
+void CLayerManager::MessageWindowsLButtonUp(uint32_t flags, int32_t x, int32_t y) {
+  if (m_messageWindows) m_messageWindows->MessageWindowsLButtonUp(flags, x, y);
+}
+
+void CLayerManager::MessageWindowsMouseMove(uint32_t flags, int32_t x, int32_t y) {
+  if (m_messageWindows) m_messageWindows->MessageWindowsMouseMove(flags, x, y);
+}
+
+void CLayerManager::MessageWindowsKeyDown(uint32_t key) {
+  if (m_messageWindows) m_messageWindows->MessageWindowsKeyDown(key);
+}
+
+void CLayerManager::MessageWindowsKeyUp(uint32_t key) {
+  if (m_messageWindows) m_messageWindows->MessageWindowsKeyUp(key);
+}
+
+void CLayerManager::SetMessageWindowsPointer(const plat::Point* point) {
+  if (m_messageWindows) m_messageWindows->SetMessageWindowsPointer(point);
+}
+
+void CLayerManager::AddMessageWindowVoicePrefix(int32_t list, const char* name) {
+  if (m_messageWindows) m_messageWindows->AddMessageWindowVoicePrefix(list, name);
+}
+
+void CLayerManager::SetLogSpeakerDefault(uint8_t speaker) {
+  if (m_messageWindows) m_messageWindows->SetLogSpeakerDefault(speaker);
+}
+
+bool CLayerManager::HasLogHistory() {
+  return m_messageWindows ? m_messageWindows->HasLogHistory() : false;
+}
+
+void CLayerManager::ClearTextLog() {
+  if (m_messageWindows) m_messageWindows->ClearTextLog();
+}
+
+void CLayerManager::RelayoutLog() {
+  if (m_messageWindows) m_messageWindows->RelayoutLog();
+}
+
+int32_t CLayerManager::GetLogPageCount() {
+  return m_messageWindows ? m_messageWindows->GetLogPageCount() : 0;
+}
+
+bool CLayerManager::GetLogVoiceName(int32_t page, std::string& out) {
+  return m_messageWindows ? m_messageWindows->GetLogVoiceName(page, out) : false;
+}
+
+uint32_t CLayerManager::GetMessageWindowStatus() {
+  return m_messageWindows ? m_messageWindows->GetMessageWindowStatus() : 0;
+}
 
 void CLayerManager::SetMessageWindowStatus(uint32_t value) {
-  if (m_messageWindows) m_messageWindows->SetStatus(value);
+  if (m_messageWindows) m_messageWindows->SetMessageWindowStatus(value);
 }
 
 void CLayerManager::SetMessageWindowStyleFlag(int32_t window, int32_t which, bool value, bool recreate) {
-  if (m_messageWindows) m_messageWindows->SetStyleFlag(window, which, value, recreate);
+  if (m_messageWindows) m_messageWindows->SetMessageWindowStyleFlag(window, which, value, recreate);
 }
 
 void CLayerManager::SetMessageWindowTextColor(int32_t window, int32_t slot, uint32_t colour) {
-  if (m_messageWindows) m_messageWindows->SetTextColor(window, slot, colour);
+  if (m_messageWindows) m_messageWindows->SetMessageWindowTextColor(window, slot, colour);
 }
 
-bool CLayerManager::IsMessageWindowWaitingForClick() {
-  return m_messageWindows && m_messageWindows->IsAnyInClickWait();
+CSurface* CLayerManager::GetMessageWindowFrameImage(int32_t i) {
+  return m_messageWindows ? m_messageWindows->GetFrameImage(i) : nullptr;
+}
+
+bool CLayerManager::DrawLogMessage(int32_t n, int32_t x, int32_t y, CSurface* target, plat::Rect* bounds,
+                                   int32_t size, uint32_t color, uint32_t shadow_color, int32_t bold,
+                                   int32_t spacing) {
+  return m_messageWindows &&
+         m_messageWindows->DrawLogMessage(n, x, y, target, bounds, size, color, shadow_color, bold, spacing);
+}
+
+void CLayerManager::CrossFadeToBackBuffer(const CSurface& source, const plat::Rect& area, plat::Point dest,
+                                          uint32_t ms, int32_t no_skip) {
+  IPanelScreens* screens = ctx_.windows.screens;
+  CSurface* back = screens ? screens->BackBuffer() : nullptr;
+  if (!back) return;
+  back->Blit(dest, source, area);
+  Repaint(plat::Rect{dest.x, dest.y, dest.x + area.Width(), dest.y + area.Height()});
 }
 
 }  // namespace engine

@@ -23,6 +23,7 @@
 #include "engine/engine_objects.h"
 #include "engine/message_window_set.h"
 #include "engine/script_graphics.h"
+#include "engine/window_services.h"
 #include "graphics/frame_player.h"
 #include "graphics/region.h"
 #include "graphics/surface.h"
@@ -83,7 +84,9 @@ struct TransitionWork {
   CSurface* screen = nullptr;
 };
 
-class CLayerManager : public ILayerManager, public IScriptGraphics {
+// It also serves the panels (engine/window_services.h): while it exists it is
+// the engine context's IPanelLayers.
+class CLayerManager : public ILayerManager, public IScriptGraphics, public IPanelLayers {
  public:
   static constexpr int32_t kLayerCount = 128;
 
@@ -115,7 +118,7 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
 
   // ---- Layers -------------------------------------------------------------
   // The surface of layer n (modulo 128), null when absent or n < 0.
-  CSurface* Layer(int32_t n) const;
+  CSurface* Layer(int32_t n) const override;
   CSurface* LayerSurface(int32_t n) const override { return Layer(n); }
   // Replaces layer n (0..127) by `surface` (may be null); no repaint.
   void SetLayer(int32_t n, std::unique_ptr<CSurface> surface);
@@ -168,7 +171,7 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
   void DrawScreenRect(int32_t left, int32_t top, int32_t right, int32_t bottom, DrawContext& dc, int32_t dx,
                       int32_t dy);
   // A copy of the screen with the message windows; null when it cannot be made.
-  std::unique_ptr<CSurface> CaptureScreen();
+  std::unique_ptr<CSurface> CaptureScreen() override;
   // Repaints `layer_rect` (visible-layer coordinates) when the screen shows
   // that layer.
   void RepaintLayerRect(int32_t layer, const plat::Rect& layer_rect);
@@ -248,12 +251,54 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
   // ---- Message windows ------------------------------------------------------
   void HideAllMessageWindows(bool hide) override;
   int32_t GetMessageWindowsState() override;
+  // Each passes the operation on to the set (nothing, 0 or false without one).
+  void HideMessageWindow(int32_t i, bool hide) override;
+  int32_t GetMessageWindowState(int32_t i) override;
+  void MoveMessageWindow(int32_t i, int32_t x, int32_t y) override;
+  bool LoadMessageWindowImages(int32_t i, const char* frame, const char* buttons, const char* hit_mask, const char* indicator) override;
+  void SetMessageWindowString(int32_t i, int32_t slot, const char* text, int32_t length) override;
+  void SetMessageWindowTextSpeed(int32_t i, int32_t delay) override;
+  void SetMessageWindowFontSize(int32_t i, int32_t size) override;
+  void SetMessageWindowFontStyle(int32_t i, uint32_t bits) override;
+  void OpenMessageWindow(int32_t i) override;
+  void OpenMessageWindowWithSlide(int32_t i, int32_t duration) override;
+  void CloseMessageWindow(int32_t i) override;
+  void CloseMessageWindowWithSlide(int32_t i, int32_t duration) override;
+  void ShowMessageText(int32_t i, const uint8_t* stream, int32_t length) override;
+  void SetMessageTextArea(int32_t i, int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+  void SetMessageWindowFacePosition(int32_t i, int32_t x, int32_t y) override;
+  void CloseAllMessageWindows() override;
+  void CancelAllMessageWindowWaits() override;
+  void RefreshMessageWindowFaces() override;
+  bool IsAnyMessageWindowSliding() override;
+  void MessageWindowsLButtonDown(uint32_t flags, int32_t x, int32_t y) override;
+  void MessageWindowsLButtonUp(uint32_t flags, int32_t x, int32_t y) override;
+  void MessageWindowsMouseMove(uint32_t flags, int32_t x, int32_t y) override;
+  void MessageWindowsKeyDown(uint32_t key) override;
+  void MessageWindowsKeyUp(uint32_t key) override;
+  void SetMessageWindowsPointer(const plat::Point* point) override;
+  void AddMessageWindowVoicePrefix(int32_t list, const char* name) override;
+  void SetLogSpeakerDefault(uint8_t speaker) override;
+  bool HasLogHistory() override;
+  void ClearTextLog() override;
+  void RelayoutLog() override;
+  int32_t GetLogPageCount() override;
+  bool GetLogVoiceName(int32_t page, std::string& out) override;
   uint32_t GetMessageWindowStatus() override;
   void SetMessageWindowStatus(uint32_t value) override;
   void SetMessageWindowStyleFlag(int32_t window, int32_t which, bool value, bool recreate) override;
   void SetMessageWindowTextColor(int32_t window, int32_t slot, uint32_t colour) override;
   void UpdateMessageWindows() override;
   bool IsMessageWindowWaitingForClick() override;
+  CSurface* GetMessageWindowFrameImage(int32_t i) override;
+  bool DrawLogMessage(int32_t n, int32_t x, int32_t y, CSurface* target, plat::Rect* bounds, int32_t size,
+                      uint32_t color, uint32_t shadow_color, int32_t bold, int32_t spacing) override;
+
+  // ---- The panels' timed fade --------------------------------------------------
+  // Until the fades come, the picture is there at once: copied onto the
+  // screen manager's copy of the screen and repainted.
+  void CrossFadeToBackBuffer(const CSurface& source, const plat::Rect& area, plat::Point dest, uint32_t ms,
+                             int32_t no_skip) override;
 
   // ---- Text on layers (layer_text.cpp) ------------------------------------------
   void SetTextSize(int32_t height) override;
@@ -268,13 +313,14 @@ class CLayerManager : public ILayerManager, public IScriptGraphics {
   // Strings for the panels and the text log: false when a pointer is null,
   // else `out` = (x, y, x + bytes x height, y + height + extra).
   bool DrawPanelText(CSurface* surface, int32_t x, int32_t y, const char* text, bool antialias, plat::Rect* out,
-                     int32_t height);
+                     int32_t height) override;
   bool DrawPanelTextEx(CSurface* surface, int32_t x, int32_t y, const char* text, bool antialias, plat::Rect* out,
                        int32_t height, int32_t spacing, int32_t extra_height);
   // `color`: red in bits 16..23, green 8..15, blue 0..7.
   bool DrawPanelTextColored(CSurface* surface, int32_t x, int32_t y, const char* text, bool antialias, plat::Rect* out,
-                            int32_t height, uint32_t color, int32_t bold);
-  int32_t MeasurePanelText(CSurface* surface, const char* text, int32_t height, int32_t spacing, int32_t bold);
+                            int32_t height, uint32_t color, int32_t bold) override;
+  int32_t MeasurePanelText(CSurface* surface, const char* text, int32_t height, int32_t spacing,
+                           int32_t bold) override;
   // The font of a text operation, null when none can be made.
   std::unique_ptr<plat::Font> MakeTextFont(int32_t height, int32_t bold, int32_t italic);
 

@@ -25,6 +25,7 @@ const OpcodeTable& KolvenOpcodeTable() {
     AddSaveCommands(t);
     AddGraphicsCommands(t);
     AddSoundCommands(t);
+    AddMessageCommands(t);
     return t;
   }();
   return table;

@@ -60,6 +60,7 @@ void AddSystemCommands(OpcodeTable& table);   // system settings and engine stat
 void AddSaveCommands(OpcodeTable& table);     // persistent records, save and load
 void AddGraphicsCommands(OpcodeTable& table); // layers, text on layers, transitions, scroll view, shake, animation
 void AddSoundCommands(OpcodeTable& table);    // music, sound effects, voice; the output rate; the save thumbnail
+void AddMessageCommands(OpcodeTable& table);  // message windows, popups, volumes, text log, read marks
 
 // KOLVEN's table (built once).
 const OpcodeTable& KolvenOpcodeTable();

@@ -45,7 +45,16 @@ CScriptContext::CScriptContext(std::unique_ptr<IDataSet> scenarios, const Script
   CheckScenarioSet(ScenarioBaseName());
 }
 
-CScriptContext::~CScriptContext() = default;
+CScriptContext::~CScriptContext() {
+  EngineContext* ctx = EngineContext::Current();
+  if (ctx && ctx->windows.script == &m_messageLink) ctx->windows.script = nullptr;
+}
+
+void CScriptContext::Connect(const ScriptLinks& links) {
+  SetLinks(links);
+  ReadPersistentCounts();
+  if (EngineContext* ctx = EngineContext::Current()) ctx->windows.script = &m_messageLink;
+}
 
 void CScriptContext::CheckScenarioSet(std::string_view base) {
   if (m_scenarioArchives && !m_scenarioArchives->IsEmpty()) return;

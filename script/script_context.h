@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/engine_objects.h"
+#include "script/message_script_link.h"
 #include "script/script_core.h"
 
 namespace engine {
@@ -48,11 +49,8 @@ class CScriptContext : public ScriptCore, public IScriptContext {
   void SetVoiceState(uint8_t state) override { ScriptCore::SetVoiceState(state); }
 
   // IScriptContext.
-  // The links, and the persistent records' counts from the save file.
-  void Connect(const ScriptLinks& links) override {
-    SetLinks(links);
-    ReadPersistentCounts();
-  }
+  // Also gives the message windows their side of the script.
+  void Connect(const ScriptLinks& links) override;
   bool HasCodeBlock() const override { return HasScenarioBuffer(); }
   void WritePersistentData() override { SaveSystemData(); }
   void PausePlayTimer(bool pause) override { ScriptCore::PausePlayTimer(pause); }
@@ -64,15 +62,14 @@ class CScriptContext : public ScriptCore, public IScriptContext {
   // KOLVEN's own fields (their commands come with the command handlers).
   char m_popupReturnName[kNameSize] = {};
   uint32_t m_popupReturnOffset = 0;
-  uint32_t m_markedMessage = 0;
-  uint8_t m_markPending = 0;
   char m_voiceName[260] = {};
   char m_savedVoiceName[260] = {};
   uint32_t m_confirmResultVariable = 0;
-  int32_t m_choiceWindow = -1;
 
  private:
   void CheckScenarioSet(std::string_view base);
+
+  ScriptMessageLink m_messageLink{*this};
 };
 
 }  // namespace engine

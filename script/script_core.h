@@ -330,6 +330,11 @@ class ScriptCore {
   uint16_t m_inputKeyState = 0;
   uint16_t m_inputPrevBit = 0;
   uint8_t m_cancelWait = 0;
+  // The read mark noted for the current message (ops 163 and 164) and the
+  // window of the open choice (-1: none).
+  uint32_t m_markedMessage = 0;
+  uint8_t m_markPending = 0;
+  int32_t m_choiceWindow = -1;
   // The last screen-image request (opcode 253), cleared before each.
   ScreenImageRequest m_screenSaveRequest;
   uint32_t m_persistentFlagCount = 0;

@@ -87,12 +87,13 @@ class CSoundManager : public ISoundManager, public IStreamFileOpener {
   bool IsFadingIn(int32_t ch) const override;
   void UpdateFades(uint32_t now) override;
   void SetEffectMute(bool mute) override;
+  bool IsEffectMuted() const { return effect_mute_ != 0; }
   void SetOutputPaused(bool paused) override;
   void SetBgmMute(uint8_t mute) override;
   void SetVoiceMute(uint8_t mute);
   bool IsChannelPlaying(int32_t ch) override;
   bool IsAnyChannelPlaying() override;
-  bool IsWaitSoundPlaying();
+  bool IsWaitSoundPlaying() override;
   uint32_t GetChannelPositionMs(int32_t ch) override;
   // The stream player's file opener: each named part through the main
   // window's music lookup, the whole entry as the part.

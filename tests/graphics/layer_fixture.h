@@ -87,10 +87,10 @@ class MarkerWindows final : public IMessageWindowSet {
   int32_t WindowsState() override { return state; }
   void UpdateAll() override { ++updates; }
   bool IsAnyInClickWait() override { return click_wait; }
-  uint32_t Status() override { return status; }
-  void SetStatus(uint32_t v) override { status = v; }
-  void SetStyleFlag(int32_t, int32_t, bool, bool) override {}
-  void SetTextColor(int32_t, int32_t, uint32_t) override {}
+  uint32_t GetMessageWindowStatus() override { return status; }
+  void SetMessageWindowStatus(uint32_t v) override { status = v; }
+  void SetMessageWindowStyleFlag(int32_t, int32_t, bool, bool) override {}
+  void SetMessageWindowTextColor(int32_t, int32_t, uint32_t) override {}
 
   bool create_ok = true;
   plat::Rect marker;
@@ -182,10 +182,10 @@ class LayerFixture : public ::testing::Test {
     int32_t WindowsState() override { return m_->WindowsState(); }
     void UpdateAll() override { m_->UpdateAll(); }
     bool IsAnyInClickWait() override { return m_->IsAnyInClickWait(); }
-    uint32_t Status() override { return m_->Status(); }
-    void SetStatus(uint32_t v) override { m_->SetStatus(v); }
-    void SetStyleFlag(int32_t w, int32_t k, bool v, bool r) override { m_->SetStyleFlag(w, k, v, r); }
-    void SetTextColor(int32_t w, int32_t k, uint32_t c) override { m_->SetTextColor(w, k, c); }
+    uint32_t GetMessageWindowStatus() override { return m_->GetMessageWindowStatus(); }
+    void SetMessageWindowStatus(uint32_t v) override { m_->SetMessageWindowStatus(v); }
+    void SetMessageWindowStyleFlag(int32_t w, int32_t k, bool v, bool r) override { m_->SetMessageWindowStyleFlag(w, k, v, r); }
+    void SetMessageWindowTextColor(int32_t w, int32_t k, uint32_t c) override { m_->SetMessageWindowTextColor(w, k, c); }
 
    private:
     std::shared_ptr<MarkerWindows> m_;

@@ -1,0 +1,54 @@
+// The message window's text interpreter fed with any coded text stream (the
+// scenario's text instructions): the first bytes choose the language, the
+// font size and the text area; the rest is the stream, typed at once with a
+// click at every click wait until it ends or the updates run out. The
+// window has no surfaces, so only the reading and the pen's moves run.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "engine/engine_context.h"
+#include "graphics/layer_manager.h"
+#include "platform/headless/headless_platform.h"
+#include "windows/message_window.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3 || size > 259) return 0;  // a stream of at most 256 bytes
+  // One platform for the whole run: the window reads its pointer and keys.
+  static plat::HeadlessPlatform* platform = [] {
+    plat::HeadlessOptions o;
+    o.log_boxes = false;
+    auto* p = new plat::HeadlessPlatform(o);
+    p->window().Create("fuzz", false, plat::Point{});
+    return p;
+  }();
+  engine::EngineContext ctx(platform, engine::ProgramProfile::Kolven());
+  engine::CLayerManager layers(ctx);
+  ctx.language = data[0] % 5;  // 4: a language without widths
+  engine::CMessageWindow win;
+  win.m_width = 640;
+  win.m_height = 140;
+  // No surfaces: the stream's reading is what is under test, and the window
+  // draws nothing without them.
+  win.m_configured = 1;
+  win.SetDefaultTextArea();
+  win.SetFontSize(4 + data[1] % 40);
+  win.SetTextSpeed(0);
+  win.SetStringSlot(1, "\x82\x60\x82");
+  win.OpenForText();
+  if (data[2] & 1) win.SetTextArea(0, 0, data[2], 140);
+  // An exact-size copy, so a read past the stream is seen.
+  auto stream = std::make_unique<uint8_t[]>(size - 3);
+  for (size_t i = 3; i < size; ++i) stream[i - 3] = data[i];
+  win.ShowText(stream.get(), static_cast<int32_t>(size - 3));
+  stream.reset();
+  for (int i = 0; i < 32 && win.m_waitState != engine::CMessageWindow::kIdle; ++i) {
+    ctx.app.m_idleClock += 16;
+    win.Update();
+    if (win.IsInClickWait()) {
+      win.OnLButtonDown(0, 10, 400);
+      win.OnLButtonUp(0, 10, 400);
+    }
+  }
+  return 0;
+}

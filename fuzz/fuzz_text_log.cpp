@@ -1,0 +1,76 @@
+// The text log fed with scenario text: any bytes as text (with the tab that
+// tags look for), any sizes, styles, faces and voice names, message starts,
+// clears, layouts, page reads and page drawing in any order.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/engine_context.h"
+#include "graphics/layer_manager.h"
+#include "graphics/surface.h"
+#include "windows/message_log_layer.h"
+
+namespace {
+
+class Reader {
+ public:
+  Reader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
+  bool More() const { return p_ < end_; }
+  uint8_t Byte() { return p_ < end_ ? *p_++ : 0; }
+  std::string Bytes(size_t n) {
+    std::string s;
+    while (n-- && p_ < end_) s.push_back(static_cast<char>(*p_++));
+    return s;  // zero-terminated by the string
+  }
+
+ private:
+  const uint8_t* p_;
+  const uint8_t* end_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  engine::EngineContext ctx(nullptr, engine::ProgramProfile::Kolven());
+  engine::CLayerManager layers(ctx);  // the log draws its pages with the layer manager's strings
+  engine::CMessageLogLayer log;
+  engine::CSurface target;
+  if (!target.Create(96, 64, 0)) return 0;
+  Reader in(data, size);
+  int draws = 0;
+  while (in.More()) {
+    switch (in.Byte() % 6) {
+      case 0: {
+        const size_t length = in.Byte() % 40;
+        const int32_t text_size = static_cast<int8_t>(in.Byte());
+        const int32_t style = in.Byte();
+        const int32_t face = static_cast<int16_t>(in.Byte() | in.Byte() << 8);
+        const std::string voice = in.Bytes(in.Byte() % 24);
+        const std::string text = in.Bytes(length);
+        log.AppendLog(text.c_str(), text_size, style, face, 1, voice.c_str());
+        break;
+      }
+      case 1: log.BeginMessage(); break;
+      case 2: log.ClearLog(); break;
+      case 3: {
+        log.Relayout();
+        engine::CTextLogLine line;
+        std::string voice;
+        for (int32_t n = -1; n <= log.GetPageCount(); ++n) {
+          log.GetLine(n, line);
+          log.GetVoiceName(n, voice);
+        }
+        break;
+      }
+      case 4: log.HasLogHistory(); break;
+      case 5: {
+        const int32_t page = in.Byte() % (log.GetPageCount() + 1);
+        const int32_t text_size = in.Byte() % 40;
+        plat::Rect bounds;
+        if (draws++ < 4) log.DrawMessage(page, 2, 2, &target, &bounds, text_size, 0xFFFFFF, 0, 1, 2);
+        break;
+      }
+    }
+  }
+  return 0;
+}
