@@ -36,6 +36,7 @@ class EngineFactory {
   virtual std::unique_ptr<CCursorSet> CreateCursorSet(plat::Window& window, IDataSet* data) = 0;
   virtual std::unique_ptr<IPopupMenu> CreatePopupMenu() = 0;
   virtual std::unique_ptr<IScreenManager> CreateScreenManager() = 0;
+  virtual std::unique_ptr<IScreenImageExport> CreateScreenImageExport() = 0;
   virtual std::unique_ptr<IItemPopup> CreateItemPopup() = 0;
   // Text popup n (0..4).
   virtual std::unique_ptr<IPopupWindow> CreateTextPopup(int32_t n) = 0;
@@ -65,6 +66,7 @@ class KolvenFactory : public EngineFactory {
   std::unique_ptr<CCursorSet> CreateCursorSet(plat::Window& window, IDataSet* data) override;
   std::unique_ptr<IPopupMenu> CreatePopupMenu() override;
   std::unique_ptr<IScreenManager> CreateScreenManager() override;
+  std::unique_ptr<IScreenImageExport> CreateScreenImageExport() override;
   std::unique_ptr<IItemPopup> CreateItemPopup() override;
   std::unique_ptr<IPopupWindow> CreateTextPopup(int32_t n) override;
   std::unique_ptr<IPopupWindow> CreateLogWindow() override;

@@ -6,6 +6,7 @@
 #include "graphics/layer_manager.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "script/script_context.h"
 #include "sound/midi_player.h"
 #include "sound/mixer_volume.h"
 #include "sound/panel_sound.h"
@@ -48,9 +49,7 @@ std::unique_ptr<IArchiveSet> KolvenFactory::CreateArchiveSet(ArchiveKind) {
 
 std::unique_ptr<ISaveFile> KolvenFactory::CreateSaveFile() { return std::make_unique<StandInSaveFile>(); }
 
-std::unique_ptr<IScriptContext> KolvenFactory::CreateScriptContext() {
-  return std::make_unique<StandInScriptContext>();
-}
+std::unique_ptr<IScriptContext> KolvenFactory::CreateScriptContext() { return std::make_unique<CScriptContext>(); }
 
 std::unique_ptr<CCursorSet> KolvenFactory::CreateCursorSet(plat::Window& window, IDataSet* data) {
   return std::make_unique<CCursorSet>(window, data);
@@ -60,6 +59,10 @@ std::unique_ptr<IPopupMenu> KolvenFactory::CreatePopupMenu() { return std::make_
 
 std::unique_ptr<IScreenManager> KolvenFactory::CreateScreenManager() {
   return std::make_unique<StandInScreenManager>();
+}
+
+std::unique_ptr<IScreenImageExport> KolvenFactory::CreateScreenImageExport() {
+  return std::make_unique<StandInScreenImageExport>();
 }
 
 std::unique_ptr<IItemPopup> KolvenFactory::CreateItemPopup() { return std::make_unique<StandInPopup>(); }

@@ -5,6 +5,7 @@
 #include "app/engine_app.h"
 #include "engine/private_messages.h"
 #include "engine/text_helpers.h"
+#include "engine/user_messages.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -22,13 +23,6 @@ constexpr const char* kNoSoundDevice =
     "この環境ではDirectSoundの使用ができないため、音声、効果音が再生できません。続行しますか？";
 // String 30017.
 constexpr const char* kArchiveUnusable = "連結ファイル %s が使用できません。";
-
-// "%s" of a CP932 format replaced by `arg` (no other conversions).
-std::string FormatS(const std::string& format, const std::string& arg) {
-  size_t at = format.find("%s");
-  if (at == std::string::npos) return format;
-  return format.substr(0, at) + arg + format.substr(at + 2);
-}
 
 }  // namespace
 
@@ -64,6 +58,7 @@ CMainWnd::~CMainWnd() {
   if (m_popupMenu) m_popupMenu->Destroy();
   m_popupMenu.reset();
   m_shellBars.clear();
+  m_screenExport.reset();
   m_screens.reset();
   m_saveFile.reset();
   if (ctx_.host == this) ctx_.host = nullptr;
@@ -119,11 +114,11 @@ bool CMainWnd::OnCreate() {
   m_mixer->SetVolume(0, 255);
   if (!(m_layers = factory_->CreateLayerManager()) || !m_layers->Init()) return false;
   if (!OpenImageArchive()) return false;
-  OpenArchiveSet(m_midiArchives, kArchiveMidi, 1, "MID");
-  OpenArchiveSet(m_musicArchives, kArchiveMusic, 1, "ogg");
-  OpenArchiveSet(m_effectArchives, kArchiveEffect, 1, "ogg");
-  OpenArchiveSet(m_voiceArchives, kArchiveVoice, 2, "ogg");
-  OpenArchiveSet(m_dataArchives, kArchiveData, 1, "");
+  OpenArchiveSet(m_midiArchives, kArchiveMidi);
+  OpenArchiveSet(m_musicArchives, kArchiveMusic);
+  OpenArchiveSet(m_effectArchives, kArchiveEffect);
+  OpenArchiveSet(m_voiceArchives, kArchiveVoice);
+  OpenArchiveSet(m_dataArchives, kArchiveData);
   if (!m_midiArchives || !m_musicArchives || !m_effectArchives || !m_voiceArchives || !m_dataArchives)
     return false;
   if ((m_panelSound = factory_->CreatePanelSound(m_sound.get(), m_effectArchives.get(), m_voiceArchives.get())))
@@ -142,7 +137,20 @@ bool CMainWnd::OnCreate() {
   if (!(m_popupMenu = factory_->CreatePopupMenu())) return false;
   if (!(m_screens = factory_->CreateScreenManager())) return false;
   m_screens->Init();
+  if (!(m_screenExport = factory_->CreateScreenImageExport())) return false;
+  ConnectScript();
   return true;
+}
+
+void CMainWnd::ConnectScript() {
+  ScriptLinks links;
+  links.sound = sound();
+  links.cursors = m_cursorSet.get();
+  links.host = this;
+  links.messages = m_layers.get();
+  links.movie = m_movie.get();
+  links.save = m_saveFile.get();
+  m_script->Connect(links);
 }
 
 bool CMainWnd::CreateSoundSystem() {
@@ -171,16 +179,25 @@ bool CMainWnd::CreateSoundSystem() {
 bool CMainWnd::OpenImageArchive() {
   const std::string& base = ctx_.app.m_archiveNames[kArchiveImage];
   if (!(m_imageArchive = factory_->CreateImageArchive())) return false;
-  if (m_imageArchive->Open(ctx_.app.m_dataFolders[1], base, "GGD") && !m_imageArchive->IsEmpty())
+  if (OpenSetOf(*m_imageArchive, kArchiveImage, base) && !m_imageArchive->IsEmpty())
     return true;
-  ShowMessage(FormatS(Sjis(kArchiveUnusable), base), plat::kBoxOk | plat::kBoxIconStop);
+  ShowMessage(FormatText(Sjis(kArchiveUnusable), base), plat::kBoxOk | plat::kBoxIconStop);
   return false;
 }
 
-void CMainWnd::OpenArchiveSet(std::unique_ptr<IArchiveSet>& slot, ArchiveKind kind, size_t folder,
-                              const char* ext) {
+void CMainWnd::OpenArchiveSet(std::unique_ptr<IArchiveSet>& slot, ArchiveKind kind) {
   slot = factory_->CreateArchiveSet(kind);
-  if (slot) slot->Open(ctx_.app.m_dataFolders[folder], ctx_.app.m_archiveNames[static_cast<size_t>(kind)], ext);
+  if (slot) OpenSetOf(*slot, kind, ctx_.app.m_archiveNames[static_cast<size_t>(kind)]);
+}
+
+bool CMainWnd::OpenSetOf(IArchiveSet& set, ArchiveKind kind, const std::string& base) {
+  // The voices have their own data folder; each kind its default extension.
+  const size_t folder = kind == kArchiveVoice ? 2 : 1;
+  const char* ext = kind == kArchiveImage  ? "GGD"
+                    : kind == kArchiveMidi ? "MID"
+                    : kind == kArchiveData ? ""
+                                           : "ogg";
+  return set.Open(ctx_.app.m_dataFolders[folder], base, ext);
 }
 
 std::filesystem::path CMainWnd::DataFolderPath(size_t n) const {
@@ -241,10 +258,14 @@ void CMainWnd::HandleMessage(const plat::Message& m) {
     case K::kKeyDown:
     case K::kSysKeyDown:
       if (kb) kb->KeyDown(m.code);
+      // Enter held is the key byte the click waits poll (with Alt it is the
+      // window-mode accelerator instead).
+      if (m.kind == K::kKeyDown && m.code == plat::kVkReturn) m_enterHeld = 1;
       break;
     case K::kKeyUp:
     case K::kSysKeyUp:
       if (kb) kb->KeyUp(m.code);
+      if (m.code == plat::kVkReturn) m_enterHeld = 0;
       break;
     case K::kButtonDown:
     case K::kButtonUp: {
@@ -544,6 +565,11 @@ void CMainWnd::OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam
       if (FullScreen()) w.SetTopmost(true);
       break;
     }
+    case kMsgScreenImage:
+      if (m_screenRequests.empty()) break;
+      if (m_screenExport) m_screenExport->HandleRequest(m_screenRequests.front());
+      m_screenRequests.pop_front();
+      break;
     default:
       break;
   }
@@ -615,6 +641,103 @@ void CMainWnd::KeepPropertySheetOnTop() {
 void CMainWnd::SetCursorClip(const std::optional<plat::Rect>& area) {
   m_cursorClip = area;
   ctx_.platform->window().ClipCursor(area ? *area : plat::Rect{});
+}
+
+// ---------------------------------------------------------------------------
+// What the script asks of the window.
+
+uint32_t CMainWnd::JoystickButtons() { return m_screens ? m_screens->JoystickButtons() : 0; }
+
+void CMainWnd::ClearInputBytes() {
+  m_buttonDown[0] = 0;
+  m_enterHeld = 0;
+}
+
+bool CMainWnd::IsSystemScreenOpen() { return m_screens && m_screens->IsAnyScreenOpen(); }
+
+void CMainWnd::CommitScreens() {
+  if (m_screens) m_screens->CommitAll();
+}
+
+bool CMainWnd::IsMidiFading() { return m_midi && m_midi->IsFading(); }
+
+void CMainWnd::SetMenuEnable(MenuEnable item, bool on) {
+  if (item >= 0 && static_cast<size_t>(item) < m_menuEnables.size())
+    m_menuEnables[static_cast<size_t>(item)] = on ? 1 : 0;
+}
+
+int32_t CMainWnd::RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  plat::Platform& p = *ctx_.platform;
+  plat::Window& w = p.window();
+  const bool full = FullScreen();
+  std::array<uint8_t, 2> volumes{};
+  std::array<bool, 2> remembered{};
+  if (!full) {
+    w.Hide();
+  } else {
+    m_modal = 1;
+    for (int32_t line = 0; line < 2; ++line) {
+      if (!m_mixer || !m_mixer->HasLine(line)) continue;
+      volumes[static_cast<size_t>(line)] = m_mixer->ReadVolume(line);
+      remembered[static_cast<size_t>(line)] = true;
+    }
+  }
+  // The sound device stays ours: the channels keep what they hold and are
+  // only silent while the program runs.
+  ISoundManager* sm = sound();
+  if (sm) sm->SetOutputPaused(true);
+  int code = -1;
+  const pid_t pid = p.processes().Start(program, args, ctx_.app.m_programFolder);
+  if (pid >= 0) {
+    bool ended = false;
+    code = 0;
+    // Waits of 30 ms for the program, the window's messages handled between
+    // them; a quit stops the waiting (the program goes on by itself).
+    app_.RunModalLoop([this](const plat::Message& m) { HandleMessage(m); },
+                      [&] {
+                        if (!ended) ended = p.WaitForChild(pid, 30, &code);
+                        return ended;
+                      });
+  }
+  if (sm) sm->SetOutputPaused(false);
+  if (!w.Exists()) return pid >= 0 ? code : -1;
+  for (int32_t line = 0; line < 2; ++line)
+    if (remembered[static_cast<size_t>(line)]) m_mixer->SetVolume(line, volumes[static_cast<size_t>(line)]);
+  if (full) m_modal = 0;
+  SetDisplayMode(full ? 1 : 0, 0);
+  w.Show();
+  RepaintRect(plat::kScreenRect);
+  w.Raise();
+  if (!full) {
+    w.SetTopmost(true);
+    w.SetTopmost(false);
+  }
+  return pid >= 0 ? code : -1;
+}
+
+void CMainWnd::OpenWithDesktop(const std::string& target) {
+  ctx_.platform->processes().OpenWithDesktop(target);
+  ctx_.platform->window().Raise();
+}
+
+uint32_t CMainWnd::NativeWindowId() { return ctx_.platform->window().NativeId(); }
+
+bool CMainWnd::ReopenArchiveSet(ArchiveKind kind, std::string_view base) {
+  IArchiveSet* set = archives(kind);
+  if (!set) return false;
+  // The set is opened anew in place: the objects that read from it keep it.
+  OpenSetOf(*set, kind, std::string(base));
+  return !set->IsEmpty();
+}
+
+void CMainWnd::BringToTop() { ctx_.platform->window().Raise(); }
+
+void CMainWnd::RequestScreenImage(const ScreenImageRequest& request) {
+  m_screenRequests.push_back(request);
+  plat::Message m{plat::MsgKind::kPrivate};
+  m.code = kMsgScreenImage;
+  m.wparam = request.value;
+  ctx_.platform->queue().Post(m);
 }
 
 // ---------------------------------------------------------------------------

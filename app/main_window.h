@@ -3,11 +3,13 @@
 // for the window's life and deletes them with it. It also switches between
 // window mode and full screen, follows the program's activation (pausing and
 // resuming music, movies, the play timer and the mixer), paints, shows the
-// engine's message boxes and handles its private messages.
+// engine's message boxes and handles its private messages. It is also what
+// the script asks of the window (IScriptHost).
 #pragma once
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "engine/engine_objects.h"
 #include "engine/host_window.h"
 #include "engine/idle_services.h"
+#include "engine/script_host.h"
 #include "platform/messages.h"
 #include "platform/types.h"
 
@@ -28,7 +31,7 @@ class CCursorSet;
 class CEngineApp;
 class EngineContext;
 
-class CMainWnd : public IHostWindow {
+class CMainWnd : public IHostWindow, public IScriptHost {
  public:
   // A null factory means KOLVEN's.
   explicit CMainWnd(CEngineApp& app, std::unique_ptr<EngineFactory> factory = nullptr);
@@ -89,7 +92,7 @@ class CMainWnd : public IHostWindow {
   uint32_t SaveSlotSize(bool all) const;
   uint32_t GetSaveDataOffset(bool from_header) const;
   void Reactivate(int32_t mode);
-  int32_t GetMessageWindowsState();
+  int32_t GetMessageWindowsState() override;
   void KeepPropertySheetOnTop();
   // The script's cursor confinement (client coordinates), none to free it.
   void SetCursorClip(const std::optional<plat::Rect>& area);
@@ -109,6 +112,27 @@ class CMainWnd : public IHostWindow {
   void RepaintRect(const plat::Rect& area) override;
   bool IsModal() const override { return m_modal != 0; }
 
+  // IScriptHost
+  bool IsButtonDown() const override { return m_buttonDown[0] != 0; }
+  bool IsKeyDown() const override { return m_enterHeld != 0; }
+  uint32_t JoystickButtons() override;
+  void ClearInputBytes() override;
+  bool IsSystemScreenOpen() override;
+  void CommitScreens() override;
+  bool IsMidiFading() override;
+  void SetRightButtonActive(bool on) override { m_rightButtonActive = on ? 1 : 0; }
+  void SetMenuEnable(MenuEnable item, bool on) override;
+  // Steps aside while the program runs (hidden in a window, modal in full
+  // screen, the sound paused), waits for it in a message loop and comes back.
+  int32_t RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args) override;
+  void OpenWithDesktop(const std::string& target) override;
+  uint32_t NativeWindowId() override;
+  bool ReopenArchiveSet(ArchiveKind kind, std::string_view base) override;
+  void BringToTop() override;
+  // Keeps a copy and posts the screen-image message; its handler gives the
+  // oldest copy to the screenshot export.
+  void RequestScreenImage(const ScreenImageRequest& request) override;
+
   // The engine objects (null while they do not exist).
   IScriptContext* script() { return m_script.get(); }
   ILayerManager* layers() { return m_layers.get(); }
@@ -122,6 +146,7 @@ class CMainWnd : public IHostWindow {
   IImageArchive* imageArchive() { return m_imageArchive.get(); }
   ISaveFile* saveFile() { return m_saveFile.get(); }
   IPopupMenu* popupMenu() { return m_popupMenu.get(); }
+  IScreenImageExport* screenImageExport() { return m_screenExport.get(); }
 
   uint8_t m_created = 0;
   uint8_t m_destroying = 0;
@@ -164,13 +189,17 @@ class CMainWnd : public IHostWindow {
   bool CreateSoundSystem();
   // Step 10: the image archive set; false (after the message) when it has no archive.
   bool OpenImageArchive();
-  void OpenArchiveSet(std::unique_ptr<IArchiveSet>& slot, ArchiveKind kind, size_t folder, const char* ext);
+  void OpenArchiveSet(std::unique_ptr<IArchiveSet>& slot, ArchiveKind kind);
+  // Opens `set` of `kind` over the base name in that kind's data folder.
+  bool OpenSetOf(IArchiveSet& set, ArchiveKind kind, const std::string& base);
   // The game folder's path of data folder `n` (the folder itself when it does not resolve).
   std::filesystem::path DataFolderPath(size_t n) const;
   // Puts the window back in place after a size event or a switch.
   void PlaceWindow();
   void ResumeMedia(bool play_again);
   bool FullScreen() const;
+  // Gives the script the objects around it.
+  void ConnectScript();
 
   CEngineApp& app_;
   EngineContext& ctx_;
@@ -198,6 +227,8 @@ class CMainWnd : public IHostWindow {
   std::unique_ptr<IPopupMenu> m_popupMenu;
   std::unique_ptr<IScreenManager> m_screens;
   std::unique_ptr<ISettingsSheet> m_settingsSheet;
+  std::unique_ptr<IScreenImageExport> m_screenExport;
+  std::deque<ScreenImageRequest> m_screenRequests;
   // The save file stays open for the whole run and outlives the other objects.
   std::unique_ptr<ISaveFile> m_saveFile;
 };

@@ -1,7 +1,7 @@
 // Stand-ins for the engine objects whose own classes are still to come. Each
 // honours its interface and does nothing more; the factory swaps it for the
-// real class when that exists (movie player, sound system, message windows,
-// image decoder, save file, script context, popup menu, screen manager,
+// real class when that exists (movie player, message windows, save file,
+// popup menu, screen manager, screenshot export,
 // popups).
 #pragma once
 #include <cstdint>
@@ -19,6 +19,9 @@ class EngineContext;
 class StandInMoviePlayer final : public IMoviePlayer {
  public:
   int32_t State() const override { return 255; }
+  void SetWindowRect(int32_t, int32_t, int32_t, int32_t) override {}
+  bool Open(const std::filesystem::path&) override { return false; }
+  void SetVolume(uint8_t) override {}
   bool Play() override { return false; }
   bool Pause() override { return false; }
   bool Resume() override { return false; }
@@ -33,6 +36,7 @@ class StandInSoundManager final : public ISoundManager {
   bool IsChannelPlaying(int32_t) override { return false; }
   void StopChannel(int32_t, bool) override {}
   void SetEffectMute(bool) override {}
+  void SetOutputPaused(bool) override {}
 };
 
 class StandInSoundSystem final : public ISoundSystem {
@@ -55,33 +59,12 @@ class StandInMessageWindowSet final : public IMessageWindowSet {
   bool IsAnyInClickWait() override { return false; }
 };
 
+// A save file with a new file's header that keeps nothing.
 class StandInSaveFile final : public ISaveFile {
  public:
   bool Open(const std::filesystem::path&) override { return true; }
   uint32_t HeaderFirstField() const override { return 0; }
-};
-
-// A script that never becomes ready: the program runs its idle loop until closed.
-class StandInScriptContext final : public IScriptContext {
- public:
-  uint32_t ResumeWait(uint32_t) override { return 0; }
-  uint32_t Step() override { return 1; }
-  void EndWait() override {}
-  void ClearCtrlHeldSkip() override {}
-  void SetShiftHeldSkip(uint8_t) override {}
-  int32_t GetWaitedSeChannel() override { return -1; }
-  void ClearWaitedSeChannel() override {}
-  uint8_t GetMusicKind() override { return 0; }
-  uint8_t GetChannelState(int32_t) override { return 0; }
-  void SetChannelState(int32_t, uint8_t) override {}
-  uint8_t GetVoiceState() override { return 0; }
-  void SetVoiceState(uint8_t) override {}
-  bool HasCodeBlock() const override { return true; }
-  void WritePersistentData() override {}
-  void PausePlayTimer(bool) override {}
-  uint32_t FlagCount() const override { return 2048; }
-  uint32_t VariableCount() const override { return 2048; }
-  int32_t GetWaitState() const override { return 0; }
+  uint8_t AutoModeWait() const override { return 13; }
 };
 
 class StandInPopupMenu final : public IPopupMenu {
@@ -96,6 +79,14 @@ class StandInScreenManager final : public IScreenManager {
   bool IsAnyScreenOpen() override { return false; }
   void RestoreTopScreenCursor() override {}
   void Step(uint32_t) override {}
+  void CommitAll() override {}
+  uint32_t JoystickButtons() override { return 0; }
+};
+
+// Screen-image requests go nowhere until the screenshot export is there.
+class StandInScreenImageExport final : public IScreenImageExport {
+ public:
+  void HandleRequest(const ScreenImageRequest&) override {}
 };
 
 class StandInPopup final : public IItemPopup {

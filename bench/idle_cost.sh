@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Idle cost: runs KOLVEN with the real clock on a game folder with nothing to
-# do for 10 seconds under Xvfb and prints the CPU seconds it used per wall
-# second. The goal is under 0.05 (5% of one core).
+# Idle cost: runs KOLVEN with the real clock under Xvfb on a game whose
+# scenario waits for a click, for 10 seconds, and prints the CPU seconds it
+# used per wall second. The goal is under 0.05 (5% of one core).
 #   bench/idle_cost.sh PATH/TO/kolven [SECONDS]
 set -euo pipefail
 PROG="$1"
 SECONDS_TO_RUN="${2:-10}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"; [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null' EXIT
-mkdir -p "$work/game/GGD"
+mkdir -p "$work/game/GGD" "$work/game/ISF"
 printf '[StartUpInfo]\r\nTITLE=idle-bench\r\n' >"$work/game/KOLVEN.SUF"
+# START: an 8-byte header (no labels, the complement scrambling 0x97D1), then
+# op 141 (wait for a click, plain mode) and op 0, each byte complemented.
+printf '\x08\x00\x00\x00\x97\xd1\x00\x00\x72\xf8\xff\xff\xff\xff\xff\xff\xfd' >"$work/game/ISF/START.ISF"
 if [ -z "${DISPLAY:-}" ]; then
   Xvfb :97 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   xpid=$!
@@ -20,6 +23,7 @@ export VN_INSTANCE_DIR="$work"
 "$PROG" --window "$work/game" &
 pid=$!
 sleep 1  # start-up is not idle time
+kill -0 "$pid" 2>/dev/null || { echo "the program ended early" >&2; exit 1; }
 t0=$(awk '{print $14+$15}' "/proc/$pid/stat")
 sleep "$SECONDS_TO_RUN"
 t1=$(awk '{print $14+$15}' "/proc/$pid/stat")

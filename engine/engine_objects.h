@@ -12,6 +12,9 @@
 
 #include "engine/data_sets.h"
 #include "engine/idle_services.h"
+#include "engine/message_window_service.h"
+#include "engine/script_host.h"
+#include "engine/script_links.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -28,6 +31,13 @@ class IMoviePlayer {
  public:
   virtual ~IMoviePlayer() = default;
   virtual int32_t State() const = 0;
+  // The rectangle of the game screen the movie is shown in.
+  virtual void SetWindowRect(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+  // Opens the movie file (releasing one opened before); false when it cannot
+  // be played.
+  virtual bool Open(const std::filesystem::path& path) = 0;
+  // Volume 0..255 of the next Play.
+  virtual void SetVolume(uint8_t volume) = 0;
   // Plays the opened movie, or a paused one again, into the main window.
   virtual bool Play() = 0;
   virtual bool Pause() = 0;
@@ -44,6 +54,8 @@ class IMidiPlayer : public IMidiIdle {
   virtual bool IsDeviceAvailable() const = 0;
   virtual void ClearCurrentSong() = 0;
   virtual void SetPaused(uint8_t paused) = 0;
+  // A fade-in or fade-out of the song is under way (the script waits meanwhile).
+  virtual bool IsFading() = 0;
 };
 
 // The mixer's volume lines: 0 wave output, 1 synthesizer (the MIDI line),
@@ -65,6 +77,9 @@ class IMixerVolume {
 class ISoundManager : public ISoundIdle {
  public:
   virtual void SetEffectMute(bool mute) = 0;
+  // Every channel silent while paused, the loaded sounds kept (a companion
+  // program runs meanwhile); resuming plays on where they were.
+  virtual void SetOutputPaused(bool paused) = 0;
 };
 
 class ISoundSystem {
@@ -78,8 +93,8 @@ class ISoundSystem {
   virtual ISoundManager* manager() = 0;
 };
 
-// The screen compositor.
-class ILayerManager : public ILayerIdle {
+// The screen compositor, with the forwarders to the message windows.
+class ILayerManager : public ILayerIdle, public IMessageWindowService {
  public:
   // Makes the layers and the work surface; false when one cannot be made.
   virtual bool Init() = 0;
@@ -88,9 +103,6 @@ class ILayerManager : public ILayerIdle {
   // The image archive and the save file, once the main window has made them
   // (either may be null).
   virtual void ConnectData(IImageArchive* images, ISaveFile* save) {}
-  virtual void HideAllMessageWindows(bool hide) = 0;
-  // 0 no message window open, 1 one open and shown, 2 open but hidden.
-  virtual int32_t GetMessageWindowsState() = 0;
 };
 
 // The archives of one data kind ("DATA", "SE", "VOICE", ...) as the main
@@ -126,11 +138,16 @@ class ISaveFile {
   // Reads up to `n` bytes at `offset` within the record of save slot `slot`:
   // the count read, 0 when the slot has no record.
   virtual size_t ReadSlotRecord(int32_t slot, uint32_t offset, void* out, size_t n) { return 0; }
+  // The header's automatic-reading wait factor (0: no wait).
+  virtual uint8_t AutoModeWait() const = 0;
 };
 
 // The scenario interpreter.
 class IScriptContext : public IScriptIdle {
  public:
+  // The objects around the script, given once the main window has made them
+  // (any may be null).
+  virtual void Connect(const ScriptLinks& links) = 0;
   // False when the scenario buffer could not be allocated at construction.
   virtual bool HasCodeBlock() const = 0;
   // The flags and variables that outlive a run, written to the save file.
@@ -155,6 +172,17 @@ class IScreenManager : public IScreenIdle {
   virtual bool Init() = 0;
   // Shows `area` of the grabbed screen copy in `window`; null: no update rectangle.
   virtual void PaintBackBuffer(plat::Window& window, const plat::Rect* area) = 0;
+  // Every screen commits its settings into the script.
+  virtual void CommitAll() = 0;
+  // Held joystick buttons 0..7 as bits 4..11.
+  virtual uint32_t JoystickButtons() = 0;
+};
+
+// Carries out the script's screen-image requests (the screenshot export).
+class IScreenImageExport {
+ public:
+  virtual ~IScreenImageExport() = default;
+  virtual void HandleRequest(const ScreenImageRequest& request) = 0;
 };
 
 // The skinned popups (the text popups and the log window). In KOLVEN they are

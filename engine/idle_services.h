@@ -67,6 +67,10 @@ class IMidiIdle {
 class ICursorIdle {
  public:
   virtual ~ICursorIdle() = default;
+  // The script's default cursor; clears an override.
+  virtual void SetDefaultCursor(int32_t n) = 0;
+  // Shows cursor n at once without changing the default or the override.
+  virtual void ShowCursorNow(int32_t n) = 0;
   virtual void SetOverrideCursor(int32_t n) = 0;
   virtual void ClearOverrideCursor() = 0;
 };

@@ -10,5 +10,7 @@ constexpr uint32_t kMsgThreadPriority = 0x405;
 constexpr uint32_t kMsgStreamStopped = 0x441;
 // The movie has events to read.
 constexpr uint32_t kMsgMovieEvent = 0x713;
+// The script asked for a screen image; the main window holds the request.
+constexpr uint32_t kMsgScreenImage = 0x592;
 
 }  // namespace engine

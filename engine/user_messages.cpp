@@ -18,12 +18,14 @@ std::string LoadResourceString(uint32_t id) {
   }
 }
 
-std::string FormatResourceString(uint32_t id, std::string_view arg) {
-  std::string text = LoadResourceString(id);
+std::string FormatText(std::string_view format, std::string_view arg) {
+  std::string text(format);
   size_t at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, arg);
   return text;
 }
+
+std::string FormatResourceString(uint32_t id, std::string_view arg) { return FormatText(LoadResourceString(id), arg); }
 
 int32_t ShowEngineMessage(std::string_view text, uint32_t flags) {
   EngineContext* ctx = EngineContext::Current();

@@ -17,6 +17,8 @@ std::string LoadResourceString(uint32_t id);
 // String `id` with its "%s" replaced by `arg` (CP932), taken as it is: the
 // argument is never read as a format.
 std::string FormatResourceString(uint32_t id, std::string_view arg);
+// `format` (CP932) with its first "%s" replaced by `arg`, taken as it is.
+std::string FormatText(std::string_view format, std::string_view arg);
 
 // Shows `text` (CP932) in the main window's message box, or in the
 // platform's own box with the title as caption before the main window

@@ -1,6 +1,8 @@
 // Scenario files: any bytes loaded as the start scenario (cipher, tags,
 // header, labels), then every label jumped to, the operand readers run from
-// every position of the code and the script stepped until it ends.
+// every position of the code and the script stepped until it ends, every
+// command run through KOLVEN's opcode table with nothing around the script
+// (each wait is resumed once, then ended, so the next instruction runs).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -74,7 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.m_stopped = 0;
   s.m_pc = 0;
   s.m_state = -1;
-  for (int step = 0; step < 4096 && s.Step(); ++step) {
+  for (uint32_t step = 0; step < 4096; ++step) {
+    s.ResumeWait(step * 17);
+    if (s.GetWaitState() != -1) s.EndWait();
+    if (!s.Step()) break;
+    if (s.m_pc > s.m_codeSize) __builtin_trap();
   }
   return 0;
 }

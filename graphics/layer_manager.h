@@ -182,6 +182,12 @@ class CLayerManager : public ILayerManager, public IPanelLayers {
   // ---- Message windows ------------------------------------------------------
   void HideAllMessageWindows(bool hide) override;
   int32_t GetMessageWindowsState() override;
+  // Window 0's status and the frame-layer switches belong to the message
+  // windows; until they are there these keep nothing.
+  uint32_t GetMessageWindowStatus() override { return 0; }
+  void SetMessageWindowStatus(uint32_t) override {}
+  void SetMessageWindowStyleFlag(int32_t, int32_t, bool, bool) override {}
+  void SetMessageWindowTextColor(int32_t, int32_t, uint32_t) override {}
   void UpdateMessageWindows() override;
   bool IsMessageWindowWaitingForClick() override;
   CSurface* GetMessageWindowFrameImage(int32_t i) override;

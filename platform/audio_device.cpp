@@ -305,6 +305,10 @@ int32_t AudioDevice::ApplyOutputFormat(const WaveFormat& f) {
 void AudioDevice::Render(int16_t* out, size_t frames, std::vector<ClockEvent*>* fired) {
   std::lock_guard<std::mutex> l(mu_);
   const uint16_t och = OutputChannels();
+  if (paused_.load(std::memory_order_acquire)) {
+    std::fill(out, out + frames * och, int16_t{0});
+    return;
+  }
   acc_.assign(frames * och, 0);
   for (SoundBuffer* b : buffers_) {
     if (b->playing_) MixVoice(*b, acc_.data(), frames, fired);

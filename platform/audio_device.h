@@ -173,6 +173,10 @@ class AudioDevice {
   // focus flag play on silently.
   void SetActive(bool active) { active_.store(active, std::memory_order_release); }
   bool active() const { return active_.load(std::memory_order_acquire); }
+  // While paused the output is silent and no buffer moves on (a companion
+  // program has the speakers meanwhile); resuming plays on where it stood.
+  void SetPaused(bool paused) { paused_.store(paused, std::memory_order_release); }
+  bool paused() const { return paused_.load(std::memory_order_acquire); }
   // Gain 0..65536 (65536 = unity) applied to every buffer: the mixer's wave line.
   void SetBufferGain(int32_t q16) { buffer_gain_.store(q16, std::memory_order_release); }
 
@@ -208,6 +212,7 @@ class AudioDevice {
   void Finish(SoundBuffer& b, std::vector<ClockEvent*>* fired);
 
   std::mutex mu_;
+  std::atomic<bool> paused_{false};
   std::vector<SoundBuffer*> buffers_;  // every secondary buffer alive
   std::vector<AudioSource*> sources_;
   std::vector<int32_t> acc_;

@@ -16,6 +16,7 @@
 #include "platform/input_state.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -45,6 +46,7 @@ class Platform {
   MessageQueue& queue() { return queue_; }
   InputState& input() { return input_; }
   DesktopShell& desktop() { return desktop_; }
+  Processes& processes() { return processes_; }
 
   // The calling thread's priority: 0 lowest, 1 below normal, 2 normal,
   // 3 above normal, 4 highest (other levels: normal). False when the system
@@ -56,6 +58,12 @@ class Platform {
   // Gives up the processor for at most `ms`, returning early when a message
   // arrives. The headless backend moves its virtual time instead.
   virtual void WaitForEvents(uint32_t ms) = 0;
+
+  // Waits at most `ms` for a child the engine started (Processes::Start) to
+  // end; true once it has, with its exit status in `*code`. The headless
+  // backend waits as long in real time and moves its virtual time on by `ms`
+  // each time the child is still running.
+  virtual bool WaitForChild(pid_t pid, uint32_t ms, int* code) { return processes_.WaitForExit(pid, ms, code); }
 
   // Takes the next message and updates the key state "as of the last message".
   bool TakeMessage(Message& out);
@@ -82,6 +90,7 @@ class Platform {
   CodecRegistry codecs_;
   AudioDevice* audio_ = nullptr;  // set by the backend when it opens one
   DesktopShell desktop_;
+  Processes processes_;
 };
 
 }  // namespace plat

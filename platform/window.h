@@ -33,6 +33,8 @@ class Window {
   virtual bool Exists() const = 0;
 
   virtual void Show() = 0;
+  // Takes the window off the screen until the next Show.
+  virtual void Hide() = 0;
   virtual void Minimize() = 0;
   virtual void Restore() = 0;
   virtual void Raise() = 0;
@@ -50,6 +52,9 @@ class Window {
   virtual bool IsFullScreen() const = 0;
   virtual bool IsTopmost() const = 0;
   virtual bool HasFocus() const = 0;
+  // The desktop's number for the window (the X11 window id), 0 when there is
+  // none: what a companion program is told about its parent.
+  virtual uint32_t NativeId() const { return 0; }
 
   // Copies `area` of a 640x480 picture (0x00RRGGBB pixels, `pitch` in pixels)
   // into the window's frame and shows it. Never waits for a vertical blank.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/engine_context.h"
+#include "engine/text_helpers.h"
 #include "engine/user_messages.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -13,9 +14,9 @@ namespace engine {
 namespace {
 
 constexpr char kScenarioExtension[] = "ISF";
-constexpr int32_t kStateReady = -1;
-constexpr int32_t kStateStartPending = -2;
-constexpr int32_t kStateTimerWait = 242;
+// Opcode 55 (a system setting) of 10 bytes or more is refused before its
+// handler runs.
+constexpr uint8_t kOpSystemSetting = 55;
 
 std::string ScenarioBaseName() {
   EngineContext* ctx = EngineContext::Current();
@@ -58,16 +59,25 @@ bool CScriptContext::IsSameVoice() const {
 
 uint32_t CScriptContext::ResumeWait(uint32_t now) {
   m_now = now;
+  IScriptHost* host = m_links.host;
+  if (host && (host->IsMidiFading() || host->IsSystemScreenOpen())) return 0;
   switch (m_state) {
     case kStateTimerWait:
       if (plat::TimeDiff(now, m_waitUntil) < 0) return 0;
       EndWait();
       return 1;
+    case kStateClickSkippable:
+    case kStateClickVoice:
+    case kStateClickAuto:
+    case kStateClickPlain:
+      return ClickWaitStep(now) ? 1 : 0;
     case kStateStartPending:
       // The result is not examined: a failed load has stopped the script,
       // and the step that follows in this same idle call reports the end.
-      LoadScenario(StartScenarioName());
+      // A context stopped at construction (no scenario archive) loads nothing.
+      if (!m_stopped) LoadScenario(StartScenarioName());
       m_state = kStateReady;
+      if (host) host->CommitScreens();
       return 1;
     case kStateReady:
       return 1;
@@ -78,9 +88,17 @@ uint32_t CScriptContext::ResumeWait(uint32_t now) {
 
 uint32_t CScriptContext::Step() {
   if (m_stopped) return 0;
-  if (m_state != kStateReady || !m_canAdvance) return 1;
+  IScriptHost* host = m_links.host;
+  if (m_state != kStateReady || (host && host->IsSystemScreenOpen()) || !m_canAdvance) return 1;
+  if (m_pendingJump == 1) {
+    RunPendingCall(m_pendingJumpName);
+    m_pendingJump = 0;
+    return 1;
+  }
   m_instrStart = m_pc;
-  if (m_pc < m_codeSize && m_code[m_pc] == 0) {
+  // The code is followed by zero bytes, so running off its end meets the
+  // end instruction.
+  if (m_pc <= m_codeSize && m_pc < m_code.size() && m_code[m_pc] == 0) {
     m_state = 0;
     m_ended = 1;
     return 0;
@@ -88,14 +106,30 @@ uint32_t CScriptContext::Step() {
   uint8_t opcode = 0;
   uint32_t length = 0, header = 0;
   if (!DecodeInstruction(m_pc, opcode, length, header)) {
+    // A length of 0 would run the same instruction for ever, and one past
+    // the code would read beyond it.
     StopCannotRun();
     return 0;
   }
   m_state = opcode;
+  m_instrLength = length;
+  m_pc = m_instrStart + header;
   m_pcMoved = 0;
-  // No command has a handler yet: each completes at once.
-  EndWait();
-  m_pc = m_instrStart + length;
+  if (opcode == kOpSystemSetting && length >= 10) {
+    ShowEngineMessage(Sjis("このシナリオは実行できません。"), plat::kBoxIconStop);
+    m_ended = 1;
+    return 0;
+  }
+  const uint32_t result = RunHandler(*m_opcodes, opcode);
+  if (result == 0) {
+    m_yield = 0;
+    return 1;
+  }
+  if (m_yield) {
+    m_yield = 0;
+    return 1;
+  }
+  if (!m_pcMoved) m_pc = m_instrStart + length;
   return 1;
 }
 

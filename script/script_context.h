@@ -1,16 +1,17 @@
 // KOLVEN's script context: the script core with the fields of its own
-// commands and waits, the scenario archives of the game folder, and the
-// slice of the idle loop it serves (engine::IScriptIdle).
+// commands, the scenario archives of the game folder, the step that
+// dispatches one instruction through KOLVEN's opcode table, the resumption
+// of the waits, and the interface the main window holds it by.
 #pragma once
 #include <cstdint>
 #include <memory>
 
-#include "engine/idle_services.h"
+#include "engine/engine_objects.h"
 #include "script/script_core.h"
 
 namespace engine {
 
-class CScriptContext : public ScriptCore, public IScriptIdle {
+class CScriptContext : public ScriptCore, public IScriptContext {
  public:
   // Opens the scenario archives ("ISF" by default, entry extension "ISF")
   // in the application's first data folder. A set with no archive shows
@@ -31,12 +32,15 @@ class CScriptContext : public ScriptCore, public IScriptIdle {
   // True when either voice name is empty or both are the same.
   bool IsSameVoice() const;
 
-  // IScriptIdle. ResumeWait and Step are the first, small forms: the start
-  // scenario is loaded on the first resumption and its first instruction runs
-  // in the same idle call; the timer wait ends at its time; an instruction
-  // completes at once and the pc moves by its length; opcode 0 ends the
-  // script. The command dispatch replaces them.
+  // Once per idle call, before Step: 0 while the MIDI player fades or a
+  // system screen is open, or while an instruction is pending; the timer
+  // wait ends at its time and the click waits take their step; the first
+  // call loads the start scenario (its first instruction runs in the same
+  // idle call).
   uint32_t ResumeWait(uint32_t now) override;
+  // Executes at most one instruction; 0 once the script has ended or was
+  // stopped. An instruction whose length does not fit the code stops the
+  // script with "このシナリオは実行できません。".
   uint32_t Step() override;
   void EndWait() override { ScriptCore::EndWait(); }
   void ClearCtrlHeldSkip() override { m_ctrlHeldSkip = 0; }
@@ -49,26 +53,26 @@ class CScriptContext : public ScriptCore, public IScriptIdle {
   uint8_t GetVoiceState() override { return ScriptCore::GetVoiceState(); }
   void SetVoiceState(uint8_t state) override { ScriptCore::SetVoiceState(state); }
 
+  // IScriptContext.
+  void Connect(const ScriptLinks& links) override { SetLinks(links); }
+  bool HasCodeBlock() const override { return HasScenarioBuffer(); }
+  void WritePersistentData() override {}
+  void PausePlayTimer(bool pause) override { ScriptCore::PausePlayTimer(pause); }
+  uint32_t FlagCount() const override { return static_cast<uint32_t>(m_flags ? m_flags->m_bitCount : 0); }
+  uint32_t VariableCount() const override { return static_cast<uint32_t>(m_variables ? m_variables->m_count : 0); }
+  int32_t GetWaitState() const override { return ScriptCore::GetWaitState(); }
+
   // KOLVEN's own fields (their commands come with the command handlers).
   char m_popupReturnName[kNameSize] = {};
   uint32_t m_popupReturnOffset = 0;
   uint32_t m_markedMessage = 0;
   uint8_t m_markPending = 0;
-  uint32_t m_autoWaitStart = 0;
-  uint8_t m_waitInputArmed = 0;
   uint32_t m_persistentFlagCount = 0;
   uint32_t m_persistentVariableCount = 0;
   char m_voiceName[260] = {};
   char m_savedVoiceName[260] = {};
   uint32_t m_confirmResultVariable = 0;
   int32_t m_choiceWindow = -1;
-  uint32_t m_cursorWait = 0;
-  uint32_t m_cursorAuto = 0;
-  uint32_t m_cursorSkip = 0;
-  uint16_t m_inputButtonSeen = 0;
-  uint16_t m_inputKeyState = 0;
-  uint16_t m_inputPrevBit = 0;
-  uint8_t m_cancelWait = 0;
 
  private:
   void CheckScenarioSet(std::string_view base);

@@ -12,7 +12,9 @@
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "script/opcode_table.h"
 #include "script/scenario_file.h"
+#include "storage/archive_set.h"
 
 namespace engine {
 
@@ -37,7 +39,8 @@ ScriptCore::ScriptCore(std::unique_ptr<IDataSet> scenarios, const ScriptCoreSetu
       m_flags(std::make_unique<CFlagSet>(setup.flag_count)),
       m_readMarks(std::make_unique<CReadMessageFlags>()),
       m_globalFlags(std::make_unique<CFlagSet>()),
-      m_cipher(setup.cipher ? *setup.cipher : ScenarioCipher::Kolven()) {}
+      m_cipher(setup.cipher ? *setup.cipher : ScenarioCipher::Kolven()),
+      m_opcodes(setup.opcodes ? setup.opcodes : &KolvenOpcodeTable()) {}
 
 ScriptCore::~ScriptCore() = default;
 
@@ -130,6 +133,23 @@ bool ScriptCore::JumpToOffset(uint32_t offset) {
   }
   m_pc = offset;
   return true;
+}
+
+bool ScriptCore::ReturnToOffset(uint32_t offset) {
+  // The code is followed by zero bytes: a return to its very end meets the
+  // end instruction there.
+  if (offset == m_codeSize) {
+    m_pc = offset;
+    return true;
+  }
+  return JumpToOffset(offset);
+}
+
+bool ScriptCore::ReopenScenarioArchives(std::string_view base) {
+  auto set = std::make_unique<CArchiveSet>();
+  if (std::optional<fs::path> folder = ResolveDataFolder(0)) set->Open(*folder, base, "ISF");
+  m_scenarioArchives = std::move(set);
+  return !m_scenarioArchives->IsEmpty();
 }
 
 // --- Readers ---------------------------------------------------------------------
@@ -243,6 +263,15 @@ bool ScriptCore::DecodeInstruction(uint32_t at, uint8_t& opcode, uint32_t& lengt
   return length >= header && static_cast<uint64_t>(at) + length <= end;
 }
 
+uint32_t ScriptCore::RunHandler(const OpcodeTable& table, uint8_t opcode) {
+  const OpcodeEntry& e = table[opcode];
+  if (!e.handler) {
+    EndWait();
+    return 1;
+  }
+  return e.handler(*this, e.arg);
+}
+
 // --- Stacks ------------------------------------------------------------------------
 
 void ScriptCore::ResetStacks() {
@@ -283,6 +312,15 @@ bool ScriptCore::PopCall(char name[kNameSize], uint32_t& offset) {
 }
 
 void ScriptCore::StackOverflow() { StopWithMessage(Sjis("スタックオーバーフロー")); }
+
+bool ScriptCore::RunPendingCall(std::string_view name) {
+  if (!PushCall(m_scenarioName, m_pc)) {
+    StackOverflow();
+    return true;
+  }
+  LoadScenario(name);
+  return true;
+}
 
 // --- Failures ----------------------------------------------------------------------
 

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/data_sets.h"
+#include "engine/script_host.h"
+#include "engine/script_links.h"
 #include "script/flag_set.h"
 #include "script/read_message_flags.h"
 #include "script/scenario_cipher.h"
@@ -21,22 +23,25 @@
 
 namespace engine {
 
-class ISoundIdle;
-class ICursorIdle;
-class IScenarioNotice;
+class OpcodeTable;
+
+// Wait states (m_state) besides the opcode of a pending instruction.
+enum WaitState : int32_t {
+  kStateReady = -1,            // the next step may execute
+  kStateStartPending = -2,     // the start scenario is loaded by the next resumption
+  kStateClickSkippable = -10,  // click wait that a running skip ends
+  kStateClickVoice = -11,      // click wait while the voice plays
+  kStateClickAuto = -12,       // automatic-reading delay
+  kStateClickPlain = -13,      // plain click wait: input only
+  kStateTimerWait = 242,       // the clock reaching m_waitUntil
+};
 
 // Sizes a program gives its script core.
 struct ScriptCoreSetup {
   int32_t flag_count = 2048;
   int32_t variable_count = 2048;
   const ScenarioCipher* cipher = nullptr;  // KOLVEN's when null
-};
-
-// The objects around the script that it tells or asks; any may be missing.
-struct ScriptLinks {
-  ISoundIdle* sound = nullptr;         // stops the voice and effect channels
-  ICursorIdle* cursors = nullptr;      // the override cursor
-  IScenarioNotice* windows = nullptr;  // told of each loaded scenario
+  const OpcodeTable* opcodes = nullptr;    // KOLVEN's when null
 };
 
 class ScriptCore {
@@ -72,6 +77,14 @@ class ScriptCore {
   bool JumpToLabel(uint32_t index);
   // Places the pc at a code offset, checked like a label.
   bool JumpToOffset(uint32_t offset);
+  // Places the pc at a return offset: inside the code or at its very end
+  // (after a call that was the last instruction); else the script stops
+  // like JumpToLabel.
+  bool ReturnToOffset(uint32_t offset);
+  // Opens the scenario archives anew over the base name `base` in the first
+  // data folder (default extension "ISF"); false when the new set holds no
+  // archive (it is kept all the same).
+  bool ReopenScenarioArchives(std::string_view base);
 
   // --- Operand readers (each reads at the pc and moves it) ---------------
   uint8_t ReadByte();
@@ -101,6 +114,11 @@ class ScriptCore {
   // header (2, or 3 with a two-byte length). False when its header or its
   // length does not fit the code, or the length is shorter than the header.
   bool DecodeInstruction(uint32_t at, uint8_t& opcode, uint32_t& length, uint32_t& header) const;
+  // The offset of the instruction after the current one.
+  uint32_t NextInstruction() const { return m_instrStart + m_instrLength; }
+  // Executes the current instruction's handler from `table` (the pc stands
+  // after its header): the handler's result, 1 for an opcode without one.
+  uint32_t RunHandler(const OpcodeTable& table, uint8_t opcode);
 
   // --- Stacks (bounded: a full stack refuses the push) -------------------
   void ResetStacks();
@@ -110,6 +128,10 @@ class ScriptCore {
   bool PopCall(char name[kNameSize], uint32_t& offset);
   // Stops the script with "スタックオーバーフロー".
   void StackOverflow();
+  // The pending named call: pushes the current scenario and pc on the
+  // sub-scenario stack (a full stack stops the script with
+  // "スタックオーバーフロー") and loads the scenario `name`. True.
+  bool RunPendingCall(std::string_view name);
 
   // --- Failures ----------------------------------------------------------------
   // Stops the script for good; with a text, shows it first (error icon).
@@ -120,8 +142,30 @@ class ScriptCore {
 
   // --- Wait state ------------------------------------------------------------
   int32_t GetWaitState() const { return m_state; }
-  void EndWait() { m_state = -1; }
+  void EndWait() { m_state = kStateReady; }
   void SetYield(bool b) { m_yield = b ? 1 : 0; }
+  bool CanAdvance() const { return m_canAdvance != 0; }
+  void SetCanAdvance(bool b) { m_canAdvance = b ? 1 : 0; }
+
+  // --- Click waits (script/click_wait.cpp) --------------------------------------
+  // Ends a click wait (states -13..-10 and 141); in any other state the next
+  // click wait ends at once instead.
+  void CancelWait();
+  // Clears the three polling fields and the main window's button and key bytes.
+  void ClearInputState();
+  // True once per completed press and release of the button, Enter (without
+  // Alt) or joystick button 1.
+  bool PollClickInput();
+  // Clears the cancel request, the right-button and save enables (the
+  // script's commands set them again) and ends the wait.
+  void FinishClickWait();
+  bool IsSkipOrAutoActive() const;
+  // The automatic-reading delay from `now`: ((L / 2) x d + 1) x 20 ms with d
+  // the save header's wait factor (0: no delay) and L message window 0's
+  // visible-character count.
+  void StartAutoDelay(uint32_t now);
+  // One resumption of the click wait in m_state; true when it ended.
+  bool ClickWaitStep(uint32_t now);
 
   // --- Play timer (ms of the engine clock) ----------------------------------
   void StartPlayTimer(uint32_t ms);
@@ -221,12 +265,37 @@ class ScriptCore {
   uint8_t m_pendingJump = 0;
   char m_pendingJumpName[kScenarioNameBytes] = {};
   uint8_t m_canAdvance = 1;
+  uint32_t m_instrLength = 0;  // whole length of the current instruction
+  // Click waits.
+  uint32_t m_autoWaitStart = 0;
+  uint8_t m_waitInputArmed = 0;
+  uint32_t m_cursorWait = 0;
+  uint32_t m_cursorAuto = 0;
+  uint32_t m_cursorSkip = 0;
+  uint16_t m_inputButtonSeen = 0;
+  uint16_t m_inputKeyState = 0;
+  uint16_t m_inputPrevBit = 0;
+  uint8_t m_cancelWait = 0;
+  // The last screen-image request (opcode 253), cleared before each.
+  ScreenImageRequest m_screenSaveRequest;
 
  protected:
   const ScenarioCipher& m_cipher;
+  const OpcodeTable* m_opcodes;
   ScriptLinks m_links;
 
  private:
+  // The click-wait states' steps.
+  bool SkippableWaitStep(uint32_t now);
+  bool VoiceWaitStep(uint32_t now);
+  bool AutoDelayStep(uint32_t now);
+  // Shows a click-wait cursor as the cursor set's default.
+  void ShowWaitCursor(uint32_t n);
+  // The shared release gate: false while the gate is armed and the button is
+  // still down; disarms it once the button is up.
+  bool PassReleaseGate();
+  // The cursor `n` and the end of the wait: true.
+  bool FinishWithCursor(uint32_t n);
   // Room for `n` more bytes at the pc; else the script stops.
   bool Need(uint32_t n);
   // Copies a zero-terminated name of at most `max` bytes; out holds max + 1.

@@ -84,6 +84,7 @@ class CMidiPlayer : public CMmTimer, public IMidiPlayer {
   bool IsPlaying() override { return m_playing.load() != 0; }
   bool IsFadeOutPending() const { return m_fadeOutPending.load() != 0; }
   bool IsFadeInPending() const { return m_fadeInPending.load() != 0; }
+  bool IsFading() override { return IsFadeOutPending() || IsFadeInPending(); }
 
   void OnTick() override;
 

@@ -301,6 +301,10 @@ void CSoundManager::SetEffectMute(bool mute) {
   for (int32_t ch = 0; ch < kVoiceChannel; ++ch) SetChannelVolume(ch, channels_[static_cast<size_t>(ch)].volume);
 }
 
+void CSoundManager::SetOutputPaused(bool paused) {
+  if (device_) device_->SetPaused(paused);
+}
+
 void CSoundManager::SetBgmMute(uint8_t mute) {
   if (stream_) stream_->SetMute(mute);
   music_mute_ = mute;

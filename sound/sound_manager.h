@@ -86,6 +86,7 @@ class CSoundManager : public ISoundManager {
   void UpdateFades(uint32_t now) override;
   void SetEffectMute(bool mute) override;
   bool IsEffectMuted() const { return effect_mute_ != 0; }
+  void SetOutputPaused(bool paused) override;
   void SetBgmMute(uint8_t mute);
   void SetVoiceMute(uint8_t mute);
   bool IsChannelPlaying(int32_t ch) override;

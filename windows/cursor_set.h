@@ -37,10 +37,10 @@ class CCursorSet : public ICursorIdle {
   // with the slot as it was, when the entry is missing or not a cursor file.
   virtual bool LoadCursorFile(int32_t n, std::string_view name);
   // The script's default cursor; clears an override. An empty slot changes nothing.
-  virtual void SetDefaultCursor(int32_t n);
+  void SetDefaultCursor(int32_t n) override;
   void SetOverrideCursor(int32_t n) override;
   // Shows cursor n at once without changing the default or the override.
-  virtual void ShowCursorNow(int32_t n);
+  void ShowCursorNow(int32_t n) override;
   // Shows the override, else the default, at once.
   virtual void RestoreCursor();
   void ClearOverrideCursor() override;

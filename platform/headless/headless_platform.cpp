@@ -43,6 +43,12 @@ void HeadlessWindow::Show() {
   }
 }
 
+void HeadlessWindow::Hide() {
+  if (!exists_ || !visible_) return;
+  visible_ = false;
+  Note("window hide");
+}
+
 void HeadlessWindow::Minimize() {
   if (minimized_) return;
   minimized_ = true;
@@ -128,6 +134,14 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
   window_.queue_ = &queue_;
   window_.shell_ = &desktop_;
   desktop_.tracing = options_.trace_desktop;
+  // A headless run opens nothing on the desktop; companion programs do run.
+  processes_.record_only = true;
+}
+
+bool HeadlessPlatform::WaitForChild(pid_t pid, uint32_t ms, int* code) {
+  if (processes_.WaitForExit(pid, ms, code)) return true;
+  clock_.Advance(ms);
+  return false;
 }
 
 std::unique_ptr<MidiOut> HeadlessPlatform::OpenMidiOut() {
@@ -352,7 +366,10 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, st
       e.vk = what == "click" ? kVkLButton : kVkRButton;
       e.type = T::kButtonDown;
       out.push_back(e);
+      // Released a millisecond later: the engine's loop sees the button held
+      // for one turn, as it sees any real click.
       e.type = T::kButtonUp;
+      ++e.at;
       out.push_back(e);
     } else if (what == "keydown" || what == "keyup" || what == "key" || what == "hold" ||
                what == "release") {
@@ -361,6 +378,7 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, st
         e.type = T::kKeyDown;
         out.push_back(e);
         e.type = T::kKeyUp;
+        ++e.at;  // held for one turn of the loop, as for a click
       } else {
         e.type = what == "keydown" ? T::kKeyDown
                  : what == "keyup" ? T::kKeyUp

@@ -29,7 +29,8 @@ struct ScriptedEvent {
 
 // Parses an input script: one event per line, "<ms> <event> <args>", '#' starts
 // a comment. Events: move X Y · down|up left|right|middle X Y · click X Y ·
-// rclick X Y · keydown|keyup|key KEY · hold|release KEY · wheel DELTA X Y ·
+// rclick X Y (down, and up 1 ms later) · keydown|keyup|key KEY (key: down,
+// and up 1 ms later) · hold|release KEY · wheel DELTA X Y ·
 // focus lost|gained · minimize · restore · close · leave · moveto X Y (the
 // player drags the window to X Y).
 bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, std::string* error);
@@ -78,6 +79,7 @@ class HeadlessWindow final : public Window {
   bool Exists() const override { return exists_; }
   // Showing a window of the active program activates it, as a desktop does.
   void Show() override;
+  void Hide() override;
   // Minimising and restoring report a size event, as a desktop does.
   void Minimize() override;
   void Restore() override;
@@ -148,6 +150,7 @@ class HeadlessPlatform final : public Platform {
   void WaitForEvents(uint32_t ms) override;
   int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
                          uint32_t flags) override;
+  bool WaitForChild(pid_t pid, uint32_t ms, int* code) override;
   // Recorded, never applied: a test process keeps its own priority.
   bool SetCurrentThreadPriority(int32_t level) override;
 

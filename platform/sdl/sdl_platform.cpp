@@ -109,6 +109,7 @@ class SdlWindow final : public Window {
 
   bool Exists() const override { return win_ != nullptr; }
   void Show() override { if (win_) { SDL_ShowWindow(win_); Redraw(); } }
+  void Hide() override { if (win_) SDL_HideWindow(win_); }
   void Minimize() override { if (win_) SDL_MinimizeWindow(win_); }
   void Restore() override { if (win_) SDL_RestoreWindow(win_); }
   void Raise() override { if (win_) SDL_RaiseWindow(win_); }
@@ -253,6 +254,17 @@ class SdlWindow final : public Window {
   }
 
   SDL_Window* sdl() const { return win_; }
+
+  uint32_t NativeId() const override {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!win_) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(win_, &info) && info.subsystem == SDL_SYSWM_X11)
+      return static_cast<uint32_t>(info.info.x11.window);
+#endif
+    return 0;
+  }
 
   // The display connection's file descriptor on X11, -1 elsewhere.
   int DisplayFd() const {

@@ -3,6 +3,7 @@
 // deletion), and the factory can refuse any object or fail any start-up step.
 #pragma once
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,16 @@ class FakeMovie : public IMoviePlayer, public Logged {
  public:
   explicit FakeMovie(EngineLog& log) : Logged(log, "movie") {}
   int32_t State() const override { return state; }
+  void SetWindowRect(int32_t x, int32_t y, int32_t w, int32_t h) override {
+    Note("rect " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," + std::to_string(h));
+  }
+  bool Open(const std::filesystem::path& path) override {
+    Note("open " + path.filename().string());
+    if (!open_ok) return false;
+    state = 0;
+    return true;
+  }
+  void SetVolume(uint8_t v) override { Note("volume " + std::to_string(v)); }
   bool Play() override { Note("play"); state = 1; return true; }
   bool Pause() override {
     Note("pause");
@@ -93,6 +104,7 @@ class FakeMovie : public IMoviePlayer, public Logged {
     return e;
   }
   int32_t state = 255;
+  bool open_ok = true;
   std::vector<int32_t> events;
 };
 
@@ -104,7 +116,9 @@ class FakeMidi : public IMidiPlayer, public Logged {
   void Stop() override { Note("stop"); playing = false; }
   void ClearCurrentSong() override { Note("clear"); }
   void SetPaused(uint8_t p) override { Note(p ? "pause" : "resume"); }
+  bool IsFading() override { return fading; }
   bool playing = false;
+  bool fading = false;
 
  private:
   bool device_;
@@ -136,6 +150,7 @@ class FakeSoundManager : public ISoundManager {
     log_.Add("sound stop " + std::to_string(c) + (release ? " release" : ""));
   }
   void SetEffectMute(bool mute) override { log_.Add(std::string("sound mute effects ") + (mute ? "1" : "0")); }
+  void SetOutputPaused(bool paused) override { log_.Add(std::string("sound output ") + (paused ? "paused" : "on")); }
   std::array<bool, 41> playing{};
   std::vector<int> stopped;  // channel x 2 + release
   int fades = 0;
@@ -174,6 +189,17 @@ class FakeLayers : public ILayerManager, public Logged {
   }
   void HideAllMessageWindows(bool hide) override { Note(hide ? "hide windows" : "show windows"); }
   int32_t GetMessageWindowsState() override { return windows_state; }
+  uint32_t GetMessageWindowStatus() override { return visible_count; }
+  void SetMessageWindowStatus(uint32_t v) override { visible_count = v; }
+  void SetMessageWindowStyleFlag(int32_t window, int32_t which, bool value, bool recreate) override {
+    Note("style " + std::to_string(window) + " " + std::to_string(which) + " " + (value ? "1" : "0") +
+         (recreate ? " recreate" : ""));
+  }
+  void SetMessageWindowTextColor(int32_t window, int32_t slot, uint32_t colour) override {
+    char c[16];
+    std::snprintf(c, sizeof c, "%06X", colour);
+    Note("colour " + std::to_string(window) + " " + std::to_string(slot) + " " + c);
+  }
   void UpdateScrollAndShake(uint32_t) override {}
   bool IsGsfPlaying() override { return gsf; }
   bool RunGsf(uint32_t) override { return true; }
@@ -185,6 +211,7 @@ class FakeLayers : public ILayerManager, public Logged {
   plat::Rect painted;
   uint32_t colour = 0x123456;
   int32_t windows_state = 0;
+  uint32_t visible_count = 0;
 
  private:
   bool init_;
@@ -224,8 +251,10 @@ class FakeSaveFile : public ISaveFile, public Logged {
     return ok_;
   }
   uint32_t HeaderFirstField() const override { return header_first; }
+  uint8_t AutoModeWait() const override { return auto_wait; }
   std::filesystem::path opened;
   uint32_t header_first = 3344;
+  uint8_t auto_wait = 13;
 
  private:
   bool ok_;
@@ -234,6 +263,10 @@ class FakeSaveFile : public ISaveFile, public Logged {
 class FakeScript : public IScriptContext, public Logged {
  public:
   FakeScript(EngineLog& log, bool code) : Logged(log, "script"), code_(code) {}
+  void Connect(const ScriptLinks& l) override {
+    Note("connect");
+    links = l;
+  }
   uint32_t ResumeWait(uint32_t) override { return ready; }
   uint32_t Step() override {
     ++steps;
@@ -265,6 +298,7 @@ class FakeScript : public IScriptContext, public Logged {
   std::array<uint8_t, 41> state{};
   uint32_t flags = 2048, variables = 2048;
   int32_t wait_state = 0;
+  ScriptLinks links;
 
  private:
   bool code_;
@@ -296,11 +330,21 @@ class FakeScreens : public IScreenManager, public Logged {
   bool IsAnyScreenOpen() override { return open; }
   void RestoreTopScreenCursor() override {}
   void Step(uint32_t) override {}
+  void CommitAll() override { Note("commit"); }
+  uint32_t JoystickButtons() override { return joystick; }
   bool open = false;
+  uint32_t joystick = 0;
   int paints = 0;
 
  private:
   bool init_;
+};
+
+class FakeScreenImageExport : public IScreenImageExport, public Logged {
+ public:
+  explicit FakeScreenImageExport(EngineLog& log) : Logged(log, "screen image export") {}
+  void HandleRequest(const ScreenImageRequest& r) override { requests.push_back(r); }
+  std::vector<ScreenImageRequest> requests;
 };
 
 class FakePopup : public IItemPopup, public Logged {
@@ -360,6 +404,9 @@ class FakeFactory : public EngineFactory {
   std::unique_ptr<IScreenManager> CreateScreenManager() override {
     return Make("screens", &screens, cfg_.screens_init);
   }
+  std::unique_ptr<IScreenImageExport> CreateScreenImageExport() override {
+    return Make("screen image export", &screen_export);
+  }
   std::unique_ptr<IItemPopup> CreateItemPopup() override {
     return Make("item popup", &item_popup, std::string("item popup"));
   }
@@ -383,6 +430,7 @@ class FakeFactory : public EngineFactory {
   FakeCursors* cursors = nullptr;
   FakePopupMenu* popup_menu = nullptr;
   FakeScreens* screens = nullptr;
+  FakeScreenImageExport* screen_export = nullptr;
   FakePopup* item_popup = nullptr;
   std::array<FakePopup*, 5> text_popups{};
   FakePopup* log_window = nullptr;
@@ -400,10 +448,11 @@ class FakeEngineApp : public CEngineApp {
                 StartOptions start = {})
       : CEngineApp(ctx, std::move(folder), start), log_(log), cfg_(cfg) {}
   std::unique_ptr<CMainWnd> CreateMainWindow() override {
-    auto f = std::make_unique<FakeFactory>(log_, cfg_);
+    auto f = MakeFactory();
     fakes = f.get();
     return MakeWindow(std::move(f));
   }
+  virtual std::unique_ptr<FakeFactory> MakeFactory() { return std::make_unique<FakeFactory>(log_, cfg_); }
   virtual std::unique_ptr<CMainWnd> MakeWindow(std::unique_ptr<FakeFactory> f) {
     return std::make_unique<CMainWnd>(*this, std::move(f));
   }

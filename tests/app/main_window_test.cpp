@@ -19,7 +19,7 @@ const std::vector<std::string> kDeleteOrder = {
     "script",        "layers",       "archives GGD",  "sound",        "midi",         "archives MIDI",
     "archives WMSC", "archives SE",  "archives VOICE", "archives DATA", "movie",        "log window",
     "item popup",    "text popup 0", "text popup 1",  "text popup 2", "text popup 3", "text popup 4",
-    "cursors",       "mixer",        "popup menu",    "screens",      "save file",
+    "cursors",       "mixer",        "popup menu",    "screen image export", "screens", "save file",
 };
 
 std::vector<std::string> Names(const EngineLog& log, const std::string& verb) {
@@ -91,6 +91,8 @@ TEST_F(MainWindowTest, CreationFollowsItsStepsInOrder) {
       "make popup menu",
       "make screens",
       "screens init",
+      "make screen image export",
+      "script connect",
       "make item popup",
       "make text popup 0",
       "make text popup 1",
@@ -155,6 +157,7 @@ TEST_F(MainWindowTest, FailureAtAnyStepEndsCreationCleanly) {
       {"cursors", [](FakeConfig& c) { c.refuse = "cursors"; }, 0},
       {"popup menu", [](FakeConfig& c) { c.refuse = "popup menu"; }, 0},
       {"screens made", [](FakeConfig& c) { c.refuse = "screens"; }, 0},
+      {"screen image export made", [](FakeConfig& c) { c.refuse = "screen image export"; }, 0},
       // Results the creation does not examine.
       {"archives do not open", [](FakeConfig& c) { c.archives_open = false; }, 1},
       {"save file does not open", [](FakeConfig& c) { c.save_open = false; }, 1},

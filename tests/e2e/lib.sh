@@ -1,7 +1,9 @@
-# Helpers of the end-to-end scripts: $1 the program, $2 a work folder.
+# Helpers of the end-to-end scripts: $1 the program, $2 a work folder, $3 the
+# fixture game writer (tests/fixtures/write_game).
 set -uo pipefail
 PROG="$1"
 WORK="$2"
+GAME_WRITER="$3"
 rm -rf "$WORK"
 mkdir -p "$WORK"
 export VN_INSTANCE_DIR="$WORK/instances"
@@ -21,8 +23,9 @@ finish() {
   fi
   echo "ok"
 }
-# A game folder with a CP932 title and an (empty) image archive folder.
+# A game folder whose START waits for a click, with a CP932 title and an
+# (empty) image archive folder.
 make_game() {
-  mkdir -p "$1/GGD"
+  "$GAME_WRITER" wait "$1" || fail "the game writer failed"
   printf '[StartUpInfo]\r\nTITLE=%s\r\n' "$(printf 'テスト' | iconv -f utf-8 -t cp932)" >"$1/KOLVEN.SUF"
 }

@@ -500,6 +500,7 @@ class SlotThumbnails final : public ISaveFile {
  public:
   bool Open(const std::filesystem::path&) override { return true; }
   uint32_t HeaderFirstField() const override { return 0; }
+  uint8_t AutoModeWait() const override { return 0; }
   size_t ReadSlotRecord(int32_t slot, uint32_t offset, void* out, size_t n) override {
     last_slot = slot;
     last_offset = offset;

@@ -32,6 +32,8 @@ TEST(InputScript, ParsesEventsAndReportsTheBadLine) {
   ASSERT_EQ(ev.size(), 6u);
   EXPECT_EQ(ev[0].type, ScriptedEvent::Type::kButtonDown);
   EXPECT_EQ(ev[1].type, ScriptedEvent::Type::kButtonUp);
+  EXPECT_EQ(ev[1].at, ev[0].at + 1) << "a click is held for a millisecond";
+  EXPECT_EQ(ev[3].at, ev[2].at + 1) << "so is a key";
   EXPECT_EQ(ev[2].vk, kVkReturn);
   EXPECT_EQ(ev[4].type, ScriptedEvent::Type::kFocusLost);
   EXPECT_EQ(ev[5].delta, -120);
@@ -58,6 +60,9 @@ TEST(HeadlessPlatform, EventsArriveAtTheirTime) {
   ASSERT_TRUE(p.TakeMessage(m));
   EXPECT_EQ(m.kind, MsgKind::kButtonDown);
   EXPECT_EQ(m.x, 100);
+  EXPECT_FALSE(p.TakeMessage(m)) << "the release comes a millisecond later";
+  p.WaitForEvents(100);
+  EXPECT_EQ(p.clock().Now(), 11u);
   ASSERT_TRUE(p.TakeMessage(m));
   EXPECT_EQ(m.kind, MsgKind::kButtonUp);
 }

@@ -210,6 +210,8 @@ class RecordingSound : public ISoundIdle {
 
 class RecordingCursors : public ICursorIdle {
  public:
+  void SetDefaultCursor(int32_t) override {}
+  void ShowCursorNow(int32_t) override {}
   void SetOverrideCursor(int32_t) override {}
   void ClearOverrideCursor() override { ++clears; }
   int clears = 0;

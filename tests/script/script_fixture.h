@@ -13,6 +13,7 @@
 #include "fixtures/scenario_writer.h"
 #include "fixtures/temp_folder.h"
 #include "script/script_context.h"
+#include "script_stand_ins.h"
 
 namespace engine::testing {
 
@@ -32,6 +33,32 @@ class ScriptFixture : public ::testing::Test {
   // A context over the folder's scenarios.
   std::unique_ptr<CScriptContext> MakeContext() { return std::make_unique<CScriptContext>(); }
 
+  // A context over the folder's scenarios whose START is `start`, with the
+  // stand-ins linked.
+  std::unique_ptr<CScriptContext> Start(const fixtures::Bytes& start,
+                                        std::map<std::string, fixtures::Bytes> others = {}) {
+    others["START"] = start;
+    WriteScenarios(others);
+    auto s = MakeContext();
+    s->Connect(stand_ins_.Links());
+    return s;
+  }
+  // One idle call at the clock's time: the resumption and, when it lets the
+  // script go on, one step. The step's result (1 when none ran).
+  uint32_t IdleCall(CScriptContext& s) {
+    if (!s.ResumeWait(platform_->clock().Now())) return 1;
+    return s.Step();
+  }
+  // Idle calls until the script ends (at most `limit`): how many it took, or
+  // -1 when it did not end.
+  int RunToEnd(CScriptContext& s, int limit = 1000, uint32_t ms_per_call = 1) {
+    for (int i = 1; i <= limit; ++i) {
+      if (IdleCall(s) == 0) return i;
+      platform_->vclock().Advance(ms_per_call);
+    }
+    return -1;
+  }
+
   // The texts (CP932) of the message boxes shown so far.
   std::vector<std::string> Boxes() const { return engine_.Boxes(); }
 
@@ -39,6 +66,7 @@ class ScriptFixture : public ::testing::Test {
   plat::HeadlessPlatform* platform_ = engine_.platform();
   EngineContext* ctx_ = engine_.context();
   fixtures::TempFolder folder_{"vn_script"};
+  StandIns stand_ins_;
 };
 
 }  // namespace engine::testing

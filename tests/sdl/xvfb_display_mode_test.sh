@@ -3,8 +3,11 @@
 # window-mode command's switch); checks the window's size from outside, that
 # a pointer in the letterbox bars is outside the game screen, and that the
 # setup file's first "UserSetup" number follows the last mode at exit.
+GAME_WRITER="$3"
 source "$(dirname "$0")/xvfb_lib.sh" "$1" "$2" 141 190
-mkdir -p "$WORK/game/GGD" "$WORK/instances"
+# A game whose START waits for a click, so the program runs until it is closed.
+"$GAME_WRITER" wait "$WORK/game" || fail "the game writer failed"
+mkdir -p "$WORK/instances"
 export VN_INSTANCE_DIR="$WORK/instances"
 printf '[GameInfo]\r\nUserSetup=0,1,1,1,128,128,128,3,1\r\n' >"$WORK/game/KOLVEN.SUF"
 

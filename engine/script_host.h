@@ -1,0 +1,85 @@
+// What the script asks of the program's main window: the input bytes the
+// click waits poll, the enables its commands switch, the system screens and
+// the MIDI fade that hold the script back, companion programs and the
+// desktop's opener, the archive sets the window owns and the screen-image
+// requests it carries out. Tests give the script a recording stand-in.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/app_state.h"
+
+namespace engine {
+
+// A screen-image request of the script (the screenshot export carries it
+// out). The main window keeps a copy of each, so two requests made before
+// the first is handled stay two.
+struct ScreenImageRequest {
+  uint32_t value = 0;
+  char name[260] = {};     // file-name prefix
+  uint32_t digits = 0;     // digits of the number
+  uint8_t hex = 0;         // 1: the number is hexadecimal
+  char overlay[260] = {};  // second name
+  char mask[260] = {};     // third name
+};
+
+// The popup menu's enable bytes the script switches.
+enum MenuEnable : int32_t {
+  kMenuEnableLoad = 4,
+  kMenuEnableSave = 5,
+};
+
+class IScriptHost {
+ public:
+  virtual ~IScriptHost() = default;
+
+  // --- Input as the main window saw it ------------------------------------
+  // Its button-down byte (the left button).
+  virtual bool IsButtonDown() const = 0;
+  // Its key-down byte (Enter).
+  virtual bool IsKeyDown() const = 0;
+  // Held joystick buttons 0..7 as bits 4..11.
+  virtual uint32_t JoystickButtons() = 0;
+  // Clears the button-down and key-down bytes.
+  virtual void ClearInputBytes() = 0;
+
+  // --- What holds the script back ------------------------------------------
+  // 0 no message window open, 1 one open and shown, 2 open but hidden.
+  virtual int32_t GetMessageWindowsState() = 0;
+  virtual bool IsSystemScreenOpen() = 0;
+  // Every screen commits its settings into the script.
+  virtual void CommitScreens() = 0;
+  virtual bool IsMidiFading() = 0;
+
+  // --- Switches ----------------------------------------------------------------
+  virtual void SetRightButtonActive(bool on) = 0;
+  virtual void SetMenuEnable(MenuEnable item, bool on) = 0;
+
+  // --- Other programs ---------------------------------------------------------
+  // Runs the companion program `program` (a file of the game folder) with
+  // `args` and waits for it while the window keeps answering; the window
+  // steps aside meanwhile and comes back afterwards. Its exit code, or -1
+  // when it could not be started.
+  virtual int32_t RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args) = 0;
+  // Hands an address or a file path (UTF-8) to the desktop's opener, then
+  // makes the main window the active window again.
+  virtual void OpenWithDesktop(const std::string& target) = 0;
+  // The number the desktop knows the window by (0 when none).
+  virtual uint32_t NativeWindowId() = 0;
+
+  // --- Objects of the main window --------------------------------------------
+  // Opens the archive set of `kind` (not the scenarios) anew over the base
+  // name `base` in that kind's data folder; false when it then holds no
+  // archive (the window keeps the empty set).
+  virtual bool ReopenArchiveSet(ArchiveKind kind, std::string_view base) = 0;
+  // Puts the window at the top of the window order without moving, sizing
+  // or activating it.
+  virtual void BringToTop() = 0;
+  // Queues a copy of the request for the screenshot export.
+  virtual void RequestScreenImage(const ScreenImageRequest& request) = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#include "script/opcode_table.h"
+
+#include "script/script_core.h"
+
+namespace engine {
+
+uint32_t Completed(ScriptCore& s) {
+  s.EndWait();
+  return 1;
+}
+
+uint32_t ContinueAtPc(ScriptCore& s) {
+  s.EndWait();
+  return 0;
+}
+
+const OpcodeTable& KolvenOpcodeTable() {
+  static const OpcodeTable table = [] {
+    OpcodeTable t;
+    AddControlCommands(t);
+    AddProgramCommands(t);
+    AddWaitCommands(t);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace engine

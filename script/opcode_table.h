@@ -1,0 +1,62 @@
+// A program's opcode table: for each of the 256 opcodes a handler and the
+// argument bound to it (so one body can serve several opcodes), or none.
+// Tables are data: each program builds its own, starting from KOLVEN's and
+// adding, replacing or removing entries.
+//
+// A handler reads its operands at the pc (which stands after the
+// instruction's header) and returns 0 when it has placed the pc itself (a
+// jump, a call, a return), else non-zero: the step then moves the pc to the
+// next instruction. A handler that completes at once calls EndWait; one that
+// hands the wait to another part of the engine leaves the state at its
+// opcode, and that part ends it.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace engine {
+
+class ScriptCore;
+
+using OpcodeHandler = uint32_t (*)(ScriptCore& script, int32_t arg);
+
+struct OpcodeEntry {
+  OpcodeHandler handler = nullptr;  // none: the opcode completes at once
+  int32_t arg = 0;
+};
+
+class OpcodeTable {
+ public:
+  OpcodeTable& Set(uint8_t opcode, OpcodeHandler handler, int32_t arg = 0) {
+    entries_[opcode] = OpcodeEntry{handler, arg};
+    return *this;
+  }
+  OpcodeTable& Remove(uint8_t opcode) {
+    entries_[opcode] = OpcodeEntry{};
+    return *this;
+  }
+  const OpcodeEntry& operator[](uint8_t opcode) const { return entries_[opcode]; }
+  // Opcodes that have a handler.
+  int32_t Count() const {
+    int32_t n = 0;
+    for (const OpcodeEntry& e : entries_) n += e.handler ? 1 : 0;
+    return n;
+  }
+
+ private:
+  std::array<OpcodeEntry, 256> entries_{};
+};
+
+// The handlers that complete at once end the wait and let the pc move on;
+// those that have placed the pc end the wait and keep it there.
+uint32_t Completed(ScriptCore& s);
+uint32_t ContinueAtPc(ScriptCore& s);
+
+// KOLVEN's commands, group by group.
+void AddControlCommands(OpcodeTable& table);  // jumps, calls, returns; timers; enables; play timer
+void AddProgramCommands(OpcodeTable& table);  // other programs, archives, movie, screen image
+void AddWaitCommands(OpcodeTable& table);     // the click wait and its cursors
+
+// KOLVEN's table (built once).
+const OpcodeTable& KolvenOpcodeTable();
+
+}  // namespace engine
