@@ -25,6 +25,7 @@ namespace engine {
 
 class IImageArchive;
 class ISaveFile;
+class IScreenManagerHost;
 
 // The movie player. States: 255 made, 0 opened, 1 playing, 2 paused.
 class IMoviePlayer {
@@ -157,6 +158,12 @@ class IScriptContext : public IScriptIdle {
   virtual uint32_t VariableCount() const = 0;
   // The opcode of the instruction the script waits for.
   virtual int32_t GetWaitState() const = 0;
+  // Drains the pending button and Enter state.
+  virtual void ClearInputState() {}
+  // The next click wait first waits until all input is released.
+  virtual void ArmWaitInput() {}
+  // Stops the script with its stack-overflow message.
+  virtual void StopOnStackOverflow() {}
 };
 
 class IPopupMenu {
@@ -166,10 +173,31 @@ class IPopupMenu {
   virtual void Destroy() = 0;
 };
 
+// Called once when a confirmation screen has closed: the answer (1 yes,
+// 0 no) and the opener's argument.
+using ConfirmCallback = uint32_t (*)(int32_t answer, uintptr_t argument);
+
 class IScreenManager : public IScreenIdle {
  public:
+  // The main window's side, given before Init.
+  virtual void ConnectHost(IScreenManagerHost* host) {}
   // Creates the screens; false when one cannot be made.
   virtual bool Init() = 0;
+  // Screen 3 asks `text` (CP932, may be null) and hands the answer to `callback`.
+  virtual bool OpenConfirm(const char* text, ConfirmCallback callback, uintptr_t argument) { return false; }
+  virtual void SetScreenVariant(int32_t n, int32_t value) {}
+  virtual bool IsOpen(int32_t n) { return false; }
+  // The input of the main window while a screen is open, for the top screen.
+  virtual void OnLButtonDown(uint32_t flags, const plat::Point* point) {}
+  virtual void OnLButtonUp(uint32_t flags, const plat::Point* point) {}
+  virtual void OnRButtonDown(uint32_t flags, const plat::Point* point) {}
+  virtual void OnRButtonUp(uint32_t flags, const plat::Point* point) {}
+  virtual void OnMButtonDown(uint32_t flags, const plat::Point* point) {}
+  virtual void OnMButtonUp(uint32_t flags, const plat::Point* point) {}
+  virtual void OnMouseMove(uint32_t flags, const plat::Point* point) {}
+  virtual void OnMouseWheel(uint32_t flags, int32_t delta, const plat::Point* point) {}
+  virtual void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) {}
+  virtual void OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) {}
   // Shows `area` of the grabbed screen copy in `window`; null: no update rectangle.
   virtual void PaintBackBuffer(plat::Window& window, const plat::Rect* area) = 0;
   // Every screen commits its settings into the script.

@@ -17,14 +17,14 @@ namespace plat {
 struct ScriptedEvent {
   enum class Type {
     kMove, kButtonDown, kButtonUp, kKeyDown, kKeyUp, kHold, kRelease, kWheel,
-    kFocusLost, kFocusGained, kMinimize, kRestore, kClose, kLeave, kWindowMoved,
+    kFocusLost, kFocusGained, kMinimize, kRestore, kClose, kLeave, kWindowMoved, kJoystick,
   };
   uint32_t at = 0;  // virtual ms
   Type type = Type::kMove;
   uint8_t vk = 0;
   int32_t x = 0;
   int32_t y = 0;
-  int32_t delta = 0;
+  int32_t delta = 0;  // the wheel's delta; the joystick's state
 };
 
 // Parses an input script: one event per line, "<ms> <event> <args>", '#' starts
@@ -32,7 +32,8 @@ struct ScriptedEvent {
 // rclick X Y (down, and up 1 ms later) · keydown|keyup|key KEY (key: down,
 // and up 1 ms later) · hold|release KEY · wheel DELTA X Y ·
 // focus lost|gained · minimize · restore · close · leave · moveto X Y (the
-// player drags the window to X Y).
+// player drags the window to X Y) · joystick MASK (the controller's state
+// from now on: bit 0 up, 1 down, 2 left, 3 right, bits 4..11 buttons 0..7).
 bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, std::string* error);
 
 struct BoxRecord;
@@ -48,6 +49,7 @@ struct HeadlessOptions {
   bool midi_synth = false;               // MIDI also plays on the synthesizer, into the mixer
   bool audio_available = true;           // OpenAudio gives a device
   bool audio_capture = false;            // the device keeps what it mixes
+  bool joystick = false;                 // a controller is there (also when the script moves one)
   bool trace_desktop = true;             // the desktop stand-ins and window placements are traced
   std::function<void(const BoxRecord&)> on_box;  // called while each box is up (tests)
 
@@ -151,6 +153,8 @@ class HeadlessPlatform final : public Platform {
   int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
                          uint32_t flags) override;
   bool WaitForChild(pid_t pid, uint32_t ms, int* code) override;
+  bool JoystickAvailable() override;
+  bool ReadJoystick(JoystickReading& out) override;
   // Recorded, never applied: a test process keeps its own priority.
   bool SetCurrentThreadPriority(int32_t level) override;
 
@@ -177,6 +181,7 @@ class HeadlessPlatform final : public Platform {
   HeadlessWindow window_;
   size_t next_event_ = 0;
   size_t next_answer_ = 0;
+  uint16_t joystick_state_ = 0;
   std::vector<BoxRecord> boxes_;
   std::vector<int32_t> priorities_;
 };
