@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "screens/screen_image_export.h"
+#include "screens/screen_manager.h"
 #include "script/script_context.h"
 #include "sound/midi_player.h"
 #include "sound/mixer_volume.h"
@@ -62,7 +63,7 @@ std::unique_ptr<CCursorSet> KolvenFactory::CreateCursorSet(plat::Window& window,
 std::unique_ptr<IPopupMenu> KolvenFactory::CreatePopupMenu() { return std::make_unique<StandInPopupMenu>(); }
 
 std::unique_ptr<IScreenManager> KolvenFactory::CreateScreenManager() {
-  return std::make_unique<StandInScreenManager>();
+  return std::make_unique<CScreenManager>(ctx_);
 }
 
 std::unique_ptr<IScreenImageExport> KolvenFactory::CreateScreenImageExport() {

@@ -26,6 +26,9 @@ constexpr const char* kNoSoundDevice =
     "この環境ではDirectSoundの使用ができないため、音声、効果音が再生できません。続行しますか？";
 // String 30017.
 constexpr const char* kArchiveUnusable = "連結ファイル %s が使用できません。";
+constexpr const char* kQuitQuestion = "ゲームを終了しますか？";
+constexpr int32_t kConfirmScreen = 3;
+constexpr int32_t kConfirmQuit = 1;
 
 }  // namespace
 
@@ -164,6 +167,7 @@ bool CMainWnd::OnCreate() {
   m_cursorSet->SetDefaultCursor(-2);
   if (!(m_popupMenu = factory_->CreatePopupMenu())) return false;
   if (!(m_screens = factory_->CreateScreenManager())) return false;
+  m_screens->ConnectHost(this);
   m_screens->Init();
   if (!(m_screenExport = factory_->CreateScreenImageExport())) return false;
   m_screenExport->ConnectData(m_layers.get(), m_imageArchive.get());
@@ -287,6 +291,98 @@ void CMainWnd::QuitConfirmed() {
   DestroyWindow();
 }
 
+void CMainWnd::OnClose() {
+  const bool movie_playing = m_movie && m_movie->State() == 1;
+  if (!m_quitting && !movie_playing && m_screens) {
+    if (m_screens->IsOpen(kConfirmScreen)) return;
+    SetConfirmKind(kConfirmScreen, kConfirmQuit);
+    if (OpenConfirmScreen(Sjis(kQuitQuestion).c_str(), &CMainWnd::OnQuitConfirmed, reinterpret_cast<uintptr_t>(this)))
+      return;
+  }
+  m_quitting = 1;
+  if (m_popupMenu) {
+    m_popupMenu->Destroy();
+    m_popupMenu.reset();
+  }
+  DestroyWindow();
+}
+
+uint32_t CMainWnd::OnQuitConfirmed(int32_t yes, uintptr_t window) {
+  auto* self = reinterpret_cast<CMainWnd*>(window);
+  if (!self) return 0;
+  if (yes) {
+    self->m_quitting = 1;
+    self->ctx_.platform->queue().Post(plat::Message{plat::MsgKind::kClose});
+  } else if (self->m_script) {
+    self->m_script->ArmWaitInput();
+  }
+  return 1;
+}
+
+void CMainWnd::SetConfirmKind(int32_t screen, int32_t kind) {
+  if (m_screens) m_screens->SetScreenVariant(screen, kind);
+}
+
+bool CMainWnd::OpenConfirmScreen(const char* text, ConfirmCallback callback, uintptr_t argument) {
+  return m_screens && m_screens->OpenConfirm(text, callback, argument);
+}
+
+bool CMainWnd::IsButtonHeld(int32_t button) {
+  return button >= 0 && button < 3 && m_buttonDown[static_cast<size_t>(button)] != 0;
+}
+
+void CMainWnd::SendCommand(uint32_t command) {
+  plat::Message m{plat::MsgKind::kCommand};
+  m.code = command;
+  HandleMessage(m);
+}
+
+void CMainWnd::ClearScriptInputState() {
+  if (m_script) m_script->ClearInputState();
+}
+
+void CMainWnd::ScreenStackOverflow() {
+  if (m_script) m_script->StopOnStackOverflow();
+}
+
+// While a system screen is open the top screen takes the mouse and the keys:
+// a left button always, the rest only while the program is active.
+bool CMainWnd::RouteToScreen(const plat::Message& m) {
+  using K = plat::MsgKind;
+  if (!m_screens || !IsSystemScreenOpen()) return false;
+  const plat::Point point{m.x, m.y};
+  const uint32_t key = m.code;
+  switch (m.kind) {
+    case K::kButtonDown:
+      if (key == plat::kVkLButton) m_screens->OnLButtonDown(0, &point);
+      else if (!m_active) break;
+      else if (key == plat::kVkRButton) m_screens->OnRButtonDown(0, &point);
+      else m_screens->OnMButtonDown(0, &point);
+      return true;
+    case K::kButtonUp:
+      if (!m_active) break;
+      if (key == plat::kVkLButton) m_screens->OnLButtonUp(0, &point);
+      else if (key == plat::kVkRButton) m_screens->OnRButtonUp(0, &point);
+      else m_screens->OnMButtonUp(0, &point);
+      return true;
+    case K::kMouseMove:
+      if (m_active && !m_quitting) m_screens->OnMouseMove(0, &point);
+      return true;
+    case K::kWheel:
+      if (m_active) m_screens->OnMouseWheel(0, m.param, &point);
+      return true;
+    case K::kKeyDown:
+      if (m_active) m_screens->OnKeyDown(key, static_cast<uint32_t>(m.param), 0);
+      return true;
+    case K::kKeyUp:
+      if (m_active) m_screens->OnKeyUp(key, 0, 0);
+      return true;
+    default:
+      break;
+  }
+  return false;
+}
+
 void CMainWnd::HandleMessage(const plat::Message& m) {
   using K = plat::MsgKind;
   CKeyboardState* kb = ctx_.keyboard;
@@ -347,11 +443,12 @@ void CMainWnd::HandleMessage(const plat::Message& m) {
       break;
     }
     case K::kClose:
-      QuitConfirmed();
+      OnClose();
       break;
     default:
       break;
   }
+  RouteToScreen(m);
 }
 
 // ---------------------------------------------------------------------------

@@ -21,8 +21,10 @@
 #include "engine/engine_objects.h"
 #include "engine/host_window.h"
 #include "engine/idle_services.h"
+#include "engine/screen_host.h"
 #include "engine/script_host.h"
 #include "engine/sound_host.h"
+#include "engine/window_services.h"
 #include "platform/messages.h"
 #include "platform/types.h"
 
@@ -37,7 +39,7 @@ class CEngineApp;
 class MainWindowHost;
 class EngineContext;
 
-class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost {
+class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, public IPanelHost, public IScreenManagerHost {
  public:
   // A null factory means KOLVEN's.
   explicit CMainWnd(CEngineApp& app, std::unique_ptr<EngineFactory> factory = nullptr);
@@ -56,6 +58,16 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost {
   void DestroyWindow();
   // The player confirmed the quit: the window goes.
   virtual void QuitConfirmed();
+  // The window's close request (the window manager's close button, Alt+F4):
+  // asks the quit question on the confirmation screen first; once the quit
+  // is confirmed, or when the question cannot be asked, the window goes.
+  void OnClose();
+  // The quit question's answer; `window` is the main window.
+  static uint32_t OnQuitConfirmed(int32_t yes, uintptr_t window);
+  // The confirmation screen through the screen manager: its kind (screen 3's
+  // variant) and the question.
+  void SetConfirmKind(int32_t screen, int32_t kind);
+  bool OpenConfirmScreen(const char* text, ConfirmCallback callback, uintptr_t argument);
   bool HasWindow() const;
   bool IsShownNotMinimized() const;
 
@@ -111,6 +123,28 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost {
   void UpdateWaitCursor();
   void FinishScriptInstruction();
   bool IsActive() const { return m_active != 0; }
+
+  // IPanelHost
+  bool IsButtonHeld(int32_t button) override;
+  bool GetInputActive() override { return m_rightButtonActive != 0; }
+  void SetInputActive(bool active) override { m_rightButtonActive = active ? 1 : 0; }
+  bool IsSaveEnabled() override { return m_menuEnables[kMenuEnableSave] != 0; }
+  bool IsLoadEnabled() override { return m_menuEnables[kMenuEnableLoad] != 0; }
+  void SendCommand(uint32_t command) override;
+  CCursorSet* Cursors() override { return m_cursorSet.get(); }
+  IImageArchive* Images() override { return m_imageArchive.get(); }
+  IMixerVolume* Mixer() override { return m_mixer.get(); }
+
+  // IScreenManagerHost
+  // The click's end of a sound or movie wait comes with the main window's
+  // input handling; until then the joystick's release ends nothing.
+  void ClearScriptInputState() override;
+  void ScreenStackOverflow() override;
+  // The message windows take the pointer once their set offers it.
+  void SetMessageWindowsPointer(const plat::Point*) override {}
+  ISoundManager* SoundChannels() override { return sound(); }
+  // The save file's slots come with the save file; until then the strip stays black.
+  void ReadSlotThumbnails(CSurface&) override {}
 
   // IHostWindow
   int32_t ShowMessage(std::string_view text, uint32_t flags) override;
@@ -182,7 +216,7 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost {
   ISoundManager* sound() { return m_sound ? m_sound->manager() : nullptr; }
   // A click that ends a media wait: the voice the script waits for and a
   // waited effect stop, and the instruction finishes.
-  void CancelMediaWait();
+  void CancelMediaWait() override;
   IScreenManager* screens() { return m_screens.get(); }
   IMidiPlayer* midi() { return m_midi.get(); }
   IMoviePlayer* movie() { return m_movie.get(); }
@@ -250,6 +284,8 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost {
   int32_t AsModal(F run);
   // Gives the script the objects around it.
   void ConnectScript();
+  // Hands an input message to the top screen while one is open; true when it went there.
+  bool RouteToScreen(const plat::Message& m);
 
   CEngineApp& app_;
   EngineContext& ctx_;

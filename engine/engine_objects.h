@@ -28,6 +28,7 @@ class IImageArchive;
 class IScriptGraphics;
 class IScriptIdle;
 class ISaveFile;
+class IScreenManagerHost;
 
 // What the layer manager reads from and tells (any may be null).
 struct LayerLinks {
@@ -269,6 +270,12 @@ class IScriptContext : public IScriptIdle {
   virtual int32_t GetWaitState() const = 0;
   // The script has come to its end.
   virtual bool HasEnded() const { return false; }
+  // Drains the pending button and Enter state.
+  virtual void ClearInputState() {}
+  // The next click wait first waits until all input is released.
+  virtual void ArmWaitInput() {}
+  // Stops the script with its stack-overflow message.
+  virtual void StopOnStackOverflow() {}
 };
 
 class IPopupMenu {
@@ -278,10 +285,30 @@ class IPopupMenu {
   virtual void Destroy() = 0;
 };
 
+// Called once when a confirmation screen has closed: the answer (1 yes,
+// 0 no) and the opener's argument.
+using ConfirmCallback = uint32_t (*)(int32_t answer, uintptr_t argument);
+
 class IScreenManager : public IScreenIdle {
  public:
+  // The main window's side, given before Init.
+  virtual void ConnectHost(IScreenManagerHost* host) {}
   // Creates the screens; false when one cannot be made.
   virtual bool Init() = 0;
+  // Screen 3 asks `text` (CP932, may be null) and hands the answer to `callback`.
+  virtual bool OpenConfirm(const char* text, ConfirmCallback callback, uintptr_t argument) { return false; }
+  virtual bool IsOpen(int32_t n) { return false; }
+  // The input of the main window while a screen is open, for the top screen.
+  virtual void OnLButtonDown(uint32_t flags, const plat::Point* point) {}
+  virtual void OnLButtonUp(uint32_t flags, const plat::Point* point) {}
+  virtual void OnRButtonDown(uint32_t flags, const plat::Point* point) {}
+  virtual void OnRButtonUp(uint32_t flags, const plat::Point* point) {}
+  virtual void OnMButtonDown(uint32_t flags, const plat::Point* point) {}
+  virtual void OnMButtonUp(uint32_t flags, const plat::Point* point) {}
+  virtual void OnMouseMove(uint32_t flags, const plat::Point* point) {}
+  virtual void OnMouseWheel(uint32_t flags, int32_t delta, const plat::Point* point) {}
+  virtual void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) {}
+  virtual void OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) {}
   // Shows `area` of the grabbed screen copy in `window`; null: no update rectangle.
   virtual void PaintBackBuffer(plat::Window& window, const plat::Rect* area) = 0;
   // Every screen commits its settings into the script.

@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "platform/input_state.h"
 #include "platform/local_time.h"
+#include "platform/joystick.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/process.h"
@@ -79,6 +80,11 @@ class Platform {
   bool AsyncKeyHeld(uint8_t vk);
   // Was it held as of the last message taken?
   bool KeyHeld(uint8_t vk) const { return input_.SyncHeld(vk); }
+  // The first game controller: present, and what it reports now (false
+  // when it cannot be read). None by default.
+  virtual bool JoystickAvailable() { return false; }
+  virtual bool ReadJoystick(JoystickReading& out) { return false; }
+
   // Pointer in client coordinates as of now.
   Point PointerPos();
   bool PointerInClient();

@@ -58,6 +58,9 @@ class CScriptContext : public ScriptCore, public IScriptContext {
   uint32_t VariableCount() const override { return static_cast<uint32_t>(m_variables ? m_variables->m_count : 0); }
   int32_t GetWaitState() const override { return ScriptCore::GetWaitState(); }
   bool HasEnded() const override { return m_ended != 0; }
+  void ClearInputState() override { ScriptCore::ClearInputState(); }
+  void ArmWaitInput() override { m_waitInputArmed = 1; }
+  void StopOnStackOverflow() override { StackOverflow(); }
 
   // KOLVEN's own fields (their commands come with the command handlers).
   char m_popupReturnName[kNameSize] = {};

@@ -257,6 +257,9 @@ void HeadlessPlatform::Apply(const ScriptedEvent& e) {
     case T::kClose:
       queue_.Post(Message{MsgKind::kClose});
       break;
+    case T::kJoystick:
+      joystick_state_ = static_cast<uint16_t>(e.delta);
+      break;
     case T::kLeave:
       input_.pointer_in_window = false;
       input_.pointer = Point{-1, -1};
@@ -271,6 +274,28 @@ void HeadlessPlatform::Apply(const ScriptedEvent& e) {
       queue_.Post(m);
       break;
   }
+}
+
+bool HeadlessPlatform::JoystickAvailable() {
+  if (options_.joystick) return true;
+  for (const ScriptedEvent& e : options_.events)
+    if (e.type == ScriptedEvent::Type::kJoystick) return true;
+  return false;
+}
+
+// The stick stands at the end of its range in each direction held (up and
+// down together: up; left and right: left), else in the middle.
+bool HeadlessPlatform::ReadJoystick(JoystickReading& out) {
+  out = JoystickReading{};
+  if (!JoystickAvailable()) return false;
+  const uint16_t s = joystick_state_;
+  out.buttons_ok = out.position_ok = true;
+  out.buttons = static_cast<uint8_t>(s >> 4);
+  out.x_min = out.y_min = kJoystickMin;
+  out.x_max = out.y_max = kJoystickMax;
+  out.y = (s & 1) ? kJoystickMin : (s & 2) ? kJoystickMax : kJoystickCentre;
+  out.x = (s & 4) ? kJoystickMin : (s & 8) ? kJoystickMax : kJoystickCentre;
+  return true;
 }
 
 void HeadlessPlatform::PumpEvents() {
@@ -446,6 +471,14 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, st
       e.text = b == std::string::npos ? std::string() : rest.substr(b, e2 - b + 1);
       if (what == "text" && e.text.empty()) return fail("text needs the text to type");
       e.type = what == "text" ? T::kText : T::kCompose;
+    } else if (what == "joystick") {
+      std::string v;
+      if (!(ls >> v)) return fail("joystick needs a state");
+      char* vend = nullptr;
+      unsigned long mask = std::strtoul(v.c_str(), &vend, 0);
+      if (!vend || *vend != 0 || mask > 0xFFF) return fail("joystick state must be a number below 0x1000");
+      e.type = T::kJoystick;
+      e.delta = static_cast<int32_t>(mask);
       out.push_back(e);
     } else if (what == "moveto") {
       e.type = T::kWindowMoved;

@@ -17,14 +17,14 @@ namespace plat {
 struct ScriptedEvent {
   enum class Type {
     kMove, kButtonDown, kButtonUp, kKeyDown, kKeyUp, kHold, kRelease, kWheel,
-    kFocusLost, kFocusGained, kMinimize, kRestore, kClose, kLeave, kWindowMoved, kText, kCompose,
+    kFocusLost, kFocusGained, kMinimize, kRestore, kClose, kLeave, kWindowMoved, kText, kCompose, kJoystick,
   };
   uint32_t at = 0;  // virtual ms
   Type type = Type::kMove;
   uint8_t vk = 0;
   int32_t x = 0;
   int32_t y = 0;
-  int32_t delta = 0;
+  int32_t delta = 0;  // the wheel's delta; the joystick's state
   std::string text;  // kText, kCompose: UTF-8
 };
 
@@ -35,7 +35,9 @@ struct ScriptedEvent {
 // focus lost|gained · minimize · restore · close · leave · moveto X Y (the
 // player drags the window to X Y) · text TEXT (typed while an edit field
 // takes text; the rest of the line, UTF-8) · compose [TEXT] (the input
-// method's composition; none ends it).
+// method's composition; none ends it) · joystick MASK (the controller's
+// state from now on: bit 0 up, 1 down, 2 left, 3 right, bits 4..11 buttons
+// 0..7).
 bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, std::string* error);
 
 struct BoxRecord;
@@ -51,6 +53,7 @@ struct HeadlessOptions {
   bool midi_synth = false;               // MIDI also plays on the synthesizer, into the mixer
   bool audio_available = true;           // OpenAudio gives a device
   bool audio_capture = false;            // the device keeps what it mixes
+  bool joystick = false;                 // a controller is there (also when the script moves one)
   bool trace_desktop = true;             // the desktop stand-ins and window placements are traced
   std::function<void(const BoxRecord&)> on_box;  // called while each box is up (tests)
   // The local time at virtual time 0: Saturday, 1 January 2000, midnight.
@@ -167,6 +170,8 @@ class HeadlessPlatform final : public Platform {
   int text_input_starts() const { return text_input_starts_; }
   bool WaitForChild(pid_t pid, uint32_t ms, int* code) override;
   SystemTime LocalTime() override { return AddMilliseconds(options_.local_time_start, clock_.Now()); }
+  bool JoystickAvailable() override;
+  bool ReadJoystick(JoystickReading& out) override;
   // Recorded, never applied: a test process keeps its own priority.
   bool SetCurrentThreadPriority(int32_t level) override;
 
@@ -196,6 +201,7 @@ class HeadlessPlatform final : public Platform {
   Rect text_input_area_;
   int text_input_starts_ = 0;
   int32_t AnswerAndRecord(std::string_view text_cp932, std::string_view caption_cp932, uint32_t flags);
+  uint16_t joystick_state_ = 0;
   std::vector<BoxRecord> boxes_;
   std::vector<int32_t> priorities_;
 };

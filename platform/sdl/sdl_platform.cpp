@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -329,6 +330,7 @@ class SdlWindow final : public Window {
 class SdlPlatform final : public Platform {
  public:
   ~SdlPlatform() override {
+    if (joystick_) SDL_JoystickClose(joystick_);
     if (MidiSynth* synth = MidiSynth::Existing()) synth->Attach(nullptr);
     audio_ = nullptr;
     sdl_audio_.reset();
@@ -347,6 +349,42 @@ class SdlPlatform final : public Platform {
       if (MidiSynth* synth = MidiSynth::Existing(); synth && audio_) synth->Attach(audio_);
     }
     return sdl_audio_.get();
+  }
+
+  bool JoystickAvailable() override { return OpenJoystick() != nullptr; }
+
+  // A stick pushed three quarters of the way (or the hat) counts as the end
+  // of the range in that direction; anything less is the middle.
+  bool ReadJoystick(JoystickReading& out) override {
+    out = JoystickReading{};
+    SDL_Joystick* j = OpenJoystick();
+    if (!j) return false;
+    SDL_JoystickUpdate();
+    const int buttons = std::min(SDL_JoystickNumButtons(j), 8);
+    out.buttons_ok = buttons > 0;
+    for (int i = 0; i < buttons; ++i)
+      if (SDL_JoystickGetButton(j, i)) out.buttons |= static_cast<uint8_t>(1u << i);
+    out.position_ok = SDL_JoystickNumAxes(j) >= 2 || SDL_JoystickNumHats(j) >= 1;
+    out.x_min = out.y_min = kJoystickMin;
+    out.x_max = out.y_max = kJoystickMax;
+    int dx = 0, dy = 0;
+    if (SDL_JoystickNumAxes(j) >= 2) {
+      constexpr int kFar = 24576;
+      const int ax = SDL_JoystickGetAxis(j, 0), ay = SDL_JoystickGetAxis(j, 1);
+      dx = ax <= -kFar ? -1 : ax >= kFar ? 1 : 0;
+      dy = ay <= -kFar ? -1 : ay >= kFar ? 1 : 0;
+    }
+    if (SDL_JoystickNumHats(j) >= 1) {
+      const Uint8 hat = SDL_JoystickGetHat(j, 0);
+      if (hat & SDL_HAT_LEFT) dx = -1;
+      if (hat & SDL_HAT_RIGHT) dx = 1;
+      if (hat & SDL_HAT_UP) dy = -1;
+      if (hat & SDL_HAT_DOWN) dy = 1;
+    }
+    auto place = [](int d) { return d < 0 ? kJoystickMin : d > 0 ? kJoystickMax : kJoystickCentre; };
+    out.x = place(dx);
+    out.y = place(dy);
+    return true;
   }
 
   bool IsHeadless() const override { return false; }
@@ -610,6 +648,16 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<AudioDevice> sdl_audio_;
   bool audio_tried_ = false;
   bool synth_preloaded_ = false;
+  // The first controller, opened at the first question about it.
+  SDL_Joystick* OpenJoystick() {
+    if (joystick_ || joystick_tried_) return joystick_;
+    joystick_tried_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0 || SDL_NumJoysticks() < 1) return nullptr;
+    joystick_ = SDL_JoystickOpen(0);
+    return joystick_;
+  }
+  SDL_Joystick* joystick_ = nullptr;
+  bool joystick_tried_ = false;
   uint64_t last_pump_ = 0;
   bool events_waiting_ = false;
 };

@@ -311,7 +311,9 @@ class FakeScript : public IScriptContext, public Logged {
   uint32_t FlagCount() const override { return flags; }
   uint32_t VariableCount() const override { return variables; }
   int32_t GetWaitState() const override { return wait_state; }
+  void ArmWaitInput() override { ++armed; }
 
+  int armed = 0;
   uint32_t ready = 1;
   int steps = 0;
   int ends_after = 0;
@@ -359,9 +361,27 @@ class FakeScreens : public IScreenManager, public Logged {
   void SetScreenString(int32_t n, int32_t i, const std::string& t) override {
     Note("string " + std::to_string(n) + " " + std::to_string(i) + " " + t);
   }
+  bool OpenConfirm(const char* text, ConfirmCallback cb, uintptr_t arg) override {
+    Note("open confirm");
+    confirm_text = text ? text : "";
+    callback = cb;
+    argument = arg;
+    if (confirm_opens) open = confirm_open = true;
+    return confirm_opens;
+  }
+  bool IsOpen(int32_t n) override { return n == 3 && confirm_open; }
+  void OnKeyDown(uint32_t key, uint32_t, uint32_t) override { input.push_back("key " + std::to_string(key)); }
+  void OnLButtonDown(uint32_t, const plat::Point*) override { input.push_back("left"); }
+  void OnRButtonDown(uint32_t, const plat::Point*) override { input.push_back("right"); }
   bool open = false;
   uint32_t joystick = 0;
   int paints = 0;
+  bool confirm_opens = true;
+  bool confirm_open = false;
+  std::string confirm_text;
+  ConfirmCallback callback = nullptr;
+  uintptr_t argument = 0;
+  std::vector<std::string> input;
 
  private:
   bool init_;

@@ -9,6 +9,7 @@
 #include "engine/private_messages.h"
 #include "engine/text_helpers.h"
 #include "fake_engine.h"
+#include "platform/keys.h"
 #include "platform/text.h"
 
 namespace engine::testing {
@@ -330,6 +331,57 @@ TEST_F(MainWindowTest, PaintingGoesToTheOpenScreenElseTheLayers) {
   EXPECT_EQ(platform_->window().Frame()[0], 0xABCDEFu);
   w.PaintLayers(nullptr);
   EXPECT_EQ(layers.paints, before + 2);
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowAsksTheQuitQuestionFirst) {
+  ASSERT_EQ(Start(), 1);
+  FakeScreens& s = *fakes().screens;
+  auto post = [this](plat::Message m) {
+    platform_->queue().Post(m);
+    Pump();
+  };
+  post(plat::Message{plat::MsgKind::kClose});
+  std::vector<std::string> asked = log_.With("screens ");
+  ASSERT_GE(asked.size(), 2u);
+  EXPECT_EQ(asked[asked.size() - 2], "screens variant 3 1");
+  EXPECT_EQ(asked.back(), "screens open confirm");
+  EXPECT_EQ(s.confirm_text, Sjis("ゲームを終了しますか？"));
+  EXPECT_TRUE(wnd().HasWindow());
+  post(plat::Message{plat::MsgKind::kClose});
+  EXPECT_EQ(log_.With("screens open confirm").size(), 1u) << "asked once while the question is up";
+
+  // The question takes the keys and the buttons; the right one only while the program is active.
+  plat::Message key{plat::MsgKind::kKeyDown};
+  key.code = plat::kVkReturn;
+  post(key);
+  plat::Message right{plat::MsgKind::kButtonDown};
+  right.code = plat::kVkRButton;
+  wnd().m_active = 0;
+  post(right);
+  wnd().m_active = 1;
+  post(right);
+  EXPECT_EQ(s.input, (std::vector<std::string>{"key 13", "right"}));
+
+  // No: the game goes on, its next click wait first waiting for all input to be released.
+  ASSERT_NE(s.callback, nullptr);
+  s.callback(0, s.argument);
+  EXPECT_EQ(fakes().script->armed, 1);
+  Pump();
+  EXPECT_TRUE(wnd().HasWindow());
+  // Yes: the window goes.
+  s.open = s.confirm_open = false;
+  s.callback(1, s.argument);
+  Pump();
+  EXPECT_FALSE(wnd().HasWindow());
+  EXPECT_EQ(log_.With("popup menu destroy").size(), 1u);
+}
+
+TEST_F(MainWindowTest, ClosingEndsAtOnceWhenTheQuestionCannotBeAsked) {
+  ASSERT_EQ(Start(), 1);
+  fakes().screens->confirm_opens = false;
+  platform_->queue().Post(plat::Message{plat::MsgKind::kClose});
+  Pump();
+  EXPECT_FALSE(wnd().HasWindow());
 }
 
 TEST_F(MainWindowTest, PrivateMessages) {

@@ -1,5 +1,6 @@
 # The program starts headless, runs its idle loop on virtual time, and ends
 # as if the quit were confirmed; the setup file and the screenshot are written.
+# (Closing the window is quit_flow.sh.)
 source "$(dirname "$0")/lib.sh"
 make_game "$WORK/game"
 "$PROG" --headless --max-ms 3000 --screenshot "$WORK/shot.bmp" "$WORK/game" 2>"$WORK/err.txt"
@@ -9,11 +10,6 @@ grep -q $'WndPos=190,134\r' "$WORK/game/KOLVEN.SUF" || fail "WndPos not written"
 head -c 6 "$WORK/game/KOLVEN.SUF" | grep -q '\[Start' || fail "the existing section was not kept first"
 size=$(stat -c %s "$WORK/shot.bmp" 2>/dev/null || echo 0)
 [ "$size" = 921654 ] || fail "screenshot is $size bytes, wanted a 640x480 24-bit BMP"
-
-# Closing the window ends the program normally.
-printf '# close after half a second\n500 close\n' >"$WORK/close.txt"
-"$PROG" --headless --input "$WORK/close.txt" "$WORK/game" 2>>"$WORK/err.txt"
-expect_status 0 $? "closed by the window manager"
 
 # --window is written back as window mode.
 printf '[GameInfo]\r\nUserSetup=1,1,1,1,128,128,128,3,1\r\n' >"$WORK/game/KOLVEN.SUF"
