@@ -1,7 +1,10 @@
 // KOLVEN's engine objects.
 #include "app/engine_factory.h"
+#include "app/main_window.h"
 #include "app/stand_ins.h"
 #include "engine/engine_context.h"
+#include "engine/host_window.h"
+#include "graphics/gsf_player.h"
 #include "graphics/image_archive.h"
 #include "graphics/layer_manager.h"
 #include "platform/files.h"
@@ -54,6 +57,44 @@ class ImageArchiveOn final : public ArchiveSetOn<IImageArchive, CImageArchive> {
   std::unique_ptr<CSurface> LoadIndexedImage(std::string_view name) override { return set_.LoadIndexedImage(name); }
 };
 
+// The frame animations' sound cues, on the main window's script and sound
+// manager as they are when a cue comes (either may be missing).
+class MainWindowCues final : public IGsfSoundCues {
+ public:
+  explicit MainWindowCues(EngineContext& ctx) : ctx_(ctx) {}
+  void SetChannelState(int32_t channel, uint8_t state) override {
+    if (IScriptContext* s = Window() ? Window()->script() : nullptr) s->SetChannelState(channel, state);
+  }
+  void SetWaitedSeChannel(int32_t channel) override {
+    IScriptContext* s = Window() ? Window()->script() : nullptr;
+    if (s && channel < 0) s->ClearWaitedSeChannel();
+  }
+  bool HasSoundManager() override { return Sound() != nullptr; }
+  void SetChannelVolume(int32_t channel, uint8_t volume) override {
+    if (ISoundManager* m = Sound()) m->SetChannelVolume(channel, volume);
+  }
+  void Play(int32_t channel, bool looping) override {
+    if (ISoundManager* m = Sound()) m->Play(channel, looping ? 1 : 0, 0);
+  }
+
+ private:
+  CMainWnd* Window() { return dynamic_cast<CMainWnd*>(ctx_.host); }
+  ISoundManager* Sound() { return Window() ? Window()->sound() : nullptr; }
+  EngineContext& ctx_;
+};
+
+// KOLVEN's layer manager owns its frame-animation player and the cues' link.
+class KolvenLayerManager final : public CLayerManager {
+ public:
+  KolvenLayerManager(EngineContext& ctx, WindowSetMaker make) : CLayerManager(ctx, std::move(make)), cues_(ctx) {
+    SetFramePlayer(std::make_unique<CGsfPlayer>(ctx, *this, &cues_));
+  }
+  ~KolvenLayerManager() override { SetFramePlayer(nullptr); }
+
+ private:
+  MainWindowCues cues_;
+};
+
 }  // namespace
 
 std::unique_ptr<IMoviePlayer> KolvenFactory::CreateMoviePlayer(plat::Window&) {
@@ -74,7 +115,7 @@ std::unique_ptr<IMixerVolume> KolvenFactory::CreateMixer() {
 std::unique_ptr<ISoundSystem> KolvenFactory::CreateSoundSystem() { return std::make_unique<CSoundSystem>(ctx_, nullptr); }
 
 std::unique_ptr<ILayerManager> KolvenFactory::CreateLayerManager() {
-  return std::make_unique<CLayerManager>(ctx_, [](CLayerManager&) -> std::unique_ptr<IMessageWindowSet> {
+  return std::make_unique<KolvenLayerManager>(ctx_, [](CLayerManager&) -> std::unique_ptr<IMessageWindowSet> {
     return std::make_unique<StandInMessageWindowSet>();
   });
 }

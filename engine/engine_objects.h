@@ -80,6 +80,10 @@ class ISoundManager : public ISoundIdle {
   // Every channel silent while paused, the loaded sounds kept (a companion
   // program runs meanwhile); resuming plays on where they were.
   virtual void SetOutputPaused(bool paused) = 0;
+  // The channel's volume 0..255 and its start (what the frame animations'
+  // sound cues ask for); nothing without a real manager.
+  virtual void SetChannelVolume(int32_t channel, uint8_t volume) {}
+  virtual void Play(int32_t channel, uint8_t loop, uint8_t wait) {}
 };
 
 class ISoundSystem {

@@ -15,8 +15,9 @@ class IFramePlayer {
 
   // An animation is loaded and playing.
   virtual bool IsPlaying() const = 0;
-  // The 640x480 frame on screen (null when none has been decoded).
-  virtual const CSurface* ShownFrame() const = 0;
+  // The 640x480 frame on screen (null when none has been decoded). While an
+  // animation plays it is the screen surface the transitions draw into.
+  virtual CSurface* ShownFrame() const = 0;
   // The number of the frame on screen.
   virtual int32_t ShownFrameNumber() const = 0;
   // One step of the animation's commands; true when a step was made.
@@ -29,6 +30,15 @@ class IFramePlayer {
   virtual void Play(int32_t parameter) = 0;
   virtual void Finish() = 0;
   virtual void Close() = 0;
+
+  // An animation is loaded (playing or not).
+  virtual bool IsLoaded() const { return IsPlaying(); }
+  // Finishes a playing animation and frees it (back to the title, a game
+  // loaded from the save sheet).
+  virtual void Stop() {
+    if (IsPlaying()) Finish();
+    Close();
+  }
 };
 
 }  // namespace engine

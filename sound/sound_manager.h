@@ -69,7 +69,7 @@ class CSoundManager : public ISoundManager {
 
   bool LoadChannel(IReadStream* file, uint32_t size, int32_t ch, const char* name);
   bool CreateChannelBuffers(int32_t ch, const plat::WaveFormat* format, const void* data, uint32_t size);
-  void Play(int32_t ch, uint8_t loop, uint8_t wait);
+  void Play(int32_t ch, uint8_t loop, uint8_t wait) override;
   void StopChannel(int32_t ch, bool release) override;
   void ReleaseChannel(int32_t ch);
   void StopAllChannels(uint8_t release);
@@ -77,7 +77,7 @@ class CSoundManager : public ISoundManager {
   void ResumeChannel(int32_t ch);
   void SetChannelLooping(int32_t ch, uint8_t loop);
   uint8_t IsChannelLooping(int32_t ch) const;
-  void SetChannelVolume(int32_t ch, uint8_t volume);
+  void SetChannelVolume(int32_t ch, uint8_t volume) override;
   bool FadeOutChannel(int32_t ch, uint32_t ms);
   void FadeInChannel(int32_t ch, uint8_t target, uint32_t ms);
   bool PrepareFadeIn(int32_t ch, uint32_t ms);
