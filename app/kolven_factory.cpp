@@ -7,6 +7,7 @@
 #include "graphics/gsf_player.h"
 #include "graphics/image_archive.h"
 #include "graphics/layer_manager.h"
+#include "graphics/movie_player.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "script/script_context.h"
@@ -97,8 +98,8 @@ class KolvenLayerManager final : public CLayerManager {
 
 }  // namespace
 
-std::unique_ptr<IMoviePlayer> KolvenFactory::CreateMoviePlayer(plat::Window&) {
-  return std::make_unique<StandInMoviePlayer>();
+std::unique_ptr<IMoviePlayer> KolvenFactory::CreateMoviePlayer(plat::Window& window) {
+  return std::make_unique<CMoviePlayer>(ctx_, window);
 }
 
 std::unique_ptr<IMidiPlayer> KolvenFactory::CreateMidiPlayer() {

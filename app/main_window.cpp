@@ -269,6 +269,11 @@ void CMainWnd::HandleMessage(const plat::Message& m) {
       int idx = m.code == plat::kVkLButton ? 0 : m.code == plat::kVkRButton ? 1 : 2;
       m_buttonDown[static_cast<size_t>(idx)] = down ? 1 : 0;
       if (kb) down ? kb->KeyDown(m.code) : kb->KeyUp(m.code);
+      // A left click on the game screen, with no system screen open, ends a
+      // movie's wait.
+      if (!down && idx == 0 && plat::kScreenRect.Contains(plat::Point{m.x, m.y}) &&
+          !(m_screens && m_screens->IsAnyScreenOpen()) && !(m_script && m_script->GetWaitState() == 24))
+        CancelMediaWait();
       break;
     }
     case K::kAppDeactivate:
@@ -552,13 +557,7 @@ void CMainWnd::OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam
         r = m_movie->HandleEvents();
       }
       if (r != 2) break;
-      m_deactivationMinimizes = 0;
-      m_movie->Stop();
-      if (m_cursorSet) m_cursorSet->ClearOverrideCursor();
-      if (m_script && m_script->GetWaitState() == 243) FinishScriptInstruction();
-      plat::Window& w = ctx_.platform->window();
-      w.Raise();
-      if (FullScreen()) w.SetTopmost(true);
+      EndMovie(m_script && m_script->GetWaitState() == 243);
       break;
     }
     case kMsgScreenImage:
@@ -817,6 +816,20 @@ void CMainWnd::UpdateWaitCursor() {
 
 void CMainWnd::FinishScriptInstruction() {
   if (m_script) m_script->EndWait();
+}
+
+void CMainWnd::EndMovie(bool finish_instruction) {
+  m_deactivationMinimizes = 0;
+  m_movie->Stop();
+  if (m_cursorSet) m_cursorSet->ClearOverrideCursor();
+  if (finish_instruction) FinishScriptInstruction();
+  plat::Window& w = ctx_.platform->window();
+  w.Raise();
+  if (FullScreen()) w.SetTopmost(true);
+}
+
+void CMainWnd::CancelMediaWait() {
+  if (m_movie && m_movie->State() == 1) EndMovie(true);
 }
 
 }  // namespace engine

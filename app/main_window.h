@@ -104,6 +104,9 @@ class CMainWnd : public IHostWindow, public IScriptHost {
   bool CheckVoiceEnd();
   void UpdateWaitCursor();
   void FinishScriptInstruction();
+  // A click that ends a media wait: a playing movie is stopped and the
+  // instruction finished.
+  void CancelMediaWait();
   bool IsActive() const { return m_active != 0; }
 
   // IHostWindow
@@ -197,6 +200,9 @@ class CMainWnd : public IHostWindow, public IScriptHost {
   // Puts the window back in place after a size event or a switch.
   void PlaceWindow();
   void ResumeMedia(bool play_again);
+  // The movie stops as at its completion: the cursor override cleared, the
+  // window active again (topmost in full screen).
+  void EndMovie(bool finish_instruction);
   bool FullScreen() const;
   // Gives the script the objects around it.
   void ConnectScript();

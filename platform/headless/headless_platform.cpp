@@ -264,6 +264,7 @@ void HeadlessPlatform::Apply(const ScriptedEvent& e) {
 }
 
 void HeadlessPlatform::PumpEvents() {
+  window_.FlushOverlay();
   uint32_t now = clock_.Now();
   while (next_event_ < options_.events.size() &&
          TimeDiff(options_.events[next_event_].at, now) <= 0) {
