@@ -1,10 +1,14 @@
 // KOLVEN's engine objects.
 #include "app/engine_factory.h"
+#include "app/main_window.h"
 #include "app/stand_ins.h"
 #include "windows/message_window_set.h"
 #include "engine/engine_context.h"
 #include "graphics/archive_set_on.h"
+#include "engine/host_window.h"
+#include "graphics/gsf_player.h"
 #include "graphics/layer_manager.h"
+#include "graphics/movie_player.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "screens/screen_image_export.h"
@@ -20,8 +24,52 @@
 
 namespace engine {
 
-std::unique_ptr<IMoviePlayer> KolvenFactory::CreateMoviePlayer(plat::Window&) {
-  return std::make_unique<StandInMoviePlayer>();
+namespace {
+
+// A main-window archive set on the archive set of storage/: the data folder
+// is resolved in the game folder (an unknown one leaves the set empty).
+// The frame animations' sound cues, on the main window's script and sound
+// manager as they are when a cue comes (either may be missing).
+class MainWindowCues final : public IGsfSoundCues {
+ public:
+  explicit MainWindowCues(EngineContext& ctx) : ctx_(ctx) {}
+  void SetChannelState(int32_t channel, uint8_t state) override {
+    if (IScriptContext* s = Window() ? Window()->script() : nullptr) s->SetChannelState(channel, state);
+  }
+  void SetWaitedSeChannel(int32_t channel) override {
+    IScriptContext* s = Window() ? Window()->script() : nullptr;
+    if (s && channel < 0) s->ClearWaitedSeChannel();
+  }
+  bool HasSoundManager() override { return Sound() != nullptr; }
+  void SetChannelVolume(int32_t channel, uint8_t volume) override {
+    if (ISoundManager* m = Sound()) m->SetChannelVolume(channel, volume);
+  }
+  void Play(int32_t channel, bool looping) override {
+    if (ISoundManager* m = Sound()) m->Play(channel, looping ? 1 : 0, 0);
+  }
+
+ private:
+  CMainWnd* Window() { return dynamic_cast<CMainWnd*>(ctx_.host); }
+  ISoundManager* Sound() { return Window() ? Window()->sound() : nullptr; }
+  EngineContext& ctx_;
+};
+
+// KOLVEN's layer manager owns its frame-animation player and the cues' link.
+class KolvenLayerManager final : public CLayerManager {
+ public:
+  KolvenLayerManager(EngineContext& ctx, WindowSetMaker make) : CLayerManager(ctx, std::move(make)), cues_(ctx) {
+    SetFramePlayer(std::make_unique<CGsfPlayer>(ctx, *this, &cues_));
+  }
+  ~KolvenLayerManager() override { SetFramePlayer(nullptr); }
+
+ private:
+  MainWindowCues cues_;
+};
+
+}  // namespace
+
+std::unique_ptr<IMoviePlayer> KolvenFactory::CreateMoviePlayer(plat::Window& window) {
+  return std::make_unique<CMoviePlayer>(ctx_, window);
 }
 
 std::unique_ptr<IMidiPlayer> KolvenFactory::CreateMidiPlayer() {
@@ -37,7 +85,7 @@ std::unique_ptr<ISoundSystem> KolvenFactory::CreateSoundSystem(ISoundHost* host)
 }
 
 std::unique_ptr<ILayerManager> KolvenFactory::CreateLayerManager() {
-  return std::make_unique<CLayerManager>(ctx_, [](CLayerManager&) -> std::unique_ptr<IMessageWindowSet> {
+  return std::make_unique<KolvenLayerManager>(ctx_, [](CLayerManager&) -> std::unique_ptr<IMessageWindowSet> {
     return std::make_unique<CMessageWindowSet>();
   });
 }

@@ -410,6 +410,11 @@ void CMainWnd::HandleMessage(const plat::Message& m) {
         if (down) m_layers->MessageWindowsLButtonDown(0, m.x, m.y);
         else m_layers->MessageWindowsLButtonUp(0, m.x, m.y);
       }
+      // A left click on the game screen, with no system screen open, ends a
+      // movie's wait.
+      if (!down && idx == 0 && plat::kScreenRect.Contains(plat::Point{m.x, m.y}) &&
+          !(m_screens && m_screens->IsAnyScreenOpen()) && !(m_script && m_script->GetWaitState() == 24))
+        CancelMediaWait();
       break;
     }
     case K::kMouseMove:
@@ -697,13 +702,7 @@ void CMainWnd::OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam
         r = m_movie->HandleEvents();
       }
       if (r != 2) break;
-      m_deactivationMinimizes = 0;
-      m_movie->Stop();
-      if (m_cursorSet) m_cursorSet->ClearOverrideCursor();
-      if (m_script && m_script->GetWaitState() == 243) FinishScriptInstruction();
-      plat::Window& w = ctx_.platform->window();
-      w.Raise();
-      if (FullScreen()) w.SetTopmost(true);
+      EndMovie(m_script && m_script->GetWaitState() == 243);
       break;
     }
     case kMsgScreenImage:
@@ -1049,6 +1048,7 @@ void CMainWnd::UpdateWaitCursor() {
 }
 
 void CMainWnd::CancelMediaWait() {
+  if (m_movie && m_movie->State() == 1) EndMovie(true);
   ISoundManager* sm = sound();
   if (!sm || !m_script) return;
   bool stopped = false;
@@ -1071,6 +1071,16 @@ void CMainWnd::CancelMediaWait() {
 
 void CMainWnd::FinishScriptInstruction() {
   if (m_script) m_script->EndWait();
+}
+
+void CMainWnd::EndMovie(bool finish_instruction) {
+  m_deactivationMinimizes = 0;
+  m_movie->Stop();
+  if (m_cursorSet) m_cursorSet->ClearOverrideCursor();
+  if (finish_instruction) FinishScriptInstruction();
+  plat::Window& w = ctx_.platform->window();
+  w.Raise();
+  if (FullScreen()) w.SetTopmost(true);
 }
 
 }  // namespace engine

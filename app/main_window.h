@@ -277,6 +277,9 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   // Puts the window back in place after a size event or a switch.
   void PlaceWindow();
   void ResumeMedia(bool play_again);
+  // The movie stops as at its completion: the cursor override cleared, the
+  // window active again (topmost in full screen).
+  void EndMovie(bool finish_instruction);
   bool FullScreen() const;
   // Runs `run` as a modal of the window: the right button is off, the
   // window modal and disabled meanwhile.

@@ -1,6 +1,6 @@
 // Stand-ins for the engine objects whose own classes are still to come. Each
 // honours its interface and does nothing more; the factory swaps it for the
-// real class when that exists (movie player, message windows,
+// real class when that exists (message windows,
 // popup menu, screen manager, screenshot export,
 // popups).
 #pragma once
@@ -15,19 +15,6 @@
 namespace engine {
 
 class EngineContext;
-
-class StandInMoviePlayer final : public IMoviePlayer {
- public:
-  int32_t State() const override { return 255; }
-  void SetWindowRect(int32_t, int32_t, int32_t, int32_t) override {}
-  bool Open(const std::filesystem::path&) override { return false; }
-  void SetVolume(uint8_t) override {}
-  bool Play() override { return false; }
-  bool Pause() override { return false; }
-  bool Resume() override { return false; }
-  bool Stop() override { return false; }
-  int32_t HandleEvents() override { return 0; }
-};
 
 // Sound that is ready and plays nothing.
 class StandInSoundManager final : public ISoundManager {

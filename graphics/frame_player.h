@@ -30,6 +30,15 @@ class IFramePlayer {
   virtual void Play(int32_t parameter) = 0;
   virtual void Finish() = 0;
   virtual void Close() = 0;
+
+  // An animation is loaded (playing or not).
+  virtual bool IsLoaded() const { return IsPlaying(); }
+  // Finishes a playing animation and frees it (back to the title, a game
+  // loaded from the save sheet).
+  virtual void Stop() {
+    if (IsPlaying()) Finish();
+    Close();
+  }
 };
 
 }  // namespace engine

@@ -32,6 +32,52 @@ void Window::CopyIntoFrame(const uint32_t* pixels, int32_t pitch, const Rect& ar
                 pixels + static_cast<ptrdiff_t>(y) * pitch + r.left,
                 static_cast<size_t>(r.Width()) * sizeof(uint32_t));
   }
+  if (!shown_.area.Empty()) DrawOverlay(r);
+}
+
+void Window::PostOverlay(const Rect& area, std::vector<uint32_t> pixels) {
+  if (area.Empty() || pixels.size() != static_cast<size_t>(area.Width()) * static_cast<size_t>(area.Height())) return;
+  std::lock_guard<std::mutex> l(overlay_mu_);
+  posted_ = Overlay{area, std::move(pixels)};
+  overlay_posted_ = true;
+}
+
+void Window::ClearOverlay() {
+  std::lock_guard<std::mutex> l(overlay_mu_);
+  posted_ = Overlay{};
+  overlay_posted_ = false;
+  shown_ = Overlay{};
+}
+
+bool Window::HasOverlay() const {
+  std::lock_guard<std::mutex> l(overlay_mu_);
+  return overlay_posted_ ? !posted_.area.Empty() : !shown_.area.Empty();
+}
+
+void Window::FlushOverlay() {
+  {
+    std::lock_guard<std::mutex> l(overlay_mu_);
+    if (!overlay_posted_) return;
+    overlay_posted_ = false;
+    shown_ = std::move(posted_);
+    posted_ = Overlay{};
+  }
+  if (shown_.area.Empty()) return;
+  const Rect r = shown_.area.Intersect(kScreenRect);
+  if (r.Empty()) return;
+  DrawOverlay(r);
+  if (Exists()) ShowFrameArea(r);
+}
+
+void Window::DrawOverlay(const Rect& clip) {
+  const Rect r = shown_.area.Intersect(clip).Intersect(kScreenRect);
+  if (r.Empty()) return;
+  const int32_t w = shown_.area.Width();
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    std::memcpy(&frame_[static_cast<size_t>(y) * kScreenWidth + r.left],
+                &shown_.pixels[static_cast<size_t>(y - shown_.area.top) * w + (r.left - shown_.area.left)],
+                static_cast<size_t>(r.Width()) * sizeof(uint32_t));
+  }
 }
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 // whole desktop with the aspect kept (bars count as outside the client area).
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,9 +74,34 @@ class Window {
   // The last frame shown, 640x480 0x00RRGGBB.
   const std::vector<uint32_t>& Frame() const { return frame_; }
 
+  // A picture shown over the frame in `area` (a movie's video, where a child
+  // window would lie over the game screen): presents of the game picture do
+  // not reach under it. Any thread may post the next picture
+  // (area.Width() x area.Height() pixels, 0x00RRGGBB); the window shows it at
+  // its next FlushOverlay. ClearOverlay (main thread) takes the overlay away
+  // at once; what lay under it is then the owner's to repaint.
+  void PostOverlay(const Rect& area, std::vector<uint32_t> pixels);
+  void ClearOverlay();
+  // Main thread (the platform's event pump): shows what was posted.
+  void FlushOverlay();
+  bool HasOverlay() const;
+
  protected:
   void CopyIntoFrame(const uint32_t* pixels, int32_t pitch, const Rect& area);
+  // Shows `area` of the frame as it is now.
+  virtual void ShowFrameArea(const Rect& area) {}
   std::vector<uint32_t> frame_ = std::vector<uint32_t>(kScreenWidth * kScreenHeight, 0);
+
+ private:
+  void DrawOverlay(const Rect& clip);
+  struct Overlay {
+    Rect area;
+    std::vector<uint32_t> pixels;
+  };
+  mutable std::mutex overlay_mu_;
+  bool overlay_posted_ = false;  // a change waits for FlushOverlay
+  Overlay posted_;               // empty area: take the overlay away
+  Overlay shown_;                // main thread only
 };
 
 }  // namespace plat

@@ -299,6 +299,7 @@ bool HeadlessPlatform::ReadJoystick(JoystickReading& out) {
 }
 
 void HeadlessPlatform::PumpEvents() {
+  window_.FlushOverlay();
   uint32_t now = clock_.Now();
   while (next_event_ < options_.events.size() &&
          TimeDiff(options_.events[next_event_].at, now) <= 0) {

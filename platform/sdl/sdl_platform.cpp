@@ -163,6 +163,11 @@ class SdlWindow final : public Window {
   void Present(const uint32_t* pixels, int32_t pitch, const Rect& area) override {
     if (!win_) return;
     CopyIntoFrame(pixels, pitch, area);
+    ShowFrameArea(area);
+  }
+
+  void ShowFrameArea(const Rect& area) override {
+    if (!win_) return;
     Rect r = area.Intersect(kScreenRect);
     if (r.Empty()) return;
     SDL_Rect sr{r.left, r.top, r.Width(), r.Height()};
@@ -423,6 +428,7 @@ class SdlPlatform final : public Platform {
   // Asking the display server for events costs system calls; nothing needs
   // them fresher than every 2 ms unless a wait saw one arrive.
   void PumpEvents() override {
+    window_.FlushOverlay();
     uint64_t now = SDL_GetTicks64();
     if (!events_waiting_ && now - last_pump_ < 2) return;
     events_waiting_ = false;

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -57,8 +58,14 @@ class PictureArchive final : public IImageArchive {
   int32_t Read(void*, int32_t) override { return 0; }
   int32_t Skip(int32_t) override { return -1; }
   int32_t GetFileSize() override { return -1; }
-  std::unique_ptr<IEntryStream> Locate(std::string_view) override { return nullptr; }
-  int32_t GetLocatedSize() override { return 0; }
+  // Entries for streaming (the frame animations) by exact name.
+  void PutEntry(const std::string& name, std::vector<uint8_t> bytes) { entries_[name] = std::move(bytes); }
+  std::unique_ptr<IEntryStream> Locate(std::string_view name) override {
+    auto it = entries_.find(std::string(name));
+    located_ = it == entries_.end() ? 0 : static_cast<int32_t>(it->second.size());
+    return it == entries_.end() ? nullptr : std::make_unique<Entry>(it->second);
+  }
+  int32_t GetLocatedSize() override { return located_; }
   bool IsEmpty() const override { return false; }
 
   struct Load {
@@ -68,7 +75,23 @@ class PictureArchive final : public IImageArchive {
   std::vector<Load> loads;
 
  private:
+  class Entry final : public IEntryStream {
+   public:
+    explicit Entry(const std::vector<uint8_t>& b) : b_(b) {}
+    uint32_t Size() const override { return static_cast<uint32_t>(b_.size()); }
+    size_t ReadAt(uint32_t offset, void* out, size_t n) const override {
+      if (offset >= b_.size()) return 0;
+      n = std::min(n, b_.size() - offset);
+      std::memcpy(out, b_.data() + offset, n);
+      return n;
+    }
+
+   private:
+    const std::vector<uint8_t>& b_;
+  };
   std::map<std::string, std::function<std::unique_ptr<CSurface>()>> pictures_;
+  std::map<std::string, std::vector<uint8_t>> entries_;
+  int32_t located_ = 0;
 };
 
 // Draws `marker` (screen coordinates) in `colour` over every composed screen.
