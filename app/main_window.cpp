@@ -140,6 +140,7 @@ bool CMainWnd::OnCreate() {
 }
 
 void CMainWnd::ConnectScript() {
+  CreateClickAreas();
   ScriptLinks links;
   links.sound = sound();
   links.cursors = m_cursorSet.get();
@@ -148,6 +149,7 @@ void CMainWnd::ConnectScript() {
   links.layers = m_layers.get();
   links.movie = m_movie.get();
   links.save = m_saveFile.get();
+  links.areas = m_clickAreas.get();
   m_script->Connect(links);
 }
 
@@ -252,6 +254,7 @@ void CMainWnd::QuitConfirmed() {
 void CMainWnd::HandleMessage(const plat::Message& m) {
   using K = plat::MsgKind;
   CKeyboardState* kb = ctx_.keyboard;
+  RouteToClickAreas(m);
   switch (m.kind) {
     case K::kKeyDown:
     case K::kSysKeyDown:

@@ -5,6 +5,7 @@
 
 namespace engine {
 
+class IClickAreaService;
 class ICursorIdle;
 class ILayerService;
 class IMessageWindowService;
@@ -23,6 +24,7 @@ struct ScriptLinks {
   ILayerService* layers = nullptr;             // the scroll view and the frame animation
   IMoviePlayer* movie = nullptr;
   ISaveFile* save = nullptr;                 // the save file's header
+  IClickAreaService* areas = nullptr;        // click areas, choice layout, cursor commands
 };
 
 }  // namespace engine

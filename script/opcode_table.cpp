@@ -23,6 +23,7 @@ const OpcodeTable& KolvenOpcodeTable() {
     AddStoreCommands(t);
     AddSystemCommands(t);
     AddSaveCommands(t);
+    AddAreaCommands(t);
     return t;
   }();
   return table;

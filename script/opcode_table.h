@@ -58,6 +58,7 @@ void AddWaitCommands(OpcodeTable& table);     // the click wait and its cursors
 void AddStoreCommands(OpcodeTable& table);    // flags and variables
 void AddSystemCommands(OpcodeTable& table);   // system settings and engine state
 void AddSaveCommands(OpcodeTable& table);     // persistent records, save and load
+void AddAreaCommands(OpcodeTable& table);     // click areas, choice layouts, cursor commands
 
 // KOLVEN's table (built once).
 const OpcodeTable& KolvenOpcodeTable();
