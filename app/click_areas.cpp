@@ -368,19 +368,22 @@ void CClickAreas::FreeChoiceLayout() { m_choiceLayout.reset(); }
 bool CClickAreas::LoadChoiceLayout(std::string_view name, int32_t x, int32_t y) {
   if (name.empty() || x > kMapWidth || y > kMapHeight || !images_) return false;
   std::unique_ptr<CSurface> image = images_->LoadIndexedImage(name);
-  if (!image || image->m_bitsPerPixel != 8) return false;
-  const PixelPlane plane = image->ColorPlane();
+  return image && CopyChoiceLayout(*image, x, y);
+}
+
+bool CClickAreas::CopyChoiceLayout(const CSurface& image, int32_t x, int32_t y) {
+  if (x > kMapWidth || y > kMapHeight || image.m_bitsPerPixel != 8) return false;
+  const PixelPlane plane = image.ColorPlane();
   if (!plane.Valid()) return false;
   uint8_t* map = LayoutMap();
-  // Only the part of the image that falls on the map is copied, whatever
+  // Only the part of the picture that falls on the map is copied, whatever
   // the position.
-  const int32_t first_col = std::max(0, -x);
-  const int32_t last_col = std::min(plane.width, kMapWidth - x);
-  for (int32_t r = std::max(0, -y); r < plane.height && y + r < kMapHeight; ++r) {
-    if (first_col >= last_col) break;
+  const int64_t first_col = std::max<int64_t>(0, -int64_t{x});
+  const int64_t last_col = std::min<int64_t>(plane.width, int64_t{kMapWidth} - x);
+  if (first_col >= last_col) return true;
+  for (int64_t r = std::max<int64_t>(0, -int64_t{y}); r < plane.height && y + r < kMapHeight; ++r)
     std::memcpy(map + static_cast<size_t>(y + r) * kMapWidth + static_cast<size_t>(x + first_col),
-                plane.Row(r) + first_col, static_cast<size_t>(last_col - first_col));
-  }
+                plane.Row(static_cast<int32_t>(r)) + first_col, static_cast<size_t>(last_col - first_col));
   return true;
 }
 

@@ -26,6 +26,7 @@ namespace engine {
 class CCursorSet;
 class CKeyboardState;
 class CLayerManager;
+class CSurface;
 class IImageArchive;
 class IScriptHost;
 class ScriptCore;
@@ -120,6 +121,9 @@ class CClickAreas : public IClickAreaService {
   // Writes the answer, removes the highlight and finishes the script's
   // pending area wait (button 1 left, -1 right).
   void EndClickAreaWait(int32_t x, int32_t y, int32_t button);
+  // Copies the pixel indices of an 8-bit picture into the map at (x, y);
+  // false for another depth or x > 640, y > 480.
+  bool CopyChoiceLayout(const CSurface& image, int32_t x, int32_t y);
   // The map byte at (x, y), -1 outside the map or without one.
   int32_t ChoiceLayoutAt(int32_t x, int32_t y) const;
   bool HasChoiceLayout() const { return m_choiceLayout != nullptr; }
