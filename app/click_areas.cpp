@@ -1,6 +1,7 @@
 #include "app/click_areas.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/engine_objects.h"
@@ -26,6 +27,12 @@ constexpr uint32_t kJoystickButton1 = 0x20;
 
 bool InClient(int32_t x, int32_t y) {
   return x >= 0 && x < CClickAreas::kMapWidth && y >= 0 && y < CClickAreas::kMapHeight;
+}
+
+// Script rectangles may hold any numbers: sums are taken in 64 bits and
+// brought back into range.
+int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 bool Contains(const plat::Rect& r, int32_t x, int32_t y) {
@@ -126,8 +133,9 @@ void CClickAreas::DrawClickArea(int32_t i) {
   if (!layers_ || i < 0 || i >= kAreas) return;
   const ClickArea& a = m_clickAreas[static_cast<size_t>(i)];
   const plat::Point at = layers_->VisiblePosition();
-  layers_->FillLayerRect(layers_->VisibleLayer(), a.red, a.green, a.blue, a.rect.left + at.x, a.rect.top + at.y,
-                         a.rect.Width(), a.rect.bottom - a.rect.top, true);
+  layers_->FillLayerRect(layers_->VisibleLayer(), a.red, a.green, a.blue, Clamp32(int64_t{a.rect.left} + at.x),
+                         Clamp32(int64_t{a.rect.top} + at.y), Clamp32(int64_t{a.rect.right} - a.rect.left),
+                         Clamp32(int64_t{a.rect.bottom} - a.rect.top), true);
 }
 
 void CClickAreas::SetVariable(uint32_t n, int32_t v) {
@@ -252,12 +260,16 @@ int32_t CClickAreas::NavigateGeometric(int32_t c, uint32_t vk) const {
     bool overlap;
     int32_t v;
     int32_t own;
+    // Two spans overlap when together they are longer than the space they cover.
+    auto overlaps = [](int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
+      return std::max(a1, b1) - std::min(a0, b0) < (a1 - a0) + (b1 - b0);
+    };
     if (horizontal_key) {
-      overlap = std::max(r.bottom, C.bottom) - std::min(r.top, C.top) < (r.bottom - r.top) + (C.bottom - C.top);
+      overlap = overlaps(r.top, r.bottom, C.top, C.bottom);
       v = r.left;
       own = C.left;
     } else {
-      overlap = std::max(r.right, C.right) - std::min(r.left, C.left) < (r.right - r.left) + (C.right - C.left);
+      overlap = overlaps(r.left, r.right, C.left, C.right);
       v = r.top;
       own = C.top;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -268,6 +269,30 @@ TEST_F(ClickAreasTest, TheWaitEndsWithTheAreaAndTheButtonAndOnlyItsOwnInstructio
   areas_.StartClickAreaWait(kAreaVar, kButtonVar, 2, false, false);
   EXPECT_TRUE(areas_.OnLeftRelease(-1, -1, true));
   EXPECT_EQ(Var(kAreaVar), -1);
+}
+
+TEST_F(ClickAreasTest, TheHighlightIsInvertedOnTheVisibleLayerAndRemovedAtTheEnd) {
+  PutLayer(0, 640, 480, 0);
+  layers_.ShowLayer(0, 0, 0);
+  auto pixel = [this](int32_t x, int32_t y) {
+    uint32_t v;
+    std::memcpy(&v, layers_.Layer(0)->ColorPlane().At32(x, y), 4);
+    return v & 0x00FFFFFFu;
+  };
+  On(0, {100, 100, 200, 200});
+  On(1, {300, 100, 400, 200});
+  input_.pointer = {150, 150};
+  script_.m_state = 133;
+  areas_.StartClickAreaWait(kAreaVar, kButtonVar, 2, false, false);
+  EXPECT_NE(pixel(150, 150), 0u) << "the area under the pointer is highlighted";
+  EXPECT_EQ(pixel(350, 150), 0u);
+  areas_.OnPointerMove(350, 150);
+  EXPECT_EQ(pixel(150, 150), 0u) << "the old highlight drawn again is gone";
+  EXPECT_NE(pixel(350, 150), 0u);
+  EXPECT_EQ(areas_.m_selectedArea, 1);
+  areas_.OnLeftRelease(350, 150, false);
+  EXPECT_EQ(pixel(350, 150), 0u);
+  EXPECT_EQ(Var(kAreaVar), 1);
 }
 
 }  // namespace
