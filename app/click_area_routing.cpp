@@ -12,7 +12,9 @@
 namespace engine {
 
 void CMainWnd::CreateClickAreas() {
-  if (!m_areaInput) m_areaInput = std::make_unique<PlatformClickAreaInput>(*ctx_.platform, this, m_cancelKey);
+  if (!m_areaInput)
+    m_areaInput = std::make_unique<PlatformClickAreaInput>(
+        *ctx_.platform, this, m_cancelKey, [this](const std::optional<plat::Rect>& r) { SetCursorClip(r); });
   if (!m_clickAreas) m_clickAreas = std::make_unique<CClickAreas>(*m_areaInput);
   m_clickAreas->Connect(dynamic_cast<ScriptCore*>(m_script.get()), dynamic_cast<CLayerManager*>(m_layers.get()),
                         m_imageArchive.get(), m_cursorSet.get(), ctx_.keyboard);

@@ -61,7 +61,10 @@ uint32_t PlatformClickAreaInput::JoystickButtons() { return host_ ? host_->Joyst
 bool PlatformClickAreaInput::LiveRightButton() { return platform_.AsyncKeyHeld(plat::kVkRButton); }
 
 void PlatformClickAreaInput::ClipCursor(const std::optional<plat::Rect>& client) {
-  platform_.window().ClipCursor(client ? *client : plat::Rect{});
+  if (clip_)
+    clip_(client);
+  else
+    platform_.window().ClipCursor(client ? *client : plat::Rect{});
 }
 
 void PlatformClickAreaInput::MoveCursor(int32_t x, int32_t y) { platform_.input().pointer = plat::Point{x, y}; }

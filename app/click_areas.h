@@ -10,6 +10,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -50,12 +51,14 @@ class IClickAreaInput {
 };
 
 // The input over the platform: the pointer, the live right button, the
-// cursor confinement and moves; the system screens and the joystick from
-// the window (`host`, may be null); the cancel key is the byte given.
+// cursor moves; the system screens and the joystick from the window
+// (`host`, may be null); the cancel key is the byte given; the confinement
+// goes to `clip` (the window keeps it), or straight to the platform window.
 class PlatformClickAreaInput final : public IClickAreaInput {
  public:
-  PlatformClickAreaInput(plat::Platform& platform, IScriptHost* host, uint8_t& cancel_key)
-      : platform_(platform), host_(host), cancel_key_(cancel_key) {}
+  using ClipSink = std::function<void(const std::optional<plat::Rect>&)>;
+  PlatformClickAreaInput(plat::Platform& platform, IScriptHost* host, uint8_t& cancel_key, ClipSink clip = {})
+      : platform_(platform), host_(host), cancel_key_(cancel_key), clip_(std::move(clip)) {}
   plat::Point PointerClient() override;
   bool IsSystemScreenOpen() override;
   uint32_t JoystickButtons() override;
@@ -69,6 +72,7 @@ class PlatformClickAreaInput final : public IClickAreaInput {
   plat::Platform& platform_;
   IScriptHost* host_;
   uint8_t& cancel_key_;
+  ClipSink clip_;
 };
 
 struct ClickArea {

@@ -99,6 +99,8 @@ TEST_F(ClickAreaRunTest, TheCursorCommandsReachTheWindow) {
   EXPECT_TRUE(shown->system);
   EXPECT_EQ(platform_->hwindow().clip_.left, 10);
   EXPECT_EQ(platform_->hwindow().clip_.bottom, 200);
+  ASSERT_TRUE(window_->m_cursorClip.has_value()) << "the window keeps the confinement";
+  EXPECT_EQ(window_->m_cursorClip->right, 300);
   EXPECT_EQ(platform_->input().pointer.x, 50);
   EXPECT_EQ(platform_->input().pointer.y, 60);
   ASSERT_FALSE(platform_->boxes().empty());
