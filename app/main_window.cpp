@@ -176,6 +176,7 @@ bool CMainWnd::OnCreate() {
 }
 
 void CMainWnd::ConnectScript() {
+  CreateClickAreas();
   ScriptLinks links;
   links.sound = sound();
   links.cursors = m_cursorSet.get();
@@ -190,6 +191,7 @@ void CMainWnd::ConnectScript() {
   links.soundSystem = m_sound.get();
   links.midi = m_midi.get();
   links.mixer = m_mixer.get();
+  links.areas = m_clickAreas.get();
   m_script->Connect(links);
 }
 
@@ -386,6 +388,7 @@ bool CMainWnd::RouteToScreen(const plat::Message& m) {
 void CMainWnd::HandleMessage(const plat::Message& m) {
   using K = plat::MsgKind;
   CKeyboardState* kb = ctx_.keyboard;
+  RouteToClickAreas(m);
   switch (m.kind) {
     case K::kKeyDown:
     case K::kSysKeyDown:

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/click_areas.h"
 #include "app/engine_factory.h"
 #include "engine/engine_objects.h"
 #include "engine/host_window.h"
@@ -227,6 +228,7 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   ISaveFile* saveFile() { return m_saveFile.get(); }
   IPopupMenu* popupMenu() { return m_popupMenu.get(); }
   IScreenImageExport* screenImageExport() { return m_screenExport.get(); }
+  CClickAreas* clickAreas() { return m_clickAreas.get(); }
 
   uint8_t m_created = 0;
   uint8_t m_destroying = 0;
@@ -289,6 +291,10 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   void ConnectScript();
   // Hands an input message to the top screen while one is open; true when it went there.
   bool RouteToScreen(const plat::Message& m);
+  // Makes the click areas over the objects made so far.
+  void CreateClickAreas();
+  // The click areas' part of the mouse and key messages.
+  void RouteToClickAreas(const plat::Message& m);
 
   CEngineApp& app_;
   EngineContext& ctx_;
@@ -318,6 +324,8 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   std::unique_ptr<ISettingsSheet> m_settingsSheet;
   std::unique_ptr<IScreenImageExport> m_screenExport;
   std::deque<ScreenImageRequest> m_screenRequests;
+  std::unique_ptr<PlatformClickAreaInput> m_areaInput;
+  std::unique_ptr<CClickAreas> m_clickAreas;
   // The save file stays open for the whole run and outlives the other objects.
   std::unique_ptr<ISaveFile> m_saveFile;
 

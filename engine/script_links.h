@@ -5,6 +5,7 @@
 
 namespace engine {
 
+class IClickAreaService;
 class ICursorIdle;
 class ILayerManager;
 class IMidiPlayer;
@@ -35,6 +36,7 @@ struct ScriptLinks {
   IMidiPlayer* midi = nullptr;
   IMixerVolume* mixer = nullptr;
   IScriptPopups* popups = nullptr;           // the text popups and the item popup
+  IClickAreaService* areas = nullptr;        // click areas, choice layout, cursor commands
 };
 
 }  // namespace engine
