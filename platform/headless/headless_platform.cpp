@@ -472,6 +472,7 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, st
       e.text = b == std::string::npos ? std::string() : rest.substr(b, e2 - b + 1);
       if (what == "text" && e.text.empty()) return fail("text needs the text to type");
       e.type = what == "text" ? T::kText : T::kCompose;
+      out.push_back(e);
     } else if (what == "joystick") {
       std::string v;
       if (!(ls >> v)) return fail("joystick needs a state");
