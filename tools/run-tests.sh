@@ -27,7 +27,7 @@ for target in build/fuzz/fuzz/fuzz_*; do
   corpus="fuzz/corpus/${name#fuzz_}"
   mkdir -p "build/fuzz/work/$name"
   echo "fuzzing $name for ${fuzz_seconds}s"
-  "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "build/fuzz/work/$name" \
+  LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "build/fuzz/work/$name" \
     $( [ -d "$corpus" ] && echo "$corpus" ) >"build/fuzz/work/$name.log" 2>&1 ||
     { tail -50 "build/fuzz/work/$name.log"; exit 1; }
 done
