@@ -329,7 +329,7 @@ bool CMainWnd::OpenConfirmScreen(const char* text, ConfirmCallback callback, uin
   return m_screens && m_screens->OpenConfirm(text, callback, argument);
 }
 
-bool CMainWnd::IsButtonHeld(int32_t button) {
+bool CMainWnd::IsButtonHeld(int32_t button) const {
   return button >= 0 && button < 3 && m_buttonDown[static_cast<size_t>(button)] != 0;
 }
 

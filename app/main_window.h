@@ -40,7 +40,7 @@ class CEngineApp;
 class MainWindowHost;
 class EngineContext;
 
-class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, public IPanelHost, public IScreenManagerHost {
+class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, public IScreenManagerHost {
  public:
   // A null factory means KOLVEN's.
   explicit CMainWnd(CEngineApp& app, std::unique_ptr<EngineFactory> factory = nullptr);
@@ -125,16 +125,10 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   void FinishScriptInstruction();
   bool IsActive() const { return m_active != 0; }
 
-  // IPanelHost
-  bool IsButtonHeld(int32_t button) override;
-  bool GetInputActive() override { return m_rightButtonActive != 0; }
-  void SetInputActive(bool active) override { m_rightButtonActive = active ? 1 : 0; }
-  bool IsSaveEnabled() override { return m_menuEnables[kMenuEnableSave] != 0; }
-  bool IsLoadEnabled() override { return m_menuEnables[kMenuEnableLoad] != 0; }
-  void SendCommand(uint32_t command) override;
-  CCursorSet* Cursors() override { return m_cursorSet.get(); }
-  IImageArchive* Images() override { return m_imageArchive.get(); }
-  IMixerVolume* Mixer() override { return m_mixer.get(); }
+  // What the panels ask through MainWindowHost: a mouse button (0 left,
+  // 1 right, 2 middle) held; a menu command handled as if chosen.
+  bool IsButtonHeld(int32_t button) const;
+  void SendCommand(uint32_t command);
 
   // IScreenManagerHost
   // The click's end of a sound or movie wait comes with the main window's

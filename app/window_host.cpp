@@ -5,9 +5,9 @@
 
 namespace engine {
 
-bool MainWindowHost::IsButtonHeld(int32_t button) {
-  return button >= 0 && button < 3 && w_.m_buttonDown[static_cast<size_t>(button)] != 0;
-}
+bool MainWindowHost::IsButtonHeld(int32_t button) { return w_.IsButtonHeld(button); }
+
+void MainWindowHost::SendCommand(uint32_t command) { w_.SendCommand(command); }
 
 bool MainWindowHost::GetInputActive() { return w_.m_rightButtonActive != 0; }
 

@@ -23,8 +23,7 @@ class MainWindowHost final : public IPanelHost, public IMessageWindowHost {
   void SetInputActive(bool active) override;
   bool IsSaveEnabled() override;
   bool IsLoadEnabled() override;
-  // The menu commands come with the main window's command handling.
-  void SendCommand(uint32_t) override {}
+  void SendCommand(uint32_t command) override;
   CCursorSet* Cursors() override;
   IImageArchive* Images() override;
   IMixerVolume* Mixer() override;
