@@ -16,6 +16,7 @@ class Window;
 namespace engine {
 
 class CCursorSet;
+class CMainWnd;
 class EngineContext;
 class ISoundHost;
 
@@ -48,6 +49,9 @@ class EngineFactory {
   virtual std::unique_ptr<IPanelSound> CreatePanelSound(ISoundSystem* sound, IDataSet* effects, IDataSet* voices) {
     return nullptr;
   }
+  // The settings and save/load sheets over the objects `window` has made
+  // (called once they exist); none by default.
+  virtual std::unique_ptr<ISystemSheets> CreateSystemSheets(CMainWnd& window) { return nullptr; }
 };
 
 // KOLVEN's objects. Those whose own classes are still to come are stand-ins

@@ -297,6 +297,12 @@ class IScreenManager : public IScreenIdle {
   virtual bool Init() = 0;
   // Screen 3 asks `text` (CP932, may be null) and hands the answer to `callback`.
   virtual bool OpenConfirm(const char* text, ConfirmCallback callback, uintptr_t argument) { return false; }
+  // The options (0), save (1), load (2) and backlog (5) screens; false when
+  // the screen cannot be opened.
+  virtual bool OpenOptions() { return false; }
+  virtual bool OpenSave() { return false; }
+  virtual bool OpenLoad() { return false; }
+  virtual bool OpenBacklog() { return false; }
   virtual bool IsOpen(int32_t n) { return false; }
   // The input of the main window while a screen is open, for the top screen.
   virtual void OnLButtonDown(uint32_t flags, const plat::Point* point) {}
@@ -352,6 +358,23 @@ class ISettingsSheet {
   virtual ~ISettingsSheet() = default;
   // Topmost without moving, sizing, redrawing or activating.
   virtual void KeepOnTop() = 0;
+};
+
+// The two property sheets of the menu commands, each run modally over the
+// frozen game picture. The main window keeps the modal state around the run
+// (right button, modal flag, Ctrl and Shift held) and acts on the result.
+class ISystemSheets {
+ public:
+  virtual ~ISystemSheets() = default;
+  // The settings sheet "プロパティ": the option pages whose model the script
+  // lacks are removed, `page` is shown first. Answers the sheet's result.
+  virtual int32_t RunSettingsSheet(int32_t page) = 0;
+  // The save/load sheet "データ" with its save pages when `save` and its load
+  // pages when `load`; `first` is the index of the first page shown among the
+  // pages kept. Answers the sheet's result: 10 when a slot was loaded.
+  virtual int32_t RunLoadSaveSheet(bool save, bool load, int32_t first) = 0;
+  // The settings sheet while it runs (null otherwise).
+  virtual ISettingsSheet* OpenSettingsSheet() { return nullptr; }
 };
 
 }  // namespace engine

@@ -43,10 +43,10 @@ class CScreenManager : public IScreenManager {
   void ConnectHost(IScreenManagerHost* host) override { m_host = host; }
   bool Init() override;
 
-  bool OpenOptions() { return OpenScreen(kOptions, nullptr, nullptr, 0); }
-  bool OpenSave() { return OpenScreen(kSave, nullptr, nullptr, 0); }
-  bool OpenLoad() { return OpenScreen(kLoad, nullptr, nullptr, 0); }
-  bool OpenBacklog() { return OpenScreen(kBacklog, nullptr, nullptr, 0); }
+  bool OpenOptions() override { return OpenScreen(kOptions, nullptr, nullptr, 0); }
+  bool OpenSave() override { return OpenScreen(kSave, nullptr, nullptr, 0); }
+  bool OpenLoad() override { return OpenScreen(kLoad, nullptr, nullptr, 0); }
+  bool OpenBacklog() override { return OpenScreen(kBacklog, nullptr, nullptr, 0); }
   bool OpenConfirm(const char* text, ConfirmCallback callback, uintptr_t argument) override {
     return OpenScreen(kConfirm, text, callback, argument);
   }
