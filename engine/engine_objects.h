@@ -276,6 +276,8 @@ class IScriptContext : public IScriptIdle {
   virtual void ArmWaitInput() {}
   // Stops the script with its stack-overflow message.
   virtual void StopOnStackOverflow() {}
+  // The scenario has described option page n (0..4) of the settings sheet.
+  virtual bool HasOptionPage(int32_t n) const { return false; }
 };
 
 class IPopupMenu {
