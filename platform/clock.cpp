@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -144,6 +146,29 @@ void VirtualClock::Set(uint32_t t) {
   if (d > 0) Advance(static_cast<uint32_t>(d));
 }
 
+void VirtualClock::JumpTo(uint32_t t) {
+  int32_t d = TimeDiff(t, Now());
+  if (d <= 0) return;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    jumped_ = true;
+    jump_from_ = Now();
+    jump_to_ = t;
+    const uint64_t target = vnow_ + static_cast<uint64_t>(d);
+    std::vector<std::pair<std::pair<uint64_t, uint64_t>, Task>> missed;
+    for (auto it = tasks_.begin(); it != tasks_.end() && it->first.first < target;) {
+      if (it->second.period) {
+        missed.emplace_back(std::make_pair(target, it->first.second), std::move(it->second));
+        it = tasks_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto& m : missed) tasks_.emplace(m.first, std::move(m.second));
+  }
+  Advance(static_cast<uint32_t>(d));
+}
+
 uint64_t VirtualClock::Schedule(uint32_t delay, std::function<void()> task, uint32_t period) {
   std::lock_guard<std::mutex> l(mu_);
   return ScheduleLocked(delay, std::move(task), period);
@@ -161,6 +186,13 @@ void VirtualClock::Cancel(uint64_t id) {
     it = it->second.id == id ? tasks_.erase(it) : std::next(it);
   }
   if (advancing_ != std::this_thread::get_id()) cv_.wait(l, [&] { return running_ != id; });
+}
+
+bool VirtualClock::LastSuspension(uint32_t* from, uint32_t* to) {
+  std::lock_guard<std::mutex> l(mu_);
+  *from = jump_from_;
+  *to = jump_to_;
+  return jumped_;
 }
 
 uint64_t VirtualClock::AddObserver(std::function<void(uint32_t)> observer) {

@@ -128,6 +128,10 @@ class VirtualClock final : public Clock {
   void Advance(uint32_t ms);
   // Moves the clock to `t` (forward only: a `t` in the past is ignored).
   void Set(uint32_t t);
+  // Moves the clock to `t` as after a suspend of the machine: a periodic task
+  // that missed periods runs once at `t` and keeps its period from there
+  // (moving days ahead would otherwise run a 1 ms timer millions of times).
+  void JumpTo(uint32_t t);
   // How far one Poll() moves time (1 ms by default).
   void SetPollStep(uint32_t ms) { poll_step_ = ms; }
 
@@ -150,6 +154,9 @@ class VirtualClock final : public Clock {
   // Called with the time at every moment the clock stops at; returns an id.
   uint64_t AddObserver(std::function<void(uint32_t)> observer);
   void RemoveObserver(uint64_t id);
+  // The span the last JumpTo skipped, as a device that sleeps through a
+  // suspend sees it; false when the clock never jumped.
+  bool LastSuspension(uint32_t* from, uint32_t* to);
 
  private:
   struct Task {
@@ -177,6 +184,9 @@ class VirtualClock final : public Clock {
   std::thread::id advancing_;
   std::thread::id driver_;
   std::map<uint64_t, std::function<void(uint32_t)>> observers_;
+  bool jumped_ = false;
+  uint32_t jump_from_ = 0;
+  uint32_t jump_to_ = 0;
   bool notifying_ = false;
   int woken_ = 0;  // threads a timed wait woke that have not waited again
   int busy_ = 0;   // workers running (not blocked in a wait of this clock)

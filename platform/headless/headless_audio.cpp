@@ -59,7 +59,20 @@ bool HeadlessAudio::WriteWav(const std::filesystem::path& path) {
 }
 
 void HeadlessAudio::CatchUp(uint32_t now) {
+  uint32_t from = 0;
+  uint32_t to = 0;
+  const bool jumped = clock_.LastSuspension(&from, &to);
   std::unique_lock<std::mutex> l(mu_);
+  if (jumped && TimeDiff(now, from) > 0 && TimeDiff(last_now_, to) < 0) {
+    // The device sleeps through a jump of the clock: what lies before it is
+    // mixed, the skipped span is not.
+    if (TimeDiff(from, last_now_) > 0) CatchUpLocked(from, l);
+    last_now_ = TimeDiff(now, to) < 0 ? now : to;
+  }
+  CatchUpLocked(now, l);
+}
+
+void HeadlessAudio::CatchUpLocked(uint32_t now, std::unique_lock<std::mutex>& l) {
   int32_t d = TimeDiff(now, last_now_);
   if (d <= 0) return;
   last_now_ = now;

@@ -31,6 +31,7 @@ class HeadlessAudio final : public AudioDevice {
 
   // Mixes up to the time `now` (the clock calls this).
   void CatchUp(uint32_t now);
+  void CatchUpLocked(uint32_t now, std::unique_lock<std::mutex>& l);
   // Mixes `frames` more frames at once, whatever the clock says.
   void MixFrames(size_t frames);
 

@@ -69,6 +69,11 @@ TEST(AudioDevice, TheVirtualClockDrivesTheMixWithoutDrift) {
   EXPECT_EQ(out.audio.FramesMixed(), 66u);
   out.clock.Advance(997);
   EXPECT_EQ(out.audio.FramesMixed(), 22050u);
+  // A jump of a day is slept through: only the time after it is mixed.
+  out.clock.JumpTo(1000 + 86400000);
+  EXPECT_EQ(out.audio.FramesMixed(), 22050u);
+  out.clock.Advance(1000);
+  EXPECT_EQ(out.audio.FramesMixed(), 44100u);
 }
 
 TEST(AudioDevice, PositionEventsFireOncePerPassInOrderForEveryStep) {

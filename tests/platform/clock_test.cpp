@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace plat {
 namespace {
@@ -28,6 +29,22 @@ TEST(Clock, VirtualTimeMovesOnlyByWaitsAndPolls) {
   while (TimeDiff(c.Poll(), 300) < 0) {
   }
   EXPECT_EQ(c.Now(), 300u);
+}
+
+TEST(Clock, JumpingAheadRunsAMissedPeriodOnceAndOneShotTasksAtTheirTime) {
+  VirtualClock c(0);
+  std::vector<uint32_t> ticks;
+  std::vector<uint32_t> once;
+  uint64_t periodic = c.Schedule(1, [&] { ticks.push_back(c.Now()); }, 1);
+  c.Schedule(500, [&] { once.push_back(c.Now()); });
+  c.JumpTo(86400000);
+  EXPECT_EQ(once, std::vector<uint32_t>{500});
+  EXPECT_EQ(ticks, std::vector<uint32_t>{86400000});
+  c.Advance(2);
+  EXPECT_EQ(ticks, (std::vector<uint32_t>{86400000, 86400001, 86400002})) << "the period goes on from the jump";
+  c.JumpTo(5);  // backwards: ignored
+  EXPECT_EQ(c.Now(), 86400002u);
+  c.Cancel(periodic);
 }
 
 TEST(Clock, VirtualClockReadFromAnotherThread) {

@@ -336,11 +336,11 @@ TEST_F(SaveLoadTest, TimesInformationAndTheScreensTexts) {
       .Op(0);
   auto s = Start(w.Build());
   s->SetSaveTitle("saved title");
-  platform_->vclock().Set(86400000 + 3600000);  // the next day, 1:00
+  platform_->vclock().JumpTo(86400000 + 3600000);  // the next day, 1:00
   ASSERT_TRUE(s->SaveToSlot(6, -1));
   s->SetSaveTitle("mine");
   s->m_variables->Fill(30, 6, 9);
-  platform_->vclock().Set(2 * 86400000u + 61000);
+  platform_->vclock().JumpTo(2 * 86400000u + 61000);
   stand_ins_.log.lines.clear();
   ASSERT_GT(RunToEnd(*s), 0);
   const int32_t now[6] = {2000, 1, 3, 0, 1, 1};
