@@ -1,6 +1,7 @@
 // KOLVEN's engine objects.
 #include "app/engine_factory.h"
 #include "app/main_window.h"
+#include "app/save_slot_link.h"
 #include "app/stand_ins.h"
 #include "windows/message_window_set.h"
 #include "engine/engine_context.h"
@@ -12,7 +13,9 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "screens/screen_image_export.h"
+#include "screens/confirm_screen.h"
 #include "screens/screen_manager.h"
+#include "screens/slot_screens.h"
 #include "script/script_context.h"
 #include "sound/midi_player.h"
 #include "sound/mixer_volume.h"
@@ -111,7 +114,16 @@ std::unique_ptr<CCursorSet> KolvenFactory::CreateCursorSet(plat::Window& window,
 std::unique_ptr<IPopupMenu> KolvenFactory::CreatePopupMenu() { return std::make_unique<StandInPopupMenu>(); }
 
 std::unique_ptr<IScreenManager> KolvenFactory::CreateScreenManager() {
-  return std::make_unique<CScreenManager>(ctx_);
+  // The screens' side of the main window lives as long as the screens.
+  auto slots = std::make_shared<MainWindowSaveSlots>(ctx_);
+  return std::make_unique<CScreenManager>(ctx_, [slots](int32_t n) -> std::unique_ptr<CPanel> {
+    switch (n) {
+      case CScreenManager::kSave: return std::make_unique<CSaveScreen>(slots);
+      case CScreenManager::kLoad: return std::make_unique<CLoadScreen>(slots);
+      case CScreenManager::kConfirm: return std::make_unique<CConfirmScreen>();
+      default: return nullptr;
+    }
+  });
 }
 
 std::unique_ptr<IScreenImageExport> KolvenFactory::CreateScreenImageExport() {

@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/ui/ui_host.h"
+#include "screens/slot_thumbnails.h"
 #include "storage/save_file.h"
 #include "windows/cursor_set.h"
 
@@ -843,6 +844,14 @@ bool CMainWnd::IsSystemScreenOpen() { return m_screens && m_screens->IsAnyScreen
 
 void CMainWnd::CommitScreens() {
   if (m_screens) m_screens->CommitAll();
+}
+
+void CMainWnd::SetMessageWindowsPointer(const plat::Point* point) {
+  if (m_layers) m_layers->SetMessageWindowsPointer(point);
+}
+
+void CMainWnd::ReadSlotThumbnails(CSurface& strip) {
+  ReadThumbnailStrip(m_saveFile.get(), SaveLayout::Of(ctx_.profile), strip);
 }
 
 bool CMainWnd::IsMidiFading() { return m_midi && m_midi->IsFading(); }

@@ -135,11 +135,11 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   // input handling; until then the joystick's release ends nothing.
   void ClearScriptInputState() override;
   void ScreenStackOverflow() override;
-  // The message windows take the pointer once their set offers it.
-  void SetMessageWindowsPointer(const plat::Point*) override {}
+  // The message windows take the pointer (through the layer manager).
+  void SetMessageWindowsPointer(const plat::Point* point) override;
   ISoundManager* SoundChannels() override { return sound(); }
-  // The save file's slots come with the save file; until then the strip stays black.
-  void ReadSlotThumbnails(CSurface&) override {}
+  // The save file's slot thumbnails (black for unused slots).
+  void ReadSlotThumbnails(CSurface& strip) override;
 
   // IHostWindow
   int32_t ShowMessage(std::string_view text, uint32_t flags) override;

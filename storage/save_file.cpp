@@ -1,5 +1,7 @@
 #include "storage/save_file.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -200,6 +202,16 @@ bool CSaveFile::ReadAt(uint64_t offset, void* out, size_t n) {
   const uint64_t length = backend_->Length();
   if (offset > length || n > length - offset) return false;
   return backend_->ReadAt(offset, out, n);
+}
+
+size_t CSaveFile::ReadSlotRecord(int32_t slot, uint32_t offset, void* out, size_t n) {
+  if (!backend_ || !out || slot < 0 || static_cast<uint32_t>(slot) >= layout_.slots) return 0;
+  const uint32_t record = EntryOffset(static_cast<uint32_t>(slot));
+  const uint64_t length = backend_->Length();
+  const uint64_t at = uint64_t{record} + offset;
+  if (record == 0 || at >= length) return 0;
+  const size_t count = static_cast<size_t>(std::min<uint64_t>(n, length - at));
+  return backend_->ReadAt(at, out, count) ? count : 0;
 }
 
 bool CSaveFile::Read(void* buffer, size_t n) {

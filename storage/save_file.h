@@ -110,6 +110,10 @@ class CSaveFile : public ISaveFile {
 
   const SaveLayout& layout() const { return layout_; }
 
+  // Up to `n` bytes at `offset` within slot `slot`'s record, as far as the
+  // file holds them: the count read, 0 without a record.
+  size_t ReadSlotRecord(int32_t slot, uint32_t offset, void* out, size_t n) override;
+
   // Header fields.
   uint32_t HeaderFirstField() const override { return GetU32(0); }
   uint8_t AutoModeWait() const override { return m_header[kAutoModeWaitAt]; }

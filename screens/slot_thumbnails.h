@@ -1,0 +1,19 @@
+// The save file's slot thumbnails in the screen manager's strip: slot n's
+// 96x72 picture (24-bit, top row first in the file) at rows 72 n of the
+// strip, as the load and save screens show them.
+#pragma once
+#include <cstdint>
+
+namespace engine {
+
+class CSurface;
+class ISaveFile;
+struct SaveLayout;
+
+// Slot `slot`'s row from the save file; black, and false, when the slot has
+// no record or its picture cannot be read whole.
+bool ReadThumbnailRow(ISaveFile* save, const SaveLayout& layout, int32_t slot, CSurface& strip);
+// Every slot's row.
+void ReadThumbnailStrip(ISaveFile* save, const SaveLayout& layout, CSurface& strip);
+
+}  // namespace engine
