@@ -31,6 +31,8 @@ void MainWindowHost::SetPopupMenuOpen(bool open) { w_.m_popupMenuOpen = open ? 1
 
 bool MainWindowHost::IsKeyClick() { return w_.m_keyClick != 0; }
 
+int32_t MainWindowHost::GetMessageWindowsState() { return w_.GetMessageWindowsState(); }
+
 bool MainWindowHost::IsVoicePlaying() {
   ISoundManager* sm = w_.sound();
   return sm && sm->IsChannelPlaying(32);

@@ -34,6 +34,7 @@ class MainWindowHost final : public IPanelHost, public IMessageWindowHost {
   void SetPopupMenuOpen(bool open) override;
   void SetMouseCapture(bool capture) override { captured_ = capture; }
   bool IsKeyClick() override;
+  int32_t GetMessageWindowsState() override;
   bool IsVoicePlaying() override;
   bool IsWaitSoundPlaying() override;
   bool HasSoundManager() override;

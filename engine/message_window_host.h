@@ -12,7 +12,8 @@ namespace engine {
 class IMessageScript {
  public:
   virtual ~IMessageScript() = default;
-  // The text's instruction is done: the script's wait ends.
+  // The instruction the window holds (a text, an item text, a choice) is
+  // done: the script's wait ends.
   virtual void EndTextWait() = 0;
   virtual bool IsSkipping(bool strict) = 0;
   // Read-text skip covers the current message.
@@ -23,6 +24,8 @@ class IMessageScript {
   virtual void SetSaveText(const char* text) = 0;
   virtual void SetCanAdvance(bool can) = 0;
   virtual int32_t GetVariable(int32_t i) = 0;
+  // A choice's answer into a script variable.
+  virtual void SetVariable(int32_t i, int32_t value) = 0;
   // A value operand (constant, variable or random number) decoded.
   virtual int32_t EvalValue(uint32_t operand) = 0;
   // The read marks of the messages (false outside the allocated flags).
@@ -40,6 +43,8 @@ class IMessageWindowHost {
   virtual void SetMouseCapture(bool capture) = 0;
   // The click being handled was made from a key.
   virtual bool IsKeyClick() = 0;
+  // 0 no message window open, 1 one open and shown, 2 open but all hidden.
+  virtual int32_t GetMessageWindowsState() = 0;
   // The voice channel plays; a sound the script waits for plays (false
   // without a sound manager).
   virtual bool IsVoicePlaying() = 0;

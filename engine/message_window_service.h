@@ -57,8 +57,31 @@ class IMessageWindowService : public IScenarioNotice {
   virtual void SetMessageTextArea(int32_t i, int32_t left, int32_t top, int32_t right, int32_t bottom) {}
   virtual void SetMessageWindowFacePosition(int32_t i, int32_t x, int32_t y) {}
 
+  // ---- Choices and item texts of one window ------------------------------------------
+  // Colour references: normal text, shadow, box; highlighted text, shadow, box.
+  virtual void SetChoiceColors(int32_t i, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, uint32_t c5,
+                               uint32_t c6) {}
+  // Record `item` (0..31) at (x, y, w, h) from the text area's top left.
+  virtual void SetChoiceItem(int32_t i, int32_t item, const char* text, int32_t x, int32_t y, int32_t w,
+                             int32_t h) {}
+  virtual void ClearChoiceItems(int32_t i) {}
+  virtual void ShuffleChoiceItems(int32_t i) {}
+  virtual void AddChoiceLabel(int32_t i, const char* text, int32_t x, int32_t y, int32_t w, int32_t h,
+                              uint32_t colour1, uint32_t colour2) {}
+  // Keys go to the window of the last choice begun.
+  virtual void BeginChoice(int32_t i, int32_t count, uint32_t flags) {}
+  virtual void EndChoice(int32_t i) {}
+  // Mode 0 ends the script's wait when a record is clicked (its index in
+  // `variable`); see CMessageWindow::SetChoiceInput.
+  virtual void SetChoiceInput(int32_t i, uint32_t variable, int32_t mode) {}
+  // Item text n (1..31) of window i; StartMessageWindowItemText types the
+  // items under the header stream and ends the script's wait at its end.
+  virtual void SetMessageWindowItemText(int32_t i, const uint8_t* stream, int32_t length, int32_t n) {}
+  virtual void StartMessageWindowItemText(int32_t i, const uint8_t* stream, int32_t length) {}
+
   // ---- All windows -------------------------------------------------------------
   virtual void CloseAllMessageWindows() {}
+  virtual void EndAllChoices() {}
   virtual void CancelAllMessageWindowWaits() {}
   virtual void RefreshMessageWindowFaces() {}
   virtual bool IsAnyMessageWindowSliding() { return false; }

@@ -9,20 +9,12 @@
 
 #include "engine/engine_context.h"
 #include "graphics/layer_manager.h"
-#include "platform/headless/headless_platform.h"
 #include "windows/message_window.h"
+#include "window_fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3 || size > 259) return 0;  // a stream of at most 256 bytes
-  // One platform for the whole run: the window reads its pointer and keys.
-  static plat::HeadlessPlatform* platform = [] {
-    plat::HeadlessOptions o;
-    o.log_boxes = false;
-    auto* p = new plat::HeadlessPlatform(o);
-    p->window().Create("fuzz", false, plat::Point{});
-    return p;
-  }();
-  engine::EngineContext ctx(platform, engine::ProgramProfile::Kolven());
+  engine::EngineContext ctx(fuzzing::WindowPlatform(), engine::ProgramProfile::Kolven());
   engine::CLayerManager layers(ctx);
   ctx.language = data[0] % 5;  // 4: a language without widths
   engine::CMessageWindow win;

@@ -293,6 +293,20 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   CSurface* GetMessageWindowFrameImage(int32_t i) override;
   bool DrawLogMessage(int32_t n, int32_t x, int32_t y, CSurface* target, plat::Rect* bounds, int32_t size,
                       uint32_t color, uint32_t shadow_color, int32_t bold, int32_t spacing) override;
+  // Choices and item texts.
+  void EndAllChoices() override;
+  void SetChoiceColors(int32_t i, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, uint32_t c5,
+                       uint32_t c6) override;
+  void SetChoiceItem(int32_t i, int32_t item, const char* text, int32_t x, int32_t y, int32_t w, int32_t h) override;
+  void ClearChoiceItems(int32_t i) override;
+  void ShuffleChoiceItems(int32_t i) override;
+  void AddChoiceLabel(int32_t i, const char* text, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour1,
+                      uint32_t colour2) override;
+  void BeginChoice(int32_t i, int32_t count, uint32_t flags) override;
+  void EndChoice(int32_t i) override;
+  void SetChoiceInput(int32_t i, uint32_t variable, int32_t mode) override;
+  void SetMessageWindowItemText(int32_t i, const uint8_t* stream, int32_t length, int32_t n) override;
+  void StartMessageWindowItemText(int32_t i, const uint8_t* stream, int32_t length) override;
 
   // ---- The panels' timed fade --------------------------------------------------
   // Until the fades come, the picture is there at once: copied onto the

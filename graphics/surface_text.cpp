@@ -201,19 +201,64 @@ int32_t CSurface::DrawStringAlpha(int32_t x, int32_t y, uint32_t color, uint32_t
   const plat::FontRequest& req = font->Request();
   std::unique_ptr<plat::Font> doubled = font->Resized(req.height * 2, req.width * 2);
   if (!doubled) return 0;
-  // The text in white on a cleared 1-bit plane of twice the surface's size.
-  const int32_t w2 = m_width * 2, h2 = m_height * 2;
-  const ptrdiff_t stride = PaddedRowBytes1(w2);
-  std::vector<uint8_t> bits(static_cast<size_t>(stride) * h2, 0);
-  DrawContext work{PixelPlane{bits.data(), w2, h2, stride}, DrawContext::Kind::kMask1, doubled.get(), kWhite};
+  const int32_t rows = std::min(m_height, m_alphaHeight), cols = std::min(m_width, m_alphaWidth);
+
+  // The characters' places at twice the size, and the box their glyphs cover
+  // there, cut to the surface. Only that box is drawn and counted, so a
+  // character costs its own size, not the surface's; places are worked in 64
+  // bits, so text far outside the surface draws nothing and wraps nothing.
+  struct Run {
+    const char* text;
+    int32_t bytes;
+    int64_t x2;
+  };
+  std::vector<Run> runs;
+  int64_t box_left = 2 * int64_t{cols}, box_top = 2 * int64_t{rows}, box_right = 0, box_bottom = 0;
+  const int64_t y2 = 2 * int64_t{y};
+  int64_t pen = x;
   int32_t total = 0;
+  std::u32string chars;
   for (const char* p = text; *p;) {
     int32_t n = CharBytes(p);
     int32_t advance = MeasureTextWithFont(font, p, n, cell_size);
-    TextOut(work, 2 * x, 2 * y, p, n);
-    x += advance;
+    runs.push_back(Run{p, n, 2 * pen});
+    chars.clear();
+    if (doubled->Decode(std::string_view(p, static_cast<size_t>(n)), chars)) {
+      int64_t gx = 2 * pen;
+      for (char32_t c : chars) {
+        const plat::Glyph& g = doubled->GlyphFor(c);
+        if (g.width > 0 && g.height > 0) {
+          box_left = std::min(box_left, gx + g.left);
+          box_top = std::min(box_top, y2 + g.top);
+          box_right = std::max(box_right, gx + g.left + g.width);
+          box_bottom = std::max(box_bottom, y2 + g.top + g.height);
+        }
+        gx += g.advance;
+      }
+    }
+    pen += advance;
     total += advance;
     p += n;
+  }
+  RestoreMbcsCodePage();
+  // Whole 2x2 blocks of the surface.
+  box_left = std::max<int64_t>(box_left, 0) & ~int64_t{1};
+  box_top = std::max<int64_t>(box_top, 0) & ~int64_t{1};
+  box_right = std::min<int64_t>(box_right + 1, 2 * int64_t{cols}) & ~int64_t{1};
+  box_bottom = std::min<int64_t>(box_bottom + 1, 2 * int64_t{rows}) & ~int64_t{1};
+  if (box_left >= box_right || box_top >= box_bottom) return total;
+
+  // The text in white on a cleared 1-bit plane over the box.
+  const int32_t w2 = static_cast<int32_t>(box_right - box_left), h2 = static_cast<int32_t>(box_bottom - box_top);
+  const ptrdiff_t stride = PaddedRowBytes1(w2);
+  std::vector<uint8_t> bits(static_cast<size_t>(stride) * h2, 0);
+  DrawContext work{PixelPlane{bits.data(), w2, h2, stride}, DrawContext::Kind::kMask1, doubled.get(), kWhite};
+  // A run this far from the box has no glyph in it.
+  constexpr int64_t kReach = int64_t{1} << 24;
+  for (const Run& r : runs) {
+    const int64_t dx = r.x2 - box_left, dy = y2 - box_top;
+    if (dx < -kReach || dx > kReach || dy < -kReach || dy > kReach) continue;
+    TextOut(work, static_cast<int32_t>(dx), static_cast<int32_t>(dy), r.text, r.bytes);
   }
   RestoreMbcsCodePage();
 
@@ -222,12 +267,13 @@ int32_t CSurface::DrawStringAlpha(int32_t x, int32_t y, uint32_t color, uint32_t
   static constexpr uint8_t kCoverage[5] = {0, 128, 170, 212, 255};
   const uint32_t text_pixel = PixelOfColorRef(color) & 0xFFFFFFu;
   const uint32_t shadow_pixel = PixelOfColorRef(shadow_color) & 0xFFFFFFu;
-  const int32_t rows = std::min(m_height, m_alphaHeight), cols = std::min(m_width, m_alphaWidth);
   const PixelPlane colour = ColorPlane();
-  for (int32_t r = 0; r < rows; ++r)
-    for (int32_t c = 0; c < cols; ++c) {
-      int count = GetBit1(work.plane, 2 * c, 2 * r) + GetBit1(work.plane, 2 * c + 1, 2 * r) +
-                  GetBit1(work.plane, 2 * c, 2 * r + 1) + GetBit1(work.plane, 2 * c + 1, 2 * r + 1);
+  const int32_t c0 = static_cast<int32_t>(box_left / 2), r0 = static_cast<int32_t>(box_top / 2);
+  for (int32_t r = r0; r < r0 + h2 / 2; ++r)
+    for (int32_t c = c0; c < c0 + w2 / 2; ++c) {
+      const int32_t bx = 2 * (c - c0), by = 2 * (r - r0);
+      int count = GetBit1(work.plane, bx, by) + GetBit1(work.plane, bx + 1, by) + GetBit1(work.plane, bx, by + 1) +
+                  GetBit1(work.plane, bx + 1, by + 1);
       if (count == 0) continue;
       std::memcpy(colour.At32(c, r), &text_pixel, 4);
       m_alphaPlane[static_cast<size_t>(r) * m_alphaWidth + c] = kCoverage[count];

@@ -26,12 +26,6 @@ constexpr int32_t kTextPopups = 5;
 IMessageWindowService* Windows(ScriptCore& s) { return s.links().messages; }
 IScriptPopups* Popups(ScriptCore& s) { return s.links().popups; }
 
-// Bytes of the instruction after the pc (0 when the pc passed its end).
-uint32_t BytesLeft(const ScriptCore& s) {
-  const uint32_t end = std::min(s.NextInstruction(), s.m_codeSize);
-  return s.m_pc < end ? end - s.m_pc : 0;
-}
-
 const char* Named(const char* name) { return *name ? name : nullptr; }
 
 // The effect speed of the save file's header (percent; 100 without it).
@@ -157,13 +151,13 @@ uint32_t CmdLoadWindowImages(ScriptCore& s, int32_t) {
   s.ReadByte();
   char frame[29] = {}, buttons[29] = {}, mask[29] = {}, indicator[29] = {}, unused[29] = {};
   s.ReadLongName(frame);
-  if (BytesLeft(s)) {
+  if (s.InstructionBytesLeft()) {
     s.ReadLongName(buttons);
     s.ReadLongName(mask);
   }
-  if (BytesLeft(s)) s.ReadLongName(indicator);
-  if (BytesLeft(s)) s.ReadLongName(unused);
-  if (BytesLeft(s)) s.ReadLongName(unused);
+  if (s.InstructionBytesLeft()) s.ReadLongName(indicator);
+  if (s.InstructionBytesLeft()) s.ReadLongName(unused);
+  if (s.InstructionBytesLeft()) s.ReadLongName(unused);
   if (IMessageWindowService* m = Windows(s))
     m->LoadMessageWindowImages(window, Named(frame), Named(buttons), Named(mask), Named(indicator));
   return Completed(s);
@@ -173,7 +167,7 @@ uint32_t CmdLoadWindowImages(ScriptCore& s, int32_t) {
 uint32_t CmdSetWindowString(ScriptCore& s, int32_t) {
   const int32_t window = s.ReadByte();
   const int32_t slot = s.ReadByte();
-  const uint32_t left = BytesLeft(s);
+  const uint32_t left = s.InstructionBytesLeft();
   const char* text = reinterpret_cast<const char*>(s.m_code.data() + s.m_pc);
   // The slot keeps the text up to its terminator, at most 255 bytes.
   const int32_t length = static_cast<int32_t>(strnlen(text, std::min<uint32_t>(left, 255)));

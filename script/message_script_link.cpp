@@ -13,6 +13,7 @@ void ScriptMessageLink::SetSaveTitle(const char* text) { s_.SetSaveTitle(text ? 
 void ScriptMessageLink::SetSaveText(const char* text) { s_.SetSaveText(text); }
 void ScriptMessageLink::SetCanAdvance(bool can) { s_.SetCanAdvance(can); }
 int32_t ScriptMessageLink::GetVariable(int32_t i) { return s_.m_variables ? s_.m_variables->Get(i) : 0; }
+void ScriptMessageLink::SetVariable(int32_t i, int32_t value) { s_.SetVariable(i, value); }
 int32_t ScriptMessageLink::EvalValue(uint32_t operand) {
   return s_.m_variables ? s_.m_variables->EvalOperand(operand) : static_cast<int32_t>(operand);
 }

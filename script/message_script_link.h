@@ -21,6 +21,7 @@ class ScriptMessageLink final : public IMessageScript {
   void SetSaveText(const char* text) override;
   void SetCanAdvance(bool can) override;
   int32_t GetVariable(int32_t i) override;
+  void SetVariable(int32_t i, int32_t value) override;
   int32_t EvalValue(uint32_t operand) override;
   bool IsMessageRead(int32_t n) override;
   void MarkMessageRead(int32_t n) override;

@@ -26,6 +26,7 @@ const OpcodeTable& KolvenOpcodeTable() {
     AddGraphicsCommands(t);
     AddSoundCommands(t);
     AddMessageCommands(t);
+    AddChoiceCommands(t);
     AddAreaCommands(t);
     return t;
   }();

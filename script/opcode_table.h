@@ -61,6 +61,7 @@ void AddSaveCommands(OpcodeTable& table);     // persistent records, save and lo
 void AddGraphicsCommands(OpcodeTable& table); // layers, text on layers, transitions, scroll view, shake, animation
 void AddSoundCommands(OpcodeTable& table);    // music, sound effects, voice; the output rate; the save thumbnail
 void AddMessageCommands(OpcodeTable& table);  // message windows, popups, volumes, text log, read marks
+void AddChoiceCommands(OpcodeTable& table);   // message windows' choices and item texts
 void AddAreaCommands(OpcodeTable& table);     // click areas, choice layouts, cursor commands
 
 // KOLVEN's table (built once).

@@ -118,6 +118,11 @@ class ScriptCore {
   bool DecodeInstruction(uint32_t at, uint8_t& opcode, uint32_t& length, uint32_t& header) const;
   // The offset of the instruction after the current one.
   uint32_t NextInstruction() const { return m_instrStart + m_instrLength; }
+  // Bytes of the instruction after the pc (0 when the pc passed its end).
+  uint32_t InstructionBytesLeft() const {
+    const uint32_t end = NextInstruction() < m_codeSize ? NextInstruction() : m_codeSize;
+    return m_pc < end ? end - m_pc : 0;
+  }
   // Executes the current instruction's handler from `table` (the pc stands
   // after its header): the handler's result, 1 for an opcode without one.
   uint32_t RunHandler(const OpcodeTable& table, uint8_t opcode);

@@ -13,19 +13,18 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "windows/cursor_set.h"
+#include "windows/message_window_links.h"
 
 namespace engine {
 
 namespace {
 
-IMessageScript* Script() { return Ctx().windows.script; }
-IMessageWindowHost* Host() { return Ctx().windows.message_host; }
-CCursorSet* Cursors() {
-  IPanelHost* h = Ctx().windows.host;
-  return h ? h->Cursors() : nullptr;
-}
+using window_links::CtrlHeld;
+using window_links::Cursors;
+using window_links::Host;
+using window_links::Script;
+
 uint32_t GameClock() { return Ctx().app.GameClock(); }
-bool CtrlHeld() { return Ctx().platform && Ctx().platform->KeyHeld(plat::kVkControl); }
 bool SystemScreenOpen() {
   IMessageWindowHost* h = Host();
   return h && h->IsSystemScreenOpen();
@@ -40,11 +39,6 @@ int32_t EffectSpeed() {
 
 constexpr char kFullSpace[] = "\x81\x40";
 constexpr char kFullMinus[] = "\x81\x7c";
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 }  // namespace
 
@@ -128,18 +122,25 @@ int32_t CMessageWindow::CloseText() {
   if (!m_modeBits) return 1;
   m_modeBits &= static_cast<uint8_t>(~1u);
   if (!(m_modeBits & 2)) {
-    Hide();
-    ClearPage();
-    InvalidateWindow();
-    m_faceNumber = -1;
-    m_textMode = kTextNone;
-    m_posX = m_homeX;
-    m_posY = m_homeY;
-    SetWindowOrigin(m_posX, m_posY);
+    CloseNow();
   } else {
     m_textMode = kTextChoice;
+    RedrawChoiceArea();
   }
   return 1;
+}
+
+void CMessageWindow::CloseNow() {
+  ResetChoiceInput();
+  m_choiceCount = 0;
+  Hide();
+  ClearPage();
+  InvalidateWindow();
+  m_faceNumber = -1;
+  m_textMode = kTextNone;
+  m_posX = m_homeX;
+  m_posY = m_homeY;
+  SetWindowOrigin(m_posX, m_posY);
 }
 
 void CMessageWindow::CloseWithSlide(int32_t duration) {
@@ -225,9 +226,7 @@ void CMessageWindow::SetHiddenState(int32_t hide) {
 }
 
 void CMessageWindow::ShowText(const uint8_t* stream, int32_t length) {
-  m_stream.assign(stream, stream + (stream && length > 0 ? length : 0));
-  m_readPos = 0;
-  m_remaining = static_cast<int32_t>(m_stream.size());
+  m_text.Assign(stream, length);
   m_delayCounter = 0;
   m_typing = 1;
   m_runMode = 0;
@@ -267,7 +266,9 @@ void CMessageWindow::Update() {
   switch (m_waitState) {
     case kTyping: TypeText(); break;
     case kClickWait: UpdateClickWait(); break;
-    default: break;  // the multi-item states belong to the choices
+    case kItemTyping: UpdateItemText(); break;
+    case kItemWait: UpdateItemWait(); break;
+    default: break;
   }
   if (shown && m_regionUsed) {
     InvalidateRect(m_updateRegion.left, m_updateRegion.top, m_updateRegion.right, m_updateRegion.bottom);
@@ -290,7 +291,7 @@ void CMessageWindow::TypeText() {
     return;
   }
   m_delayCounter = IsSkipRequested() ? 0 : m_charDelay;
-  if (m_remaining <= 0 && m_runMode != 2) {
+  if (m_text.remaining <= 0 && m_runMode != 2) {
     EndTextWait();
     return;
   }
@@ -300,7 +301,7 @@ void CMessageWindow::TypeText() {
     } else if (m_runMode == 2) {
       if (TypeInsert() == Step::kEnds) return;
     }
-    if (m_remaining <= 0) {
+    if (m_text.remaining <= 0) {
       EndTextWait();
       return;
     }
@@ -335,12 +336,7 @@ void CMessageWindow::TypeText() {
         if (NewLine()) return;
         break;
       case 0x07: Skip(1); break;
-      case 0x08: {
-        const uint8_t b[4] = {At(0), At(1), At(2), At(3)};
-        Skip(4);
-        MarkMessageRead(ReadU32(b));
-        break;
-      }
+      case 0x08: MarkMessageRead(m_text.TakeU32()); break;
       case 0x09:
         InsertStringSlot(At(0));
         Skip(1);
@@ -353,29 +349,16 @@ void CMessageWindow::TypeText() {
         break;
       }
       case 0x11: {
-        const uint8_t b[4] = {At(0), At(1), At(2), At(3)};
-        Skip(4);
-        const int32_t n = static_cast<int32_t>(ReadU32(b));
+        const int32_t n = static_cast<int32_t>(m_text.TakeU32());
         ShowFace(n, true);
         m_faceNumber = n;
         break;
       }
-      case 0x13: {
-        char name[29] = {};
-        size_t n = 0;
-        while (n < 28 && m_remaining > 0 && At(0) != 0) {
-          name[n++] = static_cast<char>(At(0));
-          Skip(1);
-        }
-        if (n < 28 && m_remaining > 0) Skip(1);  // the terminator
-        std::memset(m_voiceName, 0, sizeof m_voiceName);
-        std::memcpy(m_voiceName, name, std::min(n, kVoiceNameBytes));
-        break;
-      }
+      case 0x13: ReadVoiceName(m_text); break;
       case 0xFF: m_runMode = 1; break;
       default: break;  // codes without effect or operands
     }
-    if (m_remaining <= 0 && code != 0x09 && code != 0x0A) {
+    if (m_text.remaining <= 0 && code != 0x09 && code != 0x0A) {
       EndTextWait();
       return;
     }
@@ -403,39 +386,39 @@ void CMessageWindow::PeekRunChar(char out[3]) const {
   }
 }
 
-bool CMessageWindow::TakeRunChar(char out[3], bool& escape) {
+bool CMessageWindow::TakeRunChar(TextStream& s, char out[3], bool& escape) {
   out[0] = out[1] = out[2] = 0;
-  uint8_t b = At(0);
+  uint8_t b = s.At(0);
   if (b == 0x7F) {
-    Skip(1);
-    b = At(0);
-    if (b == 0 || m_remaining <= 0) return false;  // the run's end comes next
+    s.Skip(1);
+    b = s.At(0);
+    if (b == 0 || s.remaining <= 0) return false;  // the run's end comes next
     out[0] = static_cast<char>(b);
-    Skip(1);
+    s.Skip(1);
     return true;
   }
-  if (b == '\\' && !escape && At(1) != 0 && m_remaining > 1) {
+  if (b == '\\' && !escape && s.At(1) != 0 && s.remaining > 1) {
     escape = true;
-    Skip(1);
-    b = At(0);
-  } else if (b == '\\' && At(1) == 0) {
+    s.Skip(1);
+    b = s.At(0);
+  } else if (b == '\\' && s.At(1) == 0) {
     std::memcpy(out, ExpandedChar('\\'), 2);
-    Skip(1);
+    s.Skip(1);
     return true;
   }
   if (b > 0x80) {
     // A lead byte needs its trail byte inside the run: one cut by the run's
     // terminator or the stream's end is dropped.
-    if (At(1) == 0 || m_remaining < 2) {
-      Skip(1);
+    if (s.At(1) == 0 || s.remaining < 2) {
+      s.Skip(1);
       return false;
     }
     out[0] = static_cast<char>(b);
-    out[1] = static_cast<char>(At(1));
-    Skip(2);
+    out[1] = static_cast<char>(s.At(1));
+    s.Skip(2);
     return true;
   }
-  Skip(1);
+  s.Skip(1);
   const char* e = ExpandedChar(b);
   if (!e) return false;  // 0x80 has no character: nothing is drawn
   std::memcpy(out, e, 2);
@@ -468,8 +451,8 @@ CMessageWindow::Step CMessageWindow::TypeRun() {
       flush();
       return Step::kEnds;
     }
-    if (m_remaining <= 0 || At(0) == 0) {
-      if (m_remaining > 0) Skip(1);
+    if (m_text.remaining <= 0 || At(0) == 0) {
+      if (m_text.remaining > 0) Skip(1);
       m_runMode = 0;
       flush();
       return Step::kRunDone;
@@ -493,13 +476,13 @@ CMessageWindow::Step CMessageWindow::TypeRun() {
       seg_y = m_penY + m_fontSize + 4;
       if (NewLine()) return Step::kEnds;
       if (Ctx().language == 1) {
-        while (m_remaining > 1 && At(0) == 0x7F && At(1) == ' ') Skip(2);
+        while (m_text.remaining > 1 && At(0) == 0x7F && At(1) == ' ') Skip(2);
       }
       seg_x = m_penX;
       seg_y = m_penY;
     }
     char ch[3];
-    if (!TakeRunChar(ch, escape)) continue;
+    if (!TakeRunChar(m_text, ch, escape)) continue;
     escape = false;
     seg += ch;
     m_penX += GetCharWidth(ch);
@@ -515,8 +498,8 @@ CMessageWindow::Step CMessageWindow::TypeTextHidden() {
   }
   bool escape = false;
   for (;;) {
-    if (m_remaining <= 0 || At(0) == 0) {
-      if (m_remaining > 0) Skip(1);
+    if (m_text.remaining <= 0 || At(0) == 0) {
+      if (m_text.remaining > 0) Skip(1);
       m_runMode = 0;
       return Step::kRunDone;
     }
@@ -524,7 +507,7 @@ CMessageWindow::Step CMessageWindow::TypeTextHidden() {
     PeekRunChar(next);
     if (WrapsBefore(next) && NewLine()) return Step::kEnds;
     char ch[3];
-    if (!TakeRunChar(ch, escape)) continue;
+    if (!TakeRunChar(m_text, ch, escape)) continue;
     escape = false;
     DrawTextSegment(m_penX, m_penY + 2, ch);
     m_penX += GetCharWidth(ch);
@@ -677,8 +660,24 @@ void CMessageWindow::ClearPage() {
   if (m_windowOpen && m_windowShown) InvalidateWindow();
 }
 
+void CMessageWindow::ReadVoiceName(TextStream& s) {
+  char name[29] = {};
+  size_t n = 0;
+  while (n < 28 && s.remaining > 0 && s.At(0) != 0) {
+    name[n++] = static_cast<char>(s.At(0));
+    s.Skip(1);
+  }
+  if (n < 28 && s.remaining > 0) s.Skip(1);  // the terminator
+  std::memset(m_voiceName, 0, sizeof m_voiceName);
+  std::memcpy(m_voiceName, name, std::min(n, kVoiceNameBytes));
+}
+
 void CMessageWindow::BeginClickWait() {
   m_waitState = kClickWait;
+  ShowWaitCursor();
+}
+
+void CMessageWindow::ShowWaitCursor() {
   IMessageWindowHost* h = Host();
   const bool waited_sound = h && h->HasSoundManager() && h->IsWaitSoundPlaying();
   if (!waited_sound) {
@@ -830,7 +829,11 @@ void CMessageWindow::OnLButtonDown(uint32_t flags, int32_t x, int32_t y) {
   const plat::Point p{x, y};
   const bool shown = m_windowOpen && m_windowShown;
   if (shown && !m_sliding) CMessageButtonsLayer::OnLButtonDown(flags, &p);
-  if (m_textMode == kTextChoice || !shown) return;
+  if (m_textMode == kTextChoice) {
+    OnChoiceButtonDown(flags, x, y);
+    return;
+  }
+  if (!shown) return;
   IMessageWindowHost* h = Host();
   if (m_waitState == kTyping || m_waitState == kItemTyping) {
     if (h && h->HasSoundManager() && h->IsVoicePlaying()) m_clickWaitsEnabled = 0;
@@ -849,13 +852,16 @@ void CMessageWindow::OnLButtonUp(uint32_t flags, int32_t x, int32_t y) {
   const plat::Point p{x, y};
   const bool shown = m_windowOpen && m_windowShown;
   if (shown) CPanel::OnLButtonUp(flags, &p);
-  if (m_textMode == kTextChoice) return;
+  if (m_textMode == kTextChoice) {
+    OnChoiceButtonUp(flags, x, y);
+    return;
+  }
   IMessageWindowHost* h = Host();
   if (m_captured) {
     if (IsPointOnScreen(x, y) || (h && h->IsKeyClick())) {
       if (shown) {
         m_typing = 1;
-        if (m_waitState == kItemWait) m_waitState = kItemTyping;
+        if (m_waitState == kItemWait) ReleaseItemWait();
         if (m_waitState == kClickWait) ContinueTyping();
       }
       if (CCursorSet* c = Cursors()) c->ClearOverrideCursor();
@@ -870,7 +876,10 @@ void CMessageWindow::OnLButtonUp(uint32_t flags, int32_t x, int32_t y) {
 void CMessageWindow::OnMouseMove(uint32_t flags, int32_t x, int32_t y) {
   const plat::Point p{x, y};
   if (m_windowOpen && m_windowShown) CPanel::OnMouseMove(flags, &p);
-  if (m_textMode == kTextChoice) return;
+  if (m_textMode == kTextChoice) {
+    OnChoiceMouseMove(flags, x, y);
+    return;
+  }
   if (IPanelHost* host = Ctx().windows.host; host && host->IsButtonHeld(0)) return;
   if (CCursorSet* c = Cursors()) c->RestoreCursor();
 }

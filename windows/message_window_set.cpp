@@ -148,6 +148,56 @@ void CMessageWindowSet::CloseAllMessageWindows() {
   ForEach([](CMessageWindow& w) { w.CloseText(); });
 }
 
+void CMessageWindowSet::EndAllChoices() {
+  ForEach([](CMessageWindow& w) { w.EndChoice(); });
+}
+
+void CMessageWindowSet::SetChoiceColors(int32_t i, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, uint32_t c5,
+                                        uint32_t c6) {
+  if (CMessageWindow* w = GetWindow(i)) w->SetChoiceColors(c1, c2, c3, c4, c5, c6);
+}
+
+void CMessageWindowSet::SetChoiceItem(int32_t i, int32_t item, const char* text, int32_t x, int32_t y, int32_t w,
+                                      int32_t h) {
+  if (CMessageWindow* win = GetWindow(i)) win->SetChoiceItem(item, text, x, y, w, h);
+}
+
+void CMessageWindowSet::ClearChoiceItems(int32_t i) {
+  if (CMessageWindow* w = GetWindow(i)) w->ClearChoiceItems();
+}
+
+void CMessageWindowSet::ShuffleChoiceItems(int32_t i) {
+  if (CMessageWindow* w = GetWindow(i)) w->ShuffleChoiceItems();
+}
+
+void CMessageWindowSet::AddChoiceLabel(int32_t i, const char* text, int32_t x, int32_t y, int32_t w, int32_t h,
+                                       uint32_t colour1, uint32_t colour2) {
+  if (CMessageWindow* win = GetWindow(i)) win->AddChoiceLabel(text, x, y, w, h, colour1, colour2);
+}
+
+void CMessageWindowSet::BeginChoice(int32_t i, int32_t count, uint32_t flags) {
+  CMessageWindow* w = GetWindow(i);
+  if (!w) return;
+  m_keyWindow = static_cast<uint8_t>(i);
+  w->BeginChoice(count, flags);
+}
+
+void CMessageWindowSet::EndChoice(int32_t i) {
+  if (CMessageWindow* w = GetWindow(i)) w->EndChoice();
+}
+
+void CMessageWindowSet::SetChoiceInput(int32_t i, uint32_t variable, int32_t mode) {
+  if (CMessageWindow* w = GetWindow(i)) w->SetChoiceInput(variable, mode);
+}
+
+void CMessageWindowSet::SetMessageWindowItemText(int32_t i, const uint8_t* stream, int32_t length, int32_t n) {
+  if (CMessageWindow* w = GetWindow(i)) w->SetItemText(stream, length, n);
+}
+
+void CMessageWindowSet::StartMessageWindowItemText(int32_t i, const uint8_t* stream, int32_t length) {
+  if (CMessageWindow* w = GetWindow(i)) w->StartItemText(stream, length);
+}
+
 void CMessageWindowSet::CancelAllMessageWindowWaits() {
   ForEach([](CMessageWindow& w) { w.CancelWait(); });
 }

@@ -9,8 +9,8 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/message_window_host.h"
 #include "engine/text_helpers.h"
+#include "message_fakes.h"
 #include "platform/keys.h"
 #include "window_world.h"
 #include "windows/message_window_set.h"
@@ -20,60 +20,11 @@ namespace {
 
 using fixtures::EncodeFull;
 using fixtures::FlatPicture;
+using testing::Cat;
+using testing::FakeScript;
+using testing::RecordingCursors;
+using testing::TextRun;
 using testing::WindowWorld;
-
-class FakeScript final : public IMessageScript {
- public:
-  void EndTextWait() override { ++ended; }
-  bool IsSkipping(bool strict) override { return skipping; }
-  bool CanSkipMessage() override { return read_bits == 3; }
-  uint8_t GetReadSkipFlags() override { return read_bits; }
-  void SetReadSkipFlags(uint8_t bits) override { read_bits = bits; }
-  void SetSaveTitle(const char* text) override { title = text; }
-  void SetSaveText(const char* text) override { save_text = text; }
-  void SetCanAdvance(bool can) override { can_advance = can; }
-  int32_t GetVariable(int32_t i) override { return i == 5 ? variable5 : 0; }
-  int32_t EvalValue(uint32_t operand) override { return static_cast<int32_t>(operand); }
-  bool IsMessageRead(int32_t n) override { return n == 77; }
-  void MarkMessageRead(int32_t n) override { marked.push_back(n); }
-
-  int ended = 0;
-  bool skipping = false;
-  uint8_t read_bits = 0;
-  std::string title, save_text;
-  bool can_advance = true;
-  int32_t variable5 = 0;
-  std::vector<int32_t> marked;
-};
-
-// Notes the override cursor asked for (the wait mark is cursor 0).
-class RecordingCursors final : public CCursorSet {
- public:
-  using CCursorSet::CCursorSet;
-  void SetOverrideCursor(int32_t n) override {
-    asked = n;
-    CCursorSet::SetOverrideCursor(n);
-  }
-  void ClearOverrideCursor() override {
-    asked = -1;
-    CCursorSet::ClearOverrideCursor();
-  }
-  int32_t asked = -1;
-};
-
-// Text bytes of a run: 0xFF, the CP932 text, its terminator.
-std::vector<uint8_t> TextRun(const std::string& cp932) {
-  std::vector<uint8_t> v{0xFF};
-  v.insert(v.end(), cp932.begin(), cp932.end());
-  v.push_back(0);
-  return v;
-}
-
-std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
-  std::vector<uint8_t> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 class MessageWindowTest : public ::testing::Test {
  protected:
