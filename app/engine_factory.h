@@ -77,6 +77,7 @@ class KolvenFactory : public EngineFactory {
   std::unique_ptr<IPopupWindow> CreateTextPopup(int32_t n) override;
   std::unique_ptr<IPopupWindow> CreateLogWindow() override;
   std::unique_ptr<IPanelSound> CreatePanelSound(ISoundSystem* sound, IDataSet* effects, IDataSet* voices) override;
+  std::unique_ptr<ISystemSheets> CreateSystemSheets(CMainWnd& window) override;
 
  protected:
   EngineContext& ctx_;

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/save_slot_link.h"
 #include "app/stand_ins.h"
+#include "app/system_sheets.h"
 #include "windows/message_window_set.h"
 #include "engine/engine_context.h"
 #include "graphics/archive_set_on.h"
@@ -141,6 +142,10 @@ std::unique_ptr<IPanelSound> KolvenFactory::CreatePanelSound(ISoundSystem* sound
   auto* system = dynamic_cast<CSoundSystem*>(sound);
   if (!system) return nullptr;
   return std::make_unique<CPanelSound>(*system, effects, voices, ctx_.profile.wav_names_as_ogg);
+}
+
+std::unique_ptr<ISystemSheets> KolvenFactory::CreateSystemSheets(CMainWnd& window) {
+  return std::make_unique<CSystemSheets>(window);
 }
 
 }  // namespace engine

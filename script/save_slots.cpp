@@ -110,7 +110,9 @@ bool ScriptCore::SaveToSlot(int32_t slot, int32_t layer) {
   return true;
 }
 
-bool ScriptCore::LoadFromSlot(int32_t slot) {
+bool ScriptCore::LoadFromSlot(int32_t slot) { return ReadSlotState(slot) && LoadScenario("LOAD"); }
+
+bool ScriptCore::ReadSlotState(int32_t slot) {
   const SaveLayout l = SaveFileLayout();
   if (!IsSaveSlotUsed(slot)) {
     ShowError("セーブデータがありません。");
@@ -136,7 +138,7 @@ bool ScriptCore::LoadFromSlot(int32_t slot) {
     ShowError("セーブデータの読み込みに失敗しました。");
     return false;
   }
-  return LoadScenario("LOAD");
+  return true;
 }
 
 int32_t ScriptCore::FindNewestSlot() {

@@ -188,6 +188,9 @@ class ScriptCore {
   // ("セーブデータがありません。") or one that cannot be read whole
   // ("セーブデータの読み込みに失敗しました。") applies nothing and gives false.
   bool LoadFromSlot(int32_t slot);
+  // LoadFromSlot without loading "LOAD": the slot's state is applied (or,
+  // after the same messages, nothing of it) and the option values in any case.
+  bool ReadSlotState(int32_t slot);
   // The used slot saved last (-1 when none; the lowest slot of equal times).
   int32_t FindNewestSlot();
   // The slot's save time (slot -1: now); false without a record.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/engine_app.h"
+#include "tests/sdl/sdl_check.h"
 #include "app/main_window.h"
 #include "engine/engine_context.h"
 #include "platform/sdl/sdl_platform.h"
@@ -29,6 +30,10 @@ namespace fs = std::filesystem;
 namespace ui = plat::ui;
 
 namespace {
+
+using sdl_check::PictureOnScreen;
+using sdl_check::Spin;
+using sdl_check::WindowXid;
 
 enum : int32_t { kVoice = 201, kText = 202, kEffects = 210, kSpeed = 220, kName = 230 };
 
@@ -69,19 +74,6 @@ class CheckDialog final : public ui::Dialog {
   std::string scrolls;
 };
 
-void Spin(engine::CEngineApp& app, int ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) app.RunOnce();
-}
-
-unsigned long WindowXid() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  SDL_Window* win = SDL_GetWindowFromID(1);
-  if (win && SDL_GetWindowWMInfo(win, &info)) return info.info.x11.window;
-  return 0;
-}
-
 std::string Hex(const std::string& s) {
   std::string out;
   char b[4];
@@ -90,18 +82,6 @@ std::string Hex(const std::string& s) {
     out += b;
   }
   return out.empty() ? "-" : out;
-}
-
-// Where the 640x480 picture is on the screen and how much it is scaled.
-void PictureOnScreen(int& x, int& y, int& scale100) {
-  SDL_Window* win = SDL_GetWindowFromID(1);
-  int wx = 0, wy = 0, ww = 640, wh = 480;
-  SDL_GetWindowPosition(win, &wx, &wy);
-  SDL_GetWindowSize(win, &ww, &wh);
-  double s = std::min(ww / 640.0, wh / 480.0);
-  scale100 = static_cast<int>(s * 100 + 0.5);
-  x = wx + static_cast<int>((ww - 640 * s) / 2);
-  y = wy + static_cast<int>((wh - 480 * s) / 2);
 }
 
 bool Stage(engine::CEngineApp& app, const fs::path& work, int i) {

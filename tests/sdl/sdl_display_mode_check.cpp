@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/engine_app.h"
+#include "tests/sdl/sdl_check.h"
 #include "app/main_window.h"
 #include "engine/engine_context.h"
 #include "platform/sdl/sdl_platform.h"
@@ -23,18 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Spin(engine::CEngineApp& app, int ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) app.RunOnce();
-}
-
-unsigned long WindowXid() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  SDL_Window* win = SDL_GetWindowFromID(1);
-  if (win && SDL_GetWindowWMInfo(win, &info)) return info.info.x11.window;
-  return 0;
-}
+using sdl_check::Spin;
+using sdl_check::WindowXid;
 
 // Whether the pointer in the left bar and in the middle counts as inside.
 std::string PointerReport(engine::CEngineApp& app, plat::Platform& p) {

@@ -6,6 +6,7 @@
 # work folder (dialog_window.png, dialog_window_filled.png, dialog_full.png).
 GAME_WRITER="$3"
 source "$(dirname "$0")/xvfb_lib.sh" "$1" "$2" 191 240
+source "$(dirname "$0")/xvfb_ui.sh"
 command -v xdotool >/dev/null || { echo "xdotool is missing (tools/install-deps.sh installs it)"; exit 1; }
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 # A game whose START waits for a click, so the dialogs open over a running game.
@@ -14,37 +15,8 @@ mkdir -p "$WORK/instances"
 export VN_INSTANCE_DIR="$WORK/instances"
 printf '[GameInfo]\r\nUserSetup=0,1,1,1,128,128,128,3,1\r\n' >"$WORK/game/KOLVEN.SUF"
 
-pixel() {  # pixel IMAGE X Y -> RRGGBB
-  convert "$1" -format "%[hex:u.p{$2,$3}]" info: 2>/dev/null | cut -c1-6
-}
-
 "$CHECK" "$WORK/game" "$WORK" 2>"$WORK/check.err" &
 pid=$!
-
-declare -A cx cy
-wait_stage() {  # wait_stage I: reads the window and the controls' places
-  local i=$1
-  for _ in $(seq 1 150); do [ -s "$WORK/ready_$i" ] && break; sleep 0.1; done
-  [ -s "$WORK/ready_$i" ] || { fail "stage $i: the dialog did not come up"; return 1; }
-  sleep 0.2
-  { read -r xid ox oy scale; while read -r id x y; do cx[$id]=$x; cy[$id]=$y; done; } <"$WORK/ready_$i"
-  xdotool windowfocus --sync "$xid" 2>/dev/null || xdotool windowfocus "$xid" 2>/dev/null
-  sleep 0.2
-}
-at() {  # at ID: the control's middle on the screen
-  echo "$((ox + cx[$1] * scale / 100)) $((oy + cy[$1] * scale / 100))"
-}
-click() {  # click ID [DX]: a left click on the control (DX pixels right of its middle)
-  read -r sx sy <<<"$(at "$1")"
-  xdotool mousemove $((sx + ${2:-0})) "$sy"
-  sleep 0.1
-  xdotool click 1
-  sleep 0.2
-}
-result() {  # result I KEY -> value
-  for _ in $(seq 1 100); do [ -s "$WORK/result_$1" ] && break; sleep 0.1; done
-  awk -v k="$2" '$1 == k { print $2 }' "$WORK/result_$1"
-}
 
 # Window mode: the dialog over the window, 1:1.
 if wait_stage 0; then

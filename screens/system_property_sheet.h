@@ -1,0 +1,29 @@
+// The settings sheet: the system settings page first, then the scenario's
+// five option pages (those it could make).
+#pragma once
+#include <array>
+#include <memory>
+
+#include "platform/ui/property_sheet.h"
+#include "screens/sheet_objects.h"
+#include "screens/system_settings_page.h"
+
+namespace engine {
+
+class CVNQPropertySheetSystem final : public plat::ui::PropertySheet {
+ public:
+  static constexpr int32_t kOptionPages = 5;
+  enum : int32_t { kSheetId = 1910 };
+
+  explicit CVNQPropertySheetSystem(const SheetObjects& objects);
+  ~CVNQPropertySheetSystem() override;
+
+  CSystemSettingsPage* systemPage() { return m_systemPage.get(); }
+  // Option page n (0..4), null when it could not be made.
+  plat::ui::PropertyPage* optionPage(int32_t n) { return m_optionPages[static_cast<size_t>(n)].get(); }
+
+  std::unique_ptr<CSystemSettingsPage> m_systemPage;
+  std::array<std::unique_ptr<plat::ui::PropertyPage>, kOptionPages> m_optionPages;
+};
+
+}  // namespace engine
