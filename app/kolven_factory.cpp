@@ -1,5 +1,6 @@
 // KOLVEN's engine objects.
 #include "app/engine_factory.h"
+#include "app/kolven_popup_menu.h"
 #include "app/main_window.h"
 #include "app/stand_ins.h"
 #include "windows/message_window_set.h"
@@ -108,7 +109,7 @@ std::unique_ptr<CCursorSet> KolvenFactory::CreateCursorSet(plat::Window& window,
   return std::make_unique<CCursorSet>(window, data);
 }
 
-std::unique_ptr<IPopupMenu> KolvenFactory::CreatePopupMenu() { return std::make_unique<StandInPopupMenu>(); }
+std::unique_ptr<IPopupMenu> KolvenFactory::CreatePopupMenu() { return std::make_unique<KolvenPopupMenu>(ctx_); }
 
 std::unique_ptr<IScreenManager> KolvenFactory::CreateScreenManager() {
   return std::make_unique<CScreenManager>(ctx_);

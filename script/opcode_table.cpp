@@ -27,6 +27,8 @@ const OpcodeTable& KolvenOpcodeTable() {
     AddSoundCommands(t);
     AddMessageCommands(t);
     AddAreaCommands(t);
+    AddMenuCommands(t);
+    AddOptionPageCommands(t);
     return t;
   }();
   return table;

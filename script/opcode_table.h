@@ -62,6 +62,8 @@ void AddGraphicsCommands(OpcodeTable& table); // layers, text on layers, transit
 void AddSoundCommands(OpcodeTable& table);    // music, sound effects, voice; the output rate; the save thumbnail
 void AddMessageCommands(OpcodeTable& table);  // message windows, popups, volumes, text log, read marks
 void AddAreaCommands(OpcodeTable& table);     // click areas, choice layouts, cursor commands
+void AddMenuCommands(OpcodeTable& table);     // confirmation, popup menu items and returns, screens, no-ops
+void AddOptionPageCommands(OpcodeTable& table); // the scenario's option pages
 
 // KOLVEN's table (built once).
 const OpcodeTable& KolvenOpcodeTable();
