@@ -1,5 +1,6 @@
 // KOLVEN's engine objects.
 #include "app/engine_factory.h"
+#include "app/kolven_popup_menu.h"
 #include "app/main_window.h"
 #include "app/save_slot_link.h"
 #include "app/stand_ins.h"
@@ -112,7 +113,7 @@ std::unique_ptr<CCursorSet> KolvenFactory::CreateCursorSet(plat::Window& window,
   return std::make_unique<CCursorSet>(window, data);
 }
 
-std::unique_ptr<IPopupMenu> KolvenFactory::CreatePopupMenu() { return std::make_unique<StandInPopupMenu>(); }
+std::unique_ptr<IPopupMenu> KolvenFactory::CreatePopupMenu() { return std::make_unique<KolvenPopupMenu>(ctx_); }
 
 std::unique_ptr<IScreenManager> KolvenFactory::CreateScreenManager() {
   // The screens' side of the main window lives as long as the screens.

@@ -193,6 +193,8 @@ void CMainWnd::ConnectScript() {
   links.midi = m_midi.get();
   links.mixer = m_mixer.get();
   links.areas = m_clickAreas.get();
+  links.popup_menu = m_popupMenu.get();
+  links.screens = m_screens.get();
   m_script->Connect(links);
 }
 

@@ -1,6 +1,6 @@
 // Stand-ins for the engine objects whose own classes are still to come. Each
 // honours its interface and does nothing more; the factory swaps it for the
-// real class when that exists (popup menu, popups).
+// real class when that exists (the popups).
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -12,11 +12,6 @@
 namespace engine {
 
 class EngineContext;
-
-class StandInPopupMenu final : public IPopupMenu {
- public:
-  void Destroy() override {}
-};
 
 class StandInPopup final : public IItemPopup {
  public:

@@ -25,6 +25,7 @@ class Window;
 namespace engine {
 
 class IImageArchive;
+class OptionPageSet;
 class IScriptGraphics;
 class IScriptIdle;
 class ISaveFile;
@@ -237,6 +238,7 @@ class ISaveFile : public IStoreFile {
   virtual uint8_t ScenarioSwitch() const = 0;
   // The header's option-item value `index` (0..719); -1 when not set.
   virtual int32_t OptionValue(int32_t index) const = 0;
+  virtual void SetOptionValue(int32_t index, int32_t v) {}
 
   // The record offset of directory entry `entry`; 0 for none (also for an
   // entry outside the directory).
@@ -278,6 +280,17 @@ class IScriptContext : public IScriptIdle {
   virtual void StopOnStackOverflow() {}
   // The scenario has described option page n (0..4) of the settings sheet.
   virtual bool HasOptionPage(int32_t n) const { return false; }
+  // The scenario's option pages with the variables and header values behind
+  // them (null when the context has none).
+  virtual OptionPageSet* OptionPages() { return nullptr; }
+  // The popup menu's return point, remembered when the menu opens: the
+  // current scenario and the pc, or the start of the instruction that is
+  // still pending with the pc inside it.
+  virtual void RememberPopupReturn() {}
+  // The script's side of the popup menu's scenario items 0 and 1 (commands
+  // 2005 and 2006): the remembered return point goes on the sub-scenario
+  // stack and "PPMENU1" or "PPMENU2" runs.
+  virtual void RunPopupEntry(int32_t item) {}
 };
 
 class IPopupMenu {
@@ -285,6 +298,15 @@ class IPopupMenu {
   virtual ~IPopupMenu() = default;
   // Destroys the loaded menu (before the object goes).
   virtual void Destroy() = 0;
+  // The scenario's two items (i 0 and 1, commands 2005 and 2006): the text
+  // (CP932, at most 31 bytes kept), enabled (v 1) or greyed (v 0), and
+  // where they are placed (mode 0..5). False for an item or v other than 0, 1.
+  virtual bool SetItemText(int32_t i, std::string_view text) { return false; }
+  virtual bool SetItemEnabled(int32_t i, int32_t v) { return false; }
+  virtual void SetPlacement(uint8_t mode) {}
+  // Shows the menu over the game with the engine's state at this moment;
+  // the command taken arrives as a menu command of the main window.
+  virtual void Show() {}
 };
 
 // Called once when a confirmation screen has closed: the answer (1 yes,

@@ -14,7 +14,9 @@ class ISoundSystem;
 class IMessageWindowService;
 class IMoviePlayer;
 class ISaveFile;
+class IPopupMenu;
 class IScenarioNotice;
+class IScreenManager;
 class IScriptGraphics;
 class IScriptHost;
 class IScriptPopups;
@@ -37,6 +39,8 @@ struct ScriptLinks {
   IMixerVolume* mixer = nullptr;
   IScriptPopups* popups = nullptr;           // the text popups and the item popup
   IClickAreaService* areas = nullptr;        // click areas, choice layout, cursor commands
+  IPopupMenu* popup_menu = nullptr;          // the scenario's menu items, the menu shown again
+  IScreenManager* screens = nullptr;         // the confirmation, save, load and options screens
 };
 
 }  // namespace engine

@@ -28,6 +28,8 @@ const OpcodeTable& KolvenOpcodeTable() {
     AddMessageCommands(t);
     AddChoiceCommands(t);
     AddAreaCommands(t);
+    AddMenuCommands(t);
+    AddOptionPageCommands(t);
     return t;
   }();
   return table;

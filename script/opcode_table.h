@@ -63,6 +63,8 @@ void AddSoundCommands(OpcodeTable& table);    // music, sound effects, voice; th
 void AddMessageCommands(OpcodeTable& table);  // message windows, popups, volumes, text log, read marks
 void AddChoiceCommands(OpcodeTable& table);   // message windows' choices and item texts
 void AddAreaCommands(OpcodeTable& table);     // click areas, choice layouts, cursor commands
+void AddMenuCommands(OpcodeTable& table);     // confirmation, popup menu items and returns, screens, no-ops
+void AddOptionPageCommands(OpcodeTable& table); // the scenario's option pages
 
 // KOLVEN's table (built once).
 const OpcodeTable& KolvenOpcodeTable();

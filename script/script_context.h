@@ -9,6 +9,7 @@
 #include "engine/engine_objects.h"
 #include "script/message_script_link.h"
 #include "script/script_core.h"
+#include "script/script_option_pages.h"
 
 namespace engine {
 
@@ -61,6 +62,22 @@ class CScriptContext : public ScriptCore, public IScriptContext {
   void ClearInputState() override { ScriptCore::ClearInputState(); }
   void ArmWaitInput() override { m_waitInputArmed = 1; }
   void StopOnStackOverflow() override { StackOverflow(); }
+  bool HasOptionPage(int32_t n) const override { return m_optionPages.HasPage(n); }
+  OptionPageSet* OptionPages() override { return &m_optionPages; }
+  void ApplyOptionValuesToVariables() override { m_optionPages.ApplyValuesToVariables(); }
+
+  // --- The popup menu's sub-scenarios (script/menu_commands.cpp) ----------
+  // Remembers the current scenario and the pc, or the instruction start
+  // while the instruction is pending with the pc not placed by it.
+  void RememberPopupReturn() override;
+  // Pushes the remembered return point on the sub-scenario stack; false
+  // (after "スタックオーバーフロー") when the stack is full.
+  bool PushPopupReturn();
+  // A scenario item of the popup menu was chosen (0 or 1): the remembered
+  // return point goes on the stack (the second item first empties both
+  // stacks), "PPMENU1" or "PPMENU2" is loaded, the step yields and the wait
+  // ends. Nothing once the script has ended.
+  void RunPopupEntry(int32_t item) override;
 
   // KOLVEN's own fields (their commands come with the command handlers).
   char m_popupReturnName[kNameSize] = {};
@@ -68,6 +85,8 @@ class CScriptContext : public ScriptCore, public IScriptContext {
   char m_voiceName[260] = {};
   char m_savedVoiceName[260] = {};
   uint32_t m_confirmResultVariable = 0;
+  // The scenario's option pages (m_optionPages of the settings sheet).
+  ScriptOptionPages m_optionPages{*this};
 
  private:
   void CheckScenarioSet(std::string_view base);

@@ -129,7 +129,7 @@ class CSaveFile : public ISaveFile {
   void SetVoiceSwitch(uint32_t i, uint8_t v) {
     if (i < kVoiceSwitches) m_header[kVoiceSwitchesAt + i] = v;
   }
-  void SetOptionValue(int32_t index, int32_t v);
+  void SetOptionValue(int32_t index, int32_t v) override;
 
   // Directory, records, positioned access.
   uint32_t EntryOffset(uint32_t entry) const override;

@@ -66,6 +66,7 @@ class UiHost {
   // Without a loop the host pumps the platform itself.
   void SetModalLoop(ModalLoop* loop) { loop_ = loop; }
   void SetInputFilter(InputFilter f) { filter_ = std::move(f); }
+  const InputFilter& input_filter() const { return filter_; }
   // 0: Japanese labels; 1 to 3: English.
   void SetLanguage(uint32_t language);
   UiLabels& labels() { return labels_; }
