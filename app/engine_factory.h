@@ -16,6 +16,8 @@ class Window;
 namespace engine {
 
 class CCursorSet;
+class CPopupSet;
+class IPopupService;
 class CMainWnd;
 class EngineContext;
 class ISoundHost;
@@ -52,13 +54,17 @@ class EngineFactory {
   // The settings and save/load sheets over the objects `window` has made
   // (called once they exist); none by default.
   virtual std::unique_ptr<ISystemSheets> CreateSystemSheets(CMainWnd& window) { return nullptr; }
+  // The popups made by CreateItemPopup, CreateTextPopup and CreateLogWindow
+  // as the script and the window's painting reach them (none by default).
+  virtual IPopupService* Popups() { return nullptr; }
 };
 
 // KOLVEN's objects. Those whose own classes are still to come are stand-ins
 // (app/stand_ins.h) that honour their interface and do nothing more.
 class KolvenFactory : public EngineFactory {
  public:
-  explicit KolvenFactory(EngineContext& ctx) : ctx_(ctx) {}
+  explicit KolvenFactory(EngineContext& ctx);
+  ~KolvenFactory() override;
 
   std::unique_ptr<IMoviePlayer> CreateMoviePlayer(plat::Window& window) override;
   std::unique_ptr<IMidiPlayer> CreateMidiPlayer() override;
@@ -78,9 +84,11 @@ class KolvenFactory : public EngineFactory {
   std::unique_ptr<IPopupWindow> CreateLogWindow() override;
   std::unique_ptr<IPanelSound> CreatePanelSound(ISoundSystem* sound, IDataSet* effects, IDataSet* voices) override;
   std::unique_ptr<ISystemSheets> CreateSystemSheets(CMainWnd& window) override;
+  IPopupService* Popups() override;
 
  protected:
   EngineContext& ctx_;
+  std::unique_ptr<CPopupSet> popups_;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "app/system_sheets.h"
 #include "windows/message_window_set.h"
 #include "engine/engine_context.h"
+#include "engine/popup_service.h"
 #include "graphics/archive_set_on.h"
 #include "engine/host_window.h"
 #include "graphics/gsf_player.h"
@@ -14,6 +15,10 @@
 #include "graphics/movie_player.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "popups/item_popup_wnd.h"
+#include "popups/log_wnd.h"
+#include "popups/popup_set.h"
+#include "popups/text_popup_wnd.h"
 #include "screens/screen_image_export.h"
 #include "screens/confirm_screen.h"
 #include "screens/screen_manager.h"
@@ -132,11 +137,31 @@ std::unique_ptr<IScreenImageExport> KolvenFactory::CreateScreenImageExport() {
   return std::make_unique<CScreenImageExport>(ctx_);
 }
 
-std::unique_ptr<IItemPopup> KolvenFactory::CreateItemPopup() { return std::make_unique<StandInPopup>(); }
+KolvenFactory::KolvenFactory(EngineContext& ctx) : ctx_(ctx) {}
 
-std::unique_ptr<IPopupWindow> KolvenFactory::CreateTextPopup(int32_t) { return std::make_unique<StandInPopup>(); }
+KolvenFactory::~KolvenFactory() = default;
 
-std::unique_ptr<IPopupWindow> KolvenFactory::CreateLogWindow() { return std::make_unique<StandInPopup>(); }
+// The popups share one overlay host; KOLVEN never gives them a window, so
+// the script's commands only prepare them.
+IPopupService* KolvenFactory::Popups() {
+  if (!popups_) popups_ = std::make_unique<CPopupSet>(ctx_.platform);
+  return popups_.get();
+}
+
+std::unique_ptr<IItemPopup> KolvenFactory::CreateItemPopup() {
+  Popups();
+  return popups_->MakeItemPopup();
+}
+
+std::unique_ptr<IPopupWindow> KolvenFactory::CreateTextPopup(int32_t n) {
+  Popups();
+  return popups_->MakeTextPopup(n);
+}
+
+std::unique_ptr<IPopupWindow> KolvenFactory::CreateLogWindow() {
+  Popups();
+  return popups_->MakeLogWindow();
+}
 
 std::unique_ptr<IPanelSound> KolvenFactory::CreatePanelSound(ISoundSystem* sound, IDataSet* effects,
                                                              IDataSet* voices) {

@@ -4,6 +4,7 @@
 
 #include "app/engine_app.h"
 #include "app/window_host.h"
+#include "engine/popup_service.h"
 #include "engine/private_messages.h"
 #include "engine/text_helpers.h"
 #include "engine/user_messages.h"
@@ -195,6 +196,8 @@ void CMainWnd::ConnectScript() {
   links.areas = m_clickAreas.get();
   links.popup_menu = m_popupMenu.get();
   links.screens = m_screens.get();
+  IPopupService* popups = factory_->Popups();
+  links.popups = popups ? popups->script() : nullptr;
   m_script->Connect(links);
 }
 
@@ -735,7 +738,8 @@ void CMainWnd::OnPaint(const plat::Rect* area) {
   } else if (m_layers) {
     m_layers->Paint(w, area);
   }
-  // An engine modal stays over what the game repainted.
+  // The popups' overlay windows and an engine modal stay over what the game repainted.
+  if (IPopupService* popups = factory_->Popups()) popups->GamePainted(area ? *area : plat::kScreenRect);
   if (m_ui && m_ui->Active()) m_ui->GamePainted(area ? *area : plat::kScreenRect);
 }
 

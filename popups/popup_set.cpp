@@ -1,0 +1,121 @@
+#include "popups/popup_set.h"
+
+#include "popups/item_popup_wnd.h"
+#include "popups/log_wnd.h"
+#include "popups/text_popup_wnd.h"
+
+namespace engine {
+
+namespace {
+
+// Owned popups tell the set when they go.
+template <class T>
+struct Tracked : T {
+  template <class... A>
+  explicit Tracked(CPopupSet* set, A&&... a) : T(std::forward<A>(a)...), set_(set) {}
+  ~Tracked() override { set_->Forget(this); }
+  CPopupSet* set_;
+};
+
+}  // namespace
+
+CPopupSet::CPopupSet(plat::Platform* platform) : host_(platform) {}
+
+CPopupSet::~CPopupSet() = default;
+
+std::unique_ptr<CItemPopupWnd> CPopupSet::MakeItemPopup() {
+  auto p = std::make_unique<Tracked<CItemPopupWnd>>(this, &host_);
+  item_ = p.get();
+  return p;
+}
+
+std::unique_ptr<CTextPopupWnd> CPopupSet::MakeTextPopup(int32_t n) {
+  if (n < 0 || n >= static_cast<int32_t>(text_.size())) return nullptr;
+  auto p = std::make_unique<Tracked<CTextPopupWnd>>(this, &host_, static_cast<uint8_t>(n));
+  p->SetLogWindow(log_);
+  text_[static_cast<size_t>(n)] = p.get();
+  if (n == 0 && log_) log_->SetPopup(p.get());
+  return p;
+}
+
+std::unique_ptr<CLogWnd> CPopupSet::MakeLogWindow() {
+  auto p = std::make_unique<Tracked<CLogWnd>>(this);
+  log_ = p.get();
+  p->SetPopup(text_[0]);
+  for (CTextPopupWnd* t : text_)
+    if (t) t->SetLogWindow(log_);
+  return p;
+}
+
+void CPopupSet::Forget(const void* object) {
+  if (object == item_) item_ = nullptr;
+  if (object == log_) {
+    log_ = nullptr;
+    for (CTextPopupWnd* t : text_)
+      if (t) t->SetLogWindow(nullptr);
+  }
+  for (CTextPopupWnd*& t : text_) {
+    if (t != object) continue;
+    t = nullptr;
+    if (log_ && &t == &text_[0]) log_->SetPopup(nullptr);
+  }
+}
+
+CTextPopupWnd* CPopupSet::text(int32_t n) const {
+  return n >= 0 && n < static_cast<int32_t>(text_.size()) ? text_[static_cast<size_t>(n)] : nullptr;
+}
+
+CItemPopupWnd* CPopupSet::Popup(int32_t n) const {
+  if (n >= 0 && n < static_cast<int32_t>(text_.size())) return text_[static_cast<size_t>(n)];
+  return item_;
+}
+
+void CPopupSet::SetDraggable(int32_t popup, bool draggable) {
+  if (CItemPopupWnd* p = Popup(popup)) p->SetDraggable(draggable ? 1 : 0);
+}
+
+void CPopupSet::SetPosition(int32_t popup, int32_t x, int32_t y) {
+  if (CItemPopupWnd* p = Popup(popup)) p->SetPosition(x, y);
+}
+
+void CPopupSet::MoveTo(int32_t popup, int32_t x, int32_t y) {
+  if (CItemPopupWnd* p = Popup(popup)) p->MoveTo(x, y);
+}
+
+void CPopupSet::Resize(int32_t popup, int32_t width, int32_t height) {
+  if (CItemPopupWnd* p = Popup(popup)) p->Resize(width, height);
+}
+
+bool CPopupSet::LoadSkin(int32_t popup, uint8_t framed, const char* name) {
+  CItemPopupWnd* p = Popup(popup);
+  return p && p->LoadSkin(framed, name);
+}
+
+bool CPopupSet::SetItemImage(int32_t popup, const char* name, uint8_t cell_size) {
+  CItemPopupWnd* p = Popup(popup);
+  return p && p->SetItemImage(name, cell_size);
+}
+
+void CPopupSet::SetItem(int32_t popup, int32_t item, int32_t row, int32_t x, int32_t y) {
+  if (CItemPopupWnd* p = Popup(popup)) p->SetItem(item, row, x, y);
+}
+
+bool CPopupSet::SetWaitMarkImage(int32_t popup, const char* name) {
+  CTextPopupWnd* p = text(popup);
+  return p && p->SetWaitMarkImage(name);
+}
+
+void CPopupSet::SetWaitMarkPosition(int32_t popup, int32_t x, int32_t y, uint8_t flag) {
+  if (CTextPopupWnd* p = text(popup)) p->SetWaitMarkPosition(x, y, flag);
+}
+
+void CPopupSet::ClearWaitMark(int32_t popup) {
+  if (CTextPopupWnd* p = text(popup)) p->ClearWaitMark();
+}
+
+bool CPopupSet::SetStringSlots(int32_t popup, int32_t count) {
+  CTextPopupWnd* p = text(popup);
+  return p && p->SetStringSlots(count);
+}
+
+}  // namespace engine

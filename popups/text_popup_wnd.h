@@ -1,0 +1,99 @@
+// CTextPopupWnd: an item popup that also shows script text: a text area
+// inside the skin, a blinking wait mark, a block of string slots, a click
+// wait and the feeding of the log window.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "popups/item_popup_wnd.h"
+
+namespace engine {
+
+class CLogWnd;
+
+// String-slot blocks: slot numbers are bytes everywhere, so a block of more
+// than 256 slots could never be used; larger requests are refused.
+constexpr int32_t kMaxStringSlots = 256;
+constexpr int32_t kStringSlotBytes = 256;
+constexpr int32_t kWaitMarkSize = 16;
+
+class CTextPopupWnd : public CItemPopupWnd {
+ public:
+  CTextPopupWnd(CPopupOverlayHost* host, uint8_t kind);
+
+  uint8_t GetWindowKind() const override { return m_popupKind; }
+  void SetLogWindow(CLogWnd* log) { m_log = log; }
+
+  bool Resize(int32_t width, int32_t height) override;
+  void NewPage();
+  bool SetWaitMarkImage(const char* name);
+  void ClearWaitMark();
+  void SetWaitMarkPosition(int32_t x, int32_t y, int32_t flag);
+  // The mark's place, kept inside the window.
+  plat::Point WaitMarkPlace() const;
+  void DrawWaitMark(int32_t frame);
+  void EraseWaitMark();
+  bool SetStringSlots(int32_t n);
+  void LogText(const char* text);
+  void LogFlush();
+  void LogClearPending();
+  void LogPendingLines();
+  int32_t MeasureChar(const char* text) const;
+  // The text area of the current skin and size (left, top, right, bottom).
+  void SetTextArea();
+
+  // What the engine adds for a popup that shows text: types `text` (CP932)
+  // from the cursor on at once, line by line inside the text area, and
+  // logs it.
+  void ShowText(const char* text);
+
+  int32_t OnItemButtonDown(uint32_t flags, int32_t x, int32_t y) override;
+  void OnItemButtonUp(uint32_t flags, int32_t x, int32_t y) override;
+  void OnItemMouseMove(uint32_t flags, int32_t x, int32_t y) override;
+
+  void SetValueByte(uint8_t value) override { m_value = value; }
+
+  // Fields, in the order the engine knows them.
+  uint8_t m_textState = 1;  // 1 typing, 2 click wait
+  uint8_t m_mode = 1;       // 1 text, 2 as the item popup
+  uint8_t m_popupKind = 0;  // what GetWindowKind answers
+  int32_t m_flag = 0;
+  int32_t m_charDelay = 0;
+  int32_t m_typingEnabled = 1;
+  int32_t m_value = 0;
+  int32_t m_cursorX = 0;
+  int32_t m_cursorY = 0;
+  int32_t m_textLeft = 0;
+  int32_t m_textTop = 0;
+  int32_t m_textRight = 0;
+  int32_t m_textBottom = 0;
+  int32_t m_lineStart = 0;
+  std::array<char, 256> m_lineBuffer{};
+  int32_t m_lineLength = 0;
+  std::unique_ptr<CSurface> m_waitMark;
+  CSurface m_waitMarkUnder;
+  int32_t m_waitMarkX = 0;
+  int32_t m_waitMarkY = 0;
+  int32_t m_waitMarkFrames = 0;
+  uint16_t m_waitMarkFlag = 0;
+  int32_t m_waitMarkFrame = -1;
+  std::unique_ptr<uint8_t[]> m_strings;
+  int32_t m_stringSlots = 0;
+  std::array<char, 256> m_buffer{};
+  uint8_t m_clickCaptured = 0;
+  uint8_t m_voiceContinue = 1;
+  uint8_t m_logPending = 0;
+  int32_t m_textMargin = 16;
+  std::array<std::string, 32> m_slots;
+  int32_t m_slotIndex = -1;
+
+ protected:
+  void OnSkinChanged() override { SetTextArea(); }
+
+ private:
+  CLogWnd* m_log = nullptr;
+};
+
+}  // namespace engine
