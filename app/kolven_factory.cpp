@@ -11,6 +11,9 @@
 #include "graphics/movie_player.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "screens/backlog_screen.h"
+#include "screens/confirm_screen.h"
+#include "screens/options_screen.h"
 #include "screens/screen_image_export.h"
 #include "screens/screen_manager.h"
 #include "script/script_context.h"
@@ -111,7 +114,14 @@ std::unique_ptr<CCursorSet> KolvenFactory::CreateCursorSet(plat::Window& window,
 std::unique_ptr<IPopupMenu> KolvenFactory::CreatePopupMenu() { return std::make_unique<StandInPopupMenu>(); }
 
 std::unique_ptr<IScreenManager> KolvenFactory::CreateScreenManager() {
-  return std::make_unique<CScreenManager>(ctx_);
+  return std::make_unique<CScreenManager>(ctx_, [](int32_t n) -> std::unique_ptr<CPanel> {
+    switch (n) {
+      case CScreenManager::kOptions: return std::make_unique<COptionsScreen>();
+      case CScreenManager::kConfirm: return std::make_unique<CConfirmScreen>();
+      case CScreenManager::kBacklog: return std::make_unique<CBacklogScreen>();
+      default: return nullptr;
+    }
+  });
 }
 
 std::unique_ptr<IScreenImageExport> KolvenFactory::CreateScreenImageExport() {
