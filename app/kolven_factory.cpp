@@ -19,6 +19,9 @@
 #include "popups/log_wnd.h"
 #include "popups/popup_set.h"
 #include "popups/text_popup_wnd.h"
+#include "screens/backlog_screen.h"
+#include "screens/confirm_screen.h"
+#include "screens/options_screen.h"
 #include "screens/screen_image_export.h"
 #include "screens/confirm_screen.h"
 #include "screens/screen_manager.h"
@@ -125,9 +128,11 @@ std::unique_ptr<IScreenManager> KolvenFactory::CreateScreenManager() {
   auto slots = std::make_shared<MainWindowSaveSlots>(ctx_);
   return std::make_unique<CScreenManager>(ctx_, [slots](int32_t n) -> std::unique_ptr<CPanel> {
     switch (n) {
+      case CScreenManager::kOptions: return std::make_unique<COptionsScreen>();
       case CScreenManager::kSave: return std::make_unique<CSaveScreen>(slots);
       case CScreenManager::kLoad: return std::make_unique<CLoadScreen>(slots);
       case CScreenManager::kConfirm: return std::make_unique<CConfirmScreen>();
+      case CScreenManager::kBacklog: return std::make_unique<CBacklogScreen>();
       default: return nullptr;
     }
   });

@@ -140,6 +140,15 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   ISoundManager* SoundChannels() override { return sound(); }
   // The save file's slot thumbnails (black for unused slots).
   void ReadSlotThumbnails(CSurface& strip) override;
+  // The options screen's side (app/main_window_screens.cpp).
+  void SwitchDisplayMode(int32_t full) override;
+  bool ReadHeaderSettings(HeaderSettings& out) override;
+  void WriteHeaderSettings(const HeaderSettings& in) override;
+  void SetScriptVariable(int32_t index, int32_t value) override;
+  bool UsesUserTextSpeed() override;
+  void SetMessageWindowTextSpeed(int32_t window, int32_t delay) override;
+  bool IsSkipping(bool strict) override;
+  uint8_t GetReadSkipFlags() override;
 
   // IHostWindow
   int32_t ShowMessage(std::string_view text, uint32_t flags) override;

@@ -9,6 +9,12 @@
 
 namespace engine {
 
+// What the backlog reads of a log page's first line.
+struct LogPageRecord {
+  uint8_t speaker = 0;
+  int32_t face = 0;
+};
+
 // Window numbers are 0..7; any other number names no window and the
 // operation does nothing (0 or false). The operations beyond the first few
 // do nothing by default, so a stand-in needs only what its test looks at.
@@ -102,6 +108,8 @@ class IMessageWindowService : public IScenarioNotice {
   virtual void RelayoutLog() {}
   virtual int32_t GetLogPageCount() { return 0; }
   virtual bool GetLogVoiceName(int32_t page, std::string& out) { return false; }
+  // The first line of page `page` (0 the oldest); false outside the pages.
+  virtual bool GetLogRecord(int32_t page, LogPageRecord& out) { return false; }
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // state and stack overflow, the message windows' pointer, the sound channels
 // and the save-slot thumbnails.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "platform/types.h"
@@ -11,6 +12,16 @@ namespace engine {
 
 class CSurface;
 class ISoundManager;
+
+// The settings the save file's header keeps for the options screen (they go
+// to the file with the header's next write).
+struct HeaderSettings {
+  uint8_t autoModeWait = 0;    // automatic-reading wait factor, 0 no wait
+  uint8_t effectSpeed = 0;     // 0..100, how much fades are shortened
+  uint8_t scenarioSwitch = 0;  // the scenario's own on/off setting
+  uint8_t skipMode = 0;        // 0 skip all messages, 1 read ones only
+  std::array<uint8_t, 255> voiceSwitches{};  // bit 1 of the first six: the voice switches
+};
 
 class IScreenManagerHost {
  public:
@@ -28,6 +39,24 @@ class IScreenManagerHost {
   virtual ISoundManager* SoundChannels() = 0;
   // Reads the 50 save-slot thumbnails into the strip (slot n at y = 72 n).
   virtual void ReadSlotThumbnails(CSurface& strip) = 0;
+
+  // What the options screen asks of the main window, the script and the
+  // save file (nothing by default).
+  // Back to the title, as the menu's command does it.
+  virtual void GoToTitle() {}
+  // Window (0) or full screen (1).
+  virtual void SwitchDisplayMode(int32_t full) {}
+  // False without a save file.
+  virtual bool ReadHeaderSettings(HeaderSettings& out) { return false; }
+  virtual void WriteHeaderSettings(const HeaderSettings& in) {}
+  virtual void SetScriptVariable(int32_t index, int32_t value) {}
+  // The script lets the player's text speed set window 0's typing.
+  virtual bool UsesUserTextSpeed() { return false; }
+  virtual void SetMessageWindowTextSpeed(int32_t window, int32_t delay) {}
+  // A message skip runs (strict: not only while Ctrl is held); the script's
+  // read-skip bits (bit 1: read-text skip on).
+  virtual bool IsSkipping(bool strict) { return false; }
+  virtual uint8_t GetReadSkipFlags() { return 0; }
 };
 
 }  // namespace engine

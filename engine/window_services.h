@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/types.h"
@@ -20,6 +21,9 @@ class IImageArchive;
 class IMixerVolume;
 class IMessageScript;
 class IMessageWindowHost;
+class IScreenManager;
+class IScreenManagerHost;
+struct LogPageRecord;
 
 // The main window's side: its button and input flags, its commands and the
 // objects it owns that panels draw or point with.
@@ -78,6 +82,13 @@ class IPanelLayers {
   // unless `no_skip`); at the end the area is copied there and repainted.
   virtual void CrossFadeToBackBuffer(const CSurface& source, const plat::Rect& area, plat::Point dest, uint32_t ms,
                                      int32_t no_skip) = 0;
+  // Message window 0's log as the backlog screen reads it, by pages (one
+  // per message, 0 the oldest): laid out afresh, counted, and each page's
+  // voice name and first line. Nothing by default.
+  virtual void RelayoutLog() {}
+  virtual int32_t GetLogPageCount() { return 0; }
+  virtual bool GetLogVoiceName(int32_t page, std::string& out) { return false; }
+  virtual bool GetLogRecord(int32_t page, LogPageRecord& out) { return false; }
 };
 
 // The screen manager's side.
@@ -92,6 +103,9 @@ class IPanelScreens {
   virtual void OpenLoad() = 0;
   virtual void OpenOptions() = 0;
   virtual void OpenBacklog() = 0;
+  // The screen manager itself and its main-window side (null when absent).
+  virtual IScreenManager* Manager() { return nullptr; }
+  virtual IScreenManagerHost* ManagerHost() { return nullptr; }
 };
 
 // The sound side: the sound manager's channels and the main window's lookup
@@ -112,6 +126,21 @@ class IPanelSound {
   // Starts the loaded sound from its beginning, once.
   virtual void PlayChannel(int32_t channel) = 0;
   virtual void ReleaseChannel(int32_t channel) = 0;
+
+  // The sound manager's own switches and channel states, as the options and
+  // backlog screens use them (nothing by default).
+  // The sound system has a running sound manager.
+  virtual bool HasSoundManager() { return true; }
+  virtual void SetEffectMute(bool mute) {}
+  virtual void SetBgmMute(bool mute) {}
+  virtual void SetVoiceMute(bool mute) {}
+  virtual bool IsChannelPlaying(int32_t channel) { return false; }
+  virtual bool IsChannelLooping(int32_t channel) { return false; }
+  // A looping channel stops where it is and plays on from there.
+  virtual void PauseChannel(int32_t channel) {}
+  virtual void ResumeChannel(int32_t channel) {}
+  // Stops the channel; its sound stays loaded.
+  virtual void StopChannel(int32_t channel) {}
 };
 
 // A point of time as the save file and the clock give it (the field order of

@@ -677,6 +677,10 @@ bool CLayerManager::GetLogVoiceName(int32_t page, std::string& out) {
   return m_messageWindows ? m_messageWindows->GetLogVoiceName(page, out) : false;
 }
 
+bool CLayerManager::GetLogRecord(int32_t page, LogPageRecord& out) {
+  return m_messageWindows ? m_messageWindows->GetLogRecord(page, out) : false;
+}
+
 uint32_t CLayerManager::GetMessageWindowStatus() {
   return m_messageWindows ? m_messageWindows->GetMessageWindowStatus() : 0;
 }

@@ -284,6 +284,7 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   void RelayoutLog() override;
   int32_t GetLogPageCount() override;
   bool GetLogVoiceName(int32_t page, std::string& out) override;
+  bool GetLogRecord(int32_t page, LogPageRecord& out) override;
   uint32_t GetMessageWindowStatus() override;
   void SetMessageWindowStatus(uint32_t value) override;
   void SetMessageWindowStyleFlag(int32_t window, int32_t which, bool value, bool recreate) override;

@@ -110,6 +110,8 @@ class CScreenManager : public IScreenManager {
     void OpenLoad() override { m_.OpenLoad(); }
     void OpenOptions() override { m_.OpenOptions(); }
     void OpenBacklog() override { m_.OpenBacklog(); }
+    IScreenManager* Manager() override { return &m_; }
+    IScreenManagerHost* ManagerHost() override { return m_.m_host; }
 
    private:
     CScreenManager& m_;

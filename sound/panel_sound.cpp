@@ -53,4 +53,40 @@ void CPanelSound::ReleaseChannel(int32_t channel) {
   if (CSoundManager* m = sound_.m_manager.get()) m->ReleaseChannel(channel);
 }
 
+bool CPanelSound::HasSoundManager() { return sound_.m_manager != nullptr; }
+
+void CPanelSound::SetEffectMute(bool mute) {
+  if (CSoundManager* m = sound_.m_manager.get()) m->SetEffectMute(mute);
+}
+
+void CPanelSound::SetBgmMute(bool mute) {
+  if (CSoundManager* m = sound_.m_manager.get()) m->SetBgmMute(mute ? 1 : 0);
+}
+
+void CPanelSound::SetVoiceMute(bool mute) {
+  if (CSoundManager* m = sound_.m_manager.get()) m->SetVoiceMute(mute ? 1 : 0);
+}
+
+bool CPanelSound::IsChannelPlaying(int32_t channel) {
+  CSoundManager* m = sound_.m_manager.get();
+  return m && m->IsChannelPlaying(channel);
+}
+
+bool CPanelSound::IsChannelLooping(int32_t channel) {
+  CSoundManager* m = sound_.m_manager.get();
+  return m && m->IsChannelLooping(channel) == 1;
+}
+
+void CPanelSound::PauseChannel(int32_t channel) {
+  if (CSoundManager* m = sound_.m_manager.get()) m->PauseChannel(channel);
+}
+
+void CPanelSound::ResumeChannel(int32_t channel) {
+  if (CSoundManager* m = sound_.m_manager.get()) m->ResumeChannel(channel);
+}
+
+void CPanelSound::StopChannel(int32_t channel) {
+  if (CSoundManager* m = sound_.m_manager.get()) m->StopChannel(channel, false);
+}
+
 }  // namespace engine

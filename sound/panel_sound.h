@@ -24,6 +24,15 @@ class CPanelSound final : public IPanelSound {
   void SetChannelVolume(int32_t channel, uint8_t volume) override;
   void PlayChannel(int32_t channel) override;
   void ReleaseChannel(int32_t channel) override;
+  bool HasSoundManager() override;
+  void SetEffectMute(bool mute) override;
+  void SetBgmMute(bool mute) override;
+  void SetVoiceMute(bool mute) override;
+  bool IsChannelPlaying(int32_t channel) override;
+  bool IsChannelLooping(int32_t channel) override;
+  void PauseChannel(int32_t channel) override;
+  void ResumeChannel(int32_t channel) override;
+  void StopChannel(int32_t channel) override;
 
   // The entry name a sound name is looked up by.
   std::string LookupName(std::string_view name) const;

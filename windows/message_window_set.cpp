@@ -267,4 +267,12 @@ bool CMessageWindowSet::GetLogVoiceName(int32_t page, std::string& out) {
   return w && w->GetVoiceName(page, out);
 }
 
+bool CMessageWindowSet::GetLogRecord(int32_t page, LogPageRecord& out) {
+  CMessageWindow* w = GetWindow0();
+  CTextLogLine line;
+  if (!w || !w->GetLine(page, line)) return false;
+  out = LogPageRecord{line.speaker, line.face};
+  return true;
+}
+
 }  // namespace engine

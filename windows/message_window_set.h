@@ -86,6 +86,7 @@ class CMessageWindowSet final : public IMessageWindowSet {
   void RelayoutLog() override;
   int32_t GetLogPageCount() override;
   bool GetLogVoiceName(int32_t page, std::string& out) override;
+  bool GetLogRecord(int32_t page, LogPageRecord& out) override;
 
   std::array<std::unique_ptr<CMessageWindow>, kWindows> m_windows;
   uint8_t m_keyWindow = 0;  // the window of the last choice: keys go to it

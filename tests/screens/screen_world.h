@@ -24,7 +24,7 @@ class FakeChannels final : public ISoundManager {
   std::vector<int32_t> released;
 };
 
-class FakeScreenHost final : public IScreenManagerHost {
+class FakeScreenHost : public IScreenManagerHost {
  public:
   void CancelMediaWait() override { ++media_cancels; }
   void ClearScriptInputState() override { ++input_clears; }
@@ -41,14 +41,16 @@ class FakeScreenHost final : public IScreenManagerHost {
   FakeChannels channels;
 };
 
-struct ScreenWorld {
-  explicit ScreenWorld(CScreenManager::ScreenMaker maker = {}) : manager(world.ctx(), std::move(maker)) {
+// World and Host may be the fakes above or what derives from them.
+template <class World = WindowWorld, class Host = FakeScreenHost>
+struct BasicScreenWorld {
+  explicit BasicScreenWorld(CScreenManager::ScreenMaker maker = {}) : manager(world.ctx(), std::move(maker)) {
     manager.ConnectHost(&host);
     world.compose = [this](CSurface& work, const plat::Rect& r) {
       if (CSurface* back = manager.BackBuffer()) work.Blit(plat::Point{r.left, r.top}, *back, r);
     };
   }
-  ~ScreenWorld() { world.compose = nullptr; }
+  ~BasicScreenWorld() { world.compose = nullptr; }
   // The messages posted to the main window since the last call.
   std::vector<plat::Message> Posted() {
     std::vector<plat::Message> out;
@@ -57,9 +59,10 @@ struct ScreenWorld {
     return out;
   }
 
-  WindowWorld world;
-  FakeScreenHost host;
+  World world;
+  Host host;
   CScreenManager manager;
 };
+using ScreenWorld = BasicScreenWorld<>;
 
 }  // namespace engine::testing

@@ -1,0 +1,62 @@
+// What the options screen asks of the main window through the screen
+// manager: the display mode, the settings the save file's header keeps, the
+// script's variables, text speed and skip state.
+#include "app/main_window.h"
+#include "script/script_core.h"
+#include "storage/save_file.h"
+
+namespace engine {
+
+namespace {
+
+ScriptCore* CoreOf(IScriptContext* script) { return dynamic_cast<ScriptCore*>(script); }
+
+}  // namespace
+
+void CMainWnd::SwitchDisplayMode(int32_t full) { SetDisplayMode(full, 0); }
+
+bool CMainWnd::ReadHeaderSettings(HeaderSettings& out) {
+  auto* file = dynamic_cast<CSaveFile*>(m_saveFile.get());
+  if (!file) return false;
+  out.autoModeWait = file->AutoModeWait();
+  out.effectSpeed = file->EffectSpeed();
+  out.scenarioSwitch = file->ScenarioSwitch();
+  out.skipMode = file->SkipMode();
+  for (uint32_t i = 0; i < out.voiceSwitches.size(); ++i) out.voiceSwitches[i] = file->VoiceSwitch(i);
+  return true;
+}
+
+void CMainWnd::WriteHeaderSettings(const HeaderSettings& in) {
+  auto* file = dynamic_cast<CSaveFile*>(m_saveFile.get());
+  if (!file) return;
+  file->SetAutoModeWait(in.autoModeWait);
+  file->SetEffectSpeed(in.effectSpeed);
+  file->SetScenarioSwitch(in.scenarioSwitch);
+  file->SetSkipMode(in.skipMode);
+  for (uint32_t i = 0; i < in.voiceSwitches.size(); ++i) file->SetVoiceSwitch(i, in.voiceSwitches[i]);
+}
+
+void CMainWnd::SetScriptVariable(int32_t index, int32_t value) {
+  if (ScriptCore* core = CoreOf(m_script.get())) core->SetVariable(index, value);
+}
+
+bool CMainWnd::UsesUserTextSpeed() {
+  ScriptCore* core = CoreOf(m_script.get());
+  return core && core->UsesUserTextSpeed();
+}
+
+void CMainWnd::SetMessageWindowTextSpeed(int32_t window, int32_t delay) {
+  if (m_layers) m_layers->SetMessageWindowTextSpeed(window, delay);
+}
+
+bool CMainWnd::IsSkipping(bool strict) {
+  ScriptCore* core = CoreOf(m_script.get());
+  return core && core->IsSkipping(strict);
+}
+
+uint8_t CMainWnd::GetReadSkipFlags() {
+  ScriptCore* core = CoreOf(m_script.get());
+  return core ? core->GetReadSkipFlags() : 0;
+}
+
+}  // namespace engine
