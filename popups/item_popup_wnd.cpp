@@ -44,7 +44,7 @@ void CItemPopupWnd::SetItem(int32_t i, int32_t row, int32_t x, int32_t y) {
   if (i < 0 || i >= kPopupItems) return;
   CItemRecord& r = m_items[static_cast<size_t>(i)];
   r.used = 1;
-  r.iconRow = static_cast<uint8_t>(row);
+  r.icon_row = static_cast<uint8_t>(row);
   r.x = x;
   r.y = y;
   Refresh();
@@ -89,10 +89,10 @@ void CItemPopupWnd::LayoutAndDraw() {
     for (int32_t i = 0; i < m_itemCount; ++i) DrawItemLabel(i, false);
     for (int32_t i = 0; i < std::min(m_textCount, kPopupItems); ++i) {
       const CTextRecord& t = m_texts[static_cast<size_t>(i)];
-      const PopupColor label{static_cast<uint8_t>(t.color1), static_cast<uint8_t>(t.color1 >> 8),
-                             static_cast<uint8_t>(t.color1 >> 16)};
-      const PopupColor shadow{static_cast<uint8_t>(t.color2), static_cast<uint8_t>(t.color2 >> 8),
-                              static_cast<uint8_t>(t.color2 >> 16)};
+      const PopupColor label{static_cast<uint8_t>(t.color), static_cast<uint8_t>(t.color >> 8),
+                             static_cast<uint8_t>(t.color >> 16)};
+      const PopupColor shadow{static_cast<uint8_t>(t.shadow_color), static_cast<uint8_t>(t.shadow_color >> 8),
+                              static_cast<uint8_t>(t.shadow_color >> 16)};
       DrawLabelIn(t.rect, t.text, label, shadow, nullptr, plat::Point{});
     }
   }
@@ -136,7 +136,7 @@ void CItemPopupWnd::DrawIconItem(int32_t i, uint8_t state) {
   const int32_t c = m_cellSize;
   if (m_background) m_backBuffer->Blit(plat::Point{r.x, r.y}, *m_background, plat::Rect{r.x, r.y, r.x + c, r.y + c});
   if (!m_itemImage || c == 0) return;
-  const int32_t sx = IconColumnOfState(state) * c, sy = r.iconRow * c;
+  const int32_t sx = IconColumnOfState(state) * c, sy = r.icon_row * c;
   m_backBuffer->DrawTransparent(plat::Point{r.x, r.y}, *m_itemImage, plat::Rect{sx, sy, sx + c, sy + c});
   if (!r.text.empty()) DrawItemLabel(i, state != 0);
 }

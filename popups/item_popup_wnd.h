@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/choice_records.h"
+#include "windows/choice_records.h"
 #include "engine/engine_objects.h"
 #include "popups/vnq_wnd.h"
 

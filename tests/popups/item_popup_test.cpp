@@ -17,7 +17,7 @@ TEST(ItemPopup, ItemsOutOfRangeAreIgnored) {
   for (const CItemRecord& r : p->m_items) EXPECT_EQ(r.used, 0);
   p->SetItem(31, 1, 10, 20);
   EXPECT_EQ(p->m_items[31].used, 1);
-  EXPECT_EQ(p->m_items[31].iconRow, 1);
+  EXPECT_EQ(p->m_items[31].icon_row, 1);
   EXPECT_EQ(p->m_items[31].y, 20);
   EXPECT_EQ(p->GetWindowKind(), 2);
 }
