@@ -23,6 +23,8 @@ IImageArchive* MainWindowHost::Images() { return w_.imageArchive(); }
 
 IMixerVolume* MainWindowHost::Mixer() { return w_.mixer(); }
 
+void MainWindowHost::GoToTitle() { w_.GoToTitle(); }
+
 bool MainWindowHost::IsSystemScreenOpen() { return w_.IsSystemScreenOpen(); }
 
 void MainWindowHost::CancelMediaWait() { w_.CancelMediaWait(); }

@@ -27,6 +27,7 @@ class MainWindowHost final : public IPanelHost, public IMessageWindowHost {
   CCursorSet* Cursors() override;
   IImageArchive* Images() override;
   IMixerVolume* Mixer() override;
+  void GoToTitle() override;
 
   // IMessageWindowHost.
   bool IsSystemScreenOpen() override;

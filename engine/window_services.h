@@ -40,6 +40,9 @@ class IPanelHost {
   virtual CCursorSet* Cursors() = 0;
   virtual IImageArchive* Images() = 0;
   virtual IMixerVolume* Mixer() = 0;
+  // Back to the title (the options screen's question answered yes): the
+  // waits, sounds, movie and message windows end and "TITLE" starts.
+  virtual void GoToTitle() {}
 };
 
 // The main window's menu commands that the panels send.
