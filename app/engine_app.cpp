@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "platform/quit_signal.h"
 #include "sound/midi_player.h"
 #include "sound/mixer_volume.h"
 
@@ -372,6 +373,7 @@ bool CEngineApp::RunOnce() {
     main_wnd_->QuitConfirmed();
     return true;
   }
+  if (CheckQuitSignal()) return true;
   int32_t more = OnIdle(idle_count_++);
   if (!more || idle_found_nothing_) {
     // Nothing is ready: give the processor up until the next millisecond.
@@ -381,6 +383,14 @@ bool CEngineApp::RunOnce() {
     // waits still sees its clock go on.
     platform_.WaitForEvents(1);
   }
+  return true;
+}
+
+// A quit signal is a confirmed quit: the window goes and the loops end.
+bool CEngineApp::CheckQuitSignal() {
+  if (!plat::QuitSignalled() || quit_requested_ || !main_wnd_ || !main_wnd_->HasWindow()) return false;
+  quit_requested_ = true;
+  main_wnd_->QuitConfirmed();
   return true;
 }
 
@@ -398,6 +408,8 @@ bool CEngineApp::RunModalLoop(const std::function<void(const plat::Message&)>& h
       }
       handle(m);
     }
+    // The quit posted for a signal ends this loop with its next round.
+    if (CheckQuitSignal()) continue;
     if (any || done()) continue;
     if (idle) idle();
     if (!done()) platform_.WaitForEvents(1);

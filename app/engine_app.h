@@ -57,6 +57,8 @@ class CEngineApp {
   // `idle`, when given, runs each time no message is waiting.
   bool RunModalLoop(const std::function<void(const plat::Message&)>& handle, const std::function<bool()>& done,
                     const std::function<void()>& idle = nullptr);
+  // A quit signal arrived: the quit is confirmed (once). True when it acted.
+  bool CheckQuitSignal();
 
   int32_t ReadConfig();
   void WriteConfig();

@@ -40,6 +40,7 @@ class CMainWnd::ModalLoop final : public plat::ui::ModalLoop {
  public:
   explicit ModalLoop(CMainWnd& w) : w_(w) {}
   bool Run(const std::function<bool()>& done) override {
+    w_.ModalLoopStarted();
     return w_.app_.RunModalLoop([this](const plat::Message& m) { w_.HandleModalMessage(m); }, done,
                                 [this] { w_.m_ui->Idle(); });
   }
@@ -61,6 +62,7 @@ CMainWnd::~CMainWnd() {
   if (ctx_.windows.message_host == m_windowHost.get()) ctx_.windows.message_host = nullptr;
   m_script.reset();
   m_settingsSheet.reset();
+  m_systemSheets.reset();
   m_layers.reset();
   m_imageArchive.reset();
   if (ctx_.windows.sound == m_panelSound.get()) ctx_.windows.sound = nullptr;
@@ -114,6 +116,7 @@ int32_t CMainWnd::Create() {
   m_ui->SetLanguage(ctx_.language);
   m_uiLoop = std::make_unique<ModalLoop>(*this);
   m_ui->SetModalLoop(m_uiLoop.get());
+  m_ui->SetInputFilter([this](plat::Message& m, plat::ui::Modal& top) { return FilterModalInput(m, top); });
   ctx_.host = this;
   if (!OnCreate()) {
     // A refused creation still destroys the window, with its handler.
@@ -174,6 +177,7 @@ bool CMainWnd::OnCreate() {
   if (!(m_screenExport = factory_->CreateScreenImageExport())) return false;
   m_screenExport->ConnectData(m_layers.get(), m_imageArchive.get());
   ConnectScript();
+  m_systemSheets = factory_->CreateSystemSheets(*this);
   return true;
 }
 
@@ -353,82 +357,11 @@ void CMainWnd::ScreenStackOverflow() {
   if (m_script) m_script->StopOnStackOverflow();
 }
 
-// While a system screen is open the top screen takes the mouse and the keys:
-// a left button always, the rest only while the program is active.
-bool CMainWnd::RouteToScreen(const plat::Message& m) {
-  using K = plat::MsgKind;
-  if (!m_screens || !IsSystemScreenOpen()) return false;
-  const plat::Point point{m.x, m.y};
-  const uint32_t key = m.code;
-  switch (m.kind) {
-    case K::kButtonDown:
-      if (key == plat::kVkLButton) m_screens->OnLButtonDown(0, &point);
-      else if (!m_active) break;
-      else if (key == plat::kVkRButton) m_screens->OnRButtonDown(0, &point);
-      else m_screens->OnMButtonDown(0, &point);
-      return true;
-    case K::kButtonUp:
-      if (!m_active) break;
-      if (key == plat::kVkLButton) m_screens->OnLButtonUp(0, &point);
-      else if (key == plat::kVkRButton) m_screens->OnRButtonUp(0, &point);
-      else m_screens->OnMButtonUp(0, &point);
-      return true;
-    case K::kMouseMove:
-      if (m_active && !m_quitting) m_screens->OnMouseMove(0, &point);
-      return true;
-    case K::kWheel:
-      if (m_active) m_screens->OnMouseWheel(0, m.param, &point);
-      return true;
-    case K::kKeyDown:
-      if (m_active) m_screens->OnKeyDown(key, static_cast<uint32_t>(m.param), 0);
-      return true;
-    case K::kKeyUp:
-      if (m_active) m_screens->OnKeyUp(key, 0, 0);
-      return true;
-    default:
-      break;
-  }
-  return false;
-}
-
 void CMainWnd::HandleMessage(const plat::Message& m) {
   using K = plat::MsgKind;
-  CKeyboardState* kb = ctx_.keyboard;
-  RouteToClickAreas(m);
+  // The mouse, the keys and the commands (app/input_routing.cpp).
+  if (RouteInput(m)) return;
   switch (m.kind) {
-    case K::kKeyDown:
-    case K::kSysKeyDown:
-      if (kb) kb->KeyDown(m.code);
-      // Enter held is the key byte the click waits poll (with Alt it is the
-      // window-mode accelerator instead).
-      if (m.kind == K::kKeyDown && m.code == plat::kVkReturn) m_enterHeld = 1;
-      break;
-    case K::kKeyUp:
-    case K::kSysKeyUp:
-      if (kb) kb->KeyUp(m.code);
-      if (m.code == plat::kVkReturn) m_enterHeld = 0;
-      break;
-    case K::kButtonDown:
-    case K::kButtonUp: {
-      bool down = m.kind == K::kButtonDown;
-      int idx = m.code == plat::kVkLButton ? 0 : m.code == plat::kVkRButton ? 1 : 2;
-      m_buttonDown[static_cast<size_t>(idx)] = down ? 1 : 0;
-      if (kb) down ? kb->KeyDown(m.code) : kb->KeyUp(m.code);
-      // The message windows take the left button while no screen is open.
-      if (idx == 0 && m_layers && !IsSystemScreenOpen()) {
-        if (down) m_layers->MessageWindowsLButtonDown(0, m.x, m.y);
-        else m_layers->MessageWindowsLButtonUp(0, m.x, m.y);
-      }
-      // A left click on the game screen, with no system screen open, ends a
-      // movie's wait.
-      if (!down && idx == 0 && plat::kScreenRect.Contains(plat::Point{m.x, m.y}) &&
-          !(m_screens && m_screens->IsAnyScreenOpen()) && !(m_script && m_script->GetWaitState() == 24))
-        CancelMediaWait();
-      break;
-    }
-    case K::kMouseMove:
-      if (m_layers && !IsSystemScreenOpen()) m_layers->MessageWindowsMouseMove(m_buttonDown[0] ? 1 : 0, m.x, m.y);
-      break;
     case K::kAppDeactivate:
       OnActivateApp(false);
       break;
@@ -462,7 +395,6 @@ void CMainWnd::HandleMessage(const plat::Message& m) {
     default:
       break;
   }
-  RouteToScreen(m);
 }
 
 // ---------------------------------------------------------------------------
@@ -653,11 +585,6 @@ void CMainWnd::ResumeMedia(bool play_again) {
   if (play_again && m_movie && m_movie->State() == 2) m_movie->Play();
 }
 
-void CMainWnd::ToggleSkipMode(int32_t mode) {
-  if (!m_script) return;
-  if (mode < 0) m_script->ClearCtrlHeldSkip();
-}
-
 void CMainWnd::OnSize(bool minimized) {
   bool was_minimized = m_minimized != 0;
   m_minimized = minimized ? 1 : 0;
@@ -828,7 +755,9 @@ void CMainWnd::Reactivate(int32_t mode) {
 int32_t CMainWnd::GetMessageWindowsState() { return m_layers ? m_layers->GetMessageWindowsState() : 0; }
 
 void CMainWnd::KeepPropertySheetOnTop() {
-  if (m_settingsSheet) m_settingsSheet->KeepOnTop();
+  ISettingsSheet* sheet = m_settingsSheet.get();
+  if (!sheet && m_systemSheets) sheet = m_systemSheets->OpenSettingsSheet();
+  if (sheet) sheet->KeepOnTop();
 }
 
 void CMainWnd::SetCursorClip(const std::optional<plat::Rect>& area) {
@@ -1063,28 +992,6 @@ void CMainWnd::UpdateWaitCursor() {
   if (!m_cursorSet) return;
   if (m_layers && m_layers->IsMessageWindowWaitingForClick()) m_cursorSet->SetOverrideCursor(0);
   else m_cursorSet->ClearOverrideCursor();
-}
-
-void CMainWnd::CancelMediaWait() {
-  if (m_movie && m_movie->State() == 1) EndMovie(true);
-  ISoundManager* sm = sound();
-  if (!sm || !m_script) return;
-  bool stopped = false;
-  if (m_script->GetVoiceState() && sm->IsChannelPlaying(32)) {
-    m_script->SetChannelState(32, 1);
-    sm->StopChannel(32, false);
-    if (m_script->GetVoiceState() == 2) FinishScriptInstruction();
-    m_script->SetVoiceState(0);
-    stopped = true;
-  }
-  const int32_t ch = m_script->GetWaitedSeChannel();
-  if (ch >= 0 && sm->IsChannelPlaying(ch)) {
-    sm->StopChannel(ch, false);
-    m_script->ClearWaitedSeChannel();
-    FinishScriptInstruction();
-    stopped = true;
-  }
-  if (stopped) UpdateWaitCursor();
 }
 
 void CMainWnd::FinishScriptInstruction() {

@@ -30,6 +30,7 @@
 #include "platform/types.h"
 
 namespace plat::ui {
+class Modal;
 class UiHost;
 }
 
@@ -91,8 +92,55 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   // A modal dialog of the engine disables the window while it runs.
   void EnableWindow(bool enabled) { m_enabled = enabled; }
   bool IsWindowEnabled() const { return m_enabled; }
-  // Ctrl released or skip stop (-1); the other modes come with the menu and key handling.
+  // ---- Input routing, keys and menu commands (app/input_routing.cpp) ----
+  // The skip modes: 0 the menu's message skip, 1 Ctrl pressed, -1 Ctrl
+  // released or a skip stop.
   virtual void ToggleSkipMode(int32_t mode);
+  // The mouse and keys as the window gets them (client points). While a
+  // system screen is open they go to the top screen, else to the message
+  // windows and the click areas.
+  void OnLButtonDown(uint32_t flags, plat::Point point);
+  void OnLButtonUp(uint32_t flags, plat::Point point);
+  void OnRButtonDown(uint32_t flags, plat::Point point);
+  void OnRButtonUp(uint32_t flags, plat::Point point);
+  void OnMButtonDown(uint32_t flags, plat::Point point);
+  void OnMButtonUp(uint32_t flags, plat::Point point);
+  void OnMouseMove(uint32_t flags, plat::Point point);
+  void OnMouseWheel(uint32_t flags, int32_t delta, plat::Point point);
+  void OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags);
+  void OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags);
+  // The accelerators: a key of the table becomes its command; true when the
+  // message was taken so.
+  bool PreTranslateMessage(const plat::Message& m);
+  // A menu command (the popup menu's, an accelerator's, a panel's).
+  void OnCommand(uint32_t command);
+  // Hides the message windows when one is shown, else shows them.
+  void OnHideWindows();
+  // A key-up ends a running skip when clicks cancel skips.
+  void StopSkipOnKeyUp();
+  // 0..3: read-text skip on (2) + skipping (1); `apply` also sets the popup
+  // menu's skip items.
+  int32_t UpdateSkipMenuState(bool apply);
+  // The backlog screen, when the script allows it and the log holds history.
+  void OpenBacklog();
+  void OnWheelOpenHistory(int32_t delta);
+  void OnKeyOpenHistory(uint32_t key);
+  // Back to the title: the running waits, sounds, movie, animation and
+  // message windows end and the scenario "TITLE" starts.
+  void GoToTitle() override;
+  // Asks whether to quit; yes: the window goes.
+  void ConfirmQuit();
+  // The settings sheet and the save/load sheet (kinds bit 0 load, bit 1
+  // save; `which` 2 starts with the load pages when both are offered), run
+  // modally; nothing without the sheets.
+  void OpenPropertySheet(int32_t page);
+  void OpenLoadSaveSheet(int32_t kinds, int32_t which, int32_t page);
+  // The filter of the engine's menus and dialogs: an Enter already held when
+  // one opens does nothing, Tab closes the popup menu, Ctrl and Shift keep
+  // the skips going in the popup menu. True consumes the message.
+  bool FilterModalInput(plat::Message& m, plat::ui::Modal& top);
+  // A menu or dialog starts its loop (counts as a message the filter passes).
+  void ModalLoopStarted();
 
   // Window events.
   void OnActivateApp(bool active);
@@ -266,6 +314,9 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   uint8_t m_minimized = 0;
   uint8_t m_sized = 0;
   uint8_t m_mediaResumed = 0;
+  // The Enter sequence inside the engine's menus and dialogs: bit 0 Enter
+  // was seen up, bit 1 pressed again; 4 the posted press passes.
+  uint8_t m_menuEnterState = 0;
 
  protected:
   // The class library's own part of window creation; false fails it.
@@ -292,12 +343,21 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   int32_t AsModal(F run);
   // Gives the script the objects around it.
   void ConnectScript();
-  // Hands an input message to the top screen while one is open; true when it went there.
-  bool RouteToScreen(const plat::Message& m);
   // Makes the click areas over the objects made so far.
   void CreateClickAreas();
-  // The click areas' part of the mouse and key messages.
-  void RouteToClickAreas(const plat::Message& m);
+  // Hands an input message to its handler; true when it was one.
+  bool RouteInput(const plat::Message& m);
+  // Runs `run` with the state of an engine modal: the right button off,
+  // the window modal, Ctrl and Shift released meanwhile end their skips.
+  template <class F>
+  int32_t AsSheet(bool settings, F run);
+  void PostCommand(uint32_t command);
+  // A click stops the voice the script waits for; true when it was playing.
+  bool StopVoiceForClick();
+  // What a game loaded from the save/load sheet resets before "LOAD" runs.
+  void ResetForLoadedGame();
+  // The script is gone (quitting or ended): no menu command acts then.
+  bool ScriptGone();
 
   CEngineApp& app_;
   EngineContext& ctx_;
@@ -325,6 +385,7 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   std::unique_ptr<IPopupMenu> m_popupMenu;
   std::unique_ptr<IScreenManager> m_screens;
   std::unique_ptr<ISettingsSheet> m_settingsSheet;
+  std::unique_ptr<ISystemSheets> m_systemSheets;
   std::unique_ptr<IScreenImageExport> m_screenExport;
   std::deque<ScreenImageRequest> m_screenRequests;
   std::unique_ptr<PlatformClickAreaInput> m_areaInput;

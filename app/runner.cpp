@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/quit_signal.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace engine {
@@ -179,6 +180,8 @@ int RunProgram(int argc, char** argv, const ProgramProfile& profile, const AppFa
     }
   }
 
+  // Interrupt and terminate quit the way a confirmed quit does.
+  plat::InstallQuitSignals();
   EngineContext ctx(platform.get(), profile);
   std::unique_ptr<CEngineApp> app = make_app(ctx, folder, start);
   int status = app->Run();

@@ -23,6 +23,7 @@ IImageArchive* MainWindowHost::Images() { return w_.imageArchive(); }
 
 IMixerVolume* MainWindowHost::Mixer() { return w_.mixer(); }
 
+
 bool MainWindowHost::IsSystemScreenOpen() { return w_.IsSystemScreenOpen(); }
 
 void MainWindowHost::CancelMediaWait() { w_.CancelMediaWait(); }

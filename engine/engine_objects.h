@@ -190,6 +190,14 @@ class ILayerManager : public ILayerService, public IMessageWindowService {
   virtual IScriptGraphics* graphics() { return nullptr; }
   // Draws save slot `slot`'s thumbnail onto layer `layer` at (x, y).
   virtual bool DrawSaveThumbnail(int32_t slot, int32_t layer, int32_t x, int32_t y) { return false; }
+  // What the main window's mouse handlers tell the scroll view (client
+  // points; `flags` bit 0 the left button held), its mode reset (255 all)
+  // and the end of a playing frame animation.
+  virtual void OnScrollClick() {}
+  virtual void HitScrollView(plat::Point point) {}
+  virtual void OnScrollDrag(uint32_t flags, plat::Point point) {}
+  virtual void ResetMode(uint8_t what) {}
+  virtual void StopAnimation() {}
 };
 
 // The archives of one data kind ("DATA", "SE", "VOICE", ...) as the main
@@ -291,6 +299,40 @@ class IScriptContext : public IScriptIdle {
   // 2005 and 2006): the remembered return point goes on the sub-scenario
   // stack and "PPMENU1" or "PPMENU2" runs.
   virtual void RunPopupEntry(int32_t item) {}
+
+  // What the main window's keys and menu commands ask of the script (nothing
+  // happens by default). The skip modes: the strict skip (the menu's message
+  // skip), the skip while Ctrl is held, read-text skip (bit 1 of the flags).
+  virtual bool IsSkipping(bool strict) const { return false; }
+  virtual void SetSkipping(uint8_t on) {}
+  virtual bool IsCtrlHeldSkip() const { return false; }
+  virtual void SetCtrlHeldSkip(uint8_t on) {}
+  virtual bool CanSkipMessage(bool strict) const { return false; }
+  // Ends a running skip when a click cancels skips (the settings say so).
+  virtual void CancelSkip() {}
+  virtual uint8_t GetReadSkipFlags() const { return 0; }
+  virtual void SetReadSkipFlags(uint8_t bits) {}
+  virtual bool IsAutoMode() const { return false; }
+  virtual void SetAutoMode(uint8_t on) {}
+  // Ends a click wait, or makes the next one end at once.
+  virtual void CancelWait() {}
+  // The next resumption calls the scenario `name` (the script's own load and
+  // save menus).
+  virtual void SetPendingJump(std::string_view name) {}
+  // Forgets a cancel request made by CancelWait.
+  virtual void ClearCancelRequest() {}
+  virtual void ResetStacks() {}
+  // A scenario menu entry: the return point remembered when the popup menu
+  // opened goes on the sub-scenario stack and the scenario `name` is loaded.
+  // False, with nothing changed, when the scenario set has no such entry.
+  virtual bool CallMenuScenario(std::string_view name) { return false; }
+  // Loads `name` in place of the current scenario; false (the script
+  // stopped, with the message the failure calls for) when it cannot be.
+  virtual bool LoadScenario(std::string_view name) { return false; }
+  // Empties the stacks, ends the sound waits and starts `name` afresh.
+  virtual bool StartScenario(std::string_view name) { return false; }
+  // The idle loop gives way once before the next instruction.
+  virtual void SetYield(bool on) {}
 };
 
 class IPopupMenu {
@@ -307,6 +349,9 @@ class IPopupMenu {
   // Shows the menu over the game with the engine's state at this moment;
   // the command taken arrives as a menu command of the main window.
   virtual void Show() {}
+  // The skip items while the menu is shown: the message-skip item's text
+  // by `skipping`, the read-text skip item's check mark by `read_skip`.
+  virtual void UpdateSkipItems(bool skipping, bool read_skip) {}
 };
 
 // Called once when a confirmation screen has closed: the answer (1 yes,

@@ -184,7 +184,7 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   bool IsGsfPlaying() override { return m_gsf && m_gsf->IsPlaying(); }
   void UpdateScrollAndShake(uint32_t now) override;
   // 1 clears the mode, 2 also the scroll view, 3 also the shake, 255 all three.
-  void ResetMode(uint8_t what);
+  void ResetMode(uint8_t what) override;
 
   // ---- Timed pictures (transitions, fades, rule transitions) -------------------
   void RunTransition(int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dx, int32_t dy,
@@ -210,6 +210,9 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   void CloseAnimation() override {
     if (m_gsf) m_gsf->Close();
   }
+  void StopAnimation() override {
+    if (m_gsf) m_gsf->Stop();
+  }
 
   // Ends the script's wait (lasting work done).
   void EndScriptWait();
@@ -224,11 +227,11 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   // surface.
   void MoveScrollView(int32_t dx, int32_t dy, bool commit);
   // The right button while the scroll view is on.
-  void OnScrollClick();
+  void OnScrollClick() override;
   // The left button went down at `point` (client coordinates).
-  void HitScrollView(plat::Point point);
+  void HitScrollView(plat::Point point) override;
   // The pointer moved to `point` with the buttons `flags` held (bit 0 left).
-  void OnScrollDrag(uint32_t flags, plat::Point point);
+  void OnScrollDrag(uint32_t flags, plat::Point point) override;
   void StepShake(uint32_t now);
 
   // ---- Thumbnails -------------------------------------------------------------

@@ -120,7 +120,7 @@ class CPopupMenu : public IPopupMenu {
   // Every item by the state, in the engine's order (UpdatePopupMenu).
   void Update(const PopupMenuState& state);
   // The skip items while the menu is shown and Ctrl or Shift changes them.
-  void UpdateSkipItems(bool skipping, bool read_skip);
+  void UpdateSkipItems(bool skipping, bool read_skip) override;
 
  protected:
   struct ScenarioItem {

@@ -79,6 +79,25 @@ class CScriptContext : public ScriptCore, public IScriptContext {
   // ends. Nothing once the script has ended.
   void RunPopupEntry(int32_t item) override;
 
+  bool IsSkipping(bool strict) const override { return ScriptCore::IsSkipping(strict); }
+  void SetSkipping(uint8_t on) override { ScriptCore::SetSkipping(on); }
+  bool IsCtrlHeldSkip() const override { return m_ctrlHeldSkip != 0; }
+  void SetCtrlHeldSkip(uint8_t on) override { ScriptCore::SetCtrlHeldSkip(on); }
+  bool CanSkipMessage(bool strict) const override { return ScriptCore::CanSkipMessage(strict); }
+  void CancelSkip() override { ScriptCore::CancelSkip(); }
+  uint8_t GetReadSkipFlags() const override { return ScriptCore::GetReadSkipFlags(); }
+  void SetReadSkipFlags(uint8_t bits) override { ScriptCore::SetReadSkipFlags(bits); }
+  bool IsAutoMode() const override { return ScriptCore::IsAutoMode(); }
+  void SetAutoMode(uint8_t on) override { ScriptCore::SetAutoMode(on); }
+  void CancelWait() override { ScriptCore::CancelWait(); }
+  void SetPendingJump(std::string_view name) override;
+  void ClearCancelRequest() override { m_cancelWait = 0; }
+  void ResetStacks() override { ScriptCore::ResetStacks(); }
+  bool CallMenuScenario(std::string_view name) override;
+  bool LoadScenario(std::string_view name) override { return ScriptCore::LoadScenario(name); }
+  bool StartScenario(std::string_view name) override { return ScriptCore::StartScenario(name); }
+  void SetYield(bool on) override { ScriptCore::SetYield(on); }
+
   // KOLVEN's own fields (their commands come with the command handlers).
   char m_popupReturnName[kNameSize] = {};
   uint32_t m_popupReturnOffset = 0;

@@ -351,8 +351,9 @@ TEST_F(MainWindowTest, ClosingTheWindowAsksTheQuitQuestionFirst) {
   EXPECT_EQ(log_.With("screens open confirm").size(), 1u) << "asked once while the question is up";
 
   // The question takes the keys and the buttons; the right one only while the program is active.
+  // (Escape: a posted Enter without the key held is no press.)
   plat::Message key{plat::MsgKind::kKeyDown};
-  key.code = plat::kVkReturn;
+  key.code = plat::kVkEscape;
   post(key);
   plat::Message right{plat::MsgKind::kButtonDown};
   right.code = plat::kVkRButton;
@@ -360,7 +361,7 @@ TEST_F(MainWindowTest, ClosingTheWindowAsksTheQuitQuestionFirst) {
   post(right);
   wnd().m_active = 1;
   post(right);
-  EXPECT_EQ(s.input, (std::vector<std::string>{"key 13", "right"}));
+  EXPECT_EQ(s.input, (std::vector<std::string>{"key 27", "right"}));
 
   // No: the game goes on, its next click wait first waiting for all input to be released.
   ASSERT_NE(s.callback, nullptr);

@@ -1,0 +1,31 @@
+// The script's side of the main window's menu commands: the named jump of
+// the script's own load and save menus, and the calls of the two
+// scenario-defined menu entries.
+#include <algorithm>
+#include <cstring>
+
+#include "script/script_context.h"
+
+namespace engine {
+
+void CScriptContext::SetPendingJump(std::string_view name) {
+  const size_t n = std::min(name.size(), kScenarioNameBytes - 1);
+  std::memset(m_pendingJumpName, 0, sizeof m_pendingJumpName);
+  std::memcpy(m_pendingJumpName, name.data(), n);
+  m_pendingJump = 1;
+}
+
+// A scenario that is not there leaves the stack and the running scenario as
+// they were, so the game goes on after the message the window shows.
+bool CScriptContext::CallMenuScenario(std::string_view name) {
+  if (!m_scenarioArchives || !m_scenarioArchives->OpenFile(name, true)) return false;
+  m_scenarioArchives->CloseFile();
+  if (!PushCall(m_popupReturnName, m_popupReturnOffset)) {
+    StackOverflow();
+    return true;
+  }
+  LoadScenario(name);
+  return true;
+}
+
+}  // namespace engine
