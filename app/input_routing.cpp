@@ -583,7 +583,9 @@ void CMainWnd::ResetForLoadedGame() {
 // The filter of the engine's menus and dialogs.
 
 void CMainWnd::ModalLoopStarted() {
-  if (!ctx_.platform->AsyncKeyHeld(plat::kVkReturn)) m_menuEnterState |= 1;
+  // A press already let through (state 4) stays pending: the loop may start
+  // after the modal's first input was handled.
+  if (m_menuEnterState != 4 && !ctx_.platform->AsyncKeyHeld(plat::kVkReturn)) m_menuEnterState |= 1;
 }
 
 bool CMainWnd::FilterModalInput(plat::Message& m, plat::ui::Modal& top) {

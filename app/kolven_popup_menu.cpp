@@ -44,24 +44,12 @@ void KolvenPopupMenu::Show() {
   if (!w || !w->uiHost() || !Load(kMenuId)) return;
   if (IScriptContext* s = w->script()) s->RememberPopupReturn();
   Update(StateOf(*w));
-  plat::ui::UiHost& ui = *w->uiHost();
-  // Tab closes the menu as Escape does; the window's own filter sees every
-  // message first.
-  const plat::ui::InputFilter previous = ui.input_filter();
-  ui.SetInputFilter([previous](plat::Message& m, plat::ui::Modal& top) {
-    if (previous && previous(m, top)) return true;
-    if (top.ModalKind() == plat::ui::Modal::Kind::kMenu && m.kind == plat::MsgKind::kKeyDown &&
-        m.code == plat::kVkTab)
-      m.code = plat::kVkEscape;
-    return false;
-  });
   const uint8_t backlog = w->m_backlogAllowed;
   w->m_backlogAllowed = 0;
   w->m_popupMenuOpen = 1;
   w->TrackPopupMenu(*popup(), kMenuAt, true);
   w->m_popupMenuOpen = 0;
   w->m_backlogAllowed = backlog;
-  ui.SetInputFilter(previous);
 }
 
 }  // namespace engine

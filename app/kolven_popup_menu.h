@@ -1,6 +1,6 @@
 // KOLVEN's popup menu as the main window shows it: the engine's state read
 // from the main window and the script, the return point remembered, the
-// backlog held back while the menu is up, Tab taken as Escape, and the menu
+// backlog held back while the menu is up (the window turns Tab into Escape), and the menu
 // drawn at (320, 200) of the game screen (in a window and full screen alike).
 #pragma once
 #include "screens/popup_menu.h"

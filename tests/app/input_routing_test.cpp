@@ -346,15 +346,13 @@ TEST_F(InputRoutingTest, MenuSkipCommandsAndTheMenuItems) {
   w.SendCommand(32802);
   EXPECT_EQ(s.skipping, 1);
   EXPECT_EQ(w.UpdateSkipMenuState(true), 1);
-  EXPECT_TRUE(log_.Has("popup menu text 32802 " + Sjis("メッセージスキップ中断(&M)")));
-  EXPECT_TRUE(log_.Has("popup menu check 32811 0"));
+  EXPECT_TRUE(log_.Has("popup menu skip items 1 0"));
   w.SendCommand(32802);
   EXPECT_EQ(s.skipping, 0);
   w.SendCommand(32811);
   EXPECT_EQ(s.read_skip, 2);
   EXPECT_EQ(w.UpdateSkipMenuState(true), 2);
-  EXPECT_TRUE(log_.Has("popup menu text 32802 " + Sjis("メッセージスキップ実行(&M)")));
-  EXPECT_TRUE(log_.Has("popup menu check 32811 1"));
+  EXPECT_TRUE(log_.Has("popup menu skip items 0 1"));
   w.SendCommand(32811);
   EXPECT_EQ(s.read_skip, 0);
   w.SendCommand(32803);
@@ -574,8 +572,8 @@ TEST_F(InputRoutingTest, CtrlInThePopupMenuKeepsTheSkipAndUpdatesTheItems) {
   f().rlayers->windows_state = 1;
   Input({{5, "keydown CTRL"}, {10, "keyup CTRL"}, {15, "key ESC"}});
   EXPECT_EQ(w.TrackPopupMenu(m, plat::Point{320, 200}, true), 0);
-  EXPECT_EQ(Count("popup menu text 32802 " + Sjis("メッセージスキップ中断(&M)")), 1u);
-  EXPECT_EQ(Count("popup menu text 32802 " + Sjis("メッセージスキップ実行(&M)")), 1u);
+  EXPECT_EQ(Count("popup menu skip items 1 0"), 1u);
+  EXPECT_EQ(Count("popup menu skip items 0 0"), 1u);
   EXPECT_EQ(f().rscript->ctrl, 0);
 }
 

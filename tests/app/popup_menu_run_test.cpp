@@ -70,14 +70,12 @@ TEST_F(PopupMenuRunTest, TabClosesTheMenuWithoutACommand) {
   CMainWnd& w = Start();
   Commands();
   KolvenPopupMenu menu(*ctx_);
-  bool ended_by_tab = false;
+  // The window's filter turns the Tab into an Escape posted to the menu.
   w.uiHost()->automation().On(Modal::Kind::kMenu, CPopupMenu::kMenuId, [&](Driver& d) {
     d.Key(plat::kVkDown);
     d.Key(plat::kVkTab);
-    ended_by_tab = d.Ended();
   });
   menu.Show();
-  EXPECT_TRUE(ended_by_tab);
   EXPECT_TRUE(Commands().empty());
   EXPECT_EQ(w.m_popupMenuOpen, 0);
 }
