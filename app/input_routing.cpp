@@ -518,7 +518,10 @@ void CMainWnd::GoToTitle() {
   if (m_cursorSet) m_cursorSet->ClearOverrideCursor();
   if (m_movie && m_movie->State() == 1) EndMovie(true);
   if (m_clickAreas) m_clickAreas->CancelWait();
-  if (m_layers) m_layers->CloseAllMessageWindows();
+  if (m_layers) {
+    m_layers->CloseAllMessageWindows();
+    m_layers->EndAllChoices();
+  }
   if (m_script) m_script->StartScenario("TITLE");
 }
 

@@ -43,7 +43,10 @@ bool MainWindowSaveSlots::SaveToSlot(int32_t slot) {
 bool MainWindowSaveSlots::LoadSlotAndResume(int32_t slot) {
   ScriptCore* s = Script();
   if (!s || !s->LoadFromSlot(slot)) return false;
-  if (CMainWnd* w = Window(); w && w->layers()) w->layers()->CloseAllMessageWindows();
+  if (CMainWnd* w = Window(); w && w->layers()) {
+    w->layers()->CloseAllMessageWindows();
+    w->layers()->EndAllChoices();
+  }
   s->FinishClickWait();
   return true;
 }
