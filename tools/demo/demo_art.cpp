@@ -1,0 +1,118 @@
+// The demo's pictures, drawn with integer arithmetic only, so every build and
+// the end-to-end test draw the same pixels.
+#include <cstdlib>
+
+#include "tools/demo/demo_game.h"
+
+namespace demo {
+
+namespace {
+
+using fixtures::Picture;
+
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+uint32_t Rgb(int32_t r, int32_t g, int32_t b) {
+  auto c = [](int32_t v) { return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+  return kOpaque | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+// From `a` at t = 0 to `b` at t = n.
+int32_t Mix(int32_t a, int32_t b, int32_t t, int32_t n) { return a + (b - a) * t / n; }
+
+bool InCircle(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t r) {
+  return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+}
+
+}  // namespace
+
+// A beach at evening: the sky, a sun low over the sea, waves, sand.
+Picture Background() {
+  Picture p = fixtures::FlatPicture(640, 480, 0);
+  constexpr int32_t kHorizon = 290, kShore = 390;
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      uint32_t c;
+      if (y < kHorizon) {
+        c = Rgb(Mix(40, 250, y, kHorizon), Mix(70, 170, y, kHorizon), Mix(150, 140, y, kHorizon));
+        if (InCircle(x, y, 180, 250, 46)) c = Rgb(255, 230, 150);
+      } else if (y < kShore) {
+        const int32_t wave = (x / 4 + y * 3) % 23 == 0 ? 40 : 0;
+        c = Rgb(Mix(60, 30, y - kHorizon, kShore - kHorizon) + wave, Mix(90, 120, y - kHorizon, kShore - kHorizon) + wave,
+                Mix(150, 170, y - kHorizon, kShore - kHorizon) + wave);
+        // The sun's path on the water.
+        if (std::abs(x - 180) < 30 - (y - kHorizon) / 5 && (y / 3) % 2 == 0) c = Rgb(250, 210, 140);
+      } else {
+        const int32_t grain = ((x * 7 + y * 13) % 11) - 5;
+        c = Rgb(230 + grain, 200 + grain, 150 + grain);
+      }
+      p.At(x, y) = c;
+    }
+  return p;
+}
+
+// A girl in a white and blue dress: dark hair, her face, neck, a dress that
+// widens to its hem and two arms.
+Picture Character() {
+  Picture p = fixtures::FlatPicture(kCharaW, kCharaH, 0);
+  constexpr int32_t kHeadX = 100, kHeadY = 70, kHeadR = 46;
+  const uint32_t hair = Rgb(60, 35, 30), skin = Rgb(250, 215, 190), dress = Rgb(240, 240, 250),
+                 sash = Rgb(60, 90, 170), eye = Rgb(50, 40, 60);
+  for (int32_t y = 0; y < kCharaH; ++y)
+    for (int32_t x = 0; x < kCharaW; ++x) {
+      uint32_t c = 0;
+      const int32_t dx = x - kHeadX;
+      if (InCircle(x, y, kHeadX, kHeadY, kHeadR + 8) && (y < kHeadY - 12 || std::abs(dx) > 34)) c = hair;
+      if (!c && InCircle(x, y, kHeadX, kHeadY, kHeadR)) {
+        c = skin;
+        if ((InCircle(x, y, kHeadX - 17, kHeadY + 4, 5) || InCircle(x, y, kHeadX + 17, kHeadY + 4, 5))) c = eye;
+      }
+      if (!c && y >= kHeadY + kHeadR - 4 && y < 135 && std::abs(dx) <= 12) c = skin;
+      if (!c && y >= 135) {
+        const int32_t half = 34 + (y - 135) * 50 / (kCharaH - 135);
+        if (std::abs(dx) <= half) c = (y >= 215 && y < 230) ? sash : dress;
+        // The arms, a little apart from the dress.
+        else if (y < 300 && std::abs(dx) > half + 4 && std::abs(dx) <= half + 18) c = y < 200 ? dress : skin;
+      }
+      p.At(x, y) = c;
+    }
+  return p;
+}
+
+// The message window: deep blue, lighter towards its foot, a thin light edge.
+Picture WindowFrame() {
+  Picture p = fixtures::FlatPicture(640, kWindowH, 0);
+  for (int32_t y = 0; y < kWindowH; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      const bool edge = x < 3 || x >= 637 || y < 3 || y >= kWindowH - 3;
+      p.At(x, y) = edge ? Rgb(200, 210, 240) : Rgb(20, 30, Mix(60, 100, y, kWindowH));
+    }
+  return p;
+}
+
+// The sea at night with its moon, or the town's lit windows at dusk.
+Picture EndCard(int32_t route) {
+  Picture p = fixtures::FlatPicture(640, 480, 0);
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      uint32_t c;
+      if (route == 0) {
+        c = y < 300 ? Rgb(10, 20, Mix(40, 90, y, 300)) : Rgb(10, 30, Mix(90, 50, y - 300, 180));
+        if (InCircle(x, y, 480, 110, 36)) c = Rgb(240, 240, 210);
+        if (y >= 300 && std::abs(x - 480) < 24 && (y / 4) % 2 == 0) c = Rgb(200, 200, 170);
+      } else {
+        c = Rgb(Mix(250, 120, y, 480), Mix(150, 60, y, 480), Mix(90, 80, y, 480));
+        // Houses of different heights along the street, with lit windows.
+        const int32_t house = x / 80, top = 220 + (house * 37) % 90;
+        if (y >= top) {
+          c = Rgb(50 + house * 5, 35, 45);
+          if ((x % 80) >= 15 && (x % 80) < 65 && (x % 16) < 8 && ((y - top) % 30) >= 10 && ((y - top) % 30) < 20)
+            c = Rgb(255, 220, 120);
+        }
+      }
+      p.At(x, y) = c;
+    }
+  return p;
+}
+
+}  // namespace demo

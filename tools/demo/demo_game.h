@@ -1,0 +1,66 @@
+// KOLVEN's demo game: its pictures (drawn here by code), its two scenarios
+// (written as a script in demo_script.cpp) and the folder they are packed
+// into. The end-to-end test computes the screens it expects from the same
+// functions, so the pictures and the checks cannot drift apart.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fixtures/archive_writer.h"
+
+#include "fixtures/bytes.h"
+#include "fixtures/image_writer.h"
+
+namespace demo {
+
+// Where the pictures stand on the 640x480 screen.
+constexpr int32_t kCharaX = 400, kCharaY = 40, kCharaW = 200, kCharaH = 440;
+constexpr int32_t kWindowY = 340, kWindowH = 140;
+
+// Script variables the demo sets, and the save slot it uses.
+constexpr int32_t kRouteVariable = 20;    // the choice: 0 the sea, 1 the town
+constexpr int32_t kChapterVariable = 21;  // 3 once the route's scene was shown
+constexpr int32_t kSavedMark = 22;        // 77 in the save; cleared before the load
+constexpr int32_t kChapterAtSave = 3, kSavedMarkValue = 77;
+constexpr int32_t kSaveSlot = 0;
+
+fixtures::Picture Background();
+// The character: full alpha inside her outline, none around it.
+fixtures::Picture Character();
+fixtures::Picture WindowFrame();
+// The last picture, one per route of the choice.
+fixtures::Picture EndCard(int32_t route);
+
+// The screen at the demo's still moments:
+//   "background" the background after its transition, before the character
+//   "character"  the background with the character (the message window's rows
+//                show it too until the window opens)
+//   "end-sea", "end-town" the end card of that route
+// False for another name.
+bool Screen(const std::string& moment, fixtures::Picture& out);
+
+// "START" and "LOAD", as scenario files.
+std::map<std::string, fixtures::Bytes> Scenarios();
+// The first 79 bytes of the text shown last before the save, as the save
+// information keeps them (CP932), for each route.
+std::string SavedText(int32_t route);
+
+// The game folder's archives by name ("ISF", "GGD", "WMSC", "SE", "VOICE"
+// and any the extras add), each the items it packs.
+using ArchiveSets = std::map<std::string, std::vector<fixtures::ArchiveItem>>;
+
+// The extras (demo_extra.cpp): the scenario "EXTRA" and what it plays,
+// added to `sets`; a file that stands beside the archives is written into
+// `folder`, from what the build made in `media`. False on any failure.
+bool AddExtras(ArchiveSets& sets, const std::filesystem::path& folder, const std::filesystem::path& media);
+
+// Writes the game folder: the archives of ArchiveSets (the sound archives
+// from the files of `media`, made by make_sounds.sh) and the setup file
+// "KOLVEN.SUF" unless it is there already (a player's settings survive a
+// rebuild). False on any failure.
+bool WriteGame(const std::filesystem::path& folder, const std::filesystem::path& media);
+
+}  // namespace demo

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Makes the demo game's music, voice and sound effect with sox and oggenc:
+#   BGM01.OGG  a short looping tune (plucked notes over a soft pad), stereo
+#   V001.OGG   a voice-like line: a buzzing tone gliding up and down with a
+#              syllable beat, filtered to the range of speech
+#   SE01.OGG   a two-note chime
+#   tools/demo/make_sounds.sh OUTPUT_FOLDER
+set -euo pipefail
+out="$1"
+mkdir -p "$out"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The tune: eight notes of 0.3 s, A minor, over a held chord.
+notes=(A3 C4 E4 A4 G4 E4 D4 E4)
+parts=()
+for i in "${!notes[@]}"; do
+  sox -n -r 44100 -c 2 "$tmp/n$i.wav" synth 0.3 pluck "${notes[$i]}" gain -6
+  parts+=("$tmp/n$i.wav")
+done
+sox "${parts[@]}" "$tmp/melody.wav"
+sox -n -r 44100 -c 2 "$tmp/pad.wav" synth 2.4 sine A2 sine E3 tremolo 0.8 30 gain -16
+sox -m "$tmp/melody.wav" "$tmp/pad.wav" -b 16 "$tmp/bgm.wav" norm -4
+oggenc -Q -q 2 -s 101 -o "$out/BGM01.OGG" "$tmp/bgm.wav"
+
+sox -n -r 22050 -c 1 -b 16 "$tmp/voice.wav" synth 1.4 sawtooth 170-230 tremolo 5 70 gain -8 \
+  lowpass 1400 highpass 200 fade q 0.05 1.4 0.2 norm -3
+oggenc -Q -q 2 -s 102 -o "$out/V001.OGG" "$tmp/voice.wav"
+
+sox -n -r 44100 -c 1 -b 16 "$tmp/chime.wav" synth 0.6 pluck E6 synth 0.6 pluck B6 fade q 0 0.6 0.5 norm -3
+oggenc -Q -q 2 -s 103 -o "$out/SE01.OGG" "$tmp/chime.wav"
