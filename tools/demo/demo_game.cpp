@@ -81,7 +81,7 @@ bool WriteGame(const fs::path& folder, const fs::path& media) {
   sets["GGD"] = Images();
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (!AddExtras(sets, folder, media)) return false;
+  if (!AddExtras(sets, folder, media) || !AddMenus(sets)) return false;
   // (Earlier builds wrote the image and scenario archives as folders.)
   for (const char* name : {"ISF", "GGD"})
     if (fs::is_directory(folder / name, ec)) fs::remove_all(folder / name, ec);

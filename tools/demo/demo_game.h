@@ -57,6 +57,16 @@ using ArchiveSets = std::map<std::string, std::vector<fixtures::ArchiveItem>>;
 // `folder`, from what the build made in `media`. False on any failure.
 bool AddExtras(ArchiveSets& sets, const std::filesystem::path& folder, const std::filesystem::path& media);
 
+// The menus (demo_menu.cpp): the scenario "OPTDEF" that START calls to
+// define the scenario's option page, "PMENU" that the story calls to open
+// the popup menu, and "PPMENU1"/"PPMENU2" behind its two scenario items.
+bool AddMenus(ArchiveSets& sets);
+
+// The title's click areas, top to bottom, each kTitleItemW x kTitleItemH
+// at (kTitleItemX, kTitleItemY + i * kTitleItemGap).
+enum TitleItem { kTitleStart, kTitleContinue, kTitleExtra, kTitleSettings, kTitleQuit, kTitleItems };
+constexpr int32_t kTitleItemX = 420, kTitleItemY = 230, kTitleItemW = 180, kTitleItemH = 36, kTitleItemGap = 46;
+
 // Writes the game folder: the archives of ArchiveSets (the sound archives
 // from the files of `media`, made by make_sounds.sh) and the setup file
 // "KOLVEN.SUF" unless it is there already (a player's settings survive a
