@@ -224,6 +224,8 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   bool IsMidiDeviceOpen() override;
   void SetRightButtonActive(bool on) override { m_rightButtonActive = on ? 1 : 0; }
   bool IsRightButtonActive() const override { return m_rightButtonActive != 0; }
+  void SetBacklogAllowed(bool on) override { m_backlogAllowed = on ? 1 : 0; }
+  bool IsBacklogAllowed() const override { return m_backlogAllowed != 0; }
   void SetTextPopupValue(uint8_t value) override;
   void SetScreenVariant(int32_t n, int32_t value) override;
   void SetScreenString(int32_t n, int32_t i, const std::string& text) override;

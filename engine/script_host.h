@@ -60,6 +60,10 @@ class IScriptHost {
   // --- Switches ----------------------------------------------------------------
   virtual void SetRightButtonActive(bool on) = 0;
   virtual bool IsRightButtonActive() const = 0;
+  // The script's second right-click switch: the backlog may be opened by the
+  // wheel, Page Up, Home and the menu.
+  virtual void SetBacklogAllowed(bool on) = 0;
+  virtual bool IsBacklogAllowed() const = 0;
   virtual void SetMenuEnable(MenuEnable item, bool on) = 0;
 
   // Brings the window forward and hides (mode 2) or shows the message windows.

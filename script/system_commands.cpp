@@ -109,7 +109,9 @@ uint32_t CmdSystemSetting(ScriptCore& s, int32_t) {
       break;
     case 14: s.SetReadSkipFlags(v); break;
     case 15:
-      if (host) host->SetRightButtonActive(!zero);
+      // The second right-click byte is the one that lets the player open the
+      // backlog; the first (opcode 244's) is left alone.
+      if (host) host->SetBacklogAllowed(!zero);
       break;
     case 16: s.SetAutoModeAllowed(!zero); break;
     case 18: e.m_scriptedLoadSave = static_cast<uint8_t>(Bit(!zero)); break;
@@ -152,7 +154,7 @@ bool EngineStateHolds(ScriptCore& s, const EngineContext& ctx, uint8_t q, uint8_
       return zero ? state == 2 : state == 1;
     }
     case 14: return s.GetReadSkipFlags() == v;
-    case 15: return s.links().host && s.links().host->IsRightButtonActive() == !zero;
+    case 15: return s.links().host && s.links().host->IsBacklogAllowed() == !zero;
     default: return false;
   }
 }

@@ -51,6 +51,8 @@ class StandInHost : public IScriptHost {
     log_.Add(std::string("right button ") + (on ? "1" : "0"));
   }
   bool IsRightButtonActive() const override { return right_button; }
+  void SetBacklogAllowed(bool on) override { backlog_allowed = on; }
+  bool IsBacklogAllowed() const override { return backlog_allowed; }
   void Reactivate(int32_t mode) override { log_.Add("reactivate " + std::to_string(mode)); }
   void SetTextPopupValue(uint8_t v) override { log_.Add("text popups " + std::to_string(v)); }
   void SetScreenVariant(int32_t n, int32_t v) override {
@@ -106,6 +108,7 @@ class StandInHost : public IScriptHost {
   bool midi_fading = false;
   bool midi_open = true;
   bool right_button = true;
+  bool backlog_allowed = false;
   std::array<bool, 13> enables{};
   int input_clears = 0;
   int32_t run_result = 0;

@@ -186,10 +186,13 @@ TEST_F(SystemCommandsTest, EachSettingAndTheJumpThatTestsIt) {
        [](const EngineSettings&, CScriptContext& s, StandIns&) { EXPECT_EQ(s.m_readSkipBits, 3); }, 14, 3},
       {"14/4: above the limit", 14, 4, Nothing,
        [](const EngineSettings&, CScriptContext& s, StandIns&) { EXPECT_EQ(s.m_readSkipBits, 0); }, 14, 0},
-      {"15/1: the second right-click switch", 15, 1, Nothing,
-       [](const EngineSettings&, CScriptContext&, StandIns& si) { EXPECT_TRUE(si.host.right_button); }, 15, 1},
+      {"15/1: the second right-click switch lets the backlog open", 15, 1, Nothing,
+       [](const EngineSettings&, CScriptContext&, StandIns& si) {
+         EXPECT_TRUE(si.host.backlog_allowed);
+         EXPECT_FALSE(si.host.right_button) << "opcode 244's switch is another byte";
+       }, 15, 1},
       {"15/0", 15, 0, Nothing,
-       [](const EngineSettings&, CScriptContext&, StandIns& si) { EXPECT_FALSE(si.host.right_button); }, 15, 0},
+       [](const EngineSettings&, CScriptContext&, StandIns& si) { EXPECT_FALSE(si.host.backlog_allowed); }, 15, 0},
       {"16/0: automatic reading not offered", 16, 0, Nothing,
        [](const EngineSettings&, CScriptContext& s, StandIns&) { EXPECT_FALSE(s.IsAutoModeAllowed()); }, 255, 0},
       {"17: nothing", 17, 1, Nothing, [](const EngineSettings&, CScriptContext&, StandIns&) {}, 255, 0},
@@ -215,6 +218,7 @@ TEST_F(SystemCommandsTest, EachSettingAndTheJumpThatTestsIt) {
     App().m_lineToSaveTitle = 0;
     stand_ins_.log.lines.clear();
     stand_ins_.host.right_button = false;
+    stand_ins_.host.backlog_allowed = false;
     stand_ins_.channels.playing[32] = true;
     ScenarioWriter w;
     const int label = w.NewLabel();
