@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/bmp.h"
 #include "platform/keys.h"
 #include "platform/midi_synth.h"
 #include "platform/text.h"
@@ -264,6 +265,12 @@ void HeadlessPlatform::Apply(const ScriptedEvent& e) {
       input_.pointer_in_window = false;
       input_.pointer = Point{-1, -1};
       break;
+    case T::kShot:
+      // What the player would see now: the frame with any overlay drawn in.
+      window_.FlushOverlay();
+      if (!WriteBmp24(e.text, window_.Frame().data(), kScreenWidth, kScreenHeight, kScreenWidth))
+        std::fprintf(stderr, "could not write the shot %s\n", e.text.c_str());
+      break;
     case T::kText:
     case T::kCompose:
       // As on a desktop: typed text reaches the program only while it takes text.
@@ -401,6 +408,14 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, st
     ScriptedEvent e;
     e.at = static_cast<uint32_t>(at);
     auto read_xy = [&]() { return static_cast<bool>(ls >> e.x >> e.y); };
+    // The rest of the line without the blanks around it.
+    auto rest_of_line = [&]() {
+      std::string rest;
+      std::getline(ls, rest);
+      size_t b = rest.find_first_not_of(" \t");
+      size_t e2 = rest.find_last_not_of(" \t\r");
+      return b == std::string::npos ? std::string() : rest.substr(b, e2 - b + 1);
+    };
     auto read_key = [&]() {
       std::string k;
       return (ls >> k) && ParseVkName(k, e.vk);
@@ -464,12 +479,13 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, st
     } else if (what == "leave") {
       e.type = T::kLeave;
       out.push_back(e);
+    } else if (what == "shot") {
+      e.text = rest_of_line();
+      if (e.text.empty()) return fail("shot needs a file");
+      e.type = T::kShot;
+      out.push_back(e);
     } else if (what == "text" || what == "compose") {
-      std::string rest;
-      std::getline(ls, rest);
-      size_t b = rest.find_first_not_of(" \t");
-      size_t e2 = rest.find_last_not_of(" \t\r");
-      e.text = b == std::string::npos ? std::string() : rest.substr(b, e2 - b + 1);
+      e.text = rest_of_line();
       if (what == "text" && e.text.empty()) return fail("text needs the text to type");
       e.type = what == "text" ? T::kText : T::kCompose;
       out.push_back(e);

@@ -18,6 +18,7 @@ struct ScriptedEvent {
   enum class Type {
     kMove, kButtonDown, kButtonUp, kKeyDown, kKeyUp, kHold, kRelease, kWheel,
     kFocusLost, kFocusGained, kMinimize, kRestore, kClose, kLeave, kWindowMoved, kText, kCompose, kJoystick,
+    kShot,
   };
   uint32_t at = 0;  // virtual ms
   Type type = Type::kMove;
@@ -25,7 +26,7 @@ struct ScriptedEvent {
   int32_t x = 0;
   int32_t y = 0;
   int32_t delta = 0;  // the wheel's delta; the joystick's state
-  std::string text;  // kText, kCompose: UTF-8
+  std::string text;  // kText, kCompose: UTF-8; kShot: the file
 };
 
 // Parses an input script: one event per line, "<ms> <event> <args>", '#' starts
@@ -37,7 +38,8 @@ struct ScriptedEvent {
 // takes text; the rest of the line, UTF-8) · compose [TEXT] (the input
 // method's composition; none ends it) · joystick MASK (the controller's
 // state from now on: bit 0 up, 1 down, 2 left, 3 right, bits 4..11 buttons
-// 0..7).
+// 0..7) · shot FILE (the frame on the window at that moment, written as a
+// 24-bit BMP; the rest of the line is the file's path).
 bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, std::string* error);
 
 struct BoxRecord;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/temp_folder.h"
+#include "platform/bmp.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 
 namespace plat {
@@ -65,6 +68,36 @@ TEST(HeadlessPlatform, EventsArriveAtTheirTime) {
   EXPECT_EQ(p.clock().Now(), 11u);
   ASSERT_TRUE(p.TakeMessage(m));
   EXPECT_EQ(m.kind, MsgKind::kButtonUp);
+}
+
+// A shot in the input script keeps the frame of its moment: what was
+// presented before it, not what came after.
+TEST(HeadlessPlatform, ShotsKeepTheFrameOfTheirMoment) {
+  fixtures::TempFolder dir("shot");
+  const std::filesystem::path file = dir.path() / "at 20 ms.bmp";
+  HeadlessOptions o;
+  std::string err;
+  ASSERT_TRUE(ParseInputScript("20 shot  " + file.string() + "  \n30 click 1 1\n", o.events, &err)) << err;
+  ASSERT_EQ(o.events[0].type, ScriptedEvent::Type::kShot);
+  EXPECT_EQ(o.events[0].text, file.string()) << "the blanks around the path are not part of it";
+  EXPECT_FALSE(ParseInputScript("20 shot\n", o.events, &err)) << "a shot needs a file";
+  o.events.resize(3);
+  HeadlessPlatform p(std::move(o));
+  ASSERT_TRUE(p.window().Create("shot", false, Point{0, 0}));
+  const std::vector<uint32_t> red(kScreenWidth * kScreenHeight, 0xFFFF0000u), blue(red.size(), 0xFF0000FFu);
+  p.window().Present(red.data(), kScreenWidth, kScreenRect);
+  p.WaitForEvents(100);
+  EXPECT_EQ(p.clock().Now(), 20u) << "the wait stops at the shot's time";
+  p.window().Present(blue.data(), kScreenWidth, kScreenRect);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile(file, bytes));
+  int32_t w = 0, h = 0;
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(ReadBmp(bytes, w, h, pixels));
+  ASSERT_EQ(w, kScreenWidth);
+  ASSERT_EQ(h, kScreenHeight);
+  EXPECT_EQ(pixels[0] & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(pixels.back() & 0xFFFFFFu, 0xFF0000u);
 }
 
 TEST(HeadlessPlatform, ClicksInTheBarsReachNoWindow) {
