@@ -2,14 +2,26 @@
 //   demo_check screen MOMENT OUT   writes the screen of that still moment
 //                                  (demo::Screen) as a 24-bit BMP's pixel rows
 //                                  (bottom row first, blue, green, red)
-//   demo_check save FILE ROUTE     checks slot 0 of the save file against what
-//                                  the scenario set before saving on that route
+//   demo_check save FILE ROUTE [SLOT]  checks a slot of the save file (0, the
+//                                  story's own save, or 1, the save screen's)
+//                                  against what the scenario set before saving
+//                                  on that route
+//   demo_check title SHOT.bmp      the title on the screen: the title picture
+//                                  with a label drawn in each item's box and
+//                                  the name in its place
+//   demo_check lit PLAIN.bmp LIT.bmp ITEM  the second shot is the first with
+//                                  that title item highlighted (its box
+//                                  inverted with the highlight colour)
+//   demo_check pixel SHOT.bmp X Y RRGGBB  the shot's pixel there has the colour
+//                                  (each channel within 2)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fixtures/archive_writer.h"
+#include "platform/bmp.h"
 #include "platform/files.h"
 #include "storage/save_file.h"
 #include "tools/demo/demo_game.h"
@@ -39,27 +51,104 @@ int32_t I32At(const std::vector<uint8_t>& b, uint64_t at) {
 // The slot record read field by field from the file's layout: the
 // directory entry, the save information's text half, the variables after
 // the 2048 flags.
-int CheckSave(const char* file, int32_t route) {
+int CheckSave(const char* file, int32_t route, int32_t slot) {
   std::vector<uint8_t> b;
   if (!plat::ReadWholeFile(file, b)) return std::fprintf(stderr, "cannot read %s\n", file), 1;
   const engine::SaveLayout l;
-  const uint64_t entry = l.kHeaderBlock + uint64_t{l.kEntrySize} * demo::kSaveSlot;
+  const uint64_t entry = l.kHeaderBlock + uint64_t{l.kEntrySize} * static_cast<uint64_t>(slot);
   if (b.size() < entry + 4) return std::fprintf(stderr, "no directory\n"), 1;
   const uint64_t record = static_cast<uint32_t>(I32At(b, entry));
   constexpr uint64_t kFlagBytes = 2048 / 8, kVariables = 2048;
   if (record == 0 || record + l.SlotSize(kFlagBytes, kVariables) > b.size())
-    return std::fprintf(stderr, "slot %d has no whole record\n", demo::kSaveSlot), 1;
+    return std::fprintf(stderr, "slot %d has no whole record\n", slot), 1;
   int failures = 0;
   auto variable = [&](int32_t i) { return I32At(b, record + l.FlagsAt() + kFlagBytes + 4 * static_cast<uint64_t>(i)); };
+  const bool screen_save = slot == demo::kScreenSaveSlot;
   const std::pair<int32_t, int32_t> wanted[] = {{demo::kRouteVariable, route},
                                                 {demo::kChapterVariable, demo::kChapterAtSave},
-                                                {demo::kSavedMark, demo::kSavedMarkValue}};
+                                                {demo::kSavedMark, demo::kSavedMarkValue},
+                                                {demo::kResumedVariable, screen_save ? 1 : 0}};
   for (const auto& [i, want] : wanted)
     if (variable(i) != want) ++failures, std::fprintf(stderr, "variable %d is %d, wanted %d\n", i, variable(i), want);
   const char* info = reinterpret_cast<const char*>(b.data() + record + l.InfoAt() + 80);
   const std::string text(info, strnlen(info, 80));
-  if (text != demo::SavedText(route)) ++failures, std::fprintf(stderr, "the save text differs\n");
+  if (text != (screen_save ? demo::ScreenSavedText() : demo::SavedText(route)))
+    ++failures, std::fprintf(stderr, "the save text differs\n");
   return failures == 0 ? 0 : 1;
+}
+
+// A 640x480 shot, top row first, as 0xRRGGBB.
+bool ReadShot(const char* file, std::vector<uint32_t>& pixels) {
+  std::vector<uint8_t> bytes;
+  int32_t w = 0, h = 0;
+  if (!plat::ReadWholeFile(file, bytes) || !plat::ReadBmp(bytes, w, h, pixels) || w != 640 || h != 480) {
+    std::fprintf(stderr, "%s is not a 640x480 shot\n", file);
+    return false;
+  }
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  return true;
+}
+
+bool InRect(int32_t x, int32_t y, int32_t left, int32_t top, int32_t w, int32_t h) {
+  return x >= left && x < left + w && y >= top && y < top + h;
+}
+int32_t ItemTop(int32_t i) { return demo::kTitleItemY + i * demo::kTitleItemGap; }
+int32_t TitleBoxAt(int32_t x, int32_t y) {
+  for (int32_t i = 0; i < demo::kTitleItems; ++i)
+    if (InRect(x, y, demo::kTitleItemX, ItemTop(i), demo::kTitleItemW, demo::kTitleItemH)) return i;
+  if (InRect(x, y, demo::kTitleNameX, demo::kTitleNameY, demo::kTitleNameW, demo::kTitleNameH)) return demo::kTitleItems;
+  return -1;
+}
+
+int CheckTitle(const char* file) {
+  std::vector<uint32_t> shot;
+  if (!ReadShot(file, shot)) return 1;
+  const fixtures::Picture want = demo::Title();
+  int32_t outside = 0;
+  std::vector<int32_t> drawn(demo::kTitleItems + 1, 0);
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      const bool same = shot[static_cast<size_t>(y) * 640 + x] == (want.At(x, y) & 0xFFFFFF);
+      const int32_t box = TitleBoxAt(x, y);
+      if (box < 0) outside += same ? 0 : 1;
+      else drawn[static_cast<size_t>(box)] += same ? 0 : 1;
+    }
+  int failures = 0;
+  if (outside) ++failures, std::fprintf(stderr, "%d pixels beside the labels differ from the title picture\n", outside);
+  // A label of a few characters changes well over a hundred pixels.
+  for (int32_t i = 0; i <= demo::kTitleItems; ++i)
+    if (drawn[static_cast<size_t>(i)] < 100) ++failures, std::fprintf(stderr, "text %d is missing\n", i);
+  return failures == 0 ? 0 : 1;
+}
+
+int CheckLit(const char* plain_file, const char* lit_file, int32_t item) {
+  std::vector<uint32_t> plain, lit;
+  if (!ReadShot(plain_file, plain) || !ReadShot(lit_file, lit)) return 1;
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      const size_t i = static_cast<size_t>(y) * 640 + x;
+      const uint32_t mask = TitleBoxAt(x, y) == item ? demo::kTitleHighlight : 0;
+      wrong += lit[i] == (plain[i] ^ mask) ? 0 : 1;
+    }
+  if (wrong) std::fprintf(stderr, "%d pixels are not the plain title with item %d inverted\n", wrong, item);
+  return wrong == 0 ? 0 : 1;
+}
+
+int CheckPixel(const char* file, int32_t x, int32_t y, const std::string& rgb) {
+  std::vector<uint32_t> shot;
+  if (!ReadShot(file, shot) || x < 0 || x >= 640 || y < 0 || y >= 480) return 1;
+  const uint32_t want = static_cast<uint32_t>(std::stoul(rgb, nullptr, 16)), got = shot[static_cast<size_t>(y) * 640 + x];
+  // Pictures drawn over others with full alpha blend as (source x 255 +
+  // destination) >> 8: a channel may come out one or two lower.
+  bool near = true;
+  for (int k = 0; k < 3; ++k) {
+    const int32_t g = static_cast<int32_t>(got >> (8 * k) & 0xFF), w = static_cast<int32_t>(want >> (8 * k) & 0xFF);
+    near = near && std::abs(g - w) <= 2;
+  }
+  if (near) return 0;
+  std::fprintf(stderr, "%s at %d,%d is %06X, wanted %06X\n", file, x, y, got, want);
+  return 1;
 }
 
 }  // namespace
@@ -67,7 +156,14 @@ int CheckSave(const char* file, int32_t route) {
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
   if (what == "screen" && argc == 4) return WriteScreen(argv[2], argv[3]);
-  if (what == "save" && argc == 4) return CheckSave(argv[2], std::stoi(argv[3]));
-  std::fprintf(stderr, "usage: %s screen MOMENT OUT | save FILE ROUTE\n", argv[0]);
+  if (what == "save" && (argc == 4 || argc == 5))
+    return CheckSave(argv[2], std::stoi(argv[3]), argc == 5 ? std::stoi(argv[4]) : demo::kSaveSlot);
+  if (what == "title" && argc == 3) return CheckTitle(argv[2]);
+  if (what == "lit" && argc == 5) return CheckLit(argv[2], argv[3], std::stoi(argv[4]));
+  if (what == "pixel" && argc == 6) return CheckPixel(argv[2], std::stoi(argv[3]), std::stoi(argv[4]), argv[5]);
+  std::fprintf(stderr,
+               "usage: %s screen MOMENT OUT | save FILE ROUTE [SLOT] | title SHOT | lit PLAIN LIT ITEM |"
+               " pixel SHOT X Y RRGGBB\n",
+               argv[0]);
   return 2;
 }

@@ -1,8 +1,8 @@
 # KOLVEN's demo game in a window on an X server of its own (Xvfb), with the
 # real clock: a screenshot of the X display, cut to the window's client
 # area, is compared in layout with the headless run's frame at the same
-# moment: the background, the character over it, then the first page of
-# text in the message window.
+# moment: the title, then (after はじめから) the background, the character
+# over it, then the first page of text in the message window.
 #   $1 the program, $2 a work folder, $3 the demo game folder
 source "$(dirname "$0")/../sdl/xvfb_lib.sh" "$1" "$2" 141 190
 PROG="$1"
@@ -12,15 +12,20 @@ mkdir -p "$VN_INSTANCE_DIR"
 cp -r "$DEMO" "$WORK/game"
 rm -f "$WORK/game/KOLVEN.SAV"
 
-# The headless frames: before the first click, after one, and after two.
-"$PROG" --headless --max-ms 2200 --screenshot "$WORK/headless-background.bmp" "$WORK/game" 2>/dev/null ||
+# The headless frames: the title (faded in by 1.4 s); after はじめから at
+# 1.5 s, before the story's first click, after one, and after two.
+"$PROG" --headless --max-ms 1400 --screenshot "$WORK/headless-title.bmp" "$WORK/game" 2>/dev/null ||
   fail "the headless run stopped"
-printf '2500 click 320 240\n' >"$WORK/one.input"
-printf '2500 click 320 240\n5000 click 320 240\n' >"$WORK/two.input"
-"$PROG" --headless --max-ms 4700 --input "$WORK/one.input" --screenshot "$WORK/headless-character.bmp" "$WORK/game" 2>/dev/null ||
-  fail "the headless run stopped"
-"$PROG" --headless --max-ms 7200 --input "$WORK/two.input" --screenshot "$WORK/headless-page.bmp" "$WORK/game" 2>/dev/null ||
-  fail "the headless run stopped"
+title='1500 click 510 248\n'
+printf "$title" >"$WORK/zero.input"
+printf "${title}4000 click 320 240\n" >"$WORK/one.input"
+printf "${title}4000 click 320 240\n6500 click 320 240\n" >"$WORK/two.input"
+"$PROG" --headless --max-ms 3700 --input "$WORK/zero.input" --screenshot "$WORK/headless-background.bmp" "$WORK/game" \
+  2>/dev/null || fail "the headless run stopped"
+"$PROG" --headless --max-ms 6200 --input "$WORK/one.input" --screenshot "$WORK/headless-character.bmp" "$WORK/game" \
+  2>/dev/null || fail "the headless run stopped"
+"$PROG" --headless --max-ms 8700 --input "$WORK/two.input" --screenshot "$WORK/headless-page.bmp" "$WORK/game" \
+  2>/dev/null || fail "the headless run stopped"
 rm -f "$WORK/game/KOLVEN.SAV"
 
 "$PROG" --window "$WORK/game" 2>"$WORK/window.err" &
@@ -56,11 +61,11 @@ same() {
   done
   fail "$1: $d pixels differ from the headless frame"
 }
-# A click in the middle of the window, once it has the focus (there is no
-# window manager to give it).
+# A click at X Y (the middle of the window by default), once it has the
+# focus (there is no window manager to give it).
 click() {
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid" 2>/dev/null
-  xdotool mousemove --window "$wid" 320 240
+  xdotool mousemove --window "$wid" "${1:-320}" "${2:-240}"
   sleep 0.2
   xdotool mousedown 1
   sleep 0.1
@@ -68,6 +73,9 @@ click() {
 }
 
 # Each click only once the window shows the still moment before it.
+xdotool mousemove --window "$wid" 320 240  # off the title's items, as in the headless run
+same title
+click 510 248
 same background
 click
 same character

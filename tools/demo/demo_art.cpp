@@ -115,4 +115,35 @@ Picture EndCard(int32_t route) {
   return p;
 }
 
+// The title: the beach under a late evening sky, the sun half sunk, and a
+// box with a light edge for each of the five items.
+Picture Title() {
+  Picture p = fixtures::FlatPicture(640, 480, 0);
+  constexpr int32_t kHorizon = 300;
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      uint32_t c;
+      if (y < kHorizon) {
+        c = Rgb(Mix(30, 230, y, kHorizon), Mix(20, 110, y, kHorizon), Mix(80, 90, y, kHorizon));
+        if (InCircle(x, y, 160, kHorizon, 60)) c = Rgb(255, 200, 120);
+      } else {
+        const int32_t wave = (x / 5 + y * 2) % 19 == 0 ? 30 : 0;
+        c = Rgb(Mix(120, 20, y - kHorizon, 180) + wave, Mix(70, 40, y - kHorizon, 180) + wave,
+                Mix(90, 80, y - kHorizon, 180) + wave);
+        if (std::abs(x - 160) < 50 - (y - kHorizon) / 4 && (y / 3) % 2 == 0) c = Rgb(240, 180, 110);
+      }
+      p.At(x, y) = c;
+    }
+  for (int32_t i = 0; i < kTitleItems; ++i) {
+    const int32_t top = kTitleItemY + i * kTitleItemGap;
+    for (int32_t y = top; y < top + kTitleItemH; ++y)
+      for (int32_t x = kTitleItemX; x < kTitleItemX + kTitleItemW; ++x) {
+        const bool edge = x < kTitleItemX + 2 || x >= kTitleItemX + kTitleItemW - 2 || y < top + 2 ||
+                          y >= top + kTitleItemH - 2;
+        p.At(x, y) = edge ? Rgb(210, 200, 230) : Rgb(30, 25, Mix(70, 50, y - top, kTitleItemH));
+      }
+  }
+  return p;
+}
+
 }  // namespace demo

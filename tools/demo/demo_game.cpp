@@ -4,6 +4,8 @@
 
 #include "fixtures/archive_writer.h"
 #include "fixtures/confirm_art.h"
+#include "fixtures/slot_screen_art.h"
+#include "fixtures/system_screen_art.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -41,15 +43,19 @@ std::vector<ArchiveItem> Images() {
       {"ENDSEA.GGD", fixtures::EncodeFull(EndCard(0))},
       {"ENDTOWN.GGD", fixtures::EncodeFull(EndCard(1))},
   };
-  // The confirmation screen's pictures, so that closing the window asks.
-  for (ArchiveItem& a : fixtures::ConfirmArt()) items.push_back(std::move(a));
+  items.push_back({"TITLE.GGD", fixtures::EncodeFull(Title())});
+  // The system screens' pictures: the confirmation (also asked when the
+  // window is closed), the save and load screens, the options and the backlog.
+  for (auto art : {fixtures::ConfirmArt, fixtures::SlotScreenArt, fixtures::OptionsArt, fixtures::BacklogArt})
+    for (ArchiveItem& a : art()) items.push_back(std::move(a));
   return items;
 }
 
 bool ReadSounds(const fs::path& sounds, std::vector<ArchiveItem>& music, std::vector<ArchiveItem>& effects,
                 std::vector<ArchiveItem>& voices) {
   const std::pair<const char*, std::vector<ArchiveItem>*> files[] = {
-      {"BGM01.OGG", &music}, {"SE01.OGG", &effects}, {"V001.OGG", &voices}};
+      {"BGM01.OGG", &music},     {"SE01.OGG", &effects},    {"V001.OGG", &voices},
+      {"TITLE01.OGG", &effects}, {"TITLE02.OGG", &effects}, {"TITLE03.OGG", &effects}};
   for (const auto& [name, into] : files) {
     Bytes data;
     if (!plat::ReadWholeFile(sounds / name, data)) return false;
@@ -66,6 +72,8 @@ bool Screen(const std::string& moment, Picture& out) {
   } else if (moment == "character") {
     out = Background();
     DrawOver(out, Character(), kCharaX, kCharaY);
+  } else if (moment == "title") {
+    out = Title();
   } else if (moment == "end-sea" || moment == "end-town") {
     out = EndCard(moment == "end-sea" ? 0 : 1);
   } else {

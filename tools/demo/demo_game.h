@@ -20,10 +20,11 @@ namespace demo {
 constexpr int32_t kCharaX = 400, kCharaY = 40, kCharaW = 200, kCharaH = 440;
 constexpr int32_t kWindowY = 340, kWindowH = 140;
 
-// Script variables the demo sets, and the save slot it uses.
+// Script variables the demo sets, and the save slot it uses (21 and 22 are
+// the engine's: the options screen writes them, also after a load).
 constexpr int32_t kRouteVariable = 20;    // the choice: 0 the sea, 1 the town
-constexpr int32_t kChapterVariable = 21;  // 3 once the route's scene was shown
-constexpr int32_t kSavedMark = 22;        // 77 in the save; cleared before the load
+constexpr int32_t kChapterVariable = 24;  // 3 once the route's scene was shown
+constexpr int32_t kSavedMark = 25;        // 77 in the save; cleared before the load
 constexpr int32_t kChapterAtSave = 3, kSavedMarkValue = 77;
 constexpr int32_t kSaveSlot = 0;
 
@@ -39,10 +40,11 @@ fixtures::Picture EndCard(int32_t route);
 //   "character"  the background with the character (the message window's rows
 //                show it too until the window opens)
 //   "end-sea", "end-town" the end card of that route
+//   "title"      the title picture (without its labels and name)
 // False for another name.
 bool Screen(const std::string& moment, fixtures::Picture& out);
 
-// "START" and "LOAD", as scenario files.
+// "START", "TITLE", "STORY" and "LOAD", as scenario files.
 std::map<std::string, fixtures::Bytes> Scenarios();
 // The first 79 bytes of the text shown last before the save, as the save
 // information keeps them (CP932), for each route.
@@ -66,6 +68,27 @@ bool AddMenus(ArchiveSets& sets);
 // at (kTitleItemX, kTitleItemY + i * kTitleItemGap).
 enum TitleItem { kTitleStart, kTitleContinue, kTitleExtra, kTitleSettings, kTitleQuit, kTitleItems };
 constexpr int32_t kTitleItemX = 420, kTitleItemY = 230, kTitleItemW = 180, kTitleItemH = 36, kTitleItemGap = 46;
+
+// --- The title, the story's screens and the whole play ------------------------
+// The title picture (drawn by code, with a box for each item); its labels and
+// its name are drawn on it by the title scenario, at these places.
+fixtures::Picture Title();
+constexpr int32_t kTitleLayer = 5;
+constexpr int32_t kTitleLabelDX = 24, kTitleLabelDY = 8, kTitleLabelSize = 20;
+constexpr int32_t kTitleNameX = 40, kTitleNameY = 70, kTitleNameSize = 32;
+// Where the name's text may stand (the rest of the picture shows as drawn).
+constexpr int32_t kTitleNameW = 400, kTitleNameH = 48;
+// The colour a highlighted item is inverted with (0xRRGGBB).
+constexpr uint32_t kTitleHighlight = 0x506070;
+// The title's variables: the item clicked, the button, the areas' switch
+// and the confirmation's answer.
+constexpr int32_t kTitleChoiceVariable = 30, kTitleButtonVariable = 31, kTitleAreasOn = 32, kAnswerVariable = 33;
+// 1 in the slot the save screen writes (the second save, after the load).
+constexpr int32_t kResumedVariable = 23;
+constexpr int32_t kScreenSaveSlot = 1;
+// The first 79 bytes of the text shown last before the save screen's save.
+std::string ScreenSavedText();
+// --- (end of the title's block) ----------------------------------------------
 
 // Writes the game folder: the archives of ArchiveSets (the sound archives
 // from the files of `media`, made by make_sounds.sh) and the setup file

@@ -125,6 +125,46 @@ class Script {
   Script& LoadFrom(int32_t slot) { return Op(239, Operands().U8(2).Val(slot)); }
   Script& End() { return Op(0); }
 
+  // --- The title's click areas, the system screens and the backlog ----------
+  // Text on a layer (the number-text command): `rgb` as 0xRRGGBB, `text` UTF-8.
+  Script& TextSize(int32_t height) { return Op(89, Operands().Val(height)); }
+  Script& DrawText(int32_t layer, int32_t x, int32_t y, uint32_t rgb, const char* text) {
+    Bytes codes = {0x01, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb),
+                   0xFF};
+    fixtures::AppendText(codes, engine::Sjis(text));
+    codes.insert(codes.end(), {0x00, 0x00});  // the run's end, the text's end
+    return Op(91, Operands().Val(layer).Val(x).Val(y).Raw(codes));
+  }
+  // Click area i, on while `variable` is not 0, highlighted by inverting it
+  // with the colour `rgb`.
+  Script& ClickArea(uint8_t i, int32_t x, int32_t y, int32_t w, int32_t h, int32_t variable, uint32_t rgb) {
+    return Op(132, Operands().U8(i).Val(x).Val(y).Val(x + w).Val(y + h).U8(1).U16(static_cast<uint32_t>(variable))
+                       .U8(rgb >> 16 & 0xFF).U8(rgb >> 8 & 0xFF).U8(rgb & 0xFF));
+  }
+  // Waits for a left click on one of areas 0 .. count - 1: the area (-1 for
+  // none) into `area_variable`, the button into `button_variable`.
+  Script& WaitForClickArea(int32_t area_variable, int32_t button_variable, uint8_t count) {
+    return Op(133, Operands().U16(static_cast<uint32_t>(area_variable)).U16(static_cast<uint32_t>(button_variable))
+                       .U8(count).U8(2));
+  }
+  // The confirmation screen of `kind` (0 a message box, 1 quit, 2 back to
+  // the title); 1 for yes, 0 for no into `variable`. (The text is not shown,
+  // but must not be empty: an empty one would leave the kind unread.)
+  Script& Confirm(int32_t variable, uint8_t kind) {
+    return Op(179, Operands().Val(variable).Text(engine::Sjis("確認")).U8(kind));
+  }
+  Script& OpenSaveScreen() { return Op(229, Operands().U8(0)); }
+  Script& OpenLoadScreen() { return Op(229, Operands().U8(1)); }
+  Script& OpenOptionsScreen() { return Op(230); }
+  // The second right-click switch: the wheel, Page Up and Home open the backlog.
+  Script& AllowBacklog() { return Op(55, Operands().U8(15).U8(1)); }
+  // The scene into the compose layer: the character over the background
+  // (both layers loaded before).
+  Script& ComposeScene() {
+    return Copy(kBackgroundLayer, kCompose).DrawOver(kCharaLayer, kCharaW, kCharaH, kCompose, kCharaX, kCharaY);
+  }
+  // --- (end of the title's and the screens' helpers) ---------------------------
+
   Bytes Build() const { return w_.Build(); }
 
   static constexpr int32_t kChoiceTop = 40, kChoiceHeight = 28, kChoiceGap = 36;

@@ -4,6 +4,8 @@
 #   V001.OGG   a voice-like line: a buzzing tone gliding up and down with a
 #              syllable beat, filtered to the range of speech
 #   SE01.OGG   a two-note chime
+#   TITLE01.OGG, TITLE02.OGG, TITLE03.OGG  the system screens' choose,
+#              return and highlight sounds: short blips, high, low and soft
 #   tools/demo/make_sounds.sh OUTPUT_FOLDER
 set -euo pipefail
 out="$1"
@@ -29,3 +31,13 @@ oggenc -Q -q 2 -s 102 -o "$out/V001.OGG" "$tmp/voice.wav"
 
 sox -n -r 44100 -c 1 -b 16 "$tmp/chime.wav" synth 0.6 pluck E6 synth 0.6 pluck B6 fade q 0 0.6 0.5 norm -3
 oggenc -Q -q 2 -s 103 -o "$out/SE01.OGG" "$tmp/chime.wav"
+
+# The system screens' sounds.
+blips=("TITLE01 0.12 pluck C6" "TITLE02 0.12 pluck G5" "TITLE03 0.05 sine E6")
+seed=104
+for b in "${blips[@]}"; do
+  set -- $b
+  sox -n -r 22050 -c 1 -b 16 "$tmp/$1.wav" synth "$2" "$3" "$4" fade q 0 "$2" 0.04 norm -9
+  oggenc -Q -q 2 -s "$seed" -o "$out/$1.OGG" "$tmp/$1.wav"
+  seed=$((seed + 1))
+done
