@@ -1,16 +1,17 @@
 # KOLVEN's demo game played whole on `kolven --headless` from one input
 # script per run, as a player would: the title (its items drawn and
 # highlighted under the pointer, おまけ and back), はじめから, the story with
-# the popup menu's call, the backlog opened by the wheel and closed again,
-# a close of the window answered no on the quit question, the two-way choice,
-# the story's own save and load, the confirmation box, the save screen
-# (saving into slot 1), the options screen (the music volume changed, OK),
-# the end card and back to the title; then つづきから, the load screen
-# loading slot 1, the end again, and 終了 answered yes on the quit question.
-# A second run takes the other route, answers no to the box and cancels the
-# options screen. Checked: the frames at chosen moments (shots in the input
-# script), the save file's slots, the setup file written back at the end,
-# the sound mix, exit status 0 and a quiet standard error.
+# the popup menu's call, the backlog opened by the wheel and closed again, a
+# close of the window answered no on the quit question, the two-way choice,
+# the story's own save and load, the backlog by Page Up and Esc, the
+# confirmation box, the save screen (saving into slot 1), the options screen
+# (the music volume changed, OK), the end card and back to the title; then
+# つづきから, the load screen loading slot 1, the end again, and 終了 answered
+# yes on the quit question. A second run opens 設定 on the title, takes the
+# other route, answers no to the box and cancels the options screen.
+# Checked: the frames at chosen moments (shots in the input script), the
+# save file's slots, the setup file written back at the end, the sound mix,
+# exit status 0 and a quiet standard error.
 #
 # The demo's parts play their own screens from their snippets when they are
 # there (demo_menu_input.sh at the popup menu's call, demo_extra_input.sh at
@@ -33,7 +34,7 @@ done
 
 # Places on the screen (tools/demo/demo_game.h and the screens' art).
 item() { echo "$((420 + 90)) $((230 + 46 * $1 + 18))"; }  # the centre of title item N
-TITLE_START=0 TITLE_CONTINUE=1 TITLE_EXTRA=2 TITLE_QUIT=4
+TITLE_START=0 TITLE_CONTINUE=1 TITLE_EXTRA=2 TITLE_SETTINGS=3 TITLE_QUIT=4
 MIDDLE="320 240"
 CHOICE_SEA="200 410" CHOICE_TOWN="200 446"
 QUIT_YES="256 270" QUIT_NO="392 270"          # the quit picture's buttons
@@ -80,8 +81,17 @@ tour_input() {
   snippet extra
   at 1000 move $MIDDLE
   shot 1500 title-again
-  click 2000 $(item $TITLE_START)
-  later 2100
+  later 1600
+  if [ "$full" = 0 ]; then
+    # 設定 on the title, cancelled with the right button.
+    click 500 $(item $TITLE_SETTINGS)
+    shot 1500 title-options
+    at 2000 rclick $MIDDLE
+    shot 3000 title-after-options
+    later 3000
+  fi
+  click 500 $(item $TITLE_START)
+  later 600
   # The story: two transitions, then the window opens and the popup menu's
   # call comes.
   click 2500 $MIDDLE
@@ -111,14 +121,19 @@ tour_input() {
   click 8500 $QUIT_NO
   shot 9500 page-after-quit
   later 9600
-  # The story saves and loads (op 239); after the load, two pages, then the
-  # question in the box.
+  # The story saves and loads (op 239); after the load, two pages (on the
+  # first, the backlog by Page Up, closed by Esc), then the question in the box.
   click 1000 $MIDDLE
   click 3500 $MIDDLE
-  click 6000 $MIDDLE
+  shot 5500 loaded-page
+  at 5600 key PGUP
+  shot 6600 backlog-by-key
+  at 7000 key ESC
+  shot 8000 loaded-page-after-backlog
   click 8500 $MIDDLE
-  shot 9500 box
-  later 9600
+  click 11000 $MIDDLE
+  shot 12000 box
+  later 12100
   if [ "$full" = 1 ]; then
     click 500 $BOX_YES
     # The save screen: slot 1, yes, back.
@@ -213,6 +228,8 @@ common_checks() {  # common_checks ROUTE
   same title title-again "the title is not drawn again whole after おまけ"
   same title title-back "the end does not go back to the title"
   pixel backlog 30 20 204060 "the backlog is not open"
+  pixel backlog-by-key 30 20 204060 "Page Up does not open the backlog"
+  same loaded-page loaded-page-after-backlog "Esc does not close the backlog"
   differ backlog backlog-older "the wheel shows no older page in the backlog"
   same page page-after-backlog "the story's page is not back after the backlog"
   pixel quit-question 130 110 3050A0 "closing the window does not ask the quit question"
@@ -239,9 +256,11 @@ setup=$(user_setup)
 [ "$(echo "$setup" | cut -d, -f7)" = "$MUSIC_AFTER" ] ||
   fail "whole: the setup file's music volume is not the options screen's $MUSIC_AFTER (UserSetup=$setup)"
 
-# The sea, answering no and cancelling.
+# The sea, answering no and cancelling; 設定 on the title.
 play short 0 0
 common_checks 0
+pixel title-options 630 470 102030 "設定 on the title does not open the options screen"
+same title title-after-options "the title is not back after the options screen"
 "$CHECK" save "$WORK/short/KOLVEN.SAV" 0 1 2>/dev/null && fail "short: slot 1 was saved without the save screen"
 setup=$(user_setup)
 [ -n "$setup" ] || fail "short: the setup file was not written back"
