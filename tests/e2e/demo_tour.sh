@@ -59,7 +59,8 @@ click() {
   at "$(($1 + 100))" click $2 $3
 }
 shot() { at "$1" shot "$WORK/$RUN-$2.bmp"; }
-snippet() {  # snippet NAME: the part's lines from the clock on; the clock goes past them
+snippet() {  # snippet NAME MS: the part's lines from its call, MS after the clock; the clock goes past them
+  later "$2"
   "${1}_input" "$T" >>"$IN"
   local ms_var="${1^^}_MS"
   later "${!ms_var}"
@@ -78,7 +79,7 @@ tour_input() {
   shot 1500 title-lit
   click 2000 $(item $TITLE_EXTRA)
   later 2100
-  snippet extra
+  snippet extra 200  # the call follows the click's release at once
   at 1000 move $MIDDLE
   shot 1500 title-again
   later 1600
@@ -97,7 +98,7 @@ tour_input() {
   click 2500 $MIDDLE
   click 5000 $MIDDLE
   later 5100
-  snippet menu
+  snippet menu 500  # the window has opened by then
   # Three voiced pages, the chime's page, the choice.
   click 2500 $MIDDLE
   click 5000 $MIDDLE

@@ -1,5 +1,5 @@
 // The demo's story, written with the script builder of demo_script.h.
-// Read Start(), Title(), Story() and Load() from top to bottom as the demo runs.
+// Read Start(), TitleScene(), Story() and Load() from top to bottom as the demo runs.
 #include "tools/demo/demo_script.h"
 
 namespace demo {
