@@ -2,7 +2,8 @@
 # the demo folder whose START calls EXTRA, waits for a click and ends, with
 # the input of demo_extra_input.sh:
 # - while the first line waits, the screen above the message window is the
-#   frame animation's last frame, computed from the demo's own sources;
+#   frame animation's last frame, computed from the demo's own sources, and
+#   the chime its sound command starts is in the sound mix;
 # - a second into the movie its blue is in the movie's rectangle, the scene's
 #   background around it, and its 660 Hz tone is in the sound mix;
 # - the MIDI recording holds the extras' song, note by note;
@@ -63,6 +64,9 @@ cmp -s "$WORK/whole.rows" "$WORK/want-extra-end.rows" ||
 seconds=$(soxi -D "$WORK/whole.wav" 2>/dev/null || echo 999)
 awk -v s="$seconds" -v want="$EXTRA_MS" 'BEGIN { exit !(s * 1000 < want + 3000) }' ||
   fail "the run lasted ${seconds} s of virtual time"
+# The chime the animation's sound command starts, in its first second.
+peak=$(sox "$WORK/whole.wav" -n trim 0 1 stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
+awk -v p="${peak:-0}" 'BEGIN { exit !(p > 0.05) }' || fail "the animation's chime is not in the mix (peak ${peak:-none})"
 # The movie's tone, from 0.2 s into it to 0.2 s before its end.
 sox "$WORK/whole.wav" -n remix 1 trim 6.2 1.6 stat 2>"$WORK/movie-stat.txt"
 peak=$(awk '/Maximum amplitude/ {print $3}' "$WORK/movie-stat.txt")
