@@ -370,6 +370,7 @@ bool CEngineApp::RunOnce() {
   if (options_.max_ms && !quit_requested_ && main_wnd_ && main_wnd_->HasWindow() &&
       platform_.clock().Now() - start_time_ >= options_.max_ms) {
     quit_requested_ = true;
+    if (!options_.screenshot.empty()) end_frame_ = platform_.window().Frame();
     main_wnd_->QuitConfirmed();
     return true;
   }
@@ -424,7 +425,7 @@ int32_t CEngineApp::Run() {
     }
   }
   if (!options_.screenshot.empty()) {
-    const std::vector<uint32_t>& f = platform_.window().Frame();
+    const std::vector<uint32_t>& f = end_frame_.empty() ? platform_.window().Frame() : end_frame_;
     if (!plat::WriteBmp24(options_.screenshot, f.data(), plat::kScreenWidth, plat::kScreenHeight,
                           plat::kScreenWidth)) {
       std::fprintf(stderr, "could not write the screenshot %s\n", options_.screenshot.c_str());

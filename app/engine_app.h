@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine_context.h"
 #include "engine/keyboard_state.h"
@@ -113,6 +114,9 @@ class CEngineApp {
   bool loop_ended_ = false;
   bool quit_requested_ = false;
   uint32_t start_time_ = 0;
+  // The frame as it stood when --max-ms ended the run (the window's
+  // teardown takes a movie's picture away before the screenshot is written).
+  std::vector<uint32_t> end_frame_;
   int32_t idle_count_ = 0;
   uint32_t busy_idles_ = 0;
 };

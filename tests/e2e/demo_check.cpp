@@ -1,6 +1,7 @@
 // The demo end-to-end test's helper, computing from the demo's own sources:
 //   demo_check screen MOMENT OUT   writes the screen of that still moment
-//                                  (demo::Screen) as a 24-bit BMP's pixel rows
+//                                  (demo::Screen, demo::ExtraScreen) as a
+//                                  24-bit BMP's pixel rows
 //                                  (bottom row first, blue, green, red)
 //   demo_check save FILE ROUTE [SLOT]  checks a slot of the save file (0, the
 //                                  story's own save, or 1, the save screen's)
@@ -14,6 +15,17 @@
 //                                  inverted with the highlight colour)
 //   demo_check pixel SHOT.bmp X Y RRGGBB  the shot's pixel there has the colour
 //                                  (each channel within 2)
+//   demo_check part FOLDER NAME [window]
+//                                  rewrites FOLDER/ISF (a copy of the demo
+//                                  folder) so that START plays the scenario
+//                                  NAME alone: the screen layer made and shown
+//                                  black (with "window": the message window set
+//                                  up and open), Call(NAME), a click wait (the
+//                                  screen after the return can be looked at),
+//                                  the end
+//   demo_check notes FILE.mid MIN  checks the notes a run's MIDI recording
+//                                  holds on channel 0: the extras' song in its
+//                                  order (looping), at least MIN of them
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,13 +36,15 @@
 #include "platform/bmp.h"
 #include "platform/files.h"
 #include "storage/save_file.h"
+#include "tools/demo/demo_extra.h"
 #include "tools/demo/demo_game.h"
+#include "tools/demo/demo_script.h"
 
 namespace {
 
 int WriteScreen(const std::string& moment, const char* out) {
   fixtures::Picture p;
-  if (!demo::Screen(moment, p)) {
+  if (!demo::Screen(moment, p) && !demo::ExtraScreen(moment, p)) {
     std::fprintf(stderr, "no moment %s\n", moment.c_str());
     return 2;
   }
@@ -151,6 +165,83 @@ int CheckPixel(const char* file, int32_t x, int32_t y, const std::string& rgb) {
   return 1;
 }
 
+int WritePart(const std::filesystem::path& folder, const std::string& name, bool window) {
+  demo::ArchiveSets sets;
+  for (auto& [scenario, code] : demo::Scenarios()) sets["ISF"].push_back({scenario + ".ISF", std::move(code)});
+  // The folder is a copy of the demo's: what the extras place beside the
+  // archives is there already.
+  if (!demo::AddExtras(sets, folder, folder) || !demo::AddMenus(sets))
+    return std::fprintf(stderr, "cannot make the demo's scenarios\n"), 1;
+  demo::Script start;
+  start.NewLayer(demo::kScreen).Fill(demo::kScreen, 0, 0, 0).Show(demo::kScreen);
+  if (window) start.SetUpWindow("FRAME").OpenWindow();
+  start.Call(name.c_str()).WaitForClick().End();
+  std::vector<fixtures::ArchiveItem>& isf = sets["ISF"];
+  std::erase_if(isf, [](const fixtures::ArchiveItem& a) { return a.name == "START.ISF"; });
+  isf.push_back({"START.ISF", start.Build()});
+  return fixtures::WriteBytes(folder / "ISF", fixtures::Sm2Archive(std::move(isf))) ? 0 : 1;
+}
+
+// The keys of the note-ons (velocity above 0) on channel 0 of every track of
+// a Standard MIDI File, in file order; false when the file is not one.
+bool ReadNoteKeys(const std::vector<uint8_t>& b, std::vector<uint8_t>& keys) {
+  auto be = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | b[at + static_cast<size_t>(i)];
+    return v;
+  };
+  if (b.size() < 14 || std::memcmp(b.data(), "MThd", 4) != 0) return false;
+  size_t at = 8 + be(4, 4);
+  while (at + 8 <= b.size()) {
+    const size_t end = at + 8 + be(at + 4, 4);
+    if (end > b.size()) return false;
+    const bool track = std::memcmp(b.data() + at, "MTrk", 4) == 0;
+    size_t i = at + 8;
+    at = end;
+    if (!track) continue;
+    uint8_t status = 0;
+    auto varlen = [&](uint32_t& v) {
+      v = 0;
+      for (int n = 0; n < 4; ++n) {
+        if (i >= end) return false;
+        const uint8_t c = b[i++];
+        v = v << 7 | (c & 0x7Fu);
+        if (!(c & 0x80)) return true;
+      }
+      return false;
+    };
+    while (i < end) {
+      uint32_t v = 0;
+      if (!varlen(v) || i >= end) return false;
+      if (b[i] & 0x80) status = b[i++];
+      if (status == 0xFF || status == 0xF0 || status == 0xF7) {
+        if (status == 0xFF && i++ >= end) return false;
+        if (!varlen(v) || v > end - i) return false;
+        i += v;
+        status = 0;  // no running status after these
+        continue;
+      }
+      const size_t data = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+      if (status < 0x80 || end - i < data) return false;
+      if (status == 0x90 && b[i + 1] > 0) keys.push_back(b[i]);
+      i += data;
+    }
+  }
+  return true;
+}
+
+int CheckNotes(const char* file, size_t min) {
+  std::vector<uint8_t> b, keys;
+  if (!plat::ReadWholeFile(file, b) || !ReadNoteKeys(b, keys))
+    return std::fprintf(stderr, "%s is not a MIDI file\n", file), 1;
+  const std::vector<uint8_t> song = demo::ExtraSongKeys();
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] != song[i % song.size()])
+      return std::fprintf(stderr, "note %zu is key %d, the song has %d\n", i, keys[i], song[i % song.size()]), 1;
+  if (keys.size() < min) return std::fprintf(stderr, "%zu notes, wanted at least %zu\n", keys.size(), min), 1;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,9 +252,12 @@ int main(int argc, char** argv) {
   if (what == "title" && argc == 3) return CheckTitle(argv[2]);
   if (what == "lit" && argc == 5) return CheckLit(argv[2], argv[3], std::stoi(argv[4]));
   if (what == "pixel" && argc == 6) return CheckPixel(argv[2], std::stoi(argv[3]), std::stoi(argv[4]), argv[5]);
+  if (what == "part" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "window")))
+    return WritePart(argv[2], argv[3], argc == 5);
+  if (what == "notes" && argc == 4) return CheckNotes(argv[2], std::stoul(argv[3]));
   std::fprintf(stderr,
                "usage: %s screen MOMENT OUT | save FILE ROUTE [SLOT] | title SHOT | lit PLAIN LIT ITEM |"
-               " pixel SHOT X Y RRGGBB\n",
+               " pixel SHOT X Y RRGGBB | part FOLDER NAME [window] | notes FILE MIN\n",
                argv[0]);
   return 2;
 }

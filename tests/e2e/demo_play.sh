@@ -6,20 +6,7 @@
 # routes of the choice with their end cards, the save slots and the sound
 # mix, is demo_tour.sh's.
 #   $1 the program, $2 a work folder, $3 the demo game folder, $4 demo_check
-set -uo pipefail
-PROG="$1"
-WORK="$2"
-DEMO="$3"
-CHECK="$4"
-rm -rf "$WORK"
-mkdir -p "$WORK"
-export VN_INSTANCE_DIR="$WORK/instances"
-mkdir -p "$VN_INSTANCE_DIR"
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-rows() { tail -c 921600 "$1"; }  # the pixel rows of a 640x480 24-bit BMP
-# The top N rows of the screen: the last N rows of the bottom-up pixel rows.
-top_rows() { tail -c $(($2 * 640 * 3)) "$1"; }
+source "$(dirname "$0")/demo_lib.sh"
 
 fresh_game() {
   rm -rf "$WORK/game"
@@ -70,8 +57,4 @@ cmp -s <(top_rows "$WORK/page.rows" 340) <(top_rows "$WORK/want-character.rows" 
 cmp -s <(head -c $((140 * 640 * 3)) "$WORK/page.rows") <(head -c $((140 * 640 * 3)) "$WORK/want-character.rows") &&
   fail "the message window is not on the screen"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo ok
+finish

@@ -27,6 +27,14 @@ grep -qF 'MISSING.AVI の再生に失敗しました。' "$WORK/err2.txt" || fai
 peak=$(sox "$WORK/out.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
 awk -v p="$peak" 'BEGIN { exit !(p > 0.01) }' || fail "the movie's tone is not in the mix (peak $peak)"
 
+# The screenshot of a run that --max-ms ends during the movie shows the
+# movie's picture (its colour bars), not the black screen under it.
+"$PROG" --headless --max-ms 1500 --screenshot "$WORK/during.bmp" "$game" 2>"$WORK/err4.txt"
+expect_status 0 $? "the movie run cut at 1.5 s"
+mean=$(convert "$WORK/during.bmp" -format '%[fx:mean]' info: 2>/dev/null || echo 0)
+awk -v m="$mean" 'BEGIN { exit !(m > 0.2) }' || fail "the screenshot during the movie is dark (mean $mean)"
+[ "$(steps)" = "" ] || fail "the script went on during the movie"
+
 # A click on the game screen ends the movie at once.
 printf '500 click 320 240\n' >"$WORK/input.txt"
 "$PROG" --headless --max-ms 2000 --input "$WORK/input.txt" "$game" 2>"$WORK/err3.txt"

@@ -165,6 +165,31 @@ class Script {
   }
   // --- (end of the title's and the screens' helpers) ---------------------------
 
+  // --- The extras (demo_extra.cpp): frame animation, movie, MIDI music,
+  // screen image. ---
+  // A frame animation from the image archive (the name gets ".Gan"); it plays
+  // beside the script, with `parameter` for its branches, until stopped (its
+  // last frame stays on the screen) and freed.
+  Script& LoadAnimation(const char* name) { return Op(101, Operands().Raw({0, 0, 0, 0}).Name(name)); }
+  Script& PlayAnimation(int32_t parameter) { return Op(92, Operands().Raw({0, 0, 0, 0, 0}).Val(parameter)); }
+  Script& StopAnimation() { return Op(93); }
+  Script& FreeAnimation() { return Op(105); }
+  // A movie of the game folder over a rectangle of the screen; the script
+  // waits for its end (or a click).
+  Script& Movie(const char* name, int32_t x, int32_t y, int32_t w, int32_t h) {
+    return Op(243, Operands().Val(x).Val(y).Val(w).Val(h).Name(name));
+  }
+  Script& StopMusic() { return Op(115); }
+  // A sound effect on `channel`, started later by a frame animation's sound
+  // command (or PlayEffect).
+  Script& LoadEffect(const char* name, int32_t channel) { return Op(116, Operands().Name(name).Val(channel)); }
+  // The screen-save dialog for `layer`: "<prefix><number>.bmp" with `digits`
+  // decimal digits, the overlay picture (no weights) in a lower corner.
+  Script& SaveScreenImage(int32_t layer, const char* prefix, uint8_t digits, const char* overlay) {
+    return Op(253, Operands().Val(layer).Name(prefix).U8(digits).U8(0).Name(overlay).Name(""));
+  }
+  // --- end of the extras' helpers ---
+
   Bytes Build() const { return w_.Build(); }
 
   static constexpr int32_t kChoiceTop = 40, kChoiceHeight = 28, kChoiceGap = 36;
