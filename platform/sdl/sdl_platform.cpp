@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dirent.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -59,6 +61,21 @@ uint8_t ScancodeToVk(SDL_Scancode sc) {
   }
 }
 
+// A GPU shows itself as a device node under /dev/dri (card0, renderD128, ...).
+bool HasGpuDevice() {
+  DIR* d = ::opendir("/dev/dri");
+  if (!d) return false;
+  bool found = false;
+  while (dirent* e = ::readdir(d)) {
+    if (std::strncmp(e->d_name, "card", 4) == 0 || std::strncmp(e->d_name, "renderD", 7) == 0) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
 uint8_t SdlButtonToVk(uint8_t b) {
   switch (b) {
     case SDL_BUTTON_LEFT: return kVkLButton;
@@ -77,6 +94,15 @@ class SdlWindow final : public Window {
     full_ = placed_ = false;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Without a GPU, OpenGL is drawn by a software rasteriser that brings a
+    // shader compiler of some 60 MB and a thread per core, and costs the
+    // start a good part of a second; SDL's own renderer puts the same
+    // picture into the window's shared-memory image. Defaults only: the
+    // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION variables still decide.
+    if (!HasGpuDevice()) {
+      SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
     std::string title = Cp932ToUtf8(title_cp932);
     window_pos_ = position;
     win_ = SDL_CreateWindow(title.c_str(), position.x, position.y, kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN);
