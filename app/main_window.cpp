@@ -544,6 +544,7 @@ void CMainWnd::HandleActivation(bool active) {
 void CMainWnd::PauseOrResume(bool resume) {
   plat::Platform& p = *ctx_.platform;
   if (!resume) {
+    m_wasPaused = 1;
     if (!m_enabled) return;
     m_mediaResumed = 0;
     if (m_midi) m_midi->SetPaused(1);
@@ -557,7 +558,9 @@ void CMainWnd::PauseOrResume(bool resume) {
     if (m_script) m_script->PausePlayTimer(true);
     return;
   }
-  m_reactivated = 1;
+  // The first activation at start is not a return: nothing was paused, so
+  // the sound has nothing to settle and the first music starts at once.
+  if (m_wasPaused) m_reactivated = 1;
   if (!p.KeyHeld(plat::kVkControl)) ToggleSkipMode(-1);
   if (!p.KeyHeld(plat::kVkShift) && m_script) m_script->SetShiftHeldSkip(0);
   if (m_mediaResumed) return;

@@ -303,6 +303,8 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   uint8_t m_keyClick = 0;
   uint8_t m_cancelKey = 0;
   uint8_t m_reactivated = 0;
+  // The program was paused (deactivated) at least once since its start.
+  uint8_t m_wasPaused = 0;
   // Written by a colour-fade worker; destruction waits until it is clear.
   std::atomic<uint8_t> m_fadeThreadRunning{0};
   uint8_t m_savedRightButton = 0;

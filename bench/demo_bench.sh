@@ -2,11 +2,16 @@
 # The demo game's figures, with the real clock under Xvfb (its own X server
 # unless DISPLAY is set), over several runs:
 #  - start to the first frame: from starting the program to the first
-#    picture of the game on the X display (the first step of the background's
-#    cross-fade from black; goal under 0.5 s);
+#    picture of the game on the X display (the first pixel of the window that
+#    is not black, whatever the game shows first, as first_frame_probe.c sees
+#    it polling every millisecond; goal under 0.5 s);
 #  - CPU while the demo waits on a click (its music playing): CPU seconds
 #    per wall second over SECONDS (goal under 0.05, 5% of one core);
-#  - resident memory at that point and its peak (goal under 150 MB).
+#  - resident memory at that point and its peak (goal under 150 MB);
+#  - the slowest step of the transitions shown until then: each step's own
+#    work, from the clock poll that let it run to the end of its present on
+#    the window (the engine's VN_FRAME_LOG), with the transition it was in;
+#  - the load average of the machine at the run's start.
 #   bench/demo_bench.sh PATH/TO/kolven PATH/TO/demo/kolven [RUNS] [SECONDS]
 set -euo pipefail
 PROG="$1"
@@ -29,27 +34,22 @@ fi
 export VN_INSTANCE_DIR="$work/instances" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 mkdir -p "$VN_INSTANCE_DIR"
 hz=$(getconf CLK_TCK)
-ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
+# The window and first-picture probe, built here (it needs only libX11).
+probe="$work/first_frame_probe"
+cc -O2 -o "$probe" "$(dirname "$0")/first_frame_probe.c" -lX11
 
 for run in $(seq "$RUNS"); do
   rm -rf "$work/game"
   cp -r "$DEMO" "$work/game"
   rm -f "$work/game/KOLVEN.SAV"
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  rm -f "$work/frames.log"
   t0=$(date +%s%N)
-  "$PROG" --window "$work/game" 2>/dev/null &
+  VN_FRAME_LOG="$work/frames.log" "$PROG" --window "$work/game" 2>/dev/null &
   pid=$!
-  wid=""
-  while [ -z "$wid" ]; do
-    kill -0 "$pid" 2>/dev/null || { echo "the program ended before its window appeared" >&2; exit 1; }
-    wid=$(xdotool search --onlyvisible --name 'KOLVEN' 2>/dev/null | head -1 || true)
-  done
-  shown=$(ms_since "$t0")
-  # The sun's pixel of the background leaves black with the fade's first step.
-  pixel() { import -window "$wid" -crop 1x1+180+250 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -1; }
-  until p=$(pixel) && [ -n "$p" ] && [ "$p" != "#000000" ]; do
-    kill -0 "$pid" 2>/dev/null || { echo "the program ended early" >&2; exit 1; }
-  done
-  first=$(ms_since "$t0")
+  times=$("$probe" KOLVEN "$t0") || { echo "no window with a picture appeared" >&2; exit 1; }
+  shown=${times% *}
+  first=${times#* }
   sleep 3  # the transition is over: the demo waits for a click
   c0=$(awk '{print $14+$15}' "/proc/$pid/stat")
   sleep "$SECONDS_TO_RUN"
@@ -59,8 +59,11 @@ for run in $(seq "$RUNS"); do
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null || true
   pid=""
+  # "transition effect 17 steps 255 slowest 0.591 mean 0.437 ...": the slowest of all.
+  slowest=$(awk '$1 == "transition" && $7 > max { max = $7; what = $2 " " $3 " (" $5 " steps, mean " $9 " ms)" }
+                 END { if (what == "") print "none shown"; else printf "%.2f ms in %s\n", max, what }' "$work/frames.log" 2>/dev/null || echo "no frame log")
   awk -v run="$run" -v shown="$shown" -v first="$first" -v a="$c0" -v b="$c1" -v hz="$hz" -v s="$SECONDS_TO_RUN" \
-    -v rss="$rss" -v hwm="$hwm" 'BEGIN {
-      printf "run %d: window %d ms, first frame %d ms, waiting on a click %.4f CPU s per s, resident %.1f MB (peak %.1f MB)\n",
-             run, shown, first, (b - a) / hz / s, rss / 1024, hwm / 1024 }'
+    -v rss="$rss" -v hwm="$hwm" -v slowest="$slowest" -v load="$load" 'BEGIN {
+      printf "run %d (load %s): window %d ms, first frame %d ms, waiting on a click %.4f CPU s per s, resident %.1f MB (peak %.1f MB), slowest transition step %s\n",
+             run, load, shown, first, (b - a) / hz / s, rss / 1024, hwm / 1024, slowest }'
 done

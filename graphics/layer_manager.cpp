@@ -46,6 +46,7 @@ CLayerManager::CLayerManager(EngineContext& ctx, WindowSetMaker make_windows)
   m_mmx = ctx.settings.m_mmxAvailable;
   make_font_ = [](const plat::FontRequest& req) { return plat::Fonts().CreateFont(req); };
   ctx_.windows.layers = this;
+  frame_log_ = FrameLog::FromEnvironment();
 }
 
 CLayerManager::~CLayerManager() {

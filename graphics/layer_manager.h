@@ -24,6 +24,7 @@
 #include "engine/message_window_set.h"
 #include "engine/script_graphics.h"
 #include "engine/window_services.h"
+#include "graphics/frame_log.h"
 #include "graphics/frame_player.h"
 #include "graphics/region.h"
 #include "graphics/surface.h"
@@ -219,6 +220,8 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   // Told of every step an effect shows: the time and the window rectangles.
   using StepObserver = std::function<void(uint32_t now, const std::vector<plat::Rect>& window_rects)>;
   void SetStepObserver(StepObserver observer) { step_observer_ = std::move(observer); }
+  // The transitions' frame times go to `log` (null: none are taken); see frame_log.h.
+  void SetFrameLog(std::unique_ptr<FrameLog> log) { frame_log_ = std::move(log); }
 
   // ---- Scroll view and shake (scroll_shake.cpp) --------------------------------
   void StepScrollView(uint32_t now);
@@ -438,6 +441,7 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   WindowSetMaker make_windows_;
   StepObserver step_observer_;
   PollTick poll_tick_;
+  std::unique_ptr<FrameLog> frame_log_;
   FontMaker make_font_;
   LayerLinks links_;
 };

@@ -65,6 +65,7 @@ void CLayerManager::RuleTransition(int32_t mode, int32_t layer, int32_t p3, int3
 
 void CLayerManager::RunRuleTransition(CSurface& screen, int32_t mode, const CSurface& source, int32_t p3, bool order,
                                       int32_t p5, std::string_view rule_name) {
+  FrameLog::Scope timed(frame_log_.get(), "rule", mode);
   // The frame surface, then the two pictures, each with the message windows.
   m_transitionPicture.reset();
   std::unique_ptr<CSurface> frame = NewScreenSurface();
@@ -173,6 +174,7 @@ void CLayerManager::FadeInOnThread(int32_t duration, uint8_t red, uint8_t green,
 
 bool CLayerManager::RunColorFade(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue,
                                  const std::function<bool()>* stop) {
+  FrameLog::Scope timed(frame_log_.get(), "fade", layer);
   auto stopped = [stop] { return stop && *stop && (*stop)(); };
   std::unique_ptr<CSurface> work = NewScreenSurface();
   if (!work) {

@@ -50,6 +50,7 @@ uint32_t CLayerManager::ClockNow() { return ctx_.platform ? ctx_.platform->clock
 uint32_t CLayerManager::PollClock() {
   const uint32_t now = ctx_.platform ? ctx_.platform->clock().Poll() : 0;
   if (poll_tick_) poll_tick_(now);
+  if (frame_log_) frame_log_->Polled();
   return now;
 }
 
@@ -103,6 +104,7 @@ void CLayerManager::PresentStep(const Region& region) {
     if (window) PresentRect(*window, on_screen, at);
     shown.push_back(plat::Rect{at.x, at.y, at.x + r.Width(), at.y + r.Height()});
   }
+  if (frame_log_) frame_log_->Presented();
   if (step_observer_) step_observer_(ClockNow(), shown);
 }
 
@@ -122,6 +124,7 @@ void CLayerManager::PresentSurface(const CSurface& surface, const plat::Rect& sr
       ctx_.platform->window().Present(reinterpret_cast<const uint32_t*>(m_work.ColorPlane().bits), plat::kScreenWidth,
                                       plat::Rect{p.x, p.y, p.x + r.Width(), p.y + r.Height()});
   }
+  if (frame_log_) frame_log_->Presented();
   if (step_observer_)
     step_observer_(ClockNow(), {plat::Rect{window_point.x, window_point.y, window_point.x + src.Width(),
                                            window_point.y + src.Height()}});
@@ -172,6 +175,7 @@ void CLayerManager::RunTransition(int32_t layer, int32_t x, int32_t y, int32_t w
   t.height = t.src.Height();
   // Nothing to bring in: no routine, only the repaint.
   if (!t.src.Empty()) {
+    FrameLog::Scope timed(frame_log_.get(), "effect", effect);
     switch (effect) {
       case 0: DissolveCells(duration); break;
       case 1: Wipe(duration, false, false); break;

@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dirent.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -59,6 +61,21 @@ uint8_t ScancodeToVk(SDL_Scancode sc) {
   }
 }
 
+// A GPU shows itself as a device node under /dev/dri (card0, renderD128, ...).
+bool HasGpuDevice() {
+  DIR* d = ::opendir("/dev/dri");
+  if (!d) return false;
+  bool found = false;
+  while (dirent* e = ::readdir(d)) {
+    if (std::strncmp(e->d_name, "card", 4) == 0 || std::strncmp(e->d_name, "renderD", 7) == 0) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
 uint8_t SdlButtonToVk(uint8_t b) {
   switch (b) {
     case SDL_BUTTON_LEFT: return kVkLButton;
@@ -77,6 +94,15 @@ class SdlWindow final : public Window {
     full_ = placed_ = false;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Without a GPU, OpenGL is drawn by a software rasteriser that brings a
+    // shader compiler of some 60 MB and a thread per core, and costs the
+    // start a good part of a second; SDL's own renderer puts the same
+    // picture into the window's shared-memory image. Defaults only: the
+    // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION variables still decide.
+    if (!HasGpuDevice()) {
+      SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
     std::string title = Cp932ToUtf8(title_cp932);
     window_pos_ = position;
     win_ = SDL_CreateWindow(title.c_str(), position.x, position.y, kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN);
@@ -275,16 +301,31 @@ class SdlWindow final : public Window {
   // The display connection's file descriptor on X11, -1 elsewhere.
   int DisplayFd() const {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (!win_) return -1;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(win_, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
-      return ConnectionNumberOf(info.info.x11.display);
+    if (Display* d = X11Display()) return ConnectionNumberOf(d);
 #endif
     return -1;
   }
 
+  // Events the X library has read from the connection already and holds
+  // (the descriptor no longer shows them); false elsewhere.
+  bool DisplayHoldsEvents() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (Display* d = X11Display()) return XEventsQueued(d, QueuedAlready) > 0;
+#endif
+    return false;
+  }
+
  private:
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* X11Display() const {
+    if (!win_) return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(win_, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.display;
+    return nullptr;
+  }
+#endif
+
   static SDL_Cursor* MakeSystemCursor(SystemCursor c) {
     if (c == SystemCursor::kUpArrow) {
       std::vector<uint32_t> argb(static_cast<size_t>(kUpArrowSize) * kUpArrowSize);
@@ -425,12 +466,13 @@ class SdlPlatform final : public Platform {
     return synth->Open();
   }
 
-  // Asking the display server for events costs system calls; nothing needs
-  // them fresher than every 2 ms unless a wait saw one arrive.
+  // Asking the display server for events costs system calls: the waits
+  // below see every event that arrives (on the connection or held by the X
+  // library), so the round without one is only a fallback, every 10 ms.
   void PumpEvents() override {
     window_.FlushOverlay();
     uint64_t now = SDL_GetTicks64();
-    if (!events_waiting_ && now - last_pump_ < 2) return;
+    if (!events_waiting_ && now - last_pump_ < 10) return;
     events_waiting_ = false;
     last_pump_ = now;
     // The synthesizer loads once the window is up, so start-up does not wait for it.
@@ -449,6 +491,10 @@ class SdlPlatform final : public Platform {
     // On X11 the wait is a plain poll of the display connection: SDL's own
     // timed wait asks the server for events many times a millisecond.
     int fd = window_.DisplayFd();
+    if (fd >= 0 && window_.DisplayHoldsEvents()) {
+      events_waiting_ = true;
+      return;
+    }
     if (fd >= 0 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
       pollfd p{fd, POLLIN, 0};
       if (::poll(&p, 1, static_cast<int>(ms)) > 0) events_waiting_ = true;

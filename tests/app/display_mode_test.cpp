@@ -224,6 +224,8 @@ TEST_F(DisplayModeTest, MovesInFullScreenAreIgnored) {
 
 TEST_F(DisplayModeTest, ResumeEndsTheSkipsWhoseKeysAreUp) {
   Start(false);
+  // The activation at start is no return to the program: the sound does not wait for it.
+  EXPECT_EQ(wnd().m_reactivated, 0);
   FakeScript& s = *fakes().script;
   Event(T::kFocusLost);
   s.ctrl_skip = 1;

@@ -202,6 +202,8 @@ TEST_F(SoundCommandsTest, EffectsLoadPlayWaitAndFree) {
   EXPECT_LE(Var(20), 500);
   EXPECT_EQ(s.GetChannelState(6), 0);
   EXPECT_EQ(s.GetWaitedSeChannel(), -1);
+  // Channel 7 was not waited for: the scenario may reach its end first.
+  RunUntil([&] { return s.GetChannelState(7) == 0; }, 2000);
   EXPECT_EQ(s.GetChannelState(7), 0) << "played once and released at its end";
   EXPECT_FALSE(m.IsChannelPlaying(8));
   EXPECT_EQ(s.GetChannelState(9), 0);

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/keyboard_state.h"
+#include "graphics/frame_log.h"
 #include "graphics/layer_manager.h"
 #include "layer_fixture.h"
 #include "platform/keys.h"
@@ -282,6 +286,39 @@ TEST_F(TransitionSteps, PlainAndSimdFormsGiveTheSamePixels) {
   }
   UsePixelKernels(SimdLevel::kPlain);
   layers_->m_mmx = 0;
+}
+
+// The frame log: one line per transition, with as many steps as it presented.
+TEST_F(TransitionSteps, FrameLogWritesALinePerTransitionWithItsSteps) {
+  const std::string path = ::testing::TempDir() + "transition_frames.log";
+  std::remove(path.c_str());
+  std::unique_ptr<FrameLog> log = FrameLog::Open(path);
+  ASSERT_TRUE(log);
+  layers_->SetFrameLog(std::move(log));
+  struct Case {
+    int32_t effect, duration;
+    const char* line_start;
+  } cases[] = {{17, 300, "transition effect 17 steps "}, {5, 672, "transition effect 5 steps 655 "}};
+  std::vector<size_t> presents;
+  for (const Case& c : cases) {
+    Scene();
+    layers_->RunTransition(2, 0, 0, 640, 480, 0, 0, c.duration, 0, 0, 0, 0, c.effect);
+    presents.push_back(steps_.size());
+  }
+  layers_->SetFrameLog(nullptr);
+  std::ifstream in(path);
+  std::string line;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line.rfind(cases[i].line_start, 0), 0u) << line;
+    EXPECT_NE(line.find("steps " + std::to_string(presents[i]) + " slowest "), std::string::npos) << line;
+    double slowest = -1, mean = -1;
+    ASSERT_EQ(std::sscanf(line.c_str() + line.find(" slowest "), " slowest %lf mean %lf", &slowest, &mean), 2) << line;
+    EXPECT_GE(slowest, mean);
+    EXPECT_GE(mean, 0.0);
+  }
+  EXPECT_FALSE(std::getline(in, line)) << "a line for nothing else: " << line;
+  std::remove(path.c_str());
 }
 
 }  // namespace
