@@ -243,6 +243,13 @@ class SdlWindow final : public Window {
     SDL_SetWindowMouseRect(win_, &r);
   }
 
+  void WarpCursor(Point client) override {
+    if (!win_) return;
+    int wx, wy;
+    LogicalToWindow(client.x, client.y, wx, wy);
+    SDL_WarpMouseInWindow(win_, wx, wy);
+  }
+
   void LogicalToWindow(int lx, int ly, int& wx, int& wy) const {
     SDL_Rect vp;
     float sx = 1, sy = 1;
