@@ -548,6 +548,7 @@ class SdlPlatform final : public Platform {
         bool down = ev.type == SDL_KEYDOWN;
         bool alt = input_.LiveHeld(kVkMenu) || vk == kVkMenu;
         input_.SetLive(vk, down);
+        if (down) input_.NotePress(vk);
         m.kind = down ? (alt ? MsgKind::kSysKeyDown : MsgKind::kKeyDown)
                       : (alt ? MsgKind::kSysKeyUp : MsgKind::kKeyUp);
         m.code = vk;
@@ -574,6 +575,7 @@ class SdlPlatform final : public Platform {
         input_.SetLive(vk, down);
         Point p{ev.button.x, ev.button.y};
         if (!kScreenRect.Contains(p)) return;
+        if (down) input_.NotePress(vk);
         m.kind = down ? MsgKind::kButtonDown : MsgKind::kButtonUp;
         m.code = vk;
         m.x = p.x;
