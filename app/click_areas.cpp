@@ -67,7 +67,12 @@ void PlatformClickAreaInput::ClipCursor(const std::optional<plat::Rect>& client)
     platform_.window().ClipCursor(client ? *client : plat::Rect{});
 }
 
-void PlatformClickAreaInput::MoveCursor(int32_t x, int32_t y) { platform_.input().pointer = plat::Point{x, y}; }
+// The pointer record moves at once (the next poll reads it there), the real
+// pointer with it.
+void PlatformClickAreaInput::MoveCursor(int32_t x, int32_t y) {
+  platform_.input().pointer = plat::Point{x, y};
+  platform_.window().WarpCursor(plat::Point{x, y});
+}
 
 // ---------------------------------------------------------------------------
 

@@ -59,8 +59,7 @@ class EngineFactory {
   virtual IPopupService* Popups() { return nullptr; }
 };
 
-// KOLVEN's objects. Those whose own classes are still to come are stand-ins
-// (app/stand_ins.h) that honour their interface and do nothing more.
+// KOLVEN's objects.
 class KolvenFactory : public EngineFactory {
  public:
   explicit KolvenFactory(EngineContext& ctx);

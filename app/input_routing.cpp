@@ -186,6 +186,7 @@ void CMainWnd::OnLButtonUp(uint32_t flags, plat::Point point) {
     areas->m_keyNavStarted = 0;
     areas->m_selectedArea = static_cast<int8_t>(areas->HitTest(point.x, point.y));
   }
+  if (m_buttonDown[0]) m_quickPress = 1;
   m_buttonDown[0] = 0;
 }
 
@@ -311,6 +312,7 @@ void CMainWnd::OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags) {
       if (m_script) m_script->SetShiftHeldSkip(0);
       break;
     case plat::kVkReturn:
+      if (m_enterHeld) m_quickPress = 1;
       m_enterHeld = 0;
       if (GetMessageWindowsState() == 2) OnHideWindows();
       // The release is a left release off the screen (the click areas see area -1).

@@ -3,7 +3,6 @@
 #include "app/kolven_popup_menu.h"
 #include "app/main_window.h"
 #include "app/save_slot_link.h"
-#include "app/stand_ins.h"
 #include "app/system_sheets.h"
 #include "windows/message_window_set.h"
 #include "engine/engine_context.h"

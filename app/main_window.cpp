@@ -776,6 +776,7 @@ uint32_t CMainWnd::JoystickButtons() { return m_screens ? m_screens->JoystickBut
 void CMainWnd::ClearInputBytes() {
   m_buttonDown[0] = 0;
   m_enterHeld = 0;
+  m_quickPress = 0;
 }
 
 bool CMainWnd::IsSystemScreenOpen() { return m_screens && m_screens->IsAnyScreenOpen(); }

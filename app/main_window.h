@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/click_areas.h"
@@ -218,6 +219,7 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   bool IsKeyDown() const override { return m_enterHeld != 0; }
   uint32_t JoystickButtons() override;
   void ClearInputBytes() override;
+  bool TakeQuickPress() override { return std::exchange(m_quickPress, 0) != 0; }
   bool IsSystemScreenOpen() override;
   void CommitScreens() override;
   bool IsMidiFading() override;
@@ -292,6 +294,7 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   std::vector<uint32_t> m_shellBars;
   std::array<uint8_t, 3> m_buttonDown{};
   uint8_t m_enterHeld = 0;
+  uint8_t m_quickPress = 0;  // a click or Enter press ended since the input bytes were cleared
   uint8_t m_quitting = 0;
   std::optional<plat::Rect> m_cursorClip;
   uint8_t m_modal = 0;

@@ -46,6 +46,10 @@ class IScriptHost {
   virtual uint32_t JoystickButtons() = 0;
   // Clears the button-down and key-down bytes.
   virtual void ClearInputBytes() = 0;
+  // A left click or an Enter press that went down and up again since the
+  // bytes were last cleared (so quick that a poll may never have seen the
+  // byte set); taking it clears it.
+  virtual bool TakeQuickPress() { return false; }
 
   // --- What holds the script back ------------------------------------------
   // 0 no message window open, 1 one open and shown, 2 open but hidden.

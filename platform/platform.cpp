@@ -21,6 +21,9 @@ void Platform::ApplyMixerLine(int line) {
 
 bool Platform::TakeMessage(Message& out) {
   if (!queue_.Take(out)) return false;
+  const bool press = out.kind == MsgKind::kKeyDown || out.kind == MsgKind::kSysKeyDown ||
+                     out.kind == MsgKind::kButtonDown;
+  input_.TakingMessage(press, static_cast<uint8_t>(out.code));
   switch (out.kind) {
     case MsgKind::kKeyDown:
     case MsgKind::kSysKeyDown:

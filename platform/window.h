@@ -70,6 +70,8 @@ class Window {
   virtual void DestroyCursor(uint32_t handle) = 0;
   // Keeps the pointer inside `area` (client coordinates); an empty rect frees it.
   virtual void ClipCursor(const Rect& area) = 0;
+  // Puts the pointer at `client` (client coordinates of the 640x480 picture).
+  virtual void WarpCursor(Point client) = 0;
 
   // The last frame shown, 640x480 0x00RRGGBB.
   const std::vector<uint32_t>& Frame() const { return frame_; }

@@ -125,6 +125,8 @@ bool ScriptCore::PollClickInput() {
     m_inputButtonSeen = 1;
   else if (m_inputButtonSeen == 1 && !button)
     result = true;
+  // A press that went down and up between two polls counts too.
+  if (host->TakeQuickPress() && !button && !key) result = true;
   if (result) {
     m_inputButtonSeen = 0;
     m_inputKeyState = 0;

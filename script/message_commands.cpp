@@ -337,10 +337,13 @@ uint32_t CmdStoreReadMark(ScriptCore& s, int32_t) {
   return Completed(s);
 }
 
-// Op 165: int count of the messages' read flags.
+// Op 165: int count of the messages' read flags. The marks of earlier runs
+// come back from the save file; a file without them (the first run) or one
+// that cannot be read leaves them all unread.
 uint32_t CmdAllocateReadFlags(ScriptCore& s, int32_t) {
   const int32_t n = s.ReadInt();
   if (s.m_globalFlags && n >= 0 && n < INT32_MAX && s.m_globalFlags->Resize(n + 1)) {
+    s.LoadGlobalFlags();
     s.m_globalFlagsReady = 1;
     return Completed(s);
   }

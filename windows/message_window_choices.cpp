@@ -372,6 +372,14 @@ void CMessageWindow::OnChoiceMouseMove(uint32_t flags, int32_t x, int32_t y) {
 
 void CMessageWindow::OnKeyDown(uint32_t key) {
   if (key == plat::kVkReturn) {
+    if (m_textMode != kTextChoice && m_windowOpen && m_windowShown &&
+        (m_waitState == kClickWait || m_waitState == kItemWait)) {
+      // Enter's stand-in click never reaches the window's button-down (the
+      // main window lets only a real press through), so the press is noted
+      // here: the key's release then ends the wait as a click does.
+      m_captured = 1;
+      return;
+    }
     const int32_t lit = FirstHighlighted();
     if (m_choiceInput > kInputNone && lit >= 0) m_pressed = lit;
     return;

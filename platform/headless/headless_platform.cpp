@@ -190,6 +190,7 @@ void HeadlessPlatform::Apply(const ScriptedEvent& e) {
     }
     m.code = e.vk;
     input_.SetLive(e.vk, down);
+    if (down) input_.NotePress(e.vk);
     queue_.Post(m);
   };
   switch (e.type) {
@@ -209,6 +210,7 @@ void HeadlessPlatform::Apply(const ScriptedEvent& e) {
       input_.SetLive(e.vk, down);
       // Outside the client area (the bars of a scaled full screen) the window sees no button.
       if (!kScreenRect.Contains(input_.pointer)) break;
+      if (down) input_.NotePress(e.vk);
       m.kind = down ? MsgKind::kButtonDown : MsgKind::kButtonUp;
       m.code = e.vk;
       m.x = e.x;
@@ -226,7 +228,7 @@ void HeadlessPlatform::Apply(const ScriptedEvent& e) {
       input_.SetLive(e.vk, true);
       break;
     case T::kRelease:
-      input_.SetLive(e.vk, false);
+      input_.LetGo(e.vk);
       break;
     case T::kWheel:
       m.kind = MsgKind::kWheel;

@@ -113,6 +113,10 @@ class HeadlessWindow final : public Window {
   void SetCursor(uint32_t handle) override;
   void DestroyCursor(uint32_t handle) override { cursors_.erase(handle); }
   void ClipCursor(const Rect& area) override { clip_ = area; }
+  void WarpCursor(Point client) override {
+    warp_ = client;
+    ++warp_count_;
+  }
 
   // The cursor on screen when it came from CreateCursor/CreateSystemCursor, else null.
   const CursorImage* ShownCursor() const;
@@ -130,6 +134,8 @@ class HeadlessWindow final : public Window {
   int cursor_changes_ = 0;  // SetCursor calls that reached the window
   SystemCursor system_cursor_ = SystemCursor::kArrow;
   Rect clip_;
+  Point warp_;          // where the last WarpCursor put the pointer
+  int warp_count_ = 0;
   bool topmost_ = false;
 
  private:

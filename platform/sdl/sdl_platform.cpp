@@ -269,6 +269,13 @@ class SdlWindow final : public Window {
     SDL_SetWindowMouseRect(win_, &r);
   }
 
+  void WarpCursor(Point client) override {
+    if (!win_) return;
+    int wx, wy;
+    LogicalToWindow(client.x, client.y, wx, wy);
+    SDL_WarpMouseInWindow(win_, wx, wy);
+  }
+
   void LogicalToWindow(int lx, int ly, int& wx, int& wy) const {
     SDL_Rect vp;
     float sx = 1, sy = 1;
@@ -587,6 +594,7 @@ class SdlPlatform final : public Platform {
         bool down = ev.type == SDL_KEYDOWN;
         bool alt = input_.LiveHeld(kVkMenu) || vk == kVkMenu;
         input_.SetLive(vk, down);
+        if (down) input_.NotePress(vk);
         m.kind = down ? (alt ? MsgKind::kSysKeyDown : MsgKind::kKeyDown)
                       : (alt ? MsgKind::kSysKeyUp : MsgKind::kKeyUp);
         m.code = vk;
@@ -613,6 +621,7 @@ class SdlPlatform final : public Platform {
         input_.SetLive(vk, down);
         Point p{ev.button.x, ev.button.y};
         if (!kScreenRect.Contains(p)) return;
+        if (down) input_.NotePress(vk);
         m.kind = down ? MsgKind::kButtonDown : MsgKind::kButtonUp;
         m.code = vk;
         m.x = p.x;

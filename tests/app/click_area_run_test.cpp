@@ -103,6 +103,9 @@ TEST_F(ClickAreaRunTest, TheCursorCommandsReachTheWindow) {
   EXPECT_EQ(window_->m_cursorClip->right, 300);
   EXPECT_EQ(platform_->input().pointer.x, 50);
   EXPECT_EQ(platform_->input().pointer.y, 60);
+  EXPECT_EQ(platform_->hwindow().warp_count_, 1) << "the real pointer moves too";
+  EXPECT_EQ(platform_->hwindow().warp_.x, 50);
+  EXPECT_EQ(platform_->hwindow().warp_.y, 60);
   ASSERT_FALSE(platform_->boxes().empty());
   EXPECT_EQ(platform_->boxes().back().text_cp932, Sjis("選択レイアウト画像ロード失敗"));
   EXPECT_EQ(script_->GetWaitState(), 133);

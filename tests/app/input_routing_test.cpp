@@ -78,6 +78,9 @@ class RoutingLayers : public FakeLayers {
   bool HasLogHistory() override { return history; }
   void RefreshMessageWindowFaces() override { Note("faces"); }
   void MessageWindowsKeyDown(uint32_t key) override { Note("key down " + std::to_string(key)); }
+  void MessageWindowsLButtonDown(uint32_t, int32_t x, int32_t y) override {
+    Note("left down " + std::to_string(x) + " " + std::to_string(y));
+  }
   void CloseAllMessageWindows() override { Note("close windows"); }
   void ResetMode(uint8_t what) override { Note("reset mode " + std::to_string(what)); }
   void StopAnimation() override { Note("stop animation"); }
@@ -550,6 +553,19 @@ TEST_F(InputRoutingTest, EnterAndEscapeWithoutAScreen) {
   Input({{1, "key SPACE"}});
   RunFor(10);
   EXPECT_EQ(f().rlayers->windows_state, 1) << "Space shows them again";
+}
+
+// A tap so quick that its release comes in the same pump of the events as
+// its press still is a press when its message is handled.
+TEST_F(InputRoutingTest, AQuickTapIsAPressWhenItsMessageIsHandled) {
+  Start();
+  f().rlayers->windows_state = 1;
+  Input({{1, "down left 100 120"}, {1, "up left 100 120"}, {3, "keydown RETURN"}, {3, "keyup RETURN"}});
+  RunFor(10);
+  EXPECT_TRUE(log_.Has("layers left down 100 120"));
+  EXPECT_TRUE(log_.Has("layers key down 13"));
+  EXPECT_FALSE(platform_->AsyncKeyHeld(plat::kVkLButton)) << "handled and let go: not held";
+  EXPECT_FALSE(platform_->AsyncKeyHeld(plat::kVkReturn));
 }
 
 TEST_F(InputRoutingTest, TabInThePopupMenuClosesItAsEscapeDoes) {

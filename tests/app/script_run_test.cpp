@@ -139,6 +139,17 @@ TEST_F(ScriptRunTest, EnterEndsTheClickWaitToo) {
   EXPECT_GE(platform_->clock().Now(), 320u);
 }
 
+// Pressed and let go at the same moment: no poll of the wait sees the
+// button held, and the click still counts.
+TEST_F(ScriptRunTest, AClickBetweenTwoPollsEndsTheClickWait) {
+  ASSERT_TRUE(fixtures::WriteGame("wait", folder_));
+  options_.events = {{300, plat::ScriptedEvent::Type::kButtonDown, plat::kVkLButton, 100, 100},
+                     {300, plat::ScriptedEvent::Type::kButtonUp, plat::kVkLButton, 100, 100}};
+  StartKolven();
+  EXPECT_TRUE(RunToEnd());
+  EXPECT_GE(platform_->clock().Now(), 300u);
+}
+
 TEST_F(ScriptRunTest, CompanionProgramRunsWhileTheWindowKeepsAnswering) {
   // The program writes its arguments and lingers; a window move arrives in
   // the meantime and is handled.

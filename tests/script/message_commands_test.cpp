@@ -124,5 +124,22 @@ TEST_F(MessageCommandsTest, ReadFlagsAreAllocatedAndReadIntoAVariable) {
   EXPECT_EQ(s2->GetReadSkipFlags(), 3);
 }
 
+TEST_F(MessageCommandsTest, ReadMarksComeBackFromTheSaveFileWhenAllocatedAgain) {
+  ScenarioWriter first;
+  first.Op(165, Operands().I32(100)).Op(0);
+  auto s = StartWith(first);
+  RunToEnd(*s, 5);
+  s->m_globalFlags->SetBit(52, 1);
+  s->WritePersistentData();  // what the main window does when it is destroyed
+
+  ScenarioWriter next;  // the next run of the game
+  next.Op(165, Operands().I32(100)).Op(167, Operands().U16(9).Val(52)).Op(167, Operands().U16(10).Val(53)).Op(0);
+  auto s2 = StartWith(next);
+  RunToEnd(*s2, 5);
+  EXPECT_EQ(s2->m_globalFlagsReady, 1);
+  EXPECT_EQ(s2->m_variables->Get(9), 1) << "message 52 was read in the earlier run";
+  EXPECT_EQ(s2->m_variables->Get(10), 0);
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -125,6 +125,36 @@ TEST_F(ChoiceTest, AClickOnTheSecondAnswerPutsItsIndexInTheVariableAndEndsTheWai
   EXPECT_EQ(host.media_cancels, 1);
 }
 
+// Enter on the text's own click wait (no choice): its release goes on as a
+// click does; a press made while the text still typed does not end the wait
+// that follows.
+TEST_F(ChoiceTest, EnterEndsTheTextsClickWaitAsAClickDoes) {
+  const auto stream = Cat({TextRun("\x82\x60"), {0x02}, TextRun("\x82\x61")});
+  auto type_until_wait = [this] {
+    for (int i = 0; i < 100 && win->m_waitState == CMessageWindow::kTyping; ++i) {
+      w.ctx().app.m_idleClock += 5;
+      win->Update();
+    }
+  };
+  win->SetTextSpeed(10);
+  win->ShowText(stream.data(), static_cast<int32_t>(stream.size()));
+  set.MessageWindowsKeyDown(plat::kVkReturn);  // still typing
+  type_until_wait();
+  ASSERT_EQ(win->m_waitState, CMessageWindow::kClickWait);
+  set.MessageWindowsKeyUp(plat::kVkReturn);  // its release, the click made from it
+  host.key_click = true;
+  set.MessageWindowsLButtonUp(0, -1, -1);
+  host.key_click = false;
+  EXPECT_EQ(win->m_waitState, CMessageWindow::kClickWait) << "the press came before the wait";
+
+  Key(plat::kVkReturn);
+  EXPECT_EQ(win->m_waitState, CMessageWindow::kTyping);
+  EXPECT_EQ(win->m_typing, 0) << "the rest of the page comes at once";
+  EXPECT_EQ(host.media_cancels, 1);
+  type_until_wait();
+  EXPECT_EQ(script.ended, 1);
+}
+
 TEST_F(ChoiceTest, DownDownEnterPicksTheSecondAnswer) {
   BeginThreeWayChoice();
   Key(plat::kVkDown);
