@@ -59,6 +59,10 @@ class CEngineApp {
                     const std::function<void()>& idle = nullptr);
   // A quit signal arrived: the quit is confirmed (once). True when it acted.
   bool CheckQuitSignal();
+  // The --max-ms time is up: the frame of this moment is kept for the
+  // screenshot (a menu or dialog over the game included) and the quit is
+  // confirmed (once). True when it acted. Checked by the modal loops too.
+  bool CheckTimeLimit();
 
   int32_t ReadConfig();
   void WriteConfig();
@@ -113,6 +117,8 @@ class CEngineApp {
   bool loop_ended_ = false;
   bool quit_requested_ = false;
   uint32_t start_time_ = 0;
+  // The frame when the --max-ms time ran out (empty before).
+  std::vector<uint32_t> frame_at_limit_;
   int32_t idle_count_ = 0;
   uint32_t busy_idles_ = 0;
 };
