@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "engine/engine_context.h"
@@ -63,6 +64,8 @@ class CEngineApp {
   // screenshot (a menu or dialog over the game included) and the quit is
   // confirmed (once). True when it acted. Checked by the modal loops too.
   bool CheckTimeLimit();
+  // The frame kept when the --max-ms time ran out (empty before).
+  const std::vector<uint32_t>& frame_at_limit() const { return frame_at_limit_; }
 
   int32_t ReadConfig();
   void WriteConfig();
