@@ -367,14 +367,7 @@ bool CEngineApp::RunOnce() {
     idle_count_ = 0;
     if (main_wnd_) main_wnd_->HandleMessage(m);
   }
-  if (options_.max_ms && !quit_requested_ && main_wnd_ && main_wnd_->HasWindow() &&
-      platform_.clock().Now() - start_time_ >= options_.max_ms) {
-    quit_requested_ = true;
-    if (!options_.screenshot.empty()) end_frame_ = platform_.window().Frame();
-    main_wnd_->QuitConfirmed();
-    return true;
-  }
-  if (CheckQuitSignal()) return true;
+  if (CheckTimeLimit() || CheckQuitSignal()) return true;
   int32_t more = OnIdle(idle_count_++);
   if (!more || idle_found_nothing_) {
     // Nothing is ready: give the processor up until the next millisecond.
@@ -384,6 +377,16 @@ bool CEngineApp::RunOnce() {
     // waits still sees its clock go on.
     platform_.WaitForEvents(1);
   }
+  return true;
+}
+
+bool CEngineApp::CheckTimeLimit() {
+  if (!options_.max_ms || quit_requested_ || !main_wnd_ || !main_wnd_->HasWindow() ||
+      static_cast<uint32_t>(platform_.clock().Now() - start_time_) < options_.max_ms)
+    return false;
+  frame_at_limit_ = platform_.window().Frame();
+  quit_requested_ = true;
+  main_wnd_->QuitConfirmed();
   return true;
 }
 
@@ -409,8 +412,8 @@ bool CEngineApp::RunModalLoop(const std::function<void(const plat::Message&)>& h
       }
       handle(m);
     }
-    // The quit posted for a signal ends this loop with its next round.
-    if (CheckQuitSignal()) continue;
+    // The quit posted for a signal or the time limit ends this loop with its next round.
+    if (CheckTimeLimit() || CheckQuitSignal()) continue;
     if (any || done()) continue;
     if (idle) idle();
     if (!done()) platform_.WaitForEvents(1);
@@ -425,7 +428,7 @@ int32_t CEngineApp::Run() {
     }
   }
   if (!options_.screenshot.empty()) {
-    const std::vector<uint32_t>& f = end_frame_.empty() ? platform_.window().Frame() : end_frame_;
+    const std::vector<uint32_t>& f = frame_at_limit_.empty() ? platform_.window().Frame() : frame_at_limit_;
     if (!plat::WriteBmp24(options_.screenshot, f.data(), plat::kScreenWidth, plat::kScreenHeight,
                           plat::kScreenWidth)) {
       std::fprintf(stderr, "could not write the screenshot %s\n", options_.screenshot.c_str());

@@ -60,6 +60,12 @@ class CEngineApp {
                     const std::function<void()>& idle = nullptr);
   // A quit signal arrived: the quit is confirmed (once). True when it acted.
   bool CheckQuitSignal();
+  // The --max-ms time is up: the frame of this moment is kept for the
+  // screenshot (a menu or dialog over the game included) and the quit is
+  // confirmed (once). True when it acted. Checked by the modal loops too.
+  bool CheckTimeLimit();
+  // The frame kept when the --max-ms time ran out (empty before).
+  const std::vector<uint32_t>& frame_at_limit() const { return frame_at_limit_; }
 
   int32_t ReadConfig();
   void WriteConfig();
@@ -114,9 +120,8 @@ class CEngineApp {
   bool loop_ended_ = false;
   bool quit_requested_ = false;
   uint32_t start_time_ = 0;
-  // The frame as it stood when --max-ms ended the run (the window's
-  // teardown takes a movie's picture away before the screenshot is written).
-  std::vector<uint32_t> end_frame_;
+  // The frame when the --max-ms time ran out (empty before).
+  std::vector<uint32_t> frame_at_limit_;
   int32_t idle_count_ = 0;
   uint32_t busy_idles_ = 0;
 };

@@ -124,6 +124,10 @@ uint32_t CScriptContext::Step() {
   m_instrLength = length;
   m_pc = m_instrStart + header;
   m_pcMoved = 0;
+  // A yield asked for between steps (a menu entry that loaded a new
+  // scenario while an instruction waited) is not this handler's: the pc it
+  // placed is where this step began.
+  m_yield = 0;
   if (opcode == kOpSystemSetting && length >= 10) {
     ShowEngineMessage(Sjis("このシナリオは実行できません。"), plat::kBoxIconStop);
     m_ended = 1;

@@ -91,5 +91,29 @@ TEST_F(PopupMenuRunTest, TheScenarioItemIsTakenLikeAnyOther) {
   EXPECT_EQ(Commands(), std::vector<uint32_t>{kCmdScenarioItem1});
 }
 
+TEST_F(PopupMenuRunTest, TheTimeLimitEndsTheRunInsideTheMenuAndKeepsItsFrame) {
+  // Input left for later: the menu is not given up for want of input.
+  ASSERT_TRUE(plat::ParseInputScript("9000 move 1 1\n", options_.events, nullptr));
+  platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
+  ctx_ = std::make_unique<EngineContext>(platform_.get(), ProgramProfile::Kolven());
+  StartOptions o;
+  o.max_ms = 300;
+  app_ = std::make_unique<FakeEngineApp>(*ctx_, folder_, log_, cfg_, o);
+  ASSERT_EQ(app_->InitInstance(), 1);
+  for (int i = 0; i < 3; ++i) app_->RunOnce();
+  KolvenPopupMenu menu(*ctx_);
+  plat::Rect bounds;
+  app_->mainWindow()->uiHost()->automation().On(Modal::Kind::kMenu, CPopupMenu::kMenuId,
+                                                 [&](Driver& d) { bounds = d.menu()->Bounds(); });
+  menu.Show();
+  EXPECT_LT(platform_->clock().Now(), 9000u) << "the menu ended at the time limit";
+  EXPECT_FALSE(platform_->window().Exists()) << "the quit was confirmed";
+  const std::vector<uint32_t>& frame = app_->frame_at_limit();
+  ASSERT_EQ(frame.size(), static_cast<size_t>(plat::kScreenWidth) * plat::kScreenHeight);
+  ASSERT_FALSE(bounds.Empty());
+  const int32_t x = bounds.right - 8, y = bounds.top + 10;
+  EXPECT_EQ(frame[static_cast<size_t>(y) * plat::kScreenWidth + x] & 0xFFFFFFu, 0xC0C0C0u) << "the menu is in the frame";
+}
+
 }  // namespace
 }  // namespace engine::testing

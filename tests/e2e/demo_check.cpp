@@ -18,11 +18,13 @@
 //   demo_check part FOLDER NAME [window]
 //                                  rewrites FOLDER/ISF (a copy of the demo
 //                                  folder) so that START plays the scenario
-//                                  NAME alone: the screen layer made and shown
-//                                  black (with "window": the message window set
-//                                  up and open), Call(NAME), a click wait (the
-//                                  screen after the return can be looked at),
-//                                  the end
+//                                  NAME alone: the part's own START where it
+//                                  has one (PMENU), else the screen layer made
+//                                  and shown black (with "window": the message
+//                                  window set up and open), Call(NAME), a click
+//                                  wait (the screen after the return can be
+//                                  looked at), the end
+//   demo_check variables FILE SLOT I=V...  checks variables of a save slot
 //   demo_check notes FILE.mid MIN  checks the notes a run's MIDI recording
 //                                  holds on channel 0: the extras' song in its
 //                                  order (looping), at least MIN of them
@@ -65,18 +67,31 @@ int32_t I32At(const std::vector<uint8_t>& b, uint64_t at) {
 // The slot record read field by field from the file's layout: the
 // directory entry, the save information's text half, the variables after
 // the 2048 flags.
+constexpr uint64_t kFlagBytes = 2048 / 8, kVariables = 2048;
+
+// The offset of slot `slot`'s whole record in the save file `b`, 0 for none.
+uint64_t SlotRecord(const std::vector<uint8_t>& b, int32_t slot) {
+  const engine::SaveLayout l;
+  const uint64_t entry = l.kHeaderBlock + uint64_t{l.kEntrySize} * static_cast<uint64_t>(slot);
+  if (b.size() < entry + 4) return std::fprintf(stderr, "no directory\n"), 0;
+  const uint64_t record = static_cast<uint32_t>(I32At(b, entry));
+  if (record == 0 || record + l.SlotSize(kFlagBytes, kVariables) > b.size())
+    return std::fprintf(stderr, "slot %d has no whole record\n", slot), 0;
+  return record;
+}
+
+int32_t VariableAt(const std::vector<uint8_t>& b, uint64_t record, int32_t i) {
+  return I32At(b, record + engine::SaveLayout().FlagsAt() + kFlagBytes + 4 * static_cast<uint64_t>(i));
+}
+
 int CheckSave(const char* file, int32_t route, int32_t slot) {
   std::vector<uint8_t> b;
   if (!plat::ReadWholeFile(file, b)) return std::fprintf(stderr, "cannot read %s\n", file), 1;
   const engine::SaveLayout l;
-  const uint64_t entry = l.kHeaderBlock + uint64_t{l.kEntrySize} * static_cast<uint64_t>(slot);
-  if (b.size() < entry + 4) return std::fprintf(stderr, "no directory\n"), 1;
-  const uint64_t record = static_cast<uint32_t>(I32At(b, entry));
-  constexpr uint64_t kFlagBytes = 2048 / 8, kVariables = 2048;
-  if (record == 0 || record + l.SlotSize(kFlagBytes, kVariables) > b.size())
-    return std::fprintf(stderr, "slot %d has no whole record\n", slot), 1;
+  const uint64_t record = SlotRecord(b, slot);
+  if (record == 0) return 1;
   int failures = 0;
-  auto variable = [&](int32_t i) { return I32At(b, record + l.FlagsAt() + kFlagBytes + 4 * static_cast<uint64_t>(i)); };
+  auto variable = [&](int32_t i) { return VariableAt(b, record, i); };
   const bool screen_save = slot == demo::kScreenSaveSlot;
   const std::pair<int32_t, int32_t> wanted[] = {{demo::kRouteVariable, route},
                                                 {demo::kChapterVariable, demo::kChapterAtSave},
@@ -178,7 +193,7 @@ int WritePart(const std::filesystem::path& folder, const std::string& name, bool
   start.Call(name.c_str()).WaitForClick().End();
   std::vector<fixtures::ArchiveItem>& isf = sets["ISF"];
   std::erase_if(isf, [](const fixtures::ArchiveItem& a) { return a.name == "START.ISF"; });
-  isf.push_back({"START.ISF", start.Build()});
+  isf.push_back({"START.ISF", name == "PMENU" ? demo::MenuPartStart() : start.Build()});
   return fixtures::WriteBytes(folder / "ISF", fixtures::Sm2Archive(std::move(isf))) ? 0 : 1;
 }
 
@@ -242,6 +257,22 @@ int CheckNotes(const char* file, size_t min) {
   return 0;
 }
 
+int CheckVariables(const char* file, int32_t slot, int argc, char** argv) {
+  std::vector<uint8_t> b;
+  if (!plat::ReadWholeFile(file, b)) return std::fprintf(stderr, "cannot read %s\n", file), 1;
+  const uint64_t record = SlotRecord(b, slot);
+  if (record == 0) return 1;
+  int failures = 0;
+  for (int k = 0; k < argc; ++k) {
+    int32_t i = 0, want = 0;
+    if (std::sscanf(argv[k], "%d=%d", &i, &want) != 2 || i < 0 || i >= static_cast<int32_t>(kVariables))
+      return std::fprintf(stderr, "not a variable=value: %s\n", argv[k]), 2;
+    const int32_t got = VariableAt(b, record, i);
+    if (got != want) ++failures, std::fprintf(stderr, "slot %d: variable %d is %d, wanted %d\n", slot, i, got, want);
+  }
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,9 +286,10 @@ int main(int argc, char** argv) {
   if (what == "part" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "window")))
     return WritePart(argv[2], argv[3], argc == 5);
   if (what == "notes" && argc == 4) return CheckNotes(argv[2], std::stoul(argv[3]));
+  if (what == "variables" && argc >= 5) return CheckVariables(argv[2], std::stoi(argv[3]), argc - 4, argv + 4);
   std::fprintf(stderr,
                "usage: %s screen MOMENT OUT | save FILE ROUTE [SLOT] | title SHOT | lit PLAIN LIT ITEM |"
-               " pixel SHOT X Y RRGGBB | part FOLDER NAME [window] | notes FILE MIN\n",
+               " pixel SHOT X Y RRGGBB | part FOLDER NAME [window] | notes FILE MIN | variables FILE SLOT I=V...\n",
                argv[0]);
   return 2;
 }

@@ -24,9 +24,9 @@ CHECK="$4"
 
 # The parts' snippets: NAME_input BASE prints their lines, NAME_MS is when
 # they are done.
-menu_input() { :; }
+pmenu_input() { :; }
 extra_input() { :; }
-MENU_MS=0
+PMENU_MS=0
 EXTRA_MS=0
 for part in menu extra; do
   [ -f "$HERE/demo_${part}_input.sh" ] && source "$HERE/demo_${part}_input.sh"
@@ -98,7 +98,7 @@ tour_input() {
   click 2500 $MIDDLE
   click 5000 $MIDDLE
   later 5100
-  snippet menu 500  # the window has opened by then
+  snippet pmenu 500  # the window has opened by then
   # Three voiced pages, the chime's page, the choice.
   click 2500 $MIDDLE
   click 5000 $MIDDLE

@@ -187,6 +187,24 @@ TEST_F(DispatchTest, YieldKeepsThePcAndIsCleared) {
   EXPECT_EQ(IdleCall(s), 0u);
 }
 
+TEST_F(DispatchTest, AYieldAskedBetweenStepsDoesNotHoldTheNextInstruction) {
+  // As a menu entry does: while nothing runs, a yield is asked for; the next
+  // instruction (one that completes) still moves the pc past itself.
+  ScenarioWriter w;
+  w.Op(65, Operands().U16(5).Val(7)).Op(65, Operands().U16(6).Val(8)).Op(0);
+  WriteScenarios({{"START", Code(w)}});
+  auto set = std::make_unique<CArchiveSet>();
+  set->Open(folder_.path(), "ISF", "ISF");
+  CScriptContext s(std::move(set), ScriptCoreSetup{});
+  s.SetYield(true);
+  EXPECT_EQ(IdleCall(s), 1u);
+  EXPECT_EQ(s.m_yield, 0);
+  EXPECT_GT(RunToEnd(s), 0);
+  EXPECT_EQ(s.m_stopped, 0u);
+  EXPECT_EQ(s.m_variables->Get(5), 7);
+  EXPECT_EQ(s.m_variables->Get(6), 8) << "the second instruction was decoded where it begins";
+}
+
 TEST_F(DispatchTest, GosubCallAndReturnsLandAtTheirPushedOffsets) {
   // START: gosub L; (after) goto END
   //   L: call SUB; return

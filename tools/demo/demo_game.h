@@ -63,6 +63,30 @@ bool AddExtras(ArchiveSets& sets, const std::filesystem::path& folder, const std
 // define the scenario's option page, "PMENU" that the story calls to open
 // the popup menu, and "PPMENU1"/"PPMENU2" behind its two scenario items.
 bool AddMenus(ArchiveSets& sets);
+// The option page (page 0 of the scenario's pages) and the variables its
+// controls are bound to: a radio group (the index of the chosen radio), a
+// check box (0 or 1) and a slider of kWavesPositions steps from 0 to
+// kWavesMaximum; OPTDEF gives them their start values.
+constexpr uint8_t kOptionPage = 0;
+constexpr int32_t kCallNameVariable = 30, kStarsVariable = 31, kWavesVariable = 32;
+constexpr int32_t kCallNameStart = 0, kStarsStart = 0, kWavesStart = 50;
+constexpr uint8_t kWavesPositions = 10;
+constexpr int32_t kWavesMaximum = 100;
+// The popup menu's scenario items (the first runs PPMENU1, the second
+// PPMENU2; each has its mnemonic letter) and their placement mode: the
+// first above the screen-mode item, the second at the end.
+constexpr const char* kMenuItemTexts[2] = {"あらすじ(&Y)", "ひとやすみ(&Z)"};
+constexpr uint8_t kMenuPlacement = 1;
+// The page PPMENU1 shows, and the page the isolated play shows after each
+// return from the menu (UTF-8).
+constexpr const char* kSummaryText = "あらすじ：夕暮れの浜辺で、ミナと出会った。";
+constexpr const char* kAfterMenuText = "メニューを閉じました。";
+// START for playing the menus on their own: a screen and the message window,
+// OPTDEF, a page, then kMenuPartCalls times PMENU each followed by a page,
+// and a save into kMenuPartSlot.
+constexpr int kMenuPartCalls = 5;
+constexpr int32_t kMenuPartSlot = 1;
+fixtures::Bytes MenuPartStart();
 
 // The title's click areas, top to bottom, each kTitleItemW x kTitleItemH
 // at (kTitleItemX, kTitleItemY + i * kTitleItemGap).

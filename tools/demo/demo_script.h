@@ -190,6 +190,39 @@ class Script {
   }
   // --- end of the extras' helpers ---
 
+  // --- The popup menu and the scenario's option page (demo_menu.cpp) ---
+  // Texts are UTF-8 here; the commands get them in CP932.
+  Script& MenuItemText(uint8_t item, const char* text) { return Op(208, Operands().U8(item).Text(engine::Sjis(text))); }
+  Script& MenuItemEnabled(uint8_t item, bool on) { return Op(209, Operands().U8(item).U8(on ? 1 : 0)); }
+  Script& MenuPlacement(uint8_t mode) { return Op(210, Operands().U8(mode)); }
+  // Back to where the menu's sub-scenario was called from, the menu opening
+  // again (MenuReturn) or not (MenuReturnQuiet).
+  Script& MenuReturn() { return Op(211); }
+  Script& MenuReturnQuiet() { return Op(212); }
+  // The menu's SAVE (greyed until then; the next click wait greys it again) and LOAD.
+  Script& EnableSaveLoad() { return Op(245, Operands().U8(1)); }
+  Script& OptionPage(uint8_t page, const char* title) { return Op(224, Operands().U8(page).Name(engine::Sjis(title))); }
+  Script& OptionGroup(uint8_t page, uint8_t group, const char* title) {
+    return Op(225, Operands().U8(page).U8(group).Text(engine::Sjis(title)));
+  }
+  Script& OptionRadio(uint8_t page, uint8_t group, uint8_t item, int32_t variable, const char* text) {
+    return Op(226, Operands().U8(page).U8(group).U8(item).U16(static_cast<uint32_t>(variable)).Name(engine::Sjis(text)));
+  }
+  Script& OptionCheck(uint8_t page, uint8_t group, uint8_t item, int32_t variable, const char* text) {
+    return Op(227, Operands().U8(page).U8(group).U8(item).U16(static_cast<uint32_t>(variable)).Name(engine::Sjis(text)));
+  }
+  // A slider without an on/off box: `positions` steps from `minimum` to
+  // `maximum`, starting at `initial`.
+  Script& OptionSlider(uint8_t page, uint8_t group, uint8_t item, int32_t variable, const char* caption,
+                       const char* left, const char* right, uint8_t positions, int32_t minimum, int32_t maximum,
+                       int32_t initial) {
+    Operands o;
+    o.U8(page).U8(group).U8(item).U8(0).Name(engine::Sjis(caption)).Name(engine::Sjis(left)).Name(engine::Sjis(right));
+    o.U8(positions).Val(minimum).Val(maximum).Val(initial).U8(static_cast<uint8_t>((maximum - minimum) / positions));
+    return Op(228, o.U16(0).U16(static_cast<uint32_t>(variable)));
+  }
+  // --- end of the popup menu's block ---
+
   Bytes Build() const { return w_.Build(); }
 
   static constexpr int32_t kChoiceTop = 40, kChoiceHeight = 28, kChoiceGap = 36;
