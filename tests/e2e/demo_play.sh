@@ -14,15 +14,20 @@ fresh_game() {
   rm -f "$WORK/game/KOLVEN.SAV"
 }
 
-# play NAME MAX_MS CLICKS...: a run with a click at each of the given
-# "ms x y" and a screenshot at its end; the rows go to NAME.rows.
+# play NAME MAX_MS EVENTS...: a run with a click at each of the given
+# "ms x y" (or the key of "ms key NAME") and a screenshot at its end; the
+# rows go to NAME.rows.
 play() {
   local name=$1 max=$2
   shift 2
   : >"$WORK/$name.input"
   for c in "$@"; do
     set -- $c
-    printf '%s move %s %s\n%s click %s %s\n' "$(($1 - 100))" "$2" "$3" "$1" "$2" "$3" >>"$WORK/$name.input"
+    if [ "$2" = key ]; then
+      echo "$c" >>"$WORK/$name.input"
+    else
+      printf '%s move %s %s\n%s click %s %s\n' "$(($1 - 100))" "$2" "$3" "$1" "$2" "$3" >>"$WORK/$name.input"
+    fi
   done
   fresh_game
   "$PROG" --headless --max-ms "$max" --input "$WORK/$name.input" --screenshot "$WORK/$name.bmp" \
@@ -49,9 +54,12 @@ play character $((START + 4700)) "$(title_click)" "$(step 1)"
 cmp -s "$WORK/character.rows" "$WORK/want-character.rows" ||
   fail "after the second transition the screen is not the character over the background"
 
-# The first page of text waits for its click: above the message window the
-# scene is unchanged; the window's rows show the window, not the scene.
-play page $((START + 7200)) "$(title_click)" "$(step 1)" "$(step 2)"
+# Once the window is open the story opens the popup menu; Esc closes it
+# without a command. The first page of text waits for its click: above the
+# message window the scene is unchanged; the window's rows show the window,
+# not the scene.
+close_menu() { echo "$((START + 2500 * 2 + 600)) key Escape"; }
+play page $((START + 7700)) "$(title_click)" "$(step 1)" "$(step 2)" "$(close_menu)"
 cmp -s <(top_rows "$WORK/page.rows" 340) <(top_rows "$WORK/want-character.rows" 340) ||
   fail "above the message window the page's screen is not the scene"
 cmp -s <(head -c $((140 * 640 * 3)) "$WORK/page.rows") <(head -c $((140 * 640 * 3)) "$WORK/want-character.rows") &&

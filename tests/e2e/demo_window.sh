@@ -19,12 +19,13 @@ rm -f "$WORK/game/KOLVEN.SAV"
 title='1500 click 510 248\n'
 printf "$title" >"$WORK/zero.input"
 printf "${title}4000 click 320 240\n" >"$WORK/one.input"
-printf "${title}4000 click 320 240\n6500 click 320 240\n" >"$WORK/two.input"
+# (After the second click the story opens the popup menu; Esc closes it.)
+printf "${title}4000 click 320 240\n6500 click 320 240\n7100 key Escape\n" >"$WORK/two.input"
 "$PROG" --headless --max-ms 3700 --input "$WORK/zero.input" --screenshot "$WORK/headless-background.bmp" "$WORK/game" \
   2>/dev/null || fail "the headless run stopped"
 "$PROG" --headless --max-ms 6200 --input "$WORK/one.input" --screenshot "$WORK/headless-character.bmp" "$WORK/game" \
   2>/dev/null || fail "the headless run stopped"
-"$PROG" --headless --max-ms 8700 --input "$WORK/two.input" --screenshot "$WORK/headless-page.bmp" "$WORK/game" \
+"$PROG" --headless --max-ms 9200 --input "$WORK/two.input" --screenshot "$WORK/headless-page.bmp" "$WORK/game" \
   2>/dev/null || fail "the headless run stopped"
 rm -f "$WORK/game/KOLVEN.SAV"
 
@@ -80,6 +81,8 @@ same background
 click
 same character
 click
+sleep 1.5
+xdotool key --window "$wid" Escape
 same page
 
 # (A terminate signal would ask the quit question on the screen.)
