@@ -8,19 +8,9 @@
 # PPMENU2's page and returns without the menu; the message skip skips the
 # last page and the run ends by itself. Both slots hold the option values.
 #   $1 the program, $2 a work folder, $3 the demo game folder, $4 demo_check
-set -uo pipefail
-PROG="$1"
-WORK="$2"
-DEMO="$3"
-CHECK="$4"
 HERE="$(cd "$(dirname "$0")" && pwd)"
+source "$HERE/demo_lib.sh"
 source "$HERE/demo_menu_input.sh"
-rm -rf "$WORK"
-mkdir -p "$WORK"
-export VN_INSTANCE_DIR="$WORK/instances"
-mkdir -p "$VN_INSTANCE_DIR"
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # The whole input: the first page read at 1.5 s calls PMENU; the tour's part
 # (menu, PPMENU1, menu, the settings sheet) from there; then the rest.
@@ -105,8 +95,4 @@ values="30=2 31=1 32=60"
 seconds=$(soxi -D "$WORK/whole.wav" 2>/dev/null || echo 999)
 awk -v s="$seconds" 'BEGIN { exit !(s > 10 && s < 20) }' || fail "whole: the run lasted ${seconds} s of virtual time"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo ok
+finish
