@@ -1,7 +1,9 @@
 #include "platform/window.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace plat {
 
@@ -22,6 +24,33 @@ void UpArrowCursorImage(uint32_t* argb) {
       argb[y * n + x] = edge ? kBlack : kWhite;
     }
   }
+}
+
+CursorTimeline::CursorTimeline(std::vector<CursorStep> steps) : steps_(std::move(steps)) {
+  for (const CursorStep& s : steps_) total_ms_ += s.ms;
+}
+
+int32_t CursorTimeline::FrameAt(uint64_t elapsed, uint32_t* until_next) const {
+  if (until_next) *until_next = UINT32_MAX;
+  if (steps_.empty()) return 0;
+  if (!Animates()) return steps_.front().frame;
+  uint64_t t = elapsed % total_ms_;
+  for (const CursorStep& s : steps_) {
+    if (t < s.ms) {
+      if (until_next) *until_next = static_cast<uint32_t>(s.ms - t);
+      return s.frame;
+    }
+    t -= s.ms;
+  }
+  return steps_.back().frame;
+}
+
+uint32_t Window::CreateAnimatedCursor(const std::vector<CursorPicture>& frames, const std::vector<CursorStep>& steps) {
+  if (steps.empty()) return 0;
+  for (const CursorStep& s : steps)
+    if (s.frame < 0 || static_cast<size_t>(s.frame) >= frames.size()) return 0;
+  const CursorPicture& f = frames[static_cast<size_t>(steps.front().frame)];
+  return CreateCursor(f.argb.data(), f.width, f.height, f.hot);
 }
 
 void Window::CopyIntoFrame(const uint32_t* pixels, int32_t pitch, const Rect& area) {

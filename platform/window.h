@@ -24,6 +24,37 @@ constexpr int32_t kUpArrowSize = 32;
 constexpr Point kUpArrowHotSpot{15, 1};
 void UpArrowCursorImage(uint32_t* argb);
 
+// One picture of a cursor: 32-bit ARGB pixels (straight alpha), top row
+// first, and the hot spot.
+struct CursorPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  Point hot;
+  std::vector<uint32_t> argb;  // width x height
+};
+
+// One step of an animated cursor: the frame it shows and for how long.
+struct CursorStep {
+  int32_t frame = 0;
+  uint32_t ms = 0;
+};
+
+// The steps of an animated cursor, played over and over from the moment the
+// cursor is put on screen.
+class CursorTimeline {
+ public:
+  CursorTimeline() = default;
+  explicit CursorTimeline(std::vector<CursorStep> steps);
+  // The frame shown `elapsed` ms after the start; `until_next` (optional)
+  // gets the ms until the shown frame changes, UINT32_MAX when it never does.
+  int32_t FrameAt(uint64_t elapsed, uint32_t* until_next = nullptr) const;
+  bool Animates() const { return total_ms_ > 0 && steps_.size() > 1; }
+
+ private:
+  std::vector<CursorStep> steps_;
+  uint64_t total_ms_ = 0;
+};
+
 class Window {
  public:
   virtual ~Window() = default;
@@ -64,6 +95,12 @@ class Window {
   virtual void SetSystemCursor(SystemCursor c) = 0;
   // A cursor from 32-bit ARGB pixels with its hot spot; returns a handle > 0, 0 on failure.
   virtual uint32_t CreateCursor(const uint32_t* argb, int32_t w, int32_t h, Point hot) = 0;
+  // An animated cursor: `frames` shown in the order and for the times of
+  // `steps`, over and over, from each time it is put on screen. A handle as
+  // CreateCursor gives; 0 when a step names no frame or a frame fails. This
+  // default shows the first step's frame still.
+  virtual uint32_t CreateAnimatedCursor(const std::vector<CursorPicture>& frames,
+                                        const std::vector<CursorStep>& steps);
   // A handle for one of the desktop's shapes (0 on failure); SetCursor shows it.
   virtual uint32_t CreateSystemCursor(SystemCursor c) = 0;
   virtual void SetCursor(uint32_t handle) = 0;

@@ -39,7 +39,7 @@ bool DecodeImage(const Bytes& b, CursorPicture& out) {
 }
 
 // A static cursor (or icon) file: the image closest to 32x32 that decodes.
-bool ParseStatic(const Bytes& b, CursorPicture& out) {
+bool ParseStatic(const Bytes& b, CursorFrames& out) {
   if (!b.Has(0, 6) || b.U16(0) != 0) return false;
   uint16_t type = b.U16(2);
   uint16_t count = b.U16(4);
@@ -64,7 +64,8 @@ bool ParseStatic(const Bytes& b, CursorPicture& out) {
       int32_t hx = type == 2 ? b.U16(e + 4) : 0;
       int32_t hy = type == 2 ? b.U16(e + 6) : 0;
       pic.hot = plat::Point{hx < pic.width ? hx : pic.width - 1, hy < pic.height ? hy : pic.height - 1};
-      out = std::move(pic);
+      out.frames.assign(1, std::move(pic));
+      out.steps.assign(1, plat::CursorStep{0, 0});
       return true;
     }
   }
@@ -85,41 +86,76 @@ bool WalkChunks(const Bytes& b, size_t begin, size_t end, F f) {
   return false;
 }
 
-bool ParseAnimated(const Bytes& b, CursorPicture& out) {
+bool ParseAnimated(const Bytes& b, CursorFrames& out) {
   if (!b.Tag(0, "RIFF") || !b.Has(0, 12) || !b.Tag(8, "ACON")) return false;
   size_t end = 8 + static_cast<size_t>(b.U32(4));
   if (end > b.size()) end = b.size();
   bool icon_frames = false;
   bool have_header = false;
-  int64_t first = 0;
+  uint32_t header_steps = 0;
+  uint32_t default_rate = 0;
+  size_t seq_at = 0, seq_len = 0, rate_at = 0, rate_len = 0;
+  bool have_seq = false;
   WalkChunks(b, 12, end, [&](size_t tag, size_t body, size_t len) {
     if (b.Tag(tag, "anih") && len >= 36) {
       have_header = true;
+      header_steps = b.U32(body + 8);
+      default_rate = b.U32(body + 28);
       icon_frames = (b.U32(body + 32) & 1) != 0;
-    } else if (b.Tag(tag, "seq ") && len >= 4) {
-      first = b.U32(body);
+    } else if (b.Tag(tag, "seq ")) {
+      have_seq = true;
+      seq_at = body;
+      seq_len = len / 4;
+    } else if (b.Tag(tag, "rate")) {
+      rate_at = body;
+      rate_len = len / 4;
     }
     return false;
   });
   if (!have_header || !icon_frames) return false;
-  bool found = false;
+  std::vector<CursorPicture> frames;
+  bool bad_frame = false;
   WalkChunks(b, 12, end, [&](size_t tag, size_t body, size_t len) {
     if (!b.Tag(tag, "LIST") || len < 4 || !b.Tag(body, "fram")) return false;
-    int64_t index = 0;
     WalkChunks(b, body + 4, body + len, [&](size_t t, size_t fb, size_t flen) {
       if (!b.Tag(t, "icon")) return false;
-      if (index++ != first) return false;
-      found = ParseStatic(b.Sub(fb, flen), out);
-      return true;
+      CursorFrames one;
+      if (!ParseStatic(b.Sub(fb, flen), one)) {
+        bad_frame = true;
+        return true;
+      }
+      frames.push_back(std::move(one.frames.front()));
+      return false;
     });
     return true;
   });
-  return found;
+  if (bad_frame || frames.empty()) return false;
+  // The steps: the sequence when there is one (as many as the header says
+  // when it has that many), else every frame in turn.
+  size_t steps = frames.size();
+  if (have_seq) steps = header_steps > 0 && header_steps <= seq_len ? header_steps : seq_len;
+  if (steps == 0) return false;
+  std::vector<plat::CursorStep> order;
+  order.reserve(steps);
+  for (size_t i = 0; i < steps; ++i) {
+    uint32_t frame = have_seq ? b.U32(seq_at + 4 * i) : static_cast<uint32_t>(i);
+    if (frame >= frames.size()) return false;
+    uint32_t rate = i < rate_len ? b.U32(rate_at + 4 * i) : default_rate;
+    order.push_back(plat::CursorStep{static_cast<int32_t>(frame), JiffiesToMs(rate)});
+  }
+  out.frames = std::move(frames);
+  out.steps = std::move(order);
+  return true;
 }
 
 }  // namespace
 
-bool ParseCursorFile(const uint8_t* data, size_t size, CursorPicture& out) {
+uint32_t JiffiesToMs(uint32_t jiffies) {
+  uint64_t ms = (static_cast<uint64_t>(jiffies) * 1000 + 30) / 60;
+  return ms > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(ms);
+}
+
+bool ParseCursorFile(const uint8_t* data, size_t size, CursorFrames& out) {
   if (!data) return false;
   Bytes b(data, size);
   if (b.Tag(0, "RIFF")) return ParseAnimated(b, out);

@@ -87,9 +87,13 @@ bool CCursorSet::LoadCursorFile(int32_t n, std::string_view name) {
   // Decoded from memory: no file is written anywhere on the way.
   std::vector<uint8_t> bytes;
   if (!data_->LoadFile(name, true, bytes)) return false;
-  CursorPicture pic;
-  if (!ParseCursorFile(bytes.data(), bytes.size(), pic)) return false;
-  uint32_t handle = window_.CreateCursor(pic.argb.data(), pic.width, pic.height, pic.hot);
+  CursorFrames cursor;
+  if (!ParseCursorFile(bytes.data(), bytes.size(), cursor)) return false;
+  // An animated cursor runs on its own from each time it is put on screen.
+  const CursorPicture& still = cursor.frames[static_cast<size_t>(cursor.steps.front().frame)];
+  uint32_t handle = cursor.steps.size() > 1
+                        ? window_.CreateAnimatedCursor(cursor.frames, cursor.steps)
+                        : window_.CreateCursor(still.argb.data(), still.width, still.height, still.hot);
   if (!handle) return false;
   uint32_t& cell = m_cursors[static_cast<size_t>(slot)];
   if (cell) {

@@ -102,6 +102,29 @@ uint32_t HeadlessWindow::CreateCursor(const uint32_t* argb, int32_t w, int32_t h
   return handle;
 }
 
+uint32_t HeadlessWindow::CreateAnimatedCursor(const std::vector<CursorPicture>& frames,
+                                              const std::vector<CursorStep>& steps) {
+  if (steps.empty()) return 0;
+  Animation a;
+  for (const CursorPicture& f : frames) {
+    if (f.width <= 0 || f.height <= 0 || f.argb.size() != static_cast<size_t>(f.width) * static_cast<size_t>(f.height))
+      return 0;
+    CursorImage c;
+    c.width = f.width;
+    c.height = f.height;
+    c.hot = f.hot;
+    c.argb = f.argb;
+    a.frames.push_back(std::move(c));
+  }
+  for (const CursorStep& s : steps)
+    if (s.frame < 0 || static_cast<size_t>(s.frame) >= a.frames.size()) return 0;
+  a.timeline = CursorTimeline(steps);
+  uint32_t handle = next_cursor_++;
+  cursors_[handle] = a.frames[static_cast<size_t>(steps.front().frame)];
+  animations_[handle] = std::move(a);
+  return handle;
+}
+
 uint32_t HeadlessWindow::CreateSystemCursor(SystemCursor shape) {
   if (shape == SystemCursor::kNone) return 0;
   CursorImage c;
@@ -115,10 +138,16 @@ uint32_t HeadlessWindow::CreateSystemCursor(SystemCursor shape) {
 void HeadlessWindow::SetCursor(uint32_t handle) {
   if (!cursors_.count(handle)) return;
   cursor_ = handle;
+  shown_at_ = clock_ ? clock_->Now() : 0;
   ++cursor_changes_;
 }
 
 const CursorImage* HeadlessWindow::ShownCursor() const {
+  auto anim = animations_.find(cursor_);
+  if (anim != animations_.end()) {
+    uint32_t elapsed = clock_ ? clock_->Now() - shown_at_ : 0;
+    return &anim->second.frames[static_cast<size_t>(anim->second.timeline.FrameAt(elapsed))];
+  }
   auto it = cursors_.find(cursor_);
   return it == cursors_.end() ? nullptr : &it->second;
 }
@@ -134,6 +163,7 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
   input_.pointer = Point{320, 240};
   window_.queue_ = &queue_;
   window_.shell_ = &desktop_;
+  window_.clock_ = &clock_;
   desktop_.tracing = options_.trace_desktop;
   // A headless run opens nothing on the desktop; companion programs do run.
   processes_.record_only = true;

@@ -109,16 +109,22 @@ class HeadlessWindow final : public Window {
   void Present(const uint32_t* pixels, int32_t pitch, const Rect& area) override;
   void SetSystemCursor(SystemCursor c) override { cursor_ = 0; system_cursor_ = c; }
   uint32_t CreateCursor(const uint32_t* argb, int32_t w, int32_t h, Point hot) override;
+  uint32_t CreateAnimatedCursor(const std::vector<CursorPicture>& frames,
+                                const std::vector<CursorStep>& steps) override;
   uint32_t CreateSystemCursor(SystemCursor c) override;
   void SetCursor(uint32_t handle) override;
-  void DestroyCursor(uint32_t handle) override { cursors_.erase(handle); }
+  void DestroyCursor(uint32_t handle) override {
+    cursors_.erase(handle);
+    animations_.erase(handle);
+  }
   void ClipCursor(const Rect& area) override { clip_ = area; }
   void WarpCursor(Point client) override {
     warp_ = client;
     ++warp_count_;
   }
 
-  // The cursor on screen when it came from CreateCursor/CreateSystemCursor, else null.
+  // The cursor on screen when it came from CreateCursor/CreateSystemCursor
+  // (an animated one: its frame at this moment of `clock_`), else null.
   const CursorImage* ShownCursor() const;
   size_t LiveCursorCount() const { return cursors_.size(); }
 
@@ -137,6 +143,9 @@ class HeadlessWindow final : public Window {
   Point warp_;          // where the last WarpCursor put the pointer
   int warp_count_ = 0;
   bool topmost_ = false;
+  // The time animated cursors run on (the platform's clock); none: they stay
+  // on their first step.
+  Clock* clock_ = nullptr;
 
  private:
   friend class HeadlessPlatform;
@@ -150,6 +159,12 @@ class HeadlessWindow final : public Window {
   bool full_screen_ = false;
   uint32_t next_cursor_ = 1;
   std::map<uint32_t, CursorImage> cursors_;
+  struct Animation {
+    std::vector<CursorImage> frames;
+    CursorTimeline timeline;
+  };
+  std::map<uint32_t, Animation> animations_;
+  uint32_t shown_at_ = 0;  // clock time of the last SetCursor
 };
 
 class HeadlessPlatform final : public Platform {

@@ -126,6 +126,10 @@ class SdlWindow final : public Window {
   void Destroy() override {
     for (auto& [h, c] : cursors_) SDL_FreeCursor(c);
     cursors_.clear();
+    for (auto& [h, a] : animations_)
+      for (SDL_Cursor* c : a.frames) SDL_FreeCursor(c);
+    animations_.clear();
+    shown_animation_ = 0;
     if (tex_) SDL_DestroyTexture(tex_);
     if (ren_) SDL_DestroyRenderer(ren_);
     if (win_) SDL_DestroyWindow(win_);
@@ -209,6 +213,7 @@ class SdlWindow final : public Window {
   }
 
   void SetSystemCursor(SystemCursor c) override {
+    shown_animation_ = 0;
     if (c == SystemCursor::kNone) {
       SDL_ShowCursor(SDL_DISABLE);
       return;
@@ -230,30 +235,79 @@ class SdlWindow final : public Window {
   }
 
   uint32_t CreateCursor(const uint32_t* argb, int32_t w, int32_t h, Point hot) override {
-    if (!argb || w <= 0 || h <= 0) return 0;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), w, h, 32, w * 4,
-                                                        SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return 0;
-    SDL_Cursor* c = SDL_CreateColorCursor(s, hot.x, hot.y);
-    SDL_FreeSurface(s);
+    SDL_Cursor* c = MakeColorCursor(argb, w, h, hot);
     if (!c) return 0;
     uint32_t handle = next_cursor_++;
     cursors_[handle] = c;
     return handle;
   }
 
+  uint32_t CreateAnimatedCursor(const std::vector<CursorPicture>& frames,
+                                const std::vector<CursorStep>& steps) override {
+    if (steps.empty()) return 0;
+    for (const CursorStep& s : steps)
+      if (s.frame < 0 || static_cast<size_t>(s.frame) >= frames.size()) return 0;
+    Animation a;
+    a.timeline = CursorTimeline(steps);
+    for (const CursorPicture& f : frames) {
+      SDL_Cursor* c = nullptr;
+      if (f.argb.size() == static_cast<size_t>(std::max(f.width, 0)) * static_cast<size_t>(std::max(f.height, 0)))
+        c = MakeColorCursor(f.argb.data(), f.width, f.height, f.hot);
+      if (!c) {
+        for (SDL_Cursor* made : a.frames) SDL_FreeCursor(made);
+        return 0;
+      }
+      a.frames.push_back(c);
+    }
+    uint32_t handle = next_cursor_++;
+    animations_[handle] = std::move(a);
+    return handle;
+  }
+
   void SetCursor(uint32_t handle) override {
+    auto anim = animations_.find(handle);
+    if (anim != animations_.end()) {
+      shown_animation_ = handle;
+      animation_start_ = SDL_GetTicks64();
+      shown_frame_ = anim->second.timeline.FrameAt(0);
+      SDL_ShowCursor(SDL_ENABLE);
+      SDL_SetCursor(anim->second.frames[static_cast<size_t>(shown_frame_)]);
+      return;
+    }
     auto it = cursors_.find(handle);
     if (it == cursors_.end()) return;
+    shown_animation_ = 0;
     SDL_ShowCursor(SDL_ENABLE);
     SDL_SetCursor(it->second);
   }
 
   void DestroyCursor(uint32_t handle) override {
+    auto anim = animations_.find(handle);
+    if (anim != animations_.end()) {
+      // SDL puts its default cursor back when the one on screen is freed.
+      for (SDL_Cursor* c : anim->second.frames) SDL_FreeCursor(c);
+      animations_.erase(anim);
+      if (shown_animation_ == handle) shown_animation_ = 0;
+      return;
+    }
     auto it = cursors_.find(handle);
     if (it == cursors_.end()) return;
     SDL_FreeCursor(it->second);
     cursors_.erase(it);
+  }
+
+  // Moves the animated cursor on screen to its frame of the moment; answers
+  // the ms until its next change (UINT32_MAX: none animates).
+  uint32_t AnimateCursor() {
+    auto anim = animations_.find(shown_animation_);
+    if (anim == animations_.end() || !anim->second.timeline.Animates()) return UINT32_MAX;
+    uint32_t until_next = UINT32_MAX;
+    int32_t frame = anim->second.timeline.FrameAt(SDL_GetTicks64() - animation_start_, &until_next);
+    if (frame != shown_frame_) {
+      shown_frame_ = frame;
+      SDL_SetCursor(anim->second.frames[static_cast<size_t>(frame)]);
+    }
+    return until_next;
   }
 
   void ClipCursor(const Rect& area) override {
@@ -333,6 +387,16 @@ class SdlWindow final : public Window {
   }
 #endif
 
+  static SDL_Cursor* MakeColorCursor(const uint32_t* argb, int32_t w, int32_t h, Point hot) {
+    if (!argb || w <= 0 || h <= 0) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), w, h, 32, w * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    SDL_Cursor* c = SDL_CreateColorCursor(s, hot.x, hot.y);
+    SDL_FreeSurface(s);
+    return c;
+  }
+
   static SDL_Cursor* MakeSystemCursor(SystemCursor c) {
     if (c == SystemCursor::kUpArrow) {
       std::vector<uint32_t> argb(static_cast<size_t>(kUpArrowSize) * kUpArrowSize);
@@ -377,6 +441,14 @@ class SdlWindow final : public Window {
   Point window_pos_;
   std::map<uint32_t, SDL_Cursor*> cursors_;
   std::map<int, SDL_Cursor*> system_;
+  struct Animation {
+    std::vector<SDL_Cursor*> frames;
+    CursorTimeline timeline;
+  };
+  std::map<uint32_t, Animation> animations_;
+  uint32_t shown_animation_ = 0;  // the animated cursor on screen, 0 none
+  uint64_t animation_start_ = 0;  // when it was put there
+  int32_t shown_frame_ = 0;
   uint32_t next_cursor_ = 1;
 };
 
@@ -478,6 +550,7 @@ class SdlPlatform final : public Platform {
   // library), so the round without one is only a fallback, every 10 ms.
   void PumpEvents() override {
     window_.FlushOverlay();
+    window_.AnimateCursor();
     uint64_t now = SDL_GetTicks64();
     if (!events_waiting_ && now - last_pump_ < 10) return;
     events_waiting_ = false;
@@ -495,6 +568,8 @@ class SdlPlatform final : public Platform {
 
   void WaitForEvents(uint32_t ms) override {
     if (!queue_.Empty()) return;
+    // An animated cursor's next frame ends the wait: the next pump shows it.
+    ms = std::min(ms, window_.AnimateCursor());
     // On X11 the wait is a plain poll of the display connection: SDL's own
     // timed wait asks the server for events many times a millisecond.
     int fd = window_.DisplayFd();

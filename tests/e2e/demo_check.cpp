@@ -28,6 +28,11 @@
 //   demo_check notes FILE.mid MIN  checks the notes a run's MIDI recording
 //                                  holds on channel 0: the extras' song in its
 //                                  order (looping), at least MIN of them
+//   demo_check cursor FOLDER       loads the wait cursor from the folder's
+//                                  "DATA" archive as the start does (cursor
+//                                  0), shows it as a waiting page does and
+//                                  checks that it turns: eight frames, a new
+//                                  one each 100 ms, round again after 800
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,11 +41,14 @@
 
 #include "fixtures/archive_writer.h"
 #include "platform/bmp.h"
+#include "platform/headless/headless_platform.h"
 #include "platform/files.h"
+#include "storage/archive_set.h"
 #include "storage/save_file.h"
 #include "tools/demo/demo_extra.h"
 #include "tools/demo/demo_game.h"
 #include "tools/demo/demo_script.h"
+#include "windows/cursor_set.h"
 
 namespace {
 
@@ -273,6 +281,38 @@ int CheckVariables(const char* file, int32_t slot, int argc, char** argv) {
   return failures == 0 ? 0 : 1;
 }
 
+int CheckCursor(const char* folder) {
+  engine::CArchiveSet data;
+  data.Open(folder, "DATA", "");
+  plat::HeadlessWindow window;
+  plat::VirtualClock clock(0);
+  window.clock_ = &clock;
+  window.Create("demo", false, plat::Point{});
+  engine::CCursorSet cursors(window, &data);
+  if (!cursors.LoadCursorFile(0, "WAIT.ANI")) {
+    std::fprintf(stderr, "the wait cursor does not load\n");
+    return 1;
+  }
+  cursors.SetOverrideCursor(0);
+  std::vector<std::vector<uint32_t>> seen;
+  for (uint32_t t = 0; t <= 800; t += 100) {
+    clock.Sleep(t - clock.Now());
+    const plat::CursorImage* c = window.ShownCursor();
+    if (!c || c->system || c->width != 32 || c->hot.x != 15 || c->hot.y != 15) {
+      std::fprintf(stderr, "at %u ms the wait cursor is not on the window\n", t);
+      return 1;
+    }
+    seen.push_back(c->argb);
+  }
+  for (size_t i = 1; i < 8; ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (seen[i] == seen[j]) return std::fprintf(stderr, "frames %zu and %zu are alike\n", j, i), 1;
+  if (seen[8] != seen[0]) return std::fprintf(stderr, "after 800 ms the cursor is not round again\n"), 1;
+  clock.Sleep(99);
+  if (window.ShownCursor()->argb != seen[0]) return std::fprintf(stderr, "a frame lasts less than 100 ms\n"), 1;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -286,10 +326,11 @@ int main(int argc, char** argv) {
   if (what == "part" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "window")))
     return WritePart(argv[2], argv[3], argc == 5);
   if (what == "notes" && argc == 4) return CheckNotes(argv[2], std::stoul(argv[3]));
+  if (what == "cursor" && argc == 3) return CheckCursor(argv[2]);
   if (what == "variables" && argc >= 5) return CheckVariables(argv[2], std::stoi(argv[3]), argc - 4, argv + 4);
   std::fprintf(stderr,
                "usage: %s screen MOMENT OUT | save FILE ROUTE [SLOT] | title SHOT | lit PLAIN LIT ITEM |"
-               " pixel SHOT X Y RRGGBB | part FOLDER NAME [window] | notes FILE MIN | variables FILE SLOT I=V...\n",
+               " pixel SHOT X Y RRGGBB | part FOLDER NAME [window] | notes FILE MIN | variables FILE SLOT I=V... | cursor FOLDER\n",
                argv[0]);
   return 2;
 }

@@ -4,7 +4,9 @@
 # background after its transition, the character drawn over it, the scene
 # above the message window while the text waits). The whole play, both
 # routes of the choice with their end cards, the save slots and the sound
-# mix, is demo_tour.sh's.
+# mix, is demo_tour.sh's. The wait cursor the start loads from the folder's
+# "DATA" archive turns through its frames (the helper loads it as the start
+# does).
 #   $1 the program, $2 a work folder, $3 the demo game folder, $4 demo_check
 source "$(dirname "$0")/demo_lib.sh"
 
@@ -64,5 +66,7 @@ cmp -s <(top_rows "$WORK/page.rows" 340) <(top_rows "$WORK/want-character.rows" 
   fail "above the message window the page's screen is not the scene"
 cmp -s <(head -c $((140 * 640 * 3)) "$WORK/page.rows") <(head -c $((140 * 640 * 3)) "$WORK/want-character.rows") &&
   fail "the message window is not on the screen"
+
+"$CHECK" cursor "$DEMO" || fail "the demo's wait cursor does not turn through its frames"
 
 finish

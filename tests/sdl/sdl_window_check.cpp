@@ -1,5 +1,6 @@
 // Opens the SDL window the way the engine does, shows a pattern through the
-// present path and reports what an outside observer should see. Driven by
+// present path and reports what an outside observer should see (and whether
+// an animated cursor turned). Driven by
 // xvfb_window_test.sh, which takes the screenshot.
 //   sdl_window_check window|full READY_FILE DONE_FILE
 #include <SDL.h>
@@ -71,9 +72,35 @@ int main(int argc, char** argv) {
               (centre_inside ? "centre-inside" : "centre-outside") + " " + std::to_string(c.x) + "," +
               std::to_string(c.y);
   }
+  // An animated cursor turns in the event pump, the waits ending at its
+  // frames' changes: two frames of 40 ms, seen changed and back again.
+  std::string cursor = "cursor-still";
+  {
+    std::vector<plat::CursorPicture> frames(2);
+    for (size_t i = 0; i < 2; ++i) {
+      frames[i].width = frames[i].height = 16;
+      frames[i].argb.assign(16 * 16, i ? 0xFF0000FFu : 0xFFFF0000u);
+    }
+    uint32_t h = w.CreateAnimatedCursor(frames, {{0, 40}, {1, 40}});
+    w.SetCursor(h);
+    SDL_Cursor* first = SDL_GetCursor();
+    bool changed = false, back = false;
+    // (Events nobody reads here end the waits at once: the loop is paced
+    // by the clock.)
+    const uint64_t start = SDL_GetTicks64();
+    while (h && !back && SDL_GetTicks64() - start < 2000) {
+      p->WaitForEvents(1000);
+      p->PumpEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (SDL_GetCursor() != first) changed = true;
+      else if (changed) back = true;
+    }
+    if (changed && back) cursor = "cursor-turns";
+    w.DestroyCursor(h);
+  }
   {
     std::ofstream ready(argv[2]);
-    ready << xid << " " << pointer << "\n";
+    ready << xid << " " << cursor << " " << pointer << "\n";
   }
   for (int i = 0; i < 1000 && !std::filesystem::exists(argv[3]); ++i) {
     p->PumpEvents();

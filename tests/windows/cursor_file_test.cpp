@@ -8,7 +8,13 @@
 namespace engine {
 namespace {
 
-bool Parse(const fixtures::Bytes& b, CursorPicture& out) { return ParseCursorFile(b.data(), b.size(), out); }
+// The picture first shown.
+bool Parse(const fixtures::Bytes& b, CursorPicture& out) {
+  CursorFrames all;
+  if (!ParseCursorFile(b.data(), b.size(), all)) return false;
+  out = all.frames.at(static_cast<size_t>(all.steps.at(0).frame));
+  return true;
+}
 
 TEST(CursorFileTest, StaticCursorKeepsItsPixelsAndHotSpot) {
   fixtures::Cursor c = fixtures::FramedCursor(32, 32, 0x00FF8000, 5, 7);
@@ -49,6 +55,46 @@ TEST(CursorFileTest, AnimatedCursorShowsItsFirstFrame) {
   EXPECT_EQ(pic.hot.y, 4);
 }
 
+TEST(CursorFileTest, AnimatedCursorStepsAndTimes) {
+  fixtures::Bytes red = fixtures::CursorFile(fixtures::FramedCursor(32, 32, 0xFF0000, 1, 2));
+  fixtures::Bytes blue = fixtures::CursorFile(fixtures::FramedCursor(16, 16, 0x0000FF, 3, 4));
+  struct {
+    const char* what;
+    std::vector<uint32_t> sequence, rates;
+    std::vector<plat::CursorStep> steps;
+  } cases[] = {
+      {"every frame in turn at the header's rate", {}, {}, {{0, 167}, {1, 167}}},
+      {"the sequence", {1, 0, 1}, {}, {{1, 167}, {0, 167}, {1, 167}}},
+      {"each step's own rate", {0, 1}, {6, 30}, {{0, 100}, {1, 500}}},
+      {"rates without a sequence; missing ones take the header's", {}, {3}, {{0, 50}, {1, 167}}},
+  };
+  for (const auto& c : cases) {
+    fixtures::Bytes file = fixtures::AnimatedCursorFile({red, blue}, c.sequence, c.rates);
+    CursorFrames got;
+    ASSERT_TRUE(ParseCursorFile(file.data(), file.size(), got)) << c.what;
+    ASSERT_EQ(got.frames.size(), 2u) << c.what;
+    EXPECT_EQ(got.frames[1].width, 16) << c.what;
+    EXPECT_EQ(got.frames[1].hot.x, 3) << c.what;
+    ASSERT_EQ(got.steps.size(), c.steps.size()) << c.what;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      EXPECT_EQ(got.steps[i].frame, c.steps[i].frame) << c.what << " step " << i;
+      EXPECT_EQ(got.steps[i].ms, c.steps[i].ms) << c.what << " step " << i;
+    }
+  }
+  // A static cursor is one step shown for good.
+  CursorFrames still;
+  ASSERT_TRUE(ParseCursorFile(red.data(), red.size(), still));
+  ASSERT_EQ(still.steps.size(), 1u);
+  EXPECT_EQ(still.steps[0].ms, 0u);
+  // A step naming a frame the file lacks, and a frame that is not a cursor.
+  fixtures::Bytes past = fixtures::AnimatedCursorFile({red, blue}, {0, 2});
+  CursorFrames got;
+  EXPECT_FALSE(ParseCursorFile(past.data(), past.size(), got));
+  fixtures::Bytes broken_frame(blue.begin(), blue.begin() + 30);
+  fixtures::Bytes with_broken = fixtures::AnimatedCursorFile({red, broken_frame});
+  EXPECT_FALSE(ParseCursorFile(with_broken.data(), with_broken.size(), got));
+}
+
 TEST(CursorFileTest, MalformedFilesAreRefused) {
   fixtures::Bytes good = fixtures::CursorFile(fixtures::FramedCursor(32, 32, 0xFF, 0, 0));
   fixtures::Bytes ani = fixtures::AnimatedCursorFile({good});
@@ -83,7 +129,8 @@ TEST(CursorFileTest, MalformedFilesAreRefused) {
   fixtures::Bytes no_header = ani;
   no_header[12] = 'x';
   EXPECT_FALSE(Parse(no_header, pic));
-  EXPECT_FALSE(ParseCursorFile(nullptr, 10, pic));
+  CursorFrames none;
+  EXPECT_FALSE(ParseCursorFile(nullptr, 10, none));
 }
 
 }  // namespace

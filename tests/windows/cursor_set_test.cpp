@@ -23,9 +23,14 @@ class CursorSetTest : public ::testing::Test {
     fixtures::Bytes wait = fixtures::AnimatedCursorFile(
         {fixtures::CursorFile(fixtures::FramedCursor(32, 32, 0xFF0000, 9, 9))});
     fixtures::Bytes cut(hand_.begin(), hand_.begin() + static_cast<long>(hand_.size() / 2));
+    // Red 100 ms, blue 200 ms, over and over.
+    fixtures::Bytes spin = fixtures::AnimatedCursorFile(
+        {fixtures::CursorFile(fixtures::FramedCursor(32, 32, 0xFF0000, 9, 9)),
+         fixtures::CursorFile(fixtures::FramedCursor(32, 32, 0x0000FF, 4, 4))},
+        {}, {6, 12});
     // The "DATA" archive the scenario's cursor files come from.
     ASSERT_TRUE(fixtures::WriteBytes(folder_ / "DATA",
-                                     fixtures::Sm2Archive({{"HAND.CUR", hand_}, {"WAIT.ANI", wait}, {"CUT.CUR", cut}})));
+                                     fixtures::Sm2Archive({{"HAND.CUR", hand_}, {"WAIT.ANI", wait}, {"CUT.CUR", cut}, {"SPIN.ANI", spin}})));
     data_.Open(folder_.path(), "DATA", "");
     ASSERT_FALSE(data_.IsEmpty());
   }
@@ -124,6 +129,34 @@ TEST_F(CursorSetTest, CursorFilesLoadAndShowFromMemory) {
   EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "no temporary file";
   ::unsetenv("TMPDIR");
   std::filesystem::remove_all(tmp);
+}
+
+TEST_F(CursorSetTest, AnimatedCursorRunsFromEachShow) {
+  plat::VirtualClock clock(1000);
+  window_.clock_ = &clock;
+  CCursorSet set(window_, &data_);
+  ASSERT_TRUE(set.LoadCursorFile(0, "SPIN.ANI"));
+  EXPECT_EQ(window_.LiveCursorCount(), 15u) << "one handle for the whole animation";
+  set.SetOverrideCursor(0);
+  int32_t n = Changes();
+  struct {
+    uint32_t at;
+    uint32_t colour;
+    int32_t hot_x;
+  } steps[] = {{0, 0xFFFF0000u, 9}, {99, 0xFFFF0000u, 9}, {100, 0xFF0000FFu, 4}, {299, 0xFF0000FFu, 4},
+               {300, 0xFFFF0000u, 9}, {450, 0xFF0000FFu, 4}};
+  uint32_t start = clock.Now();
+  for (auto s : steps) {
+    clock.Sleep(start + s.at - clock.Now());
+    EXPECT_EQ(Shown().argb[10 * 32 + 10], s.colour) << s.at;
+    EXPECT_EQ(Shown().hot.x, s.hot_x) << s.at;
+  }
+  EXPECT_EQ(Changes(), n) << "the window runs the animation itself";
+  // Shown again, it starts from its first frame.
+  set.ShowCursorNow(-2);
+  set.ShowCursorNow(0);
+  EXPECT_EQ(Shown().argb[10 * 32 + 10], 0xFFFF0000u);
+  window_.clock_ = nullptr;
 }
 
 TEST_F(CursorSetTest, ReloadingTheDefaultsSlotFallsBackToSlotOne) {

@@ -2,6 +2,7 @@
 // the end-to-end test draw the same pixels.
 #include <cstdlib>
 
+#include "fixtures/cursor_writer.h"
 #include "tools/demo/demo_game.h"
 
 namespace demo {
@@ -144,6 +145,37 @@ Picture Title() {
       }
   }
   return p;
+}
+
+// The wait cursor: eight dots in a ring, a bright one going round, 100 ms a
+// step; the hot spot is the ring's centre.
+fixtures::Bytes WaitCursor() {
+  constexpr int32_t kSize = 32, kCentre = 15, kRing = 10, kDot = 3, kDots = 8;
+  // The dots' places, counted clockwise from the top (sine and cosine of
+  // 45-degree steps, times 1000).
+  constexpr int32_t kSin[kDots] = {0, 707, 1000, 707, 0, -707, -1000, -707};
+  constexpr int32_t kCos[kDots] = {1000, 707, 0, -707, -1000, -707, 0, 707};
+  std::vector<fixtures::Bytes> frames;
+  for (int32_t f = 0; f < kDots; ++f) {
+    fixtures::Cursor c;
+    c.width = c.height = kSize;
+    c.hot_x = c.hot_y = kCentre;
+    c.argb.assign(kSize * kSize, 0);
+    for (int32_t d = 0; d < kDots; ++d) {
+      const int32_t cx = kCentre + kRing * kSin[d] / 1000, cy = kCentre - kRing * kCos[d] / 1000;
+      // The lead dot, the one behind it, the rest.
+      const int32_t behind = (f - d + kDots) % kDots;
+      const uint32_t fill = behind == 0 ? Rgb(255, 200, 120) : behind == 1 ? Rgb(230, 150, 110) : Rgb(200, 200, 220);
+      for (int32_t y = cy - kDot - 1; y <= cy + kDot + 1; ++y)
+        for (int32_t x = cx - kDot - 1; x <= cx + kDot + 1; ++x) {
+          if (x < 0 || y < 0 || x >= kSize || y >= kSize) continue;
+          if (InCircle(x, y, cx, cy, kDot)) c.argb[static_cast<size_t>(y * kSize + x)] = fill;
+          else if (InCircle(x, y, cx, cy, kDot + 1)) c.argb[static_cast<size_t>(y * kSize + x)] = kOpaque;
+        }
+    }
+    frames.push_back(fixtures::CursorFile(c));
+  }
+  return fixtures::AnimatedCursorFile(frames, {}, std::vector<uint32_t>(kDots, 6));
 }
 
 }  // namespace demo

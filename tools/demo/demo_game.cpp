@@ -87,6 +87,7 @@ bool WriteGame(const fs::path& folder, const fs::path& media) {
   if (!ReadSounds(media, sets["WMSC"], sets["SE"], sets["VOICE"])) return false;
   for (auto& [name, code] : Scenarios()) sets["ISF"].push_back({name + ".ISF", std::move(code)});
   sets["GGD"] = Images();
+  sets["DATA"].push_back({"WAIT.ANI", WaitCursor()});
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!AddExtras(sets, folder, media) || !AddMenus(sets)) return false;

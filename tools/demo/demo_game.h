@@ -32,6 +32,9 @@ fixtures::Picture Background();
 // The character: full alpha inside her outline, none around it.
 fixtures::Picture Character();
 fixtures::Picture WindowFrame();
+// The wait cursor shown while a page waits for a click: an animated cursor
+// file (cursor 0 of the "DATA" archive's "WAIT.ANI").
+fixtures::Bytes WaitCursor();
 // The last picture, one per route of the choice.
 fixtures::Picture EndCard(int32_t route);
 

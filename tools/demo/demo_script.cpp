@@ -12,12 +12,13 @@ const char* const kRouteText[2] = {"海へ行こう。波の音が、ずっと�
 const char* const kAskSaveText = "ここまでを、別の場所にも記録しておきますか？";
 const char* const kTitleLabels[kTitleItems] = {"はじめから", "つづきから", "おまけ", "設定", "終了"};
 
-// One-time set-up: the screen layer, the backlog allowed, the scenario's
-// options, then the title.
+// One-time set-up: the screen layer, the backlog allowed, the wait cursor, the
+// scenario's options, then the title.
 Bytes Start() {
   Script s;
   s.NewLayer(kScreen).Fill(kScreen, 0, 0, 0).Show(kScreen);
   s.AllowBacklog();
+  s.LoadCursor(0, "WAIT.ANI");
   s.Call("OPTDEF");
   s.JumpTo("TITLE");
   return s.End().Build();

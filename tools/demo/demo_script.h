@@ -158,6 +158,9 @@ class Script {
   Script& OpenOptionsScreen() { return Op(230); }
   // The second right-click switch: the wheel, Page Up and Home open the backlog.
   Script& AllowBacklog() { return Op(55, Operands().U8(15).U8(1)); }
+  // Cursor file `name` of the "DATA" archive as cursor `n` (0 is the cursor a
+  // waiting page shows).
+  Script& LoadCursor(uint8_t n, const char* name) { return Op(128, Operands().U8(n).Name(name)); }
   // The scene into the compose layer: the character over the background
   // (both layers loaded before).
   Script& ComposeScene() {
