@@ -5,8 +5,10 @@
 #    picture of the game on the X display (the first pixel of the window that
 #    is not black, whatever the game shows first, as first_frame_probe.c sees
 #    it polling every millisecond; goal under 0.5 s);
-#  - CPU while the demo waits on a click (its music playing): CPU seconds
-#    per wall second over SECONDS (goal under 0.05, 5% of one core);
+#  - CPU while the demo waits on a click, on the title's click areas and
+#    then on the story's first page (its music playing, the wait cursor
+#    turning): CPU seconds per wall second over SECONDS each (goal under
+#    0.05, 5% of one core);
 #  - resident memory at that point and its peak (goal under 150 MB);
 #  - the slowest step of the transitions shown until then: each step's own
 #    work, from the clock poll that let it run to the end of its present on
@@ -55,6 +57,19 @@ for run in $(seq "$RUNS"); do
   sleep "$SECONDS_TO_RUN"
   c1=$(awk '{print $14+$15}' "/proc/$pid/stat")
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+  # Then the story's first page: はじめから, a click on each of the two
+  # pictures, Esc on the popup menu the story opens; the page waits for a
+  # click with its music playing and the wait cursor turning under the
+  # pointer.
+  wid=$(xdotool search --onlyvisible --name KOLVEN | head -1)
+  xdotool mousemove --window "$wid" 510 248 click 1; sleep 3
+  xdotool mousemove --window "$wid" 320 200 click 1; sleep 2.5
+  xdotool click 1; sleep 1.5
+  xdotool key Escape; sleep 8
+  p0=$(awk '{print $14+$15}' "/proc/$pid/stat")
+  sleep "$SECONDS_TO_RUN"
+  p1=$(awk '{print $14+$15}' "/proc/$pid/stat")
+  page_rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
   hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null || true
@@ -63,7 +78,8 @@ for run in $(seq "$RUNS"); do
   slowest=$(awk '$1 == "transition" && $7 > max { max = $7; what = $2 " " $3 " (" $5 " steps, mean " $9 " ms)" }
                  END { if (what == "") print "none shown"; else printf "%.2f ms in %s\n", max, what }' "$work/frames.log" 2>/dev/null || echo "no frame log")
   awk -v run="$run" -v shown="$shown" -v first="$first" -v a="$c0" -v b="$c1" -v hz="$hz" -v s="$SECONDS_TO_RUN" \
+    -v p0="$p0" -v p1="$p1" -v page_rss="$page_rss" \
     -v rss="$rss" -v hwm="$hwm" -v slowest="$slowest" -v load="$load" 'BEGIN {
-      printf "run %d (load %s): window %d ms, first frame %d ms, waiting on a click %.4f CPU s per s, resident %.1f MB (peak %.1f MB), slowest transition step %s\n",
-             run, load, shown, first, (b - a) / hz / s, rss / 1024, hwm / 1024, slowest }'
+      printf "run %d (load %s): window %d ms, first frame %d ms, waiting on a click %.4f CPU s per s on the title, %.4f on a page, resident %.1f MB on the title, %.1f MB on the page (peak %.1f MB), slowest transition step %s\n",
+             run, load, shown, first, (b - a) / hz / s, (p1 - p0) / hz / s, rss / 1024, page_rss / 1024, hwm / 1024, slowest }'
 done

@@ -80,11 +80,13 @@ void CMessageButtonsLayer::ReadButtonParts(int32_t button, int32_t first_part) {
 
 void CMessageButtonsLayer::RestoreIndicatorBackground() {
   Blit(0, 3, 0, 0, kIndicatorSize, kIndicatorSize, 0, kIndicatorAt.x, kIndicatorAt.y);
+  m_indicatorShown = false;
 }
 
 bool CMessageButtonsLayer::Open() {
   m_indicatorFrame = 1;
   m_indicatorNext = 0;
+  m_indicatorShown = false;
   if (m_open) RestoreIndicatorBackground();
   if (!CPanel::Open()) {
     ReleaseSurfaces();
@@ -155,11 +157,12 @@ void CMessageButtonsLayer::OnStateActive() {
     const uint32_t now = App().GameClock();
     if (m_indicatorNext == 0 || plat::TimeDiff(now, m_indicatorNext) >= 0) {
       DrawImagePart(0, 0, 2, m_indicatorFrame);
+      m_indicatorShown = true;
       // The indicator's frames are every second part of its image.
       m_indicatorFrame += 2;
       m_indicatorNext = now + (running ? 50 : 100);
     }
-  } else {
+  } else if (m_indicatorShown) {
     RestoreIndicatorBackground();
   }
 

@@ -72,6 +72,10 @@ class CMessageButtonsLayer : public CPanel {
   int32_t m_lastPointerY = 0;
   int32_t m_indicatorFrame = 1;
   uint32_t m_indicatorNext = 0;
+  // A frame of the indicator is on the window: its background goes back
+  // once the indicator stops (putting it back every frame would repaint the
+  // window every frame for an unchanged picture).
+  bool m_indicatorShown = false;
 
  protected:
   enum Condition { kNormal, kOn, kDisabled };

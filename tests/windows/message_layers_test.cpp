@@ -367,6 +367,10 @@ TEST_F(MessageLayersTest, TheSkipIndicatorRunsAndItsBackgroundComesBack) {
   w.skipping = false;
   EXPECT_EQ(frame_at(1510), kFrameRgb);  // neither: the frame shows again at once
   EXPECT_EQ(FrameAt({ind.x + 21, ind.y + 21}), kFrameRgb);
+  // Put back once: the frames after it repaint nothing.
+  w.repaints.clear();
+  for (uint32_t now : {1520u, 1530u, 1540u}) EXPECT_EQ(frame_at(now), kFrameRgb) << now;
+  EXPECT_TRUE(w.repaints.empty());
 }
 
 TEST_F(MessageLayersTest, RepaintsAreMovedByTheWindowsPlace) {
