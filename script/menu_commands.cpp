@@ -144,24 +144,13 @@ void CScriptContext::RememberPopupReturn() {
   m_popupReturnOffset = pending ? m_instrStart : m_pc;
 }
 
-bool CScriptContext::PushPopupReturn() {
-  if (PushCall(m_popupReturnName, m_popupReturnOffset)) return true;
-  StackOverflow();
-  return false;
-}
-
+// The menu's two scenario entries, as the window's menu commands run them.
 void CScriptContext::RunPopupEntry(int32_t item) {
   if (m_ended || m_stopped || (item != 0 && item != 1)) return;
   const char* name = item == 0 ? "PPMENU1" : "PPMENU2";
   if (item == 1) ResetStacks();
   // A sub-scenario that is not there is reported and the game goes on where it was.
-  const bool found = m_scenarioArchives && m_scenarioArchives->OpenFile(name, true);
-  if (found) m_scenarioArchives->CloseFile();
-  if (!found) {
-    ShowEngineMessage(item == 0 ? Sjis("PPMENU1を呼び出せません。") : Sjis("PPMENU2を呼び出せません。"), plat::kBoxOk);
-  } else if (PushPopupReturn()) {
-    LoadScenario(name);
-  }
+  if (!CallMenuScenario(name)) ShowEngineMessage(Sjis(std::string(name) + "を呼び出せません。"), plat::kBoxOk);
   SetYield(true);
   ScriptCore::EndWait();
 }

@@ -70,9 +70,6 @@ class CScriptContext : public ScriptCore, public IScriptContext {
   // Remembers the current scenario and the pc, or the instruction start
   // while the instruction is pending with the pc not placed by it.
   void RememberPopupReturn() override;
-  // Pushes the remembered return point on the sub-scenario stack; false
-  // (after "スタックオーバーフロー") when the stack is full.
-  bool PushPopupReturn();
   // A scenario item of the popup menu was chosen (0 or 1): the remembered
   // return point goes on the stack (the second item first empties both
   // stacks), "PPMENU1" or "PPMENU2" is loaded, the step yields and the wait
