@@ -45,10 +45,18 @@ int32_t CursorTimeline::FrameAt(uint64_t elapsed, uint32_t* until_next) const {
   return steps_.back().frame;
 }
 
-uint32_t Window::CreateAnimatedCursor(const std::vector<CursorPicture>& frames, const std::vector<CursorStep>& steps) {
-  if (steps.empty()) return 0;
+bool IsCursorAnimation(const std::vector<CursorPicture>& frames, const std::vector<CursorStep>& steps) {
+  if (steps.empty()) return false;
   for (const CursorStep& s : steps)
-    if (s.frame < 0 || static_cast<size_t>(s.frame) >= frames.size()) return 0;
+    if (s.frame < 0 || static_cast<size_t>(s.frame) >= frames.size()) return false;
+  for (const CursorPicture& f : frames)
+    if (f.width <= 0 || f.height <= 0 || f.argb.size() != static_cast<size_t>(f.width) * static_cast<size_t>(f.height))
+      return false;
+  return true;
+}
+
+uint32_t Window::CreateAnimatedCursor(const std::vector<CursorPicture>& frames, const std::vector<CursorStep>& steps) {
+  if (!IsCursorAnimation(frames, steps)) return 0;
   const CursorPicture& f = frames[static_cast<size_t>(steps.front().frame)];
   return CreateCursor(f.argb.data(), f.width, f.height, f.hot);
 }

@@ -39,6 +39,10 @@ struct CursorStep {
   uint32_t ms = 0;
 };
 
+// True when there is a step, every step names one of `frames` and every
+// frame has pixels for its size: what CreateAnimatedCursor takes.
+bool IsCursorAnimation(const std::vector<CursorPicture>& frames, const std::vector<CursorStep>& steps);
+
 // The steps of an animated cursor, played over and over from the moment the
 // cursor is put on screen.
 class CursorTimeline {

@@ -104,11 +104,9 @@ uint32_t HeadlessWindow::CreateCursor(const uint32_t* argb, int32_t w, int32_t h
 
 uint32_t HeadlessWindow::CreateAnimatedCursor(const std::vector<CursorPicture>& frames,
                                               const std::vector<CursorStep>& steps) {
-  if (steps.empty()) return 0;
+  if (!IsCursorAnimation(frames, steps)) return 0;
   Animation a;
   for (const CursorPicture& f : frames) {
-    if (f.width <= 0 || f.height <= 0 || f.argb.size() != static_cast<size_t>(f.width) * static_cast<size_t>(f.height))
-      return 0;
     CursorImage c;
     c.width = f.width;
     c.height = f.height;
@@ -116,8 +114,6 @@ uint32_t HeadlessWindow::CreateAnimatedCursor(const std::vector<CursorPicture>& 
     c.argb = f.argb;
     a.frames.push_back(std::move(c));
   }
-  for (const CursorStep& s : steps)
-    if (s.frame < 0 || static_cast<size_t>(s.frame) >= a.frames.size()) return 0;
   a.timeline = CursorTimeline(steps);
   uint32_t handle = next_cursor_++;
   cursors_[handle] = a.frames[static_cast<size_t>(steps.front().frame)];

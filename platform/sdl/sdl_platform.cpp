@@ -244,15 +244,11 @@ class SdlWindow final : public Window {
 
   uint32_t CreateAnimatedCursor(const std::vector<CursorPicture>& frames,
                                 const std::vector<CursorStep>& steps) override {
-    if (steps.empty()) return 0;
-    for (const CursorStep& s : steps)
-      if (s.frame < 0 || static_cast<size_t>(s.frame) >= frames.size()) return 0;
+    if (!IsCursorAnimation(frames, steps)) return 0;
     Animation a;
     a.timeline = CursorTimeline(steps);
     for (const CursorPicture& f : frames) {
-      SDL_Cursor* c = nullptr;
-      if (f.argb.size() == static_cast<size_t>(std::max(f.width, 0)) * static_cast<size_t>(std::max(f.height, 0)))
-        c = MakeColorCursor(f.argb.data(), f.width, f.height, f.hot);
+      SDL_Cursor* c = MakeColorCursor(f.argb.data(), f.width, f.height, f.hot);
       if (!c) {
         for (SDL_Cursor* made : a.frames) SDL_FreeCursor(made);
         return 0;

@@ -4,26 +4,13 @@
 
 #include "fixtures/cursor_writer.h"
 #include "tools/demo/demo_game.h"
+#include "tools/demo/demo_pixels.h"
 
 namespace demo {
 
 namespace {
 
 using fixtures::Picture;
-
-constexpr uint32_t kOpaque = 0xFF000000u;
-
-uint32_t Rgb(int32_t r, int32_t g, int32_t b) {
-  auto c = [](int32_t v) { return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
-  return kOpaque | c(r) << 16 | c(g) << 8 | c(b);
-}
-
-// From `a` at t = 0 to `b` at t = n.
-int32_t Mix(int32_t a, int32_t b, int32_t t, int32_t n) { return a + (b - a) * t / n; }
-
-bool InCircle(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t r) {
-  return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
-}
 
 }  // namespace
 
@@ -35,17 +22,17 @@ Picture Background() {
     for (int32_t x = 0; x < 640; ++x) {
       uint32_t c;
       if (y < kHorizon) {
-        c = Rgb(Mix(40, 250, y, kHorizon), Mix(70, 170, y, kHorizon), Mix(150, 140, y, kHorizon));
-        if (InCircle(x, y, 180, 250, 46)) c = Rgb(255, 230, 150);
+        c = OpaqueRgb(Mix(40, 250, y, kHorizon), Mix(70, 170, y, kHorizon), Mix(150, 140, y, kHorizon));
+        if (InCircle(x, y, 180, 250, 46)) c = OpaqueRgb(255, 230, 150);
       } else if (y < kShore) {
         const int32_t wave = (x / 4 + y * 3) % 23 == 0 ? 40 : 0;
-        c = Rgb(Mix(60, 30, y - kHorizon, kShore - kHorizon) + wave, Mix(90, 120, y - kHorizon, kShore - kHorizon) + wave,
+        c = OpaqueRgb(Mix(60, 30, y - kHorizon, kShore - kHorizon) + wave, Mix(90, 120, y - kHorizon, kShore - kHorizon) + wave,
                 Mix(150, 170, y - kHorizon, kShore - kHorizon) + wave);
         // The sun's path on the water.
-        if (std::abs(x - 180) < 30 - (y - kHorizon) / 5 && (y / 3) % 2 == 0) c = Rgb(250, 210, 140);
+        if (std::abs(x - 180) < 30 - (y - kHorizon) / 5 && (y / 3) % 2 == 0) c = OpaqueRgb(250, 210, 140);
       } else {
         const int32_t grain = ((x * 7 + y * 13) % 11) - 5;
-        c = Rgb(230 + grain, 200 + grain, 150 + grain);
+        c = OpaqueRgb(230 + grain, 200 + grain, 150 + grain);
       }
       p.At(x, y) = c;
     }
@@ -57,8 +44,8 @@ Picture Background() {
 Picture Character() {
   Picture p = fixtures::FlatPicture(kCharaW, kCharaH, 0);
   constexpr int32_t kHeadX = 100, kHeadY = 70, kHeadR = 46;
-  const uint32_t hair = Rgb(60, 35, 30), skin = Rgb(250, 215, 190), dress = Rgb(240, 240, 250),
-                 sash = Rgb(60, 90, 170), eye = Rgb(50, 40, 60);
+  const uint32_t hair = OpaqueRgb(60, 35, 30), skin = OpaqueRgb(250, 215, 190), dress = OpaqueRgb(240, 240, 250),
+                 sash = OpaqueRgb(60, 90, 170), eye = OpaqueRgb(50, 40, 60);
   for (int32_t y = 0; y < kCharaH; ++y)
     for (int32_t x = 0; x < kCharaW; ++x) {
       uint32_t c = 0;
@@ -86,7 +73,7 @@ Picture WindowFrame() {
   for (int32_t y = 0; y < kWindowH; ++y)
     for (int32_t x = 0; x < 640; ++x) {
       const bool edge = x < 3 || x >= 637 || y < 3 || y >= kWindowH - 3;
-      p.At(x, y) = edge ? Rgb(200, 210, 240) : Rgb(20, 30, Mix(60, 100, y, kWindowH));
+      p.At(x, y) = edge ? OpaqueRgb(200, 210, 240) : OpaqueRgb(20, 30, Mix(60, 100, y, kWindowH));
     }
   return p;
 }
@@ -98,17 +85,17 @@ Picture EndCard(int32_t route) {
     for (int32_t x = 0; x < 640; ++x) {
       uint32_t c;
       if (route == 0) {
-        c = y < 300 ? Rgb(10, 20, Mix(40, 90, y, 300)) : Rgb(10, 30, Mix(90, 50, y - 300, 180));
-        if (InCircle(x, y, 480, 110, 36)) c = Rgb(240, 240, 210);
-        if (y >= 300 && std::abs(x - 480) < 24 && (y / 4) % 2 == 0) c = Rgb(200, 200, 170);
+        c = y < 300 ? OpaqueRgb(10, 20, Mix(40, 90, y, 300)) : OpaqueRgb(10, 30, Mix(90, 50, y - 300, 180));
+        if (InCircle(x, y, 480, 110, 36)) c = OpaqueRgb(240, 240, 210);
+        if (y >= 300 && std::abs(x - 480) < 24 && (y / 4) % 2 == 0) c = OpaqueRgb(200, 200, 170);
       } else {
-        c = Rgb(Mix(250, 120, y, 480), Mix(150, 60, y, 480), Mix(90, 80, y, 480));
+        c = OpaqueRgb(Mix(250, 120, y, 480), Mix(150, 60, y, 480), Mix(90, 80, y, 480));
         // Houses of different heights along the street, with lit windows.
         const int32_t house = x / 80, top = 220 + (house * 37) % 90;
         if (y >= top) {
-          c = Rgb(50 + house * 5, 35, 45);
+          c = OpaqueRgb(50 + house * 5, 35, 45);
           if ((x % 80) >= 15 && (x % 80) < 65 && (x % 16) < 8 && ((y - top) % 30) >= 10 && ((y - top) % 30) < 20)
-            c = Rgb(255, 220, 120);
+            c = OpaqueRgb(255, 220, 120);
         }
       }
       p.At(x, y) = c;
@@ -125,13 +112,13 @@ Picture Title() {
     for (int32_t x = 0; x < 640; ++x) {
       uint32_t c;
       if (y < kHorizon) {
-        c = Rgb(Mix(30, 230, y, kHorizon), Mix(20, 110, y, kHorizon), Mix(80, 90, y, kHorizon));
-        if (InCircle(x, y, 160, kHorizon, 60)) c = Rgb(255, 200, 120);
+        c = OpaqueRgb(Mix(30, 230, y, kHorizon), Mix(20, 110, y, kHorizon), Mix(80, 90, y, kHorizon));
+        if (InCircle(x, y, 160, kHorizon, 60)) c = OpaqueRgb(255, 200, 120);
       } else {
         const int32_t wave = (x / 5 + y * 2) % 19 == 0 ? 30 : 0;
-        c = Rgb(Mix(120, 20, y - kHorizon, 180) + wave, Mix(70, 40, y - kHorizon, 180) + wave,
+        c = OpaqueRgb(Mix(120, 20, y - kHorizon, 180) + wave, Mix(70, 40, y - kHorizon, 180) + wave,
                 Mix(90, 80, y - kHorizon, 180) + wave);
-        if (std::abs(x - 160) < 50 - (y - kHorizon) / 4 && (y / 3) % 2 == 0) c = Rgb(240, 180, 110);
+        if (std::abs(x - 160) < 50 - (y - kHorizon) / 4 && (y / 3) % 2 == 0) c = OpaqueRgb(240, 180, 110);
       }
       p.At(x, y) = c;
     }
@@ -141,7 +128,7 @@ Picture Title() {
       for (int32_t x = kTitleItemX; x < kTitleItemX + kTitleItemW; ++x) {
         const bool edge = x < kTitleItemX + 2 || x >= kTitleItemX + kTitleItemW - 2 || y < top + 2 ||
                           y >= top + kTitleItemH - 2;
-        p.At(x, y) = edge ? Rgb(210, 200, 230) : Rgb(30, 25, Mix(70, 50, y - top, kTitleItemH));
+        p.At(x, y) = edge ? OpaqueRgb(210, 200, 230) : OpaqueRgb(30, 25, Mix(70, 50, y - top, kTitleItemH));
       }
   }
   return p;
@@ -165,7 +152,7 @@ fixtures::Bytes WaitCursor() {
       const int32_t cx = kCentre + kRing * kSin[d] / 1000, cy = kCentre - kRing * kCos[d] / 1000;
       // The lead dot, the one behind it, the rest.
       const int32_t behind = (f - d + kDots) % kDots;
-      const uint32_t fill = behind == 0 ? Rgb(255, 200, 120) : behind == 1 ? Rgb(230, 150, 110) : Rgb(200, 200, 220);
+      const uint32_t fill = behind == 0 ? OpaqueRgb(255, 200, 120) : behind == 1 ? OpaqueRgb(230, 150, 110) : OpaqueRgb(200, 200, 220);
       for (int32_t y = cy - kDot - 1; y <= cy + kDot + 1; ++y)
         for (int32_t x = cx - kDot - 1; x <= cx + kDot + 1; ++x) {
           if (x < 0 || y < 0 || x >= kSize || y >= kSize) continue;

@@ -19,6 +19,7 @@
 #include "fixtures/gsf_writer.h"
 #include "fixtures/smf_writer.h"
 #include "platform/files.h"
+#include "tools/demo/demo_pixels.h"
 #include "tools/demo/demo_script.h"
 
 namespace demo {
@@ -31,12 +32,6 @@ using fixtures::Picture;
 
 constexpr int32_t kSceneLayer = 10, kBlackLayer = 11;
 constexpr int32_t kEffectForAnimation = 2;  // the chime's channel
-constexpr uint32_t kOpaque = 0xFF000000u;
-
-uint32_t Rgb(int32_t r, int32_t g, int32_t b) {
-  auto c = [](int32_t v) { return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
-  return c(r) << 16 | c(g) << 8 | c(b);
-}
 
 // The animation's night: a sky darkening upwards; the lantern a warm block
 // with a brighter core, moving right by 60 pixels a frame.

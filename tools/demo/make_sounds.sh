@@ -34,10 +34,10 @@ oggenc -Q -q 2 -s 103 -o "$out/SE01.OGG" "$tmp/chime.wav"
 
 # The system screens' sounds.
 blips=("TITLE01 0.12 pluck C6" "TITLE02 0.12 pluck G5" "TITLE03 0.05 sine E6")
-seed=104
+serial=104  # each file its own Ogg stream serial number, so the bytes are the same every build
 for b in "${blips[@]}"; do
   set -- $b
   sox -n -r 22050 -c 1 -b 16 "$tmp/$1.wav" synth "$2" "$3" "$4" fade q 0 "$2" 0.04 norm -9
-  oggenc -Q -q 2 -s "$seed" -o "$out/$1.OGG" "$tmp/$1.wav"
-  seed=$((seed + 1))
+  oggenc -Q -q 2 -s "$serial" -o "$out/$1.OGG" "$tmp/$1.wav"
+  serial=$((serial + 1))
 done
