@@ -89,7 +89,7 @@ cmp -s <(rows pause 340 480) <(rows first 340 480) && fail "pause: the window do
 # The whole run: the save sheet's save (slot 0) and the script's (slot 1)
 # hold what the option page set; the skip ended it long before --max-ms.
 play whole 30000
-values="30=2 31=1 32=60"
+values="40=2 41=1 42=60"
 "$CHECK" variables "$WORK/game/KOLVEN.SAV" 0 $values || fail "whole: slot 0 (the save sheet) lacks the option values"
 "$CHECK" variables "$WORK/game/KOLVEN.SAV" 1 $values || fail "whole: slot 1 (the script) lacks the option values"
 seconds=$(soxi -D "$WORK/whole.wav" 2>/dev/null || echo 999)

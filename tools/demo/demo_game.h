@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,7 +72,7 @@ bool AddMenus(ArchiveSets& sets);
 // check box (0 or 1) and a slider of kWavesPositions steps from 0 to
 // kWavesMaximum; OPTDEF gives them their start values.
 constexpr uint8_t kOptionPage = 0;
-constexpr int32_t kCallNameVariable = 30, kStarsVariable = 31, kWavesVariable = 32;
+constexpr int32_t kCallNameVariable = 40, kStarsVariable = 41, kWavesVariable = 42;
 constexpr int32_t kCallNameStart = 0, kStarsStart = 0, kWavesStart = 50;
 constexpr uint8_t kWavesPositions = 10;
 constexpr int32_t kWavesMaximum = 100;
@@ -116,6 +117,18 @@ constexpr int32_t kScreenSaveSlot = 1;
 // The first 79 bytes of the text shown last before the save screen's save.
 std::string ScreenSavedText();
 // --- (end of the title's block) ----------------------------------------------
+
+// No two of the demo's variables share a number (the title's click-area
+// answers would otherwise overwrite the option page's settings).
+constexpr bool AllDifferent(std::initializer_list<int32_t> numbers) {
+  for (const int32_t* a = numbers.begin(); a != numbers.end(); ++a)
+    for (const int32_t* b = a + 1; b != numbers.end(); ++b)
+      if (*a == *b) return false;
+  return true;
+}
+static_assert(AllDifferent({kRouteVariable, kChapterVariable, kSavedMark, kCallNameVariable, kStarsVariable,
+                            kWavesVariable, kTitleChoiceVariable, kTitleButtonVariable, kTitleAreasOn,
+                            kAnswerVariable, kResumedVariable}));
 
 // Writes the game folder: the archives of ArchiveSets (the sound archives
 // from the files of `media`, made by make_sounds.sh) and the setup file
