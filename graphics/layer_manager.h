@@ -152,9 +152,9 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   // Constant-weight blends of a 32-bit layer onto another (both 0..127),
   // weight 1..254.
   void BlendLayerRect(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer,
-                      int32_t dx, int32_t dy, int32_t weight);
+                      int32_t dx, int32_t dy, int32_t weight) override;
   void BlendLayerRectMasked(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer,
-                            int32_t dx, int32_t dy, int32_t weight);
+                            int32_t dx, int32_t dy, int32_t weight) override;
 
   // ---- Screen ---------------------------------------------------------------
   bool IsScreenVisible() const { return m_visible != 0; }
