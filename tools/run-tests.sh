@@ -55,9 +55,11 @@ if command -v ccache >/dev/null; then
   ccache --zero-stats >/dev/null
 fi
 
+# quiet COMMAND...: the command without its standard output.
+quiet() { "$@" >/dev/null; }
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 
-stage "configure asan" cmake -S . -B build/asan -G Ninja "${clang[@]}" -DVN_FUZZ=ON >/dev/null
+stage "configure asan" quiet cmake -S . -B build/asan -G Ninja "${clang[@]}" -DVN_FUZZ=ON
 stage "build asan" cmake --build build/asan -j "$jobs"
 ctest_asan() {
   (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -74,7 +76,7 @@ stage "tests: unit and threaded" ctest_asan -L '^(unit|threaded)$'
 stage "tests: end to end" ctest_asan -L '^e2e$'
 stage "tests: fuzz replays" ctest_asan -L '^fuzz$'
 
-stage "configure tsan" cmake -S . -B build/tsan -G Ninja "${clang[@]}" -DVN_TSAN=ON >/dev/null
+stage "configure tsan" quiet cmake -S . -B build/tsan -G Ninja "${clang[@]}" -DVN_TSAN=ON
 stage "build tsan" cmake --build build/tsan -j "$jobs" --target vn_threaded_tests
 stage "tests: threaded (tsan)" bash -c "cd build/tsan && TSAN_OPTIONS=halt_on_error=1 \
   ctest -j $jobs -L threaded --output-on-failure --timeout 600"
