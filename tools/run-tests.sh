@@ -48,8 +48,9 @@ if command -v ccache >/dev/null; then
   export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/vnengine-ccache}
   # Paths inside the tree are hashed relative to it, so another clone of the
   # same commit hits the same entries; the precompiled test header needs the
-  # sloppiness settings to be cached at all.
-  export CCACHE_BASEDIR=$top CCACHE_NOHASHDIR=1
+  # sloppiness settings to be cached at all, and is hashed by the checksum
+  # the build writes beside it (tests/CMakeLists.txt).
+  export CCACHE_BASEDIR=$top CCACHE_NOHASHDIR=1 CCACHE_PCH_EXTSUM=1
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
   ccache --zero-stats >/dev/null
