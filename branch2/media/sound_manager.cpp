@@ -166,6 +166,12 @@ bool CSoundManager::FadeInChannel(int32_t ch, uint32_t ms) {
   return true;
 }
 
+void CSoundManager::Play(int32_t ch, uint8_t loop, uint8_t wait) {
+  const bool rising = Valid(ch) && channels_[static_cast<size_t>(ch)].fading_in;
+  engine::CSoundManager::Play(ch, loop, wait);
+  if (rising) channels_[static_cast<size_t>(ch)].fading_in = 1;
+}
+
 void CSoundManager::SetBgmMute(uint8_t mute) {
   if (stream_) stream_->SetMute(mute);
   music_mute_ = mute;

@@ -34,7 +34,8 @@ class CSoundManager : public engine::CSoundManager {
   // The stream's PCM length from its header (refused above
   // engine::kMaxDecodedSoundBytes) becomes the buffer, decoded into it as
   // far as the buffer reaches; a stream shorter than its header leaves
-  // silence at the end. False, with the channel empty, on any failure.
+  // silence at the end. False when it is not one (the channel left as it
+  // was) or fails to decode (the channel left empty).
   bool LoadOggChannel(int32_t ch, const uint8_t* data, uint32_t size) override;
 
   // Milliseconds played on the channel's current buffer; 0 for channel 33,
@@ -53,6 +54,9 @@ class CSoundManager : public engine::CSoundManager {
   bool FadeInChannel(int32_t ch, uint32_t ms);
   using engine::CSoundManager::FadeInChannel;
   bool PrepareFadeIn(int32_t ch, uint32_t ms) override { return FadeInChannel(ch, ms); }
+  // As KOLVEN's, except that a fade-in FadeInChannel prepared goes on: the
+  // channel rises from silence as it plays.
+  void Play(int32_t ch, uint8_t loop, uint8_t wait) override;
   // Tells the stream player and keeps the mute byte; nothing is applied again here.
   void SetBgmMute(uint8_t mute) override;
 
