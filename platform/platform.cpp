@@ -66,7 +66,7 @@ bool Platform::SetCurrentThreadPriority(int32_t level) {
 
 bool Platform::PointerInClient() {
   PumpEvents();
-  return input_.pointer_in_window && kScreenRect.Contains(input_.pointer);
+  return input_.PointerInClient();
 }
 
 }  // namespace plat
