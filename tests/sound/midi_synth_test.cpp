@@ -79,7 +79,7 @@ TEST_F(MidiSynthesis, ASilentSynthesizerRestsOnARealTimeOutputAndTheNextNoteWake
     device.Render(block.data(), 4410);
     out->ShortMessage(0x004080);
     double e = 0;
-    for (size_t i = 0; i < block.size(); i += 2) e += double{block[i]} * block[i];
+    for (size_t i = 0; i < block.size(); i += 2) e += static_cast<double>(block[i]) * block[i];
     return e / 4410;
   };
   plat::AudioDevice live;
