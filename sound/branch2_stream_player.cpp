@@ -85,6 +85,10 @@ void CStreamPlayer::Play(uint32_t fade_ms, uint8_t loop) {
   });
 }
 
+bool CStreamPlayer::MayStopByItself() {
+  return Locked([&] { return core_.fade_state != CStreamCore::kFadeNone; });
+}
+
 void CStreamPlayer::FadeOut(uint32_t fade_ms) {
   Locked([&] {
     if (fade_ms == 0) {

@@ -49,6 +49,8 @@ class CStreamPlayer : public engine::CStreamDriver {
   void FadeOut(uint32_t fade_ms) override;
   // Muting silences both slots; their kept volumes come back on unmuting.
   void SetMute(uint8_t mute) override;
+  // Only a fade ends by itself: a track that does not loop plays silence on.
+  bool MayStopByItself() override;
   // No position is followed.
   uint32_t GetPositionMs() override { return 0; }
 

@@ -27,6 +27,10 @@ bool CStreamDriver::IsPlaying() {
   return Locked([&] { return core_.IsSlotPlaying(0) || core_.IsSlotPlaying(1); });
 }
 
+bool CStreamDriver::MayStopByItself() {
+  return Locked([&] { return core_.MayStopByItself(); });
+}
+
 uint8_t CStreamDriver::CurrentSlot() {
   std::lock_guard<std::mutex> l(core_.mutex());
   return core_.current;

@@ -48,6 +48,8 @@ class IStreamPlayer {
   // muted), unless a fade runs.
   virtual void ReapplyVolume() = 0;
   virtual bool IsPlaying() = 0;
+  // The music may stop without being told (its track ends, or it fades).
+  virtual bool MayStopByItself() = 0;
   // The current track's play position in ms (0 for a driver that does not follow it).
   virtual uint32_t GetPositionMs() = 0;
 
@@ -71,6 +73,7 @@ class CStreamDriver : public IStreamPlayer {
   void ReapplyVolume() override;
   // Either slot plays.
   bool IsPlaying() override;
+  bool MayStopByItself() override;
 
   uint8_t CurrentSlot() override;
   int32_t SlotVolume(int slot) override;
