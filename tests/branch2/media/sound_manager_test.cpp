@@ -6,8 +6,8 @@
 #include "fixtures/sound_files.h"
 #include "fixtures/tools.h"
 #include "fixtures/wave_writer.h"
-#include "ogg_pages.h"
 #include "fixtures/archive_writer.h"
+#include "fixtures/ogg_writer.h"
 #include "sound/ogg_memory_decoder.h"
 #include "sound/read_stream.h"
 #include "sound/sound_system.h"
@@ -18,6 +18,8 @@ namespace branch2::testing {
 namespace {
 
 using engine::testing::Scaled;
+using fixtures::LastGranule;
+using fixtures::WithLastGranule;
 
 class SoundManager : public engine::testing::SoundFixture {
  protected:
