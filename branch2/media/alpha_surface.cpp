@@ -191,6 +191,9 @@ void CAlphaSurface::BlendAlpha(int32_t x, int32_t y, int32_t width, int32_t heig
   const int32_t w = std::min(r.Width(), source.m_alphaWidth - r.left);
   const int32_t h = std::min(r.Height(), source.m_alphaHeight - r.top);
   if (w <= 0 || h <= 0) return;
+  // The shared kernel blends the fourth byte with the colour in every form,
+  // plain and SIMD alike; no form leaves it unchanged, so a blend gives the
+  // same pixels whichever form the machine runs (nothing shown reads it).
   const PixelPlane d = ColorPlane(), s = source.ColorPlane(), a = source.AlphaPlane();
   Kernels().blend_alpha(d.At32(p.x, p.y), d.stride, s.At32(r.left, r.top), s.stride, a.Row(r.top) + r.left, a.stride,
                         w, h);
