@@ -25,6 +25,8 @@ struct ProgramProfile {
   int32_t bgm_mixer_line = 1;
 
   static ProgramProfile Kolven();
+  // The second branch's program (its constants as far as its parts use them).
+  static ProgramProfile Mastov();
 };
 
 }  // namespace engine
