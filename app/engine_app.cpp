@@ -1,5 +1,6 @@
 #include "app/engine_app.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,6 +22,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kWarning = "警告";
+
+// The longest sleep of the idle loop: every wake source is known (input and
+// window events on the display connection, posted messages, the parts' own
+// due times), and this bounds the delay of anything that would change
+// without telling all the same.
+constexpr uint32_t kLongestIdleWaitMs = 1000;
 
 }  // namespace
 
@@ -278,11 +285,7 @@ int32_t CEngineApp::OnIdle(int32_t count) {
   CMainWnd* w = main_wnd_.get();
   if (!w) return 0;
   if (!w->IsActive()) {
-    uint32_t now = clock.Now();
-    m_frameBase = now - (now - m_frameBase) % 17;
-    m_slowBase = now - (now - m_slowBase) % 50;
-    a.m_pausedTime += now - a.m_idleClock;
-    a.m_idleClock = now;
+    FollowInactiveTime(clock.Now());
     return 1;
   }
   a.m_idleClock = clock.Now();
@@ -355,8 +358,34 @@ int32_t CEngineApp::OnIdle(int32_t count) {
   return 1;
 }
 
+void CEngineApp::FollowInactiveTime(uint32_t now) {
+  AppState& a = ctx_.app;
+  m_frameBase = now - (now - m_frameBase) % 17;
+  m_slowBase = now - (now - m_slowBase) % 50;
+  a.m_pausedTime += now - a.m_idleClock;
+  a.m_idleClock = now;
+}
+
+uint32_t CEngineApp::IdleWaitMs() {
+  CMainWnd* w = main_wnd_.get();
+  if (!w || g_scriptEnded) return 1;
+  const uint32_t now = platform_.clock().Now();
+  uint32_t due = kLongestIdleWaitMs;
+  if (w->IsActive()) {
+    due = std::min(due, w->IdleDue(now));
+    // The moment of the pointer check's next step, as FrameTick tests it (strictly after).
+    if (w->PointerCheckHasWork()) due = std::min(due, IdleDueAt(now, m_frameBase + 18));
+  }
+  if (options_.max_ms) due = std::min(due, IdleDueAt(now, start_time_ + options_.max_ms));
+  return std::max<uint32_t>(due, 1);
+}
+
 bool CEngineApp::RunOnce() {
   if (loop_ended_) return false;
+  // After a long sleep of an inactive window the time slept is paused time
+  // up to this moment, before an activation among the messages ends it.
+  if (slept_ && main_wnd_ && !main_wnd_->IsActive() && !g_scriptEnded) FollowInactiveTime(platform_.clock().Now());
+  slept_ = false;
   platform_.PumpEvents();
   plat::Message m;
   while (platform_.TakeMessage(m)) {
@@ -370,8 +399,10 @@ bool CEngineApp::RunOnce() {
   if (CheckTimeLimit() || CheckQuitSignal()) return true;
   int32_t more = OnIdle(idle_count_++);
   if (!more || idle_found_nothing_) {
-    // Nothing is ready: give the processor up until the next millisecond.
-    platform_.WaitForEvents(1);
+    // Nothing is ready: give the processor up until the next thing is due.
+    const uint32_t wait = more && !platform_.IsHeadless() ? IdleWaitMs() : 1;
+    slept_ = wait > 1;
+    platform_.WaitForEvents(wait);
   } else if (platform_.IsHeadless() && ++busy_idles_ % 16 == 0) {
     // Headless time moves only when the engine waits; a scenario that never
     // waits still sees its clock go on.

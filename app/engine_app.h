@@ -50,8 +50,15 @@ class CEngineApp {
   // Start-up, the message loop, shut-down. Returns the process's exit status.
   int32_t Run();
   // Dispatches waiting messages, then one idle call (one turn of the loop).
+  // After an idle call that found nothing to run the loop sleeps until a
+  // message comes or IdleWaitMs has passed; under virtual time it moves on
+  // 1 ms, as it always has, so a headless run keeps its frames and sound.
   // False once the loop has ended.
   bool RunOnce();
+  // How long the loop may sleep now, 1 ms to a second: until the soonest of
+  // what the main window's parts have due, the pointer check's next 17 ms
+  // step when it has something to let go, and the --max-ms limit.
+  uint32_t IdleWaitMs();
   // A nested loop for a modal box or dialog drawn by the engine: messages go
   // to `handle`, the idle processing does not run, until `done` says so or
   // the program is told to quit (then false; the quit stays queued).
@@ -124,6 +131,13 @@ class CEngineApp {
   std::vector<uint32_t> frame_at_limit_;
   int32_t idle_count_ = 0;
   uint32_t busy_idles_ = 0;
+  // The last wait of the loop was longer than a millisecond.
+  bool slept_ = false;
+
+ private:
+  // The inactive window's share of the idle call: the cadences keep their
+  // phase and the time since the last call counts as paused.
+  void FollowInactiveTime(uint32_t now);
 };
 
 }  // namespace engine

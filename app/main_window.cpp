@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/engine_app.h"
@@ -981,6 +982,30 @@ void CMainWnd::SlowTick(uint32_t now) {
     if (m_screens) m_screens->Step(ctx_.app.GameClock());
     if (m_layers) m_layers->UpdateMessageWindows();
   }
+}
+
+uint32_t CMainWnd::IdleDue(uint32_t now) {
+  if (!IsShownNotMinimized()) return kIdleNothingDue;
+  if (m_musicStopPending == 1 || !m_screenCursorDone || (m_movie && m_movie->State() == 1)) return kIdleEveryCall;
+  uint32_t due = kIdleNothingDue;
+  // The message windows and screens run on the game clock, which moves with
+  // the clock while the window is active.
+  if (m_layers) due = std::min(due, m_layers->IdleDue(now - ctx_.app.m_pausedTime));
+  if (ISoundManager* s = sound()) due = std::min(due, s->IdleDue());
+  if (m_screens) due = std::min(due, m_screens->IdleDue());
+  if (m_script) due = std::min(due, m_script->IdleDue(now));
+  return due;
+}
+
+bool CMainWnd::PointerCheckHasWork() const {
+  if (!IsShownNotMinimized() || ctx_.platform->input().PointerInClient()) return false;
+  auto any = [](const CKeyboardState::Bits& b) {
+    for (uint32_t w : b)
+      if (w) return true;
+    return false;
+  };
+  const CKeyboardState* kb = ctx_.keyboard;
+  return m_buttonDown[0] || m_buttonDown[1] || m_buttonDown[2] || (kb && (any(kb->m_down) || any(kb->m_up)));
 }
 
 bool CMainWnd::CheckVoiceEnd() {

@@ -172,6 +172,16 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   bool CheckVoiceEnd();
   void UpdateWaitCursor();
   void FinishScriptInstruction();
+  // When the slow update and the script next have something to do with no
+  // input or message meanwhile, in ms from `now` (see kIdleEveryCall): each
+  // engine object answers for its own part; a pending music stop, the
+  // screen cursor to restore and a playing movie need every call. Nothing
+  // is due while the window is hidden or minimised.
+  virtual uint32_t IdleDue(uint32_t now);
+  // The pointer check would let go of something: the pointer is outside the
+  // client area (as of the last look at the devices) with a mouse button
+  // byte or a key of the down or up set still set.
+  bool PointerCheckHasWork() const;
   bool IsActive() const { return m_active != 0; }
 
   // What the panels ask through MainWindowHost: a mouse button (0 left,

@@ -8,7 +8,7 @@
 #  - CPU while the demo waits on a click, on the title's click areas and
 #    then on the story's first page (its music playing, the wait cursor
 #    turning): CPU seconds per wall second over SECONDS each (goal under
-#    0.05, 5% of one core);
+#    0.01, 1% of one core);
 #  - resident memory at that point and its peak (goal under 150 MB);
 #  - the slowest step of the transitions shown until then: each step's own
 #    work, from the clock poll that let it run to the end of its present on

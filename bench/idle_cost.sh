@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Idle cost: runs KOLVEN with the real clock under Xvfb on a game whose
 # scenario waits for a click, for 10 seconds, and prints the CPU seconds it
-# used per wall second. The goal is under 0.05 (5% of one core).
+# used per wall second. The goal is under 0.01 (1% of one core).
 #   bench/idle_cost.sh PATH/TO/kolven [SECONDS]
 set -euo pipefail
 PROG="$1"

@@ -6,6 +6,20 @@
 
 namespace engine {
 
+// How soon a part's idle work has something to do again when neither input
+// nor a message comes meanwhile, in ms from the moment asked: the loop sleeps
+// until the soonest part is due. kIdleEveryCall: the next idle call already
+// (something moves, or the part polls what no message reports);
+// kIdleNothingDue: only input or a message can give it work.
+constexpr uint32_t kIdleEveryCall = 0;
+constexpr uint32_t kIdleNothingDue = 0xFFFFFFFFu;
+
+// The ms from `now` until `at` (wrap-safe); kIdleEveryCall once it has come.
+inline uint32_t IdleDueAt(uint32_t now, uint32_t at) {
+  const int32_t left = static_cast<int32_t>(at - now);
+  return left > 0 ? static_cast<uint32_t>(left) : kIdleEveryCall;
+}
+
 class IScriptIdle {
  public:
   virtual ~IScriptIdle() = default;
@@ -27,6 +41,9 @@ class IScriptIdle {
   virtual void SetChannelState(int32_t channel, uint8_t state) = 0;
   virtual uint8_t GetVoiceState() = 0;
   virtual void SetVoiceState(uint8_t state) = 0;
+  // When ResumeWait may answer otherwise without input (see kIdleEveryCall).
+  // The wait of an instruction that another part ends is that part's to time.
+  virtual uint32_t IdleDue(uint32_t now) { return kIdleEveryCall; }
 };
 
 class ISoundIdle {
@@ -35,6 +52,9 @@ class ISoundIdle {
   virtual void UpdateFades(uint32_t now) = 0;
   virtual bool IsChannelPlaying(int32_t channel) = 0;
   virtual void StopChannel(int32_t channel, bool release) = 0;
+  // When UpdateFades has a step to make or a playing channel may stop by
+  // itself, so that its end is seen at once (see kIdleEveryCall).
+  virtual uint32_t IdleDue() { return kIdleEveryCall; }
 };
 
 class ILayerIdle {
@@ -47,6 +67,9 @@ class ILayerIdle {
   virtual bool RunGsf(uint32_t now) = 0;
   virtual void UpdateMessageWindows() = 0;
   virtual bool IsMessageWindowWaitingForClick() = 0;
+  // When the animation, the scroll or shake, or the message windows next
+  // have a step to make; `game_clock` is the game clock of this moment.
+  virtual uint32_t IdleDue(uint32_t game_clock) { return kIdleEveryCall; }
 };
 
 class IScreenIdle {
@@ -55,6 +78,8 @@ class IScreenIdle {
   virtual bool IsAnyScreenOpen() = 0;
   virtual void RestoreTopScreenCursor() = 0;
   virtual void Step(uint32_t game_clock) = 0;
+  // When Step next has something to do (see kIdleEveryCall).
+  virtual uint32_t IdleDue() { return kIdleEveryCall; }
 };
 
 class IMidiIdle {

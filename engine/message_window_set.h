@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/idle_services.h"
 #include "engine/message_window_service.h"
 #include "platform/types.h"
 
@@ -35,6 +36,9 @@ class IMessageWindowSet : public IMessageWindowService {
   // (hidden), else 0.
   virtual int32_t WindowsState() = 0;
   virtual void UpdateAll() = 0;
+  // When UpdateAll next has something to do with no input meanwhile (the
+  // game clock now; see kIdleEveryCall).
+  virtual uint32_t IdleDue(uint32_t game_clock) { return kIdleEveryCall; }
   // Some window waits for a click.
   virtual bool IsAnyInClickWait() = 0;
 

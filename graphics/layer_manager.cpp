@@ -546,6 +546,11 @@ void CLayerManager::UpdateMessageWindows() {
   if (m_messageWindows) m_messageWindows->UpdateAll();
 }
 
+uint32_t CLayerManager::IdleDue(uint32_t game_clock) {
+  if (IsGsfPlaying() || m_mode == 2 || m_mode == 3) return kIdleEveryCall;
+  return m_messageWindows ? m_messageWindows->IdleDue(game_clock) : kIdleNothingDue;
+}
+
 bool CLayerManager::IsMessageWindowWaitingForClick() {
   return m_messageWindows && m_messageWindows->IsAnyInClickWait();
 }

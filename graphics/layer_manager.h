@@ -185,6 +185,9 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   bool RunGsf(uint32_t now) override;
   bool IsGsfPlaying() override { return m_gsf && m_gsf->IsPlaying(); }
   void UpdateScrollAndShake(uint32_t now) override;
+  // Every call while the frame animation plays or the scroll view or shake
+  // runs, else the message windows' own time.
+  uint32_t IdleDue(uint32_t game_clock) override;
   // 1 clears the mode, 2 also the scroll view, 3 also the shake, 255 all three.
   void ResetMode(uint8_t what) override;
 

@@ -182,6 +182,11 @@ class AudioDevice {
 
   void AddSource(AudioSource* source);
   void RemoveSource(AudioSource* source);
+  // The output plays as the time goes (a sound card): a source may skip
+  // work whose result it knows is silence. A capture that keeps every frame
+  // for the record (the headless output) answers false, so what it keeps
+  // does not depend on such shortcuts.
+  virtual bool PlaysInRealTime() const { return true; }
 
   // Mixes `frames` output frames into `out` (16-bit, OutputChannels() per
   // frame). `fired`, when given, receives the events signalled meanwhile.

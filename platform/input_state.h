@@ -44,6 +44,8 @@ class InputState {
   // over the window at all.
   Point pointer;
   bool pointer_in_window = false;
+  // Over the window and inside its 640x480 client area.
+  bool PointerInClient() const { return pointer_in_window && kScreenRect.Contains(pointer); }
 
  private:
   std::array<std::atomic<bool>, 256> live_{};

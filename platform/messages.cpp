@@ -1,6 +1,7 @@
 #include "platform/messages.h"
 
 #include <chrono>
+#include <utility>
 
 namespace plat {
 
@@ -8,8 +9,14 @@ void MessageQueue::Post(const Message& m) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     q_.push_back(m);
+    if (wake_) wake_();
   }
   cv_.notify_one();
+}
+
+void MessageQueue::SetWakeHook(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(mu_);
+  wake_ = std::move(hook);
 }
 
 bool MessageQueue::Take(Message& out) {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -55,11 +56,16 @@ class MessageQueue {
   // Waits up to `ms` real milliseconds for a message to arrive.
   void WaitReal(uint32_t ms);
   void Clear();
+  // Called by every Post once the message is queued (with the queue's lock
+  // held, so it must not post): wakes a wait that does not watch this queue
+  // (the desktop backend sleeps on the display connection). Null for none.
+  void SetWakeHook(std::function<void()> hook);
 
  private:
   mutable std::mutex mu_;
   std::condition_variable cv_;
   std::deque<Message> q_;
+  std::function<void()> wake_;
 };
 
 }  // namespace plat

@@ -20,6 +20,12 @@ const char* const kFontPlaces[] = {
 // FluidSynth's own gain at a full synthesizer line.
 constexpr float kBaseGain = 0.6f;
 
+// A second of output in which the synthesizer had no voice and added
+// nothing to the mix: its reverb and chorus have died away below the
+// output's least step, so it rests until the next message (on an output
+// that plays in real time; a capture keeps every frame as rendered).
+constexpr uint32_t kRestAfterSeconds = 1;
+
 std::atomic<int> g_loads{0};
 
 class SynthOut final : public MidiOut {
@@ -56,7 +62,7 @@ bool g_tried = false;
   X(fluid_synth_noteon) X(fluid_synth_noteoff) X(fluid_synth_key_pressure) X(fluid_synth_cc)              \
   X(fluid_synth_program_change) X(fluid_synth_channel_pressure) X(fluid_synth_pitch_bend)                 \
   X(fluid_synth_system_reset) X(fluid_synth_sysex) X(fluid_synth_all_notes_off) X(fluid_synth_set_gain)   \
-  X(fluid_synth_set_sample_rate) X(fluid_synth_write_float)
+  X(fluid_synth_set_sample_rate) X(fluid_synth_write_float) X(fluid_synth_get_active_voice_count)
 
 struct FluidApi {
 #define VN_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
@@ -173,6 +179,7 @@ void MidiSynth::Attach(AudioDevice* device) {
   if (device_ == device) return;
   if (device_) device_->RemoveSource(this);
   device_ = device;
+  may_rest_.store(device_ && device_->PlaysInRealTime(), std::memory_order_release);
   if (device_) device_->AddSource(this);
 }
 
@@ -192,6 +199,7 @@ std::unique_ptr<MidiOut> MidiSynth::Open() { return std::make_unique<SynthOut>(*
 
 void MidiSynth::ShortMessage(uint32_t m) {
   if (!Ready()) return;
+  messages_.fetch_add(1, std::memory_order_acq_rel);
   fluid_synth_t* s = fluid_->synth;
   uint8_t status = static_cast<uint8_t>(m);
   int ch = status & 0x0F;
@@ -213,6 +221,7 @@ void MidiSynth::ShortMessage(uint32_t m) {
 
 void MidiSynth::LongMessage(const uint8_t* data, size_t size) {
   if (size < 2 || data[0] != 0xF0 || !Ready()) return;
+  messages_.fetch_add(1, std::memory_order_acq_rel);
   size_t n = size - 1;
   if (data[size - 1] == 0xF7) --n;
   g_fl.fluid_synth_sysex(fluid_->synth, reinterpret_cast<const char*>(data + 1), static_cast<int>(n), nullptr, nullptr,
@@ -221,6 +230,7 @@ void MidiSynth::LongMessage(const uint8_t* data, size_t size) {
 
 void MidiSynth::Reset() {
   if (!Ready()) return;
+  messages_.fetch_add(1, std::memory_order_acq_rel);
   g_fl.fluid_synth_all_notes_off(fluid_->synth, -1);
   for (int ch = 0; ch < 16; ++ch) g_fl.fluid_synth_cc(fluid_->synth, ch, 64, 0);
 }
@@ -233,18 +243,36 @@ void MidiSynth::MixInto(int32_t* mix, size_t frames, uint32_t rate, uint16_t cha
     rate_ = static_cast<float>(rate);
     g_fl.fluid_synth_set_sample_rate(fluid_->synth, rate_);
   }
+  // Rendering silence costs as much as rendering notes: once it has been
+  // silent a while, the synthesizer is not asked for its zeros until the
+  // next message.
+  const uint32_t messages = messages_.load(std::memory_order_acquire);
+  if (messages != messages_seen_) {
+    messages_seen_ = messages;
+    silent_frames_ = 0;
+  }
+  const bool rest = may_rest_.load(std::memory_order_acquire) && silent_frames_ >= kRestAfterSeconds * rate;
+  resting_.store(rest, std::memory_order_release);
+  if (rest) return;
   left_.resize(frames);
   right_.resize(frames);
   g_fl.fluid_synth_write_float(fluid_->synth, static_cast<int>(frames), left_.data(), 0, 1, right_.data(), 0, 1);
   auto to16 = [](float x) { return static_cast<int32_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f)); };
+  bool heard = false;
   for (size_t i = 0; i < frames; ++i) {
+    const int32_t l = to16(left_[i]), r = to16(right_[i]);
+    heard = heard || l || r;
     if (channels == 2) {
-      mix[2 * i] += to16(left_[i]);
-      mix[2 * i + 1] += to16(right_[i]);
+      mix[2 * i] += l;
+      mix[2 * i + 1] += r;
     } else {
-      mix[i] += (to16(left_[i]) + to16(right_[i])) / 2;
+      mix[i] += (l + r) / 2;
     }
   }
+  if (heard || g_fl.fluid_synth_get_active_voice_count(fluid_->synth) > 0)
+    silent_frames_ = 0;
+  else
+    silent_frames_ += static_cast<uint32_t>(frames);
 }
 
 }  // namespace plat

@@ -45,6 +45,9 @@ class MidiSynth final : public AudioSource {
   void Reset();
 
   void MixInto(int32_t* mix, size_t frames, uint32_t rate, uint16_t channels) override;
+  // The output's last block found it at rest: silent a second with no
+  // voice, not rendered until the next message (tests).
+  bool IsResting() const { return resting_.load(std::memory_order_acquire); }
   void Detached(AudioDevice* device) override;
 
  private:
@@ -67,6 +70,13 @@ class MidiSynth final : public AudioSource {
   AudioDevice* device_ = nullptr;
   float rate_ = 0;
   std::vector<float> left_, right_;
+  // Messages given so far; the output's thread keeps the count it last saw
+  // and how many frames since then were silent with no voice sounding.
+  std::atomic<uint32_t> messages_{0};
+  uint32_t messages_seen_ = 0;
+  uint32_t silent_frames_ = 0;
+  std::atomic<bool> resting_{false};
+  std::atomic<bool> may_rest_{false};  // the attached output plays in real time
 };
 
 }  // namespace plat

@@ -109,7 +109,7 @@ int32_t Platform::ShowMessageBox(std::string_view text, std::string_view caption
 
 bool Platform::PointerInClient() {
   PumpEvents();
-  return input_.pointer_in_window && kScreenRect.Contains(input_.pointer);
+  return input_.PointerInClient();
 }
 
 }  // namespace plat

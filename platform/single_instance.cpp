@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -87,22 +88,26 @@ SingleInstance::Result SingleInstance::Acquire(std::string_view title, MessageQu
   socklen_t len = FillAddress(socket_path_, addr);
   if (queue_) {
     int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(s, 4) == 0) {
+    int stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (s >= 0 && stop >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(s, 4) == 0) {
       listen_fd_ = s;
+      stop_fd_ = stop;
       stop_ = false;
       listener_ = std::thread([this] { Listen(); });
-    } else if (s >= 0) {
-      ::close(s);
+    } else {
+      if (s >= 0) ::close(s);
+      if (stop >= 0) ::close(stop);
     }
   }
   return Result::kFirst;
 }
 
 void SingleInstance::Listen() {
+  // Asleep until a request comes or Release signals the stop.
   while (!stop_.load()) {
-    pollfd p{listen_fd_, POLLIN, 0};
-    int r = ::poll(&p, 1, 50);
-    if (r <= 0) continue;
+    pollfd p[2] = {{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+    int r = ::poll(p, 2, -1);
+    if (r <= 0 || !(p[0].revents & POLLIN)) continue;
     int c = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (c < 0) continue;
     ucred cred{};
@@ -119,7 +124,15 @@ void SingleInstance::Listen() {
 
 void SingleInstance::Release() {
   stop_ = true;
+  if (stop_fd_ >= 0) {
+    const uint64_t one = 1;
+    (void)!::write(stop_fd_, &one, sizeof one);
+  }
   if (listener_.joinable()) listener_.join();
+  if (stop_fd_ >= 0) {
+    ::close(stop_fd_);
+    stop_fd_ = -1;
+  }
   if (listen_fd_ >= 0) {
     ::close(listen_fd_);
     listen_fd_ = -1;

@@ -36,6 +36,7 @@ class SingleInstance {
 
   int lock_fd_ = -1;
   int listen_fd_ = -1;
+  int stop_fd_ = -1;  // signalled by Release: the listener's sleep ends
   std::filesystem::path socket_path_;  // the lock file, which names the raise socket
   MessageQueue* queue_ = nullptr;
   std::atomic<bool> stop_{false};

@@ -130,6 +130,13 @@ bool CScreenManager::OnFrame(uint32_t time) {
   return false;
 }
 
+uint32_t CScreenManager::IdleDue() {
+  if (m_depth >= 0 || m_joystickPresent) return kIdleEveryCall;
+  for (uint8_t mark : m_soundMarks)
+    if (mark) return kIdleEveryCall;
+  return kIdleNothingDue;
+}
+
 void CScreenManager::AfterLastClose() {
   if (m_host) m_host->ClearScriptInputState();
   plat::Message move{plat::MsgKind::kMouseMove};

@@ -90,6 +90,9 @@ class CScreenManager : public IScreenManager {
   bool IsAnyScreenOpen() override { return IsAnyOpen(); }
   void RestoreTopScreenCursor() override;
   void Step(uint32_t game_clock) override { OnFrame(game_clock); }
+  // Every call while a screen is open, the joystick is polled or a system
+  // sound waits to be released at its end; else nothing.
+  uint32_t IdleDue() override;
 
   std::array<int32_t, kScreens> m_stack{};
   int32_t m_depth = -1;

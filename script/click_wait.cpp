@@ -194,6 +194,24 @@ bool ScriptCore::ClickWaitStep(uint32_t now) {
   }
 }
 
+uint32_t ScriptCore::ClickWaitDue(uint32_t now) const {
+  if (m_links.host && m_links.host->GetMessageWindowsState() == 2) return kIdleNothingDue;
+  switch (m_state) {
+    case kStateClickPlain:
+      return kIdleNothingDue;
+    case kStateClickSkippable:
+      return IsSkipOrAutoActive() || m_autoMode == 1 ? kIdleEveryCall : kIdleNothingDue;
+    case kStateClickAuto:
+      if (!m_autoMode || IsSkipOrAutoActive()) return kIdleEveryCall;
+      // The delay starts once the button that is down comes up.
+      if (m_waitInputArmed) return m_links.host && m_links.host->IsButtonDown() ? kIdleNothingDue : kIdleEveryCall;
+      return IdleDueAt(now, m_waitUntil);
+    default:
+      // The voice wait follows the voice channel, which no message reports.
+      return kIdleEveryCall;
+  }
+}
+
 bool ScriptCore::SkippableWaitStep(uint32_t now) {
   if (IsSkipOrAutoActive()) return FinishWithCursor(m_cursorSkip);
   if (m_autoMode == 1) {

@@ -89,6 +89,26 @@ uint32_t CScriptContext::ResumeWait(uint32_t now) {
   }
 }
 
+uint32_t CScriptContext::IdleDue(uint32_t now) {
+  IScriptHost* host = m_links.host;
+  if (host && host->IsMidiFading()) return kIdleEveryCall;
+  if (host && host->IsSystemScreenOpen()) return kIdleNothingDue;
+  switch (m_state) {
+    case kStateTimerWait:
+      return IdleDueAt(now, m_waitUntil);
+    case kStateClickSkippable:
+    case kStateClickVoice:
+    case kStateClickAuto:
+    case kStateClickPlain:
+      return ClickWaitDue(now);
+    case kStateStartPending:
+    case kStateReady:
+      return kIdleEveryCall;
+    default:
+      return kIdleNothingDue;
+  }
+}
+
 uint32_t CScriptContext::Step() {
   if (m_stopped) return 0;
   IScriptHost* host = m_links.host;

@@ -34,6 +34,10 @@ class CScriptContext : public ScriptContextBase {
   // call loads the start scenario (its first instruction runs in the same
   // idle call).
   uint32_t ResumeWait(uint32_t now) override;
+  // The timer wait's end, the click waits' own times; every call while the
+  // MIDI fade runs (its end is polled) or an instruction is ready; nothing
+  // for the waits other parts end, nor while a system screen holds the script.
+  uint32_t IdleDue(uint32_t now) override;
   // Executes at most one instruction; 0 once the script has ended or was
   // stopped. An instruction whose length does not fit the code stops the
   // script with "このシナリオは実行できません。".

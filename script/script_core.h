@@ -193,6 +193,10 @@ class ScriptCore {
   void StartAutoDelay(uint32_t now);
   // One resumption of the click wait in m_state; true when it ended.
   bool ClickWaitStep(uint32_t now);
+  // When ClickWaitStep may end the wait without input (an idle due time):
+  // the automatic-reading delay's end; every call while the voice's end or
+  // a running skip is to be seen; else only input ends it.
+  uint32_t ClickWaitDue(uint32_t now) const;
 
   // --- Save slots and persistent records (script/save_slots.cpp) ------------
   // The layout of this program's save file.

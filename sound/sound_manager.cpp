@@ -411,6 +411,21 @@ bool CSoundManager::IsChannelPlaying(int32_t ch) {
   return b && (b->GetStatus() & plat::kStatusPlaying);
 }
 
+uint32_t CSoundManager::IdleDue() {
+  for (int32_t ch = 0; ch < kSoundChannels; ++ch) {
+    const Channel& c = channels_[static_cast<size_t>(ch)];
+    if (c.fading_out || c.fading_in) return kIdleEveryCall;
+    if (ch == kMusicChannel) {
+      if (stream_ && stream_->MayStopByItself()) return kIdleEveryCall;
+      continue;
+    }
+    plat::SoundBuffer* b = CurrentBuffer(ch);
+    const uint32_t status = b ? b->GetStatus() : 0;
+    if ((status & plat::kStatusPlaying) && !(status & plat::kStatusLooping)) return kIdleEveryCall;
+  }
+  return kIdleNothingDue;
+}
+
 bool CSoundManager::IsAnyChannelPlaying() {
   for (int32_t ch = 0; ch < kSoundChannels; ++ch) {
     if (IsChannelPlaying(ch)) return true;

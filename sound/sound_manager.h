@@ -92,6 +92,9 @@ class CSoundManager : public ISoundManager, public IStreamFileOpener {
   void SetBgmMute(uint8_t mute) override;
   void SetVoiceMute(uint8_t mute);
   bool IsChannelPlaying(int32_t ch) override;
+  // Every call while a channel fades or plays a sound that ends by itself
+  // (not looping; the music when its track ends or it fades), else nothing.
+  uint32_t IdleDue() override;
   bool IsAnyChannelPlaying() override;
   bool IsWaitSoundPlaying() override;
   uint32_t GetChannelPositionMs(int32_t ch) override;

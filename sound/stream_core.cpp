@@ -453,6 +453,15 @@ uint32_t CStreamCore::StepPosition() {
   return any ? kPositionStepMs : plat::kWaitForever;
 }
 
+bool CStreamCore::MayStopByItself() const {
+  if (fade_state != kFadeNone) return true;
+  for (int s = 0; s < kSlots; ++s) {
+    const StreamSlot& sl = slot(s);
+    if (IsSlotPlaying(s) && (!sl.loop || sl.ended)) return true;
+  }
+  return false;
+}
+
 int CStreamCore::PlayingSlot() const {
   if (IsSlotPlaying(current)) return current;
   if (IsSlotPlaying(other)) return other;

@@ -171,6 +171,9 @@ class CStreamCore {
   // ended once the cursor has passed its last byte; returns the next wait
   // (kPositionStepMs while a slot plays, else plat::kWaitForever).
   uint32_t StepPosition();
+  // A slot plays that will stop without being told: a fade runs, or a
+  // playing track does not loop or its data has ended.
+  bool MayStopByItself() const;
   // The playing slot (the current one, else the other), or -1.
   int PlayingSlot() const;
   // The play position of the playing slot in ms; a play just started gives 1.

@@ -118,6 +118,10 @@ bool CStreamPlayer::IsPlaying() {
   return Locked([&] { return core_.IsSlotPlaying(0) || core_.IsSlotPlaying(1); });
 }
 
+bool CStreamPlayer::MayStopByItself() {
+  return Locked([&] { return core_.MayStopByItself(); });
+}
+
 uint32_t CStreamPlayer::GetPositionMs() {
   return Locked([&] { return core_.PositionMs(); });
 }

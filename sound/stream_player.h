@@ -52,6 +52,8 @@ class CStreamPlayer {
   // The music volume of channel 33; applied to the current track unless a fade runs.
   void SetMasterAttenuation(int32_t attenuation);
   bool IsPlaying();
+  // The music will stop without being told (its track ends, or it fades).
+  bool MayStopByItself();
   // The current track's play position in ms (1 right after it started).
   uint32_t GetPositionMs();
 

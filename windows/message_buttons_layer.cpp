@@ -175,6 +175,15 @@ void CMessageButtonsLayer::OnStateActive() {
   Invalidate();
 }
 
+uint32_t CMessageButtonsLayer::IdleDue(uint32_t time) {
+  if (m_motionsRunning || m_state != kActive) return CPanel::IdleDue(time);
+  IPanelGame* g = Services().game;
+  if ((g && g->GetWaitState() == kSkipWaitState) || IsSkipRunning(CurrentSkipKind()))
+    return m_indicatorNext == 0 ? kIdleEveryCall : IdleDueAt(time, m_indicatorNext);
+  // A shown indicator is put away by the next frame.
+  return m_indicatorShown ? kIdleEveryCall : kIdleNothingDue;
+}
+
 void CMessageButtonsLayer::OnStateClosing() {
   RestoreIndicatorBackground();
   CPanel::OnStateClosing();

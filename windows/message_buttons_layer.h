@@ -28,6 +28,8 @@ class CMessageButtonsLayer : public CPanel {
   bool Open() override;
   void OnStateOpening() override;
   void OnStateActive() override;
+  // Active: the skip indicator's next frame while it turns, else input only.
+  uint32_t IdleDue(uint32_t time) override;
   void OnStateClosing() override;
   bool Invalidate() override;
   int32_t FilterItem(int32_t item) override;

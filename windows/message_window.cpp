@@ -279,6 +279,25 @@ void CMessageWindow::Update() {
   }
 }
 
+uint32_t CMessageWindow::IdleDue(uint32_t time) {
+  if (SystemScreenOpen()) return kIdleNothingDue;
+  if (m_sliding) return kIdleEveryCall;
+  uint32_t due = kIdleNothingDue;
+  if (m_windowOpen && m_windowShown) due = CMessageLogLayer::IdleDue(time);
+  if (m_windowOpen && !m_windowShown) return due;
+  switch (m_waitState) {
+    case kTyping:
+    case kItemTyping:
+      return kIdleEveryCall;
+    case kClickWait:
+      return IsSkipRequested() ? kIdleEveryCall : due;
+    case kItemWait:
+      return CtrlHeld() ? kIdleEveryCall : due;
+    default:
+      return due;
+  }
+}
+
 void CMessageWindow::RefreshFace() {
   const int32_t want = (IsSkipRequested() || (m_modeBits & 2)) ? 0 : m_faceNumber;
   if (want != m_faceShown) ShowFace(want, true);

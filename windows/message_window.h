@@ -83,6 +83,11 @@ class CMessageWindow : public CMessageLogLayer {
   void CancelWait();
   // One slow update of the idle loop.
   void Update();
+  // When Update (its frame step included) next has something to do with no
+  // input meanwhile (`time` the game clock now): every call while the window
+  // slides or types, the panel's own frame work while it is shown, else
+  // input only.
+  uint32_t IdleDue(uint32_t time) override;
   void RefreshFace();
   // Ops 45 and 46: slides the window out (1) or back (0).
   void SetHidden(int32_t hide);

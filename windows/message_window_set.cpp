@@ -36,6 +36,12 @@ void CMessageWindowSet::UpdateAll() {
   ForEach([](CMessageWindow& w) { w.Update(); });
 }
 
+uint32_t CMessageWindowSet::IdleDue(uint32_t game_clock) {
+  uint32_t due = kIdleNothingDue;
+  ForEach([&](CMessageWindow& w) { due = std::min(due, w.IdleDue(game_clock)); });
+  return due;
+}
+
 bool CMessageWindowSet::IsAnyInClickWait() {
   bool any = false;
   ForEach([&](CMessageWindow& w) { any = any || w.IsInClickWait(); });

@@ -30,6 +30,7 @@ class CMessageWindowSet final : public IMessageWindowSet {
   void HideAll(bool hide) override;
   int32_t WindowsState() override;
   void UpdateAll() override;
+  uint32_t IdleDue(uint32_t game_clock) override;
   bool IsAnyInClickWait() override;
   CSurface* GetFrameImage(int32_t i) override;
   bool DrawLogMessage(int32_t n, int32_t x, int32_t y, CSurface* target, plat::Rect* bounds, int32_t size,

@@ -567,6 +567,11 @@ bool CPanel::OnFrame(uint32_t time, const plat::Point* point) {
   }
 }
 
+uint32_t CPanel::IdleDue(uint32_t) {
+  if (m_motionsRunning) return kIdleEveryCall;
+  return m_state == kClosed ? kIdleNothingDue : kIdleEveryCall;
+}
+
 void CPanel::OnStateOpening() {
   m_hoverItem = m_focusItem = m_keyItem = kNoItem;
   m_held.fill(0);

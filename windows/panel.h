@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/idle_services.h"
 #include "engine/window_services.h"
 #include "graphics/surface.h"
 #include "platform/types.h"
@@ -127,6 +128,11 @@ class CPanel {
   // One frame: `time` is the game clock, `point` the pointer. False when the
   // panel is closed (its owner then drops it).
   virtual bool OnFrame(uint32_t time, const plat::Point* point);
+  // When OnFrame next has something to do with no input meanwhile (`time`
+  // the game clock now; see kIdleEveryCall): nothing once closed, every
+  // frame while a picture moves or the panel opens, resumes or closes, and
+  // while it is active unless the deriving panel knows its active step better.
+  virtual uint32_t IdleDue(uint32_t time);
   virtual bool Commit() { return true; }
   virtual void OnStateOpening();
   virtual void OnStateActive() {}

@@ -34,6 +34,7 @@ class HeadlessAudio final : public AudioDevice {
   void CatchUpLocked(uint32_t now, std::unique_lock<std::mutex>& l);
   // Mixes `frames` more frames at once, whatever the clock says.
   void MixFrames(size_t frames);
+  bool PlaysInRealTime() const override { return false; }
 
  protected:
   void OnOutputFormat(uint32_t rate, uint16_t channels) override;

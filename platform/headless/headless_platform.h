@@ -169,7 +169,7 @@ class HeadlessWindow final : public Window {
   uint32_t shown_at_ = 0;  // clock time of the last SetCursor
 };
 
-class HeadlessPlatform final : public Platform {
+class HeadlessPlatform : public Platform {
  public:
   explicit HeadlessPlatform(HeadlessOptions options = {});
 

@@ -4,6 +4,8 @@
 #include <SDL_syswm.h>
 #include <dirent.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -448,6 +450,37 @@ class SdlWindow final : public Window {
   uint32_t next_cursor_ = 1;
 };
 
+// An eventfd that every post to the queue signals, so that a sleep on the
+// display connection also ends for a message another thread posts (a
+// movie's event, another copy's raise).
+class QueueWake {
+ public:
+  explicit QueueWake(MessageQueue& queue) : queue_(queue), fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (fd_ < 0) return;
+    queue_.SetWakeHook([fd = fd_] {
+      const uint64_t one = 1;
+      [[maybe_unused]] ssize_t n = ::write(fd, &one, sizeof one);
+    });
+  }
+  ~QueueWake() {
+    queue_.SetWakeHook(nullptr);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  QueueWake(const QueueWake&) = delete;
+  QueueWake& operator=(const QueueWake&) = delete;
+  int fd() const { return fd_; }
+  // Takes the signals given so far: a post after this wakes the next sleep.
+  void Drain() {
+    if (fd_ < 0) return;
+    uint64_t n = 0;
+    [[maybe_unused]] ssize_t r = ::read(fd_, &n, sizeof n);
+  }
+
+ private:
+  MessageQueue& queue_;
+  int fd_;
+};
+
 class SdlPlatform final : public Platform {
  public:
   ~SdlPlatform() override {
@@ -563,21 +596,29 @@ class SdlPlatform final : public Platform {
   }
 
   void WaitForEvents(uint32_t ms) override {
+    // Drained before the queue is looked at: a message posted from now on
+    // ends the sleep below at once.
+    wake_.Drain();
     if (!queue_.Empty()) return;
     // An animated cursor's next frame ends the wait: the next pump shows it.
     ms = std::min(ms, window_.AnimateCursor());
-    // On X11 the wait is a plain poll of the display connection: SDL's own
-    // timed wait asks the server for events many times a millisecond.
+    // On X11 the wait is a plain poll of the display connection (and of the
+    // queue's wake): SDL's own timed wait asks the server for events many
+    // times a millisecond.
     int fd = window_.DisplayFd();
     if (fd >= 0 && window_.DisplayHoldsEvents()) {
       events_waiting_ = true;
       return;
     }
     if (fd >= 0 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(ms)) > 0) events_waiting_ = true;
+      pollfd p[2] = {{fd, POLLIN, 0}, {wake_.fd(), POLLIN, 0}};
+      const int timeout = ms > static_cast<uint32_t>(INT32_MAX) ? -1 : static_cast<int>(ms);
+      if (::poll(p, wake_.fd() >= 0 ? 2 : 1, timeout) > 0 && (p[0].revents & POLLIN)) events_waiting_ = true;
       return;
     }
+    // Elsewhere SDL's own wait, which a posted message does not end: kept
+    // short, so such a message waits no longer than that.
+    ms = std::min<uint32_t>(ms, kLongestSdlWaitMs);
     // The next turn of the loop pumps what arrived.
     if (SDL_WaitEventTimeout(nullptr, static_cast<int>(ms))) events_waiting_ = true;
   }
@@ -803,6 +844,8 @@ class SdlPlatform final : public Platform {
   bool joystick_tried_ = false;
   uint64_t last_pump_ = 0;
   bool events_waiting_ = false;
+  static constexpr uint32_t kLongestSdlWaitMs = 10;
+  QueueWake wake_{queue_};
 };
 
 }  // namespace

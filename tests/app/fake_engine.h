@@ -12,6 +12,7 @@
 #include "app/engine_factory.h"
 #include "app/main_window.h"
 #include "graphics/surface.h"
+#include "platform/clock.h"
 #include "storage/save_file.h"
 #include "platform/window.h"
 #include "windows/cursor_set.h"
@@ -146,6 +147,7 @@ class FakeSoundManager : public ISoundManager {
   explicit FakeSoundManager(EngineLog& log) : log_(log) {}
   void UpdateFades(uint32_t) override { ++fades; }
   bool IsChannelPlaying(int32_t c) override { return playing[static_cast<size_t>(c)]; }
+  uint32_t IdleDue() override { return due; }
   void StopChannel(int32_t c, bool release) override {
     stopped.push_back(c * 2 + (release ? 1 : 0));
     log_.Add("sound stop " + std::to_string(c) + (release ? " release" : ""));
@@ -155,6 +157,7 @@ class FakeSoundManager : public ISoundManager {
   std::array<bool, 41> playing{};
   std::vector<int> stopped;  // channel x 2 + release
   int fades = 0;
+  uint32_t due = kIdleNothingDue;
 
  private:
   EngineLog& log_;
@@ -225,7 +228,13 @@ class FakeLayers : public ILayerManager, public Logged {
   bool RunGsf(uint32_t) override { return true; }
   void UpdateMessageWindows() override { ++typed; }
   bool IsMessageWindowWaitingForClick() override { return false; }
+  uint32_t IdleDue(uint32_t game_clock) override {
+    due_asked_at = game_clock;
+    return due;
+  }
   bool gsf = false;
+  uint32_t due = kIdleNothingDue;
+  uint32_t due_asked_at = 0;
   int typed = 0;
   int paints = 0;
   plat::Rect painted;
@@ -290,7 +299,12 @@ class FakeScript : public IScriptContext, public Logged {
     Note("connect");
     links = l;
   }
-  uint32_t ResumeWait(uint32_t) override { return ready; }
+  // Ready from `ready_at` on (0: as `ready` says).
+  uint32_t ResumeWait(uint32_t now) override { return ready || (ready_at && plat::TimeDiff(now, ready_at) >= 0); }
+  uint32_t IdleDue(uint32_t now) override {
+    if (ready) return kIdleEveryCall;
+    return ready_at ? IdleDueAt(now, ready_at) : due;
+  }
   uint32_t Step() override {
     ++steps;
     return ends_after && steps >= ends_after ? 0 : 1;
@@ -315,6 +329,8 @@ class FakeScript : public IScriptContext, public Logged {
 
   int armed = 0;
   uint32_t ready = 1;
+  uint32_t ready_at = 0;
+  uint32_t due = kIdleNothingDue;
   int steps = 0;
   int ends_after = 0;
   int end_waits = 0;
@@ -355,6 +371,7 @@ class FakeScreens : public IScreenManager, public Logged {
   bool IsAnyScreenOpen() override { return open; }
   void RestoreTopScreenCursor() override {}
   void Step(uint32_t) override {}
+  uint32_t IdleDue() override { return open ? kIdleEveryCall : kIdleNothingDue; }
   void CommitAll() override { Note("commit"); }
   uint32_t JoystickButtons() override { return joystick; }
   void SetScreenVariant(int32_t n, int32_t v) override { Note("variant " + std::to_string(n) + " " + std::to_string(v)); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app_fixture.h"
 #include "fake_engine.h"
 #include "platform/keys.h"
@@ -39,11 +41,31 @@ class CountingApp : public FakeEngineApp {
   Counts& c_;
 };
 
+// The headless platform waiting as the desktop one does: the idle loop asks
+// it for sleeps until the next thing is due, and each moves its virtual time
+// that far (or to the next scripted event).
+class SleepingPlatform final : public plat::HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  bool IsHeadless() const override { return false; }
+  void WaitForEvents(uint32_t ms) override {
+    sleeps.push_back(ms);
+    HeadlessPlatform::WaitForEvents(ms);
+  }
+  std::vector<uint32_t> sleeps;
+};
+
 class IdleLoopTest : public AppFixture {
  protected:
-  CEngineApp& Start(uint32_t start_ms = 1000) {
+  CEngineApp& Start(uint32_t start_ms = 1000, bool sleeping = false) {
     options_.start_ms = start_ms;
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
+    if (sleeping) {
+      auto p = std::make_unique<SleepingPlatform>(options_);
+      sleeping_ = p.get();
+      platform_ = std::move(p);
+    } else {
+      platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
+    }
     ctx_ = std::make_unique<EngineContext>(platform_.get(), ProgramProfile::Kolven());
     auto app = std::make_unique<CountingApp>(*ctx_, folder_, log_, cfg_, counts_);
     CountingApp* a = app.get();
@@ -52,16 +74,19 @@ class IdleLoopTest : public AppFixture {
     script_ = a->fakes->script;
     layers_ = a->fakes->layers;
     sound_ = &a->fakes->sound->fake_manager();
+    screens_ = a->fakes->screens;
     return *app_;
   }
   void At(uint32_t t) { platform_->vclock().Set(t); }
 
   Counts counts_;
+  SleepingPlatform* sleeping_ = nullptr;
   EngineLog log_;
   FakeConfig cfg_;
   FakeScript* script_ = nullptr;
   FakeLayers* layers_ = nullptr;
   FakeSoundManager* sound_ = nullptr;
+  FakeScreens* screens_ = nullptr;
 };
 
 TEST_F(IdleLoopTest, PointerCheckEvery17msWithoutBurstsAndSlowUpdateOnEveryCall) {
@@ -216,6 +241,109 @@ TEST_F(IdleLoopTest, ColourFadeWithMusicEndsWhenTheMusicHasStopped) {
   EXPECT_EQ(w.m_rightButtonActive, 1);
   w.SlowTick(platform_->clock().Now());
   EXPECT_EQ(script_->end_waits, 1) << "once";
+}
+
+// The loop's sleep after an idle call that ran nothing: until the soonest
+// of the parts' due times, never less than a millisecond, never more than a
+// second; the game clock goes to the message windows.
+TEST_F(IdleLoopTest, TheLoopSleepsUntilTheSoonestPartIsDue) {
+  CEngineApp& app = Start(1000);
+  script_->ready = 0;
+  app.OnIdle(0);
+  app.state().m_pausedTime = 300;
+  FakeScreens& screens = *screens_;
+  struct Case {
+    uint32_t script, layers, sound;
+    bool screen_open;
+    uint32_t want;
+  } cases[] = {
+      {kIdleNothingDue, kIdleNothingDue, kIdleNothingDue, false, 1000},
+      {40, kIdleNothingDue, kIdleNothingDue, false, 40},
+      {40, 25, kIdleNothingDue, false, 25},
+      {40, 25, kIdleEveryCall, false, 1},
+      {kIdleNothingDue, kIdleNothingDue, kIdleNothingDue, true, 1},
+      {5000, kIdleNothingDue, kIdleNothingDue, false, 1000},
+      {kIdleNothingDue, 999, kIdleNothingDue, false, 999},
+  };
+  for (const Case& c : cases) {
+    script_->due = c.script;
+    layers_->due = c.layers;
+    sound_->due = c.sound;
+    screens.open = c.screen_open;
+    EXPECT_EQ(app.IdleWaitMs(), c.want) << c.script << " " << c.layers << " " << c.sound << " " << c.screen_open;
+    EXPECT_EQ(layers_->due_asked_at, platform_->clock().Now() - 300) << "asked with the game clock";
+  }
+}
+
+// The pointer check counts only when it has something to let go: a button
+// byte or key still set while the pointer is outside the client area. Then
+// the loop wakes for its next 17 ms step.
+TEST_F(IdleLoopTest, APointerOutsideWithAButtonDownWakesTheLoopForTheNextCheck) {
+  CEngineApp& app = Start(1000);
+  script_->ready = 0;
+  At(1040);
+  app.OnIdle(0);
+  ASSERT_EQ(app.m_frameBase, 1037u);
+  CMainWnd& w = *app.mainWindow();
+  plat::InputState& in = platform_->input();
+  struct Case {
+    bool in_window;
+    plat::Point at;
+    uint8_t button;
+    uint32_t want;
+  } cases[] = {
+      {true, {10, 10}, 0, 1000},   // inside, nothing held
+      {true, {10, 10}, 1, 1000},   // inside: the check lets go of nothing
+      {false, {10, 10}, 0, 1000},  // outside, nothing held
+      {false, {10, 10}, 1, 15},    // outside with a button: at 1055, 18 ms after the base
+      {true, {700, 10}, 1, 15},    // over the window but right of the picture
+  };
+  for (const Case& c : cases) {
+    in.pointer_in_window = c.in_window;
+    in.pointer = c.at;
+    w.m_buttonDown[0] = c.button;
+    EXPECT_EQ(app.IdleWaitMs(), c.want) << c.in_window << " " << c.at.x << " " << int{c.button};
+  }
+  w.m_buttonDown[0] = 0;
+  ctx_->keyboard->KeyUp(plat::kVkReturn);  // a key in the up set
+  in.pointer_in_window = false;
+  EXPECT_EQ(app.IdleWaitMs(), 15u);
+  At(1055);
+  app.OnIdle(0);
+  EXPECT_EQ(counts_.frame, 2) << "the check ran at the moment the loop woke for it";
+  EXPECT_EQ(app.IdleWaitMs(), 1000u) << "and let go of the key";
+}
+
+// A waiting script whose wait ends at a time of its own: the loop sleeps
+// until that very moment (not a millisecond at a time) and runs the
+// instruction then.
+TEST_F(IdleLoopTest, ATimedWaitEndsTheSleepOnTime) {
+  CEngineApp& app = Start(1000, true);
+  script_->ready = 0;
+  script_->ready_at = 1250;
+  int turns = 0;
+  while (script_->steps == 0 && turns < 50 && app.RunOnce()) ++turns;
+  EXPECT_EQ(script_->steps, 1);
+  EXPECT_EQ(platform_->clock().Now(), 1250u) << "the instruction ran at the end of the wait";
+  EXPECT_LE(turns, 3);
+  ASSERT_FALSE(sleeping_->sleeps.empty());
+  EXPECT_EQ(sleeping_->sleeps.front(), 250u);
+}
+
+// A long sleep of an inactive window is paused time up to the activation
+// that ends it: the game clock goes on where it stood.
+TEST_F(IdleLoopTest, AnInactiveWindowsLongSleepIsPausedTime) {
+  CEngineApp& app = Start(1000, true);
+  script_->ready = 0;
+  app.RunOnce();
+  const uint32_t game = app.state().GameClock();
+  platform_->Apply(plat::ScriptedEvent{0, plat::ScriptedEvent::Type::kFocusLost});
+  ASSERT_TRUE(plat::ParseInputScript("3500 focus gained\n", options_.events, nullptr));
+  platform_->AddEvents(options_.events);
+  while (!app.mainWindow()->IsActive() || platform_->clock().Now() < 3500) ASSERT_TRUE(app.RunOnce());
+  EXPECT_GE(sleeping_->sleeps.size(), 2u);
+  EXPECT_GE(*std::max_element(sleeping_->sleeps.begin(), sleeping_->sleeps.end()), 1000u) << "it slept";
+  EXPECT_LE(app.state().GameClock() - game, 2u) << "the inactive time is not game time";
 }
 
 }  // namespace

@@ -27,5 +27,23 @@ TEST(MessageQueue, PostsFromAnotherThreadArriveInOrder) {
   EXPECT_TRUE(q.Empty());
 }
 
+// Every post calls the wake hook (with the message queued), so a sleeper
+// that the queue itself does not wake hears of it.
+TEST(MessageQueue, EveryPostCallsTheWakeHook) {
+  MessageQueue q;
+  int wakes = 0;
+  q.SetWakeHook([&] { ++wakes; });
+  q.Post(Message{MsgKind::kRaise});
+  std::thread t([&] { q.Post(Message{MsgKind::kClose}); });
+  t.join();
+  EXPECT_EQ(wakes, 2);
+  q.SetWakeHook(nullptr);
+  q.Post(Message{MsgKind::kClose});
+  EXPECT_EQ(wakes, 2) << "no hook, no call";
+  Message m;
+  ASSERT_TRUE(q.Take(m));
+  EXPECT_EQ(m.kind, MsgKind::kRaise);
+}
+
 }  // namespace
 }  // namespace plat

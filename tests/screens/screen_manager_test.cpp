@@ -113,6 +113,19 @@ TEST_F(ScreenManagerTest, OpenOpenCloseCloseAsAStack) {
   EXPECT_EQ(m.Depth(), -1);
 }
 
+// The idle loop takes every call while a screen is open (its frames, its
+// own timings) and while a system sound waits for its release; else nothing.
+TEST_F(ScreenManagerTest, TheIdleLoopIsDueWhileAScreenIsOpen) {
+  CScreenManager& m = w.manager;
+  EXPECT_EQ(m.IdleDue(), kIdleNothingDue);
+  ASSERT_TRUE(m.OpenOptions());
+  EXPECT_EQ(m.IdleDue(), kIdleEveryCall);
+  CloseAndStep(CScreenManager::kOptions);
+  EXPECT_EQ(m.IdleDue(), kIdleNothingDue);
+  m.m_soundMarks[2] = 1;
+  EXPECT_EQ(m.IdleDue(), kIdleEveryCall) << "a system sound to release at its end";
+}
+
 TEST_F(ScreenManagerTest, TheNinthPushIsRefusedAsAStackOverflow) {
   for (int i = 0; i < 8; ++i) ASSERT_TRUE(w.manager.OpenOptions()) << "push " << i + 1;
   EXPECT_FALSE(w.manager.OpenConfirm(nullptr, nullptr, 0));

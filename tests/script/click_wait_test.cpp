@@ -3,6 +3,8 @@
 // ends and the cursor shown last.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -85,15 +87,32 @@ class ClickWaitTest : public ScriptFixture {
   // Idle call 0 loads START and sets the cursors (op 189), idle call 1 runs
   // op 141; the calls are 10 ms apart. The idle call in which the wait
   // ended (op 11 after it runs in the same call), or -1.
+  //
+  // Each idle call also asks when the wait may end without input (the idle
+  // loop sleeps that long): a wait that ends with no input since an idle
+  // call must not end before the time that call gave, or the loop would
+  // sleep through its end. A voice that stops is not input.
   int Run(const Row& row, CScriptContext& s, StandIns& si) {
     // The virtual clock only moves forward: each row counts from where the last ended.
     const uint32_t base = platform_->clock().Now() + kMsPerIdleCall;
+    uint64_t latest_due = 0;  // the latest moment an idle call since the last input said it may end
     for (int idle = 0; idle <= kIdleCalls; ++idle) {
-      platform_->vclock().Set(base + static_cast<uint32_t>(idle) * kMsPerIdleCall);
-      for (const Event& e : row.input)
-        if (e.idle == idle) Apply(e.what, s, si);
+      const uint32_t now = base + static_cast<uint32_t>(idle) * kMsPerIdleCall;
+      platform_->vclock().Set(now);
+      for (const Event& e : row.input) {
+        if (e.idle != idle) continue;
+        Apply(e.what, s, si);
+        if (e.what != In::kVoiceEnds) latest_due = 0;
+      }
       EXPECT_EQ(IdleCall(s), 1u);
-      if (idle >= 1 && s.GetWaitState() == -1) return idle;
+      if (idle >= 1 && s.GetWaitState() == -1) {
+        EXPECT_LE(latest_due, now) << "the wait ended at " << now << " before its due time";
+        return idle;
+      }
+      if (idle >= 1) {
+        const uint32_t due = s.IdleDue(now);
+        latest_due = std::max<uint64_t>(latest_due, due == kIdleNothingDue ? UINT64_MAX : uint64_t{now} + due);
+      }
     }
     return -1;
   }

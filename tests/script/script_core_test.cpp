@@ -352,6 +352,32 @@ TEST_F(ScriptCoreTest, TimerWaitEndsAtItsTimeWrapSafe) {
   EXPECT_EQ(s->m_pc, 0u);
 }
 
+// When the idle loop may sleep: the timer wait until its end (wrap-safe),
+// every call while ready or while the MIDI fade is polled, nothing for an
+// instruction another part ends or while a system screen holds the script.
+TEST_F(ScriptCoreTest, TheWaitsSayWhenTheyMayEnd) {
+  auto s = LoadCode({0, 2});
+  s->Connect(stand_ins_.Links());
+  s->m_state = 242;
+  s->m_waitUntil = 5;  // just after the clock wraps
+  EXPECT_EQ(s->IdleDue(0xFFFFFFF0u), 21u);
+  EXPECT_EQ(s->IdleDue(4), 1u);
+  EXPECT_EQ(s->IdleDue(5), kIdleEveryCall);
+  EXPECT_EQ(s->IdleDue(9), kIdleEveryCall) << "overdue";
+  stand_ins_.host.midi_fading = true;
+  EXPECT_EQ(s->IdleDue(0xFFFFFFF0u), kIdleEveryCall);
+  stand_ins_.host.midi_fading = false;
+  stand_ins_.host.screen_open = true;
+  EXPECT_EQ(s->IdleDue(0xFFFFFFF0u), kIdleNothingDue);
+  stand_ins_.host.screen_open = false;
+  s->m_state = 43;
+  EXPECT_EQ(s->IdleDue(6), kIdleNothingDue) << "a pending text: the message window ends it";
+  s->m_state = kStateReady;
+  EXPECT_EQ(s->IdleDue(6), kIdleEveryCall);
+  s->m_state = kStateStartPending;
+  EXPECT_EQ(s->IdleDue(6), kIdleEveryCall);
+}
+
 TEST_F(ScriptCoreTest, AnInstructionPastTheCodeStopsTheScript) {
   ScenarioWriter w;
   w.Op(11).OpWithLength(12, Operands().U8(1), 40, LengthForm::kShort);

@@ -98,9 +98,32 @@ int main(int argc, char** argv) {
     if (changed && back) cursor = "cursor-turns";
     w.DestroyCursor(h);
   }
+  // A message another thread posts ends a long wait at once, though the
+  // wait sleeps on the display connection. (An event of the display may end
+  // a wait early: then it is tried again.)
+  std::string wake = "post-sleeps";
+  for (int attempt = 0; attempt < 5 && wake != "post-wakes"; ++attempt) {
+    for (int i = 0; i < 5; ++i) {
+      p->PumpEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    plat::Message m;
+    while (p->TakeMessage(m)) {
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::thread poster([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      p->queue().Post(plat::Message{plat::MsgKind::kPrivate, 0x7777});
+    });
+    p->WaitForEvents(5000);
+    const auto took = std::chrono::steady_clock::now() - start;
+    poster.join();
+    if (!p->queue().Empty() && took >= std::chrono::milliseconds(250) && took < std::chrono::milliseconds(2000))
+      wake = "post-wakes";
+  }
   {
     std::ofstream ready(argv[2]);
-    ready << xid << " " << cursor << " " << pointer << "\n";
+    ready << xid << " " << cursor << " " << wake << " " << pointer << "\n";
   }
   for (int i = 0; i < 1000 && !std::filesystem::exists(argv[3]); ++i) {
     p->PumpEvents();

@@ -16,8 +16,9 @@ run_mode() {  # run_mode MODE
   [ -s "$WORK/ready" ] || { fail "$mode: the window did not come up"; kill $pid; return; }
   sleep 0.3
   import -window root "$WORK/$mode.png"
-  read -r xid cursor_report pointer_report <"$WORK/ready"
+  read -r xid cursor_report wake_report pointer_report <"$WORK/ready"
   [ "$cursor_report" = cursor-turns ] || fail "$mode: the animated cursor did not turn"
+  [ "$wake_report" = post-wakes ] || fail "$mode: a message posted by another thread did not end the wait"
   if [ "$mode" = window ]; then
     title=$(xprop -id "$xid" _NET_WM_NAME 2>/dev/null)
     echo "$title" | grep -q 'テスト窓' || fail "title: $title"

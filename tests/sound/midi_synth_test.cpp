@@ -54,6 +54,53 @@ TEST_F(MidiSynthesis, ASongIsHeardWhenItsNotesPlay) {
   EXPECT_EQ(plat::MidiSynth::Loads(), 1);
 }
 
+// On an output that plays in real time, a synthesizer silent for a second
+// rests (it is not rendered) and the next note wakes it: the note after the
+// rest is heard as the one before it. The headless capture keeps every
+// frame as rendered: there it never rests.
+TEST_F(MidiSynthesis, ASilentSynthesizerRestsOnARealTimeOutputAndTheNextNoteWakesIt) {
+  CMidiPlayer player(*platform_);  // loads the soundfont
+  ASSERT_TRUE(player.IsDeviceAvailable());
+  plat::MidiSynth* synth = plat::MidiSynth::Existing();
+  ASSERT_NE(synth, nullptr);
+  std::unique_ptr<plat::MidiOut> out = synth->Open();
+  auto silence = [&](plat::AudioDevice& device, int ms) {
+    std::vector<int16_t> block(2 * 441);
+    bool heard = false;
+    for (int i = 0; i < ms / 20; ++i) {
+      device.Render(block.data(), 441);
+      for (int16_t v : block) heard = heard || v != 0;
+    }
+    return heard;
+  };
+  auto note = [&](plat::AudioDevice& device) {
+    out->ShortMessage(0x7F4090);  // note on 64, velocity 127
+    std::vector<int16_t> block(2 * 4410);
+    device.Render(block.data(), 4410);
+    out->ShortMessage(0x004080);
+    double e = 0;
+    for (size_t i = 0; i < block.size(); i += 2) e += static_cast<double>(block[i]) * block[i];
+    return e / 4410;
+  };
+  plat::AudioDevice live;
+  synth->Attach(&live);
+  const double first = note(live);
+  EXPECT_GT(first, 1000.0);
+  EXPECT_FALSE(synth->IsResting());
+  silence(live, 8000);
+  EXPECT_TRUE(synth->IsResting()) << "silent since the note and its echo ended";
+  EXPECT_FALSE(silence(live, 200)) << "a rest is silence";
+  EXPECT_NEAR(note(live), first, first * 0.05) << "the note after the rest";
+  EXPECT_FALSE(synth->IsResting());
+
+  synth->Attach(platform_->OpenAudio());
+  out->ShortMessage(0x7F4090);
+  clock().Sleep(200);
+  out->ShortMessage(0x004080);
+  clock().Sleep(8000);
+  EXPECT_FALSE(synth->IsResting()) << "the capture renders every frame";
+}
+
 TEST_F(MidiSynthesis, TheSynthesizerLineDrivesItsGain) {
   fixtures::Smf smf;
   smf.format = 0;

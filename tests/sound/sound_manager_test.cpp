@@ -112,6 +112,28 @@ TEST_F(SoundManager, FadeOutOnTheVirtualClock) {
   EXPECT_EQ(host_.states.back(), (std::pair<int32_t, uint8_t>{7, 0}));
 }
 
+// What the idle loop may sleep through: nothing while no channel plays or
+// every sound that plays loops; every call while a sound that ends by itself
+// plays (its end is seen at once) and while a fade runs.
+TEST_F(SoundManager, TheIdleLoopIsDueWhileASoundCanEndOrFade) {
+  EXPECT_EQ(mgr_->IdleDue(), kIdleNothingDue) << "the silence that keeps the output going is no channel";
+  LoadLevel(5, 1000);
+  mgr_->Play(5, 1, 0);
+  EXPECT_EQ(mgr_->IdleDue(), kIdleNothingDue) << "a looping sound never ends by itself";
+  LoadLevel(6, 1000, 2205);  // 100 ms
+  mgr_->Play(6, 0, 0);
+  EXPECT_EQ(mgr_->IdleDue(), kIdleEveryCall);
+  clock().Advance(150);
+  ASSERT_FALSE(mgr_->IsChannelPlaying(6));
+  EXPECT_EQ(mgr_->IdleDue(), kIdleNothingDue) << "it has ended";
+  ASSERT_TRUE(mgr_->FadeOutChannel(5, 100));
+  EXPECT_EQ(mgr_->IdleDue(), kIdleEveryCall) << "a fade takes its steps";
+  clock().Advance(100);
+  mgr_->UpdateFades(clock().Now());
+  ASSERT_FALSE(mgr_->IsFadingOut(5));
+  EXPECT_EQ(mgr_->IdleDue(), kIdleNothingDue);
+}
+
 TEST_F(SoundManager, FadeEdgeCases) {
   LoadLevel(8, 1000);
   mgr_->SetChannelVolume(8, 100);

@@ -195,6 +195,30 @@ TEST_F(StreamPlayerTest, ATrackThatDoesNotLoopIsHeardToItsLastSample) {
   }
 }
 
+// Whether the music may stop without being told, so that the idle loop
+// looks for its end: a track that does not loop, a fade; not a looping track.
+TEST_F(StreamPlayerTest, TheMusicSaysWhetherItMayStopByItself) {
+  EXPECT_FALSE(player_->MayStopByItself()) << "nothing plays";
+  AddWave("LOOP.WAV", Level(kRate, 1000, 1000));
+  ASSERT_TRUE(player_->OpenTrack(nullptr, "LOOP.WAV"));
+  PlayFromHere(0, 1);
+  clock().Sleep(100);
+  EXPECT_FALSE(player_->MayStopByItself()) << "a looping track";
+  player_->Stop(200);
+  EXPECT_TRUE(player_->MayStopByItself()) << "a fade-out";
+  clock().Sleep(400);
+  ASSERT_FALSE(player_->IsPlaying());
+  EXPECT_FALSE(player_->MayStopByItself());
+  AddWave("ONCE.WAV", Level(kRate, 1000, 1000));
+  ASSERT_TRUE(player_->OpenTrack(nullptr, "ONCE.WAV"));
+  PlayFromHere(0, 0);
+  clock().Sleep(100);
+  EXPECT_TRUE(player_->MayStopByItself()) << "a track that does not loop";
+  clock().Sleep(1200);
+  ASSERT_FALSE(player_->IsPlaying());
+  EXPECT_FALSE(player_->MayStopByItself());
+}
+
 // The Ogg track that does not loop ends the same way.
 TEST_F(StreamPlayerTest, AnOggTrackThatDoesNotLoopEndsWithItsLastSample) {
   auto path = folder_ / "once.ogg";

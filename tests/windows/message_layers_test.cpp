@@ -373,6 +373,40 @@ TEST_F(MessageLayersTest, TheSkipIndicatorRunsAndItsBackgroundComesBack) {
   EXPECT_TRUE(w.repaints.empty());
 }
 
+// What the idle loop may sleep through: the indicator's frames are due at
+// their own times, nothing while it stands still, every frame while the
+// window opens or closes and until a shown indicator has been put away.
+TEST_F(MessageLayersTest, TheIndicatorSaysWhenItsNextFrameIsDue) {
+  ASSERT_TRUE(win.LoadImages("FRAME", "BUTTONS", "BMASK", "IND"));
+  w.window0_frame = win.m_frameImage.get();
+  EXPECT_EQ(win.IdleDue(1000), kIdleNothingDue) << "closed";
+  win.Show();
+  auto frame = [&](uint32_t now) {
+    w.ctx().app.m_idleClock = now;
+    win.OnFrame(now, &win.m_lastPointer);
+  };
+  frame(990);
+  EXPECT_EQ(win.IdleDue(990), kIdleNothingDue) << "no indicator turns: input only";
+  w.wait_state = -10;
+  EXPECT_EQ(win.IdleDue(995), kIdleEveryCall) << "its first frame is due at once";
+  struct {
+    uint32_t frame_at, asked_at, due;
+  } waits[] = {{1000, 1000, 100}, {1000, 1060, 40}, {1100, 1100, 100}, {1100, 1199, 1}, {1100, 1200, kIdleEveryCall},
+               {1100, 1250, kIdleEveryCall}};
+  for (auto c : waits) {
+    frame(c.frame_at);
+    EXPECT_EQ(win.IdleDue(c.asked_at), c.due) << c.frame_at << " " << c.asked_at;
+  }
+  w.wait_state = 0;
+  w.skipping = true;  // every 50 ms
+  frame(1300);
+  EXPECT_EQ(win.IdleDue(1300), 50u);
+  w.skipping = false;
+  EXPECT_EQ(win.IdleDue(1310), kIdleEveryCall) << "the shown indicator is put away by the next frame";
+  frame(1310);
+  EXPECT_EQ(win.IdleDue(1320), kIdleNothingDue);
+}
+
 TEST_F(MessageLayersTest, RepaintsAreMovedByTheWindowsPlace) {
   ASSERT_TRUE(win.LoadImages("FRAME", "BUTTONS", "BMASK", "IND"));
   w.window0_frame = win.m_frameImage.get();

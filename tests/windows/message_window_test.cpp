@@ -113,6 +113,29 @@ TEST_F(MessageWindowTest, TextTypesOnTheClockStopsAtTheClickWaitAndEndsTheWait) 
   EXPECT_EQ(line.text.substr(0, 4), "\t160");  // tagged with its size and style
 }
 
+// What the idle loop may sleep through: typing takes every update; a click
+// wait only input, or a skip that comes meanwhile; a slide every update.
+TEST_F(MessageWindowTest, TypingIsDueEveryUpdateAndTheClickWaitOnlyOnInput) {
+  auto due = [&] { return win.IdleDue(w.ctx().app.GameClock()); };
+  EXPECT_EQ(due(), kIdleNothingDue) << "open with nothing to type";
+  Show(Cat({TextRun("AB"), {0x02}, TextRun("C")}));
+  EXPECT_EQ(due(), kIdleEveryCall);
+  TicksUntilStop();
+  ASSERT_EQ(win.m_waitState, CMessageWindow::kClickWait);
+  EXPECT_EQ(due(), kIdleNothingDue);
+  script.skipping = true;
+  EXPECT_EQ(due(), kIdleEveryCall) << "a skip goes on typing at the next update";
+  script.skipping = false;
+  Click();
+  EXPECT_EQ(due(), kIdleEveryCall);
+  TicksUntilStop();
+  EXPECT_EQ(win.m_waitState, CMessageWindow::kIdle);
+  EXPECT_EQ(due(), kIdleNothingDue);
+  win.SetHidden(1);
+  ASSERT_TRUE(win.IsSliding());
+  EXPECT_EQ(due(), kIdleEveryCall);
+}
+
 TEST_F(MessageWindowTest, SkipCtrlAndSpeedDecideWhenThePageEnds) {
   // Three runs on one page with no wait: how many updates the page takes.
   const auto stream = Cat({TextRun("ABCD"), TextRun("EFGH"), TextRun("IJ")});

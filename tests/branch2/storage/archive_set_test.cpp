@@ -345,7 +345,7 @@ TEST_F(ArchiveSetTest, MalformedArchivesFailTheBuild) {
       {"SM2MPX10: data cut short", Bytes(sm2.begin(), sm2.end() - 1)},
   };
   // What the owners of "GGD" and "ISF" do with a set that holds no source.
-  auto owner_builds = [this](CArchiveSet& set, const fs::path& folder) {
+  auto owner_builds = [](CArchiveSet& set, const fs::path& folder) {
     if (!set.Build(folder, "GGD", 10, false) && set.IsEmpty())
       engine::ShowEngineMessage(engine::FormatResourceString(engine::kStrLinkedFileUnusable, "GGD"),
                                 plat::kBoxIconStop);
