@@ -56,6 +56,9 @@ struct AppState {
   uint32_t m_idleClock = 0;
   std::array<FontRecord, 4> m_fontRecords;
   int32_t m_voiceTestCount = 1;
+  // The game has voice data (the second branch clears it at start-up when
+  // there is none).
+  uint8_t m_voiceAvailable = 1;
 
   // The clock of the message windows, screens and panels: stands still while
   // the program is inactive.

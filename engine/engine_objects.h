@@ -254,6 +254,11 @@ class ISaveFile : public IStoreFile {
   // The header's effect-speed percentage (0..100) and the scenario's switch.
   virtual uint8_t EffectSpeed() const = 0;
   virtual uint8_t ScenarioSwitch() const = 0;
+  // The second branch's header bytes: its second scenario switch, and quick
+  // save and quick load without a confirmation (non-zero). 0 where a save
+  // file does not keep them.
+  virtual uint8_t ScenarioSwitchB() const { return 0; }
+  virtual uint8_t QuickWithoutConfirm() const { return 0; }
   // The header's option-item value `index` (0..719); -1 when not set.
   virtual int32_t OptionValue(int32_t index) const = 0;
   virtual void SetOptionValue(int32_t index, int32_t v) {}

@@ -25,6 +25,8 @@ struct ProgramProfile {
   int32_t bgm_mixer_line = 1;
 
   static ProgramProfile Kolven();
+  // The second branch's program (the constants its code built so far uses).
+  static ProgramProfile Mastov();
 };
 
 }  // namespace engine

@@ -40,7 +40,7 @@ uint32_t CmdCallScenario(ScriptCore& s, int32_t) {
 
 // Opcode 3: back into the calling scenario, after the call.
 uint32_t CmdReturnScenario(ScriptCore& s, int32_t) {
-  char name[ScriptCore::kNameSize];
+  char name[ScriptCore::kScenarioNameSize];
   uint32_t offset = 0;
   if (!s.PopCall(name, offset)) {
     s.StopWithMessage(Sjis("サブシナリオの戻り先がありません"));

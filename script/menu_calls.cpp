@@ -1,19 +1,11 @@
-// The script's side of the main window's menu commands: the named jump of
-// the script's own load and save menus, and the calls of the two
-// scenario-defined menu entries.
+// The script's side of the main window's menu commands: the calls of the
+// two scenario-defined menu entries.
 #include <algorithm>
 #include <cstring>
 
 #include "script/script_context.h"
 
 namespace engine {
-
-void CScriptContext::SetPendingJump(std::string_view name) {
-  const size_t n = std::min(name.size(), kScenarioNameBytes - 1);
-  std::memset(m_pendingJumpName, 0, sizeof m_pendingJumpName);
-  std::memcpy(m_pendingJumpName, name.data(), n);
-  m_pendingJump = 1;
-}
 
 // A scenario that is not there leaves the stack and the running scenario as
 // they were, so the game goes on after the message the window shows.

@@ -27,10 +27,10 @@ constexpr int32_t kConfirmScreen = 3;
 // the wait. When the screen is already up or cannot be opened, the command
 // completes at once (nothing would ever end its wait).
 uint32_t ConfirmAnswered(int32_t answer, uintptr_t argument) {
-  auto* c = reinterpret_cast<CScriptContext*>(argument);
+  auto* c = reinterpret_cast<ScriptCore*>(argument);
   c->SetVariable(static_cast<int32_t>(c->m_confirmResultVariable), answer);
   // A wait given up meanwhile (a new scenario started) is not ended for it.
-  if (c->GetWaitState() == 179) c->ScriptCore::EndWait();
+  if (c->GetWaitState() == 179) c->EndWait();
   return 0;
 }
 
@@ -38,12 +38,11 @@ uint32_t CmdConfirm(ScriptCore& s, int32_t) {
   const int32_t variable = s.ReadValue();
   s.ReadLine(255);
   const uint8_t kind = s.ReadByte();
-  auto* c = dynamic_cast<CScriptContext*>(&s);
   IScreenManager* screens = s.links().screens;
-  if (s.m_stopped || !c || !screens || screens->IsOpen(kConfirmScreen)) return Completed(s);
+  if (s.m_stopped || !screens || screens->IsOpen(kConfirmScreen)) return Completed(s);
   screens->SetScreenVariant(kConfirmScreen, kind);
-  c->m_confirmResultVariable = static_cast<uint32_t>(variable);
-  if (!screens->OpenConfirm("", ConfirmAnswered, reinterpret_cast<uintptr_t>(c))) return Completed(s);
+  s.m_confirmResultVariable = static_cast<uint32_t>(variable);
+  if (!screens->OpenConfirm("", ConfirmAnswered, reinterpret_cast<uintptr_t>(&s))) return Completed(s);
   return 1;
 }
 
@@ -73,7 +72,7 @@ uint32_t CmdSetPopupMenuMode(ScriptCore& s, int32_t) {
 // Opcodes 211 (arg 1: the menu opens again) and 212 (arg 0): back to the
 // point the popup menu's sub-scenario was called from.
 uint32_t CmdPopupReturn(ScriptCore& s, int32_t reopen) {
-  char name[ScriptCore::kNameSize];
+  char name[ScriptCore::kScenarioNameSize];
   uint32_t offset = 0;
   if (!s.PopCall(name, offset)) {
     s.StopWithMessage(reopen ? Sjis("PPORT:サブシナリオの戻り先がありません。")

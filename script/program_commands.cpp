@@ -105,43 +105,40 @@ uint32_t CmdShellOpen(ScriptCore& s, int32_t) {
   return Completed(s);
 }
 
-struct ArchiveKindOf240 {
-  ArchiveKind kind;
-  const char* unusable;  // the message when the new set holds no archive
-};
-
-ArchiveKindOf240 KindOf240(uint8_t kind) {
+// The message when a set opened anew holds no archive.
+const char* UnusableSetMessage(ArchiveKind kind) {
   switch (kind) {
-    case 0: return {kArchiveScenario, "シナリオファイル %s が使用できません。"};
-    case 1: return {kArchiveImage, "グラフィックファイル %s が使用できません。"};
-    case 2: return {kArchiveEffect, "効果音ファイル %s が使用できません。"};
-    case 3: return {kArchiveMidi, "音楽ファイル %s が使用できません。"};
-    case 4: return {kArchiveVoice, "音声ファイル %s が使用できません。"};
-    case 5: return {kArchiveMusic, "音楽ファイル %s が使用できません。"};
-    default: return {kArchiveData, "データファイル %s が使用できません。"};
+    case kArchiveScenario: return "シナリオファイル %s が使用できません。";
+    case kArchiveImage: return "グラフィックファイル %s が使用できません。";
+    case kArchiveEffect: return "効果音ファイル %s が使用できません。";
+    case kArchiveMidi:
+    case kArchiveMusic: return "音楽ファイル %s が使用できません。";
+    case kArchiveVoice: return "音声ファイル %s が使用できません。";
+    default: return "データファイル %s が使用できません。";
   }
 }
 
-// Opcode 240: u8 kind, name. The set of that kind is opened anew over the
-// base name; one that then holds no archive stops the script. A name that is
-// not one plain file name is refused the same way.
+// Opcode 240: u8 kind, name. The set of the kind the program's context
+// names is opened anew over the base name; one that then holds no archive
+// stops the script. A name that is not one plain file name is refused the
+// same way.
 uint32_t CmdReopenArchives(ScriptCore& s, int32_t) {
-  const uint8_t kind = s.ReadByte();
+  const uint8_t code = s.ReadByte();
   char name[kNameBuffer];
   s.ReadName(name);
   if (s.m_stopped) return Completed(s);
-  const ArchiveKindOf240 k = KindOf240(kind);
+  const ArchiveKind kind = s.ReopenKindOf(code);
   bool usable = false;
   if (plat::IsPlainFileName(name)) {
-    if (k.kind == kArchiveScenario) {
+    if (kind == kArchiveScenario) {
       usable = s.ReopenScenarioArchives(name);
     } else if (IScriptHost* host = s.links().host) {
       // The music entry held open for streaming goes with its set.
-      if (k.kind == kArchiveMusic) s.m_musicEntryOpen = 0;
-      usable = host->ReopenArchiveSet(k.kind, name);
+      if (kind == kArchiveMusic) s.m_musicEntryOpen = 0;
+      usable = host->ReopenArchiveSet(kind, name);
     }
   }
-  if (!usable) s.StopWithMessage(FormatText(Sjis(k.unusable), name));
+  if (!usable) s.StopWithMessage(FormatText(Sjis(UnusableSetMessage(kind)), name));
   return Completed(s);
 }
 
@@ -209,6 +206,18 @@ uint32_t CmdRequestScreenSave(ScriptCore& s, int32_t) {
 }
 
 }  // namespace
+
+ArchiveKind ScriptCore::ReopenKindOf(uint8_t code) const {
+  switch (code) {
+    case 0: return kArchiveScenario;
+    case 1: return kArchiveImage;
+    case 2: return kArchiveEffect;
+    case 3: return kArchiveMidi;
+    case 4: return kArchiveVoice;
+    case 5: return kArchiveMusic;
+    default: return kArchiveData;
+  }
+}
 
 void AddProgramCommands(OpcodeTable& t) {
   t.Set(9, CmdRunProgram)

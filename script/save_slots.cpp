@@ -243,17 +243,18 @@ bool ScriptCore::LoadGlobalFlags() {
   return at != 0 && f->Seek(at) && m_globalFlags->Load(*f);
 }
 
+uint32_t ScriptCore::ReadRecordCount(uint32_t entry) {
+  ISaveFile* f = m_links.save;
+  uint32_t n = 0;
+  if (!f) return 0;
+  const uint32_t at = f->EntryOffset(entry);
+  return at != 0 && f->Seek(at) && ReadU32(*f, n) ? n : 0;
+}
+
 void ScriptCore::ReadPersistentCounts() {
   const SaveLayout l = SaveFileLayout();
-  auto count_of = [this](uint32_t entry) -> uint32_t {
-    ISaveFile* f = m_links.save;
-    uint32_t n = 0;
-    if (!f) return 0;
-    const uint32_t at = f->EntryOffset(entry);
-    return at != 0 && f->Seek(at) && ReadU32(*f, n) ? n : 0;
-  };
-  m_persistentFlagCount = count_of(l.FlagRecordEntry());
-  m_persistentVariableCount = count_of(l.VariableRecordEntry());
+  m_persistentFlagCount = ReadRecordCount(l.FlagRecordEntry());
+  m_persistentVariableCount = ReadRecordCount(l.VariableRecordEntry());
 }
 
 }  // namespace engine

@@ -38,10 +38,10 @@ std::string StartScenarioName() {
 
 }  // namespace
 
-CScriptContext::CScriptContext() : ScriptCore(OpenScenarioSet()) { CheckScenarioSet(ScenarioBaseName()); }
+CScriptContext::CScriptContext() : ScriptContextBase(OpenScenarioSet()) { CheckScenarioSet(ScenarioBaseName()); }
 
 CScriptContext::CScriptContext(std::unique_ptr<IDataSet> scenarios, const ScriptCoreSetup& setup)
-    : ScriptCore(std::move(scenarios), setup) {
+    : ScriptContextBase(std::move(scenarios), setup) {
   CheckScenarioSet(ScenarioBaseName());
 }
 
@@ -54,12 +54,6 @@ void CScriptContext::Connect(const ScriptLinks& links) {
   SetLinks(links);
   ReadPersistentCounts();
   if (EngineContext* ctx = EngineContext::Current()) ctx->windows.script = &m_messageLink;
-}
-
-void CScriptContext::CheckScenarioSet(std::string_view base) {
-  if (m_scenarioArchives && !m_scenarioArchives->IsEmpty()) return;
-  ShowEngineMessage(FormatResourceString(kStrLinkedFileUnusable, base), plat::kBoxIconStop);
-  m_stopped = 1;
 }
 
 bool CScriptContext::IsSameVoice() const {

@@ -8,12 +8,12 @@
 
 #include "engine/engine_objects.h"
 #include "script/message_script_link.h"
-#include "script/script_core.h"
+#include "script/script_context_base.h"
 #include "script/script_option_pages.h"
 
 namespace engine {
 
-class CScriptContext : public ScriptCore, public IScriptContext {
+class CScriptContext : public ScriptContextBase {
  public:
   // Opens the scenario archives ("ISF" by default, entry extension "ISF")
   // in the application's first data folder. A set with no archive shows
@@ -42,30 +42,10 @@ class CScriptContext : public ScriptCore, public IScriptContext {
   // stopped. An instruction whose length does not fit the code stops the
   // script with "このシナリオは実行できません。".
   uint32_t Step() override;
-  void EndWait() override { ScriptCore::EndWait(); }
-  void ClearCtrlHeldSkip() override { m_ctrlHeldSkip = 0; }
-  void SetShiftHeldSkip(uint8_t on) override { ScriptCore::SetShiftHeldSkip(on); }
-  int32_t GetWaitedSeChannel() override { return ScriptCore::GetWaitedSeChannel(); }
-  void ClearWaitedSeChannel() override { m_waitedSeChannel = -1; }
-  uint8_t GetMusicKind() override { return ScriptCore::GetMusicKind(); }
-  uint8_t GetChannelState(int32_t channel) override { return ScriptCore::GetChannelState(channel); }
-  void SetChannelState(int32_t channel, uint8_t state) override { ScriptCore::SetChannelState(channel, state); }
-  uint8_t GetVoiceState() override { return ScriptCore::GetVoiceState(); }
-  void SetVoiceState(uint8_t state) override { ScriptCore::SetVoiceState(state); }
 
   // IScriptContext.
   // Also gives the message windows their side of the script.
   void Connect(const ScriptLinks& links) override;
-  bool HasCodeBlock() const override { return HasScenarioBuffer(); }
-  void WritePersistentData() override { SaveSystemData(); }
-  void PausePlayTimer(bool pause) override { ScriptCore::PausePlayTimer(pause); }
-  uint32_t FlagCount() const override { return static_cast<uint32_t>(m_flags ? m_flags->m_bitCount : 0); }
-  uint32_t VariableCount() const override { return static_cast<uint32_t>(m_variables ? m_variables->m_count : 0); }
-  int32_t GetWaitState() const override { return ScriptCore::GetWaitState(); }
-  bool HasEnded() const override { return m_ended != 0; }
-  void ClearInputState() override { ScriptCore::ClearInputState(); }
-  void ArmWaitInput() override { m_waitInputArmed = 1; }
-  void StopOnStackOverflow() override { StackOverflow(); }
   bool HasOptionPage(int32_t n) const override { return m_optionPages.HasPage(n); }
   OptionPageSet* OptionPages() override { return &m_optionPages; }
   void ApplyOptionValuesToVariables() override { m_optionPages.ApplyValuesToVariables(); }
@@ -79,38 +59,17 @@ class CScriptContext : public ScriptCore, public IScriptContext {
   // stacks), "PPMENU1" or "PPMENU2" is loaded, the step yields and the wait
   // ends. Nothing once the script has ended.
   void RunPopupEntry(int32_t item) override;
-
-  bool IsSkipping(bool strict) const override { return ScriptCore::IsSkipping(strict); }
-  void SetSkipping(uint8_t on) override { ScriptCore::SetSkipping(on); }
-  bool IsCtrlHeldSkip() const override { return m_ctrlHeldSkip != 0; }
-  void SetCtrlHeldSkip(uint8_t on) override { ScriptCore::SetCtrlHeldSkip(on); }
-  bool CanSkipMessage(bool strict) const override { return ScriptCore::CanSkipMessage(strict); }
-  void CancelSkip() override { ScriptCore::CancelSkip(); }
-  uint8_t GetReadSkipFlags() const override { return ScriptCore::GetReadSkipFlags(); }
-  void SetReadSkipFlags(uint8_t bits) override { ScriptCore::SetReadSkipFlags(bits); }
-  bool IsAutoMode() const override { return ScriptCore::IsAutoMode(); }
-  void SetAutoMode(uint8_t on) override { ScriptCore::SetAutoMode(on); }
-  void CancelWait() override { ScriptCore::CancelWait(); }
-  void SetPendingJump(std::string_view name) override;
-  void ClearCancelRequest() override { m_cancelWait = 0; }
-  void ResetStacks() override { ScriptCore::ResetStacks(); }
   bool CallMenuScenario(std::string_view name) override;
-  bool LoadScenario(std::string_view name) override { return ScriptCore::LoadScenario(name); }
-  bool StartScenario(std::string_view name) override { return ScriptCore::StartScenario(name); }
-  void SetYield(bool on) override { ScriptCore::SetYield(on); }
 
   // KOLVEN's own fields (their commands come with the command handlers).
-  char m_popupReturnName[kNameSize] = {};
+  char m_popupReturnName[kScenarioNameSize] = {};
   uint32_t m_popupReturnOffset = 0;
   char m_voiceName[260] = {};
   char m_savedVoiceName[260] = {};
-  uint32_t m_confirmResultVariable = 0;
   // The scenario's option pages (m_optionPages of the settings sheet).
   ScriptOptionPages m_optionPages{*this};
 
  private:
-  void CheckScenarioSet(std::string_view base);
-
   ScriptMessageLink m_messageLink{*this};
 };
 

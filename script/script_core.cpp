@@ -28,10 +28,18 @@ void CopyName(char* out, size_t size, std::string_view name, size_t max) {
   std::memcpy(out, name.data(), std::min({name.size(), max, size - 1}));
 }
 
+// The profile's scenario-name length (KOLVEN's without an engine context).
+size_t ScenarioNameLength() {
+  EngineContext* ctx = EngineContext::Current();
+  const size_t n = ctx ? ctx->profile.scenario_name_length : ScriptCore::kScenarioNameBytes;
+  return std::clamp<size_t>(n, 1, ScriptCore::kScenarioNameSize - 1);
+}
+
 }  // namespace
 
 ScriptCore::ScriptCore(std::unique_ptr<IDataSet> scenarios, const ScriptCoreSetup& setup)
-    : m_scenarioArchives(std::move(scenarios)),
+    : m_scenarioNameLength(ScenarioNameLength()),
+      m_scenarioArchives(std::move(scenarios)),
       m_code(kInitialCodeSize, 0),
       m_codeSize(kInitialCodeSize),
       m_gosubStack(kGosubDepth, 0),
@@ -55,14 +63,14 @@ bool ScriptCore::LoadScenario(std::string_view name) {
   m_ended = 0;
   uint8_t& debug = m_debugByDepth[static_cast<size_t>(std::clamp<int32_t>(m_depth, 0, kCallDepth))];
   debug = 0;
-  if (!m_scenarioArchives || !m_scenarioArchives->OpenFile(name, false)) {
-    Stop();
+  if (!m_scenarioArchives || !m_scenarioArchives->OpenFile(name, OpensScenariosQuietly())) {
+    ReportLoadFailure(ScenarioLoadFailure::kMissing, name);
     return false;
   }
   const int32_t size = m_scenarioArchives->GetFileSize();
   if (size < static_cast<int32_t>(kMinScenarioSize)) {
     m_scenarioArchives->CloseFile();
-    Stop();
+    ReportLoadFailure(ScenarioLoadFailure::kTooShort, name);
     return false;
   }
   std::vector<uint8_t> file(static_cast<size_t>(size));
@@ -70,7 +78,7 @@ bool ScriptCore::LoadScenario(std::string_view name) {
   m_scenarioArchives->CloseFile();
   m_pcMoved = 1;
   if (!whole) {
-    StopCannotRun();
+    ReportLoadFailure(ScenarioLoadFailure::kUnreadable, name);
     return false;
   }
   ScenarioImage image;
@@ -78,15 +86,17 @@ bool ScriptCore::LoadScenario(std::string_view name) {
     case ScenarioParse::kOk:
       break;
     case ScenarioParse::kTooShort:
+      ReportLoadFailure(ScenarioLoadFailure::kTooShort, name);
+      return false;
     case ScenarioParse::kUnknownTag:
-      Stop();
+      ReportLoadFailure(ScenarioLoadFailure::kUnknownTag, name);
       return false;
     case ScenarioParse::kDebugForm:
       debug = 1;
-      StopWithMessage(Sjis("デバッグモードのシナリオは実行できません。"));
+      ReportLoadFailure(ScenarioLoadFailure::kDebugForm, name);
       return false;
     case ScenarioParse::kCannotRun:
-      StopCannotRun();
+      ReportLoadFailure(ScenarioLoadFailure::kCannotRun, name);
       return false;
   }
   // Only a scenario that loaded whole replaces the one before.
@@ -95,9 +105,26 @@ bool ScriptCore::LoadScenario(std::string_view name) {
   m_labels = std::move(image.labels);
   m_pc = 0;
   m_instrStart = 0;
-  CopyName(m_scenarioName, sizeof m_scenarioName, name, kScenarioNameBytes);
+  CopyName(m_scenarioName, sizeof m_scenarioName, name, m_scenarioNameLength);
   if (m_links.windows) m_links.windows->OnNewScenario();
   return true;
+}
+
+void ScriptCore::ReportLoadFailure(ScenarioLoadFailure why, std::string_view) {
+  switch (why) {
+    case ScenarioLoadFailure::kMissing:
+    case ScenarioLoadFailure::kTooShort:
+    case ScenarioLoadFailure::kUnknownTag:
+      Stop();
+      break;
+    case ScenarioLoadFailure::kDebugForm:
+      StopWithMessage(Sjis("デバッグモードのシナリオは実行できません。"));
+      break;
+    case ScenarioLoadFailure::kUnreadable:
+    case ScenarioLoadFailure::kCannotRun:
+      StopCannotRun();
+      break;
+  }
 }
 
 bool ScriptCore::StartScenario(std::string_view name) {
@@ -294,7 +321,7 @@ bool ScriptCore::PopGosub(uint32_t& offset) {
 
 bool ScriptCore::PushCall(std::string_view name, uint32_t offset) {
   if (m_callCount >= kCallDepth || m_depth >= kCallDepth) return false;
-  CopyName(m_callNames[m_callCount], kNameSize, name, kScenarioNameBytes);
+  CopyName(m_callNames[m_callCount], kScenarioNameSize, name, m_scenarioNameLength);
   m_callOffsets[m_callCount] = offset;
   ++m_callCount;
   ++m_depth;
@@ -302,11 +329,11 @@ bool ScriptCore::PushCall(std::string_view name, uint32_t offset) {
   return true;
 }
 
-bool ScriptCore::PopCall(char name[kNameSize], uint32_t& offset) {
+bool ScriptCore::PopCall(char (&name)[kScenarioNameSize], uint32_t& offset) {
   if (m_callCount == 0 || m_depth <= 0) return false;
   --m_callCount;
   --m_depth;
-  std::memcpy(name, m_callNames[m_callCount], kNameSize);
+  std::memcpy(name, m_callNames[m_callCount], kScenarioNameSize);
   offset = m_callOffsets[m_callCount];
   return true;
 }

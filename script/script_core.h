@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/app_state.h"
 #include "engine/data_sets.h"
 #include "engine/script_host.h"
 #include "engine/script_links.h"
@@ -38,6 +39,16 @@ enum WaitState : int32_t {
   kStateTimerWait = 242,       // the clock reaching m_waitUntil
 };
 
+// Why a scenario could not be loaded.
+enum class ScenarioLoadFailure {
+  kMissing,     // no data source has it
+  kTooShort,    // under 10 bytes
+  kUnreadable,  // it could not be read whole
+  kUnknownTag,  // its header carries none of the known tags
+  kDebugForm,   // a debug build of the scenario
+  kCannotRun,   // the integrity check refused it, or its header does not fit
+};
+
 // Sizes a program gives its script core.
 struct ScriptCoreSetup {
   int32_t flag_count = 2048;
@@ -53,6 +64,10 @@ class ScriptCore {
   static constexpr uint8_t kCallDepth = 17;
   static constexpr int kChannelCount = 41;
   static constexpr size_t kNameSize = 13;
+  // The scenario names kept (the loaded one and the callers'): up to 13
+  // characters and their terminator; each program keeps the name length of
+  // its profile.
+  static constexpr size_t kScenarioNameSize = 14;
   static constexpr size_t kScenarioNameBytes = 9;
   static constexpr size_t kSaveInfoSize = 160;
 
@@ -68,7 +83,9 @@ class ScriptCore {
 
   // --- Scenario loading -------------------------------------------------
   // Loads the scenario `name` (an entry of the scenario set): false and
-  // stopped on any failure, with the message the failure calls for.
+  // stopped on any failure, with the message the failure calls for
+  // (ReportLoadFailure). Only a scenario that loaded whole replaces the one
+  // before; the name is kept with the profile's name length.
   bool LoadScenario(std::string_view name);
   // Ends the voice and the waited effect, clears the override cursor,
   // empties both stacks, loads the scenario and ends the wait.
@@ -85,8 +102,11 @@ class ScriptCore {
   bool ReturnToOffset(uint32_t offset);
   // Opens the scenario archives anew over the base name `base` in the first
   // data folder (default extension "ISF"); false when the new set holds no
-  // archive (it is kept all the same).
-  bool ReopenScenarioArchives(std::string_view base);
+  // archive (it is kept all the same). Each program makes its own kind of set.
+  virtual bool ReopenScenarioArchives(std::string_view base);
+  // The data kind opcode 240's kind byte names (KOLVEN: 0 scenarios,
+  // 1 images, 2 effects, 3 MIDI, 4 voices, 5 music, any other the data).
+  virtual ArchiveKind ReopenKindOf(uint8_t code) const;
 
   // --- Operand readers (each reads at the pc and moves it) ---------------
   uint8_t ReadByte();
@@ -132,7 +152,7 @@ class ScriptCore {
   bool PushGosub(uint32_t offset);
   bool PopGosub(uint32_t& offset);
   bool PushCall(std::string_view name, uint32_t offset);
-  bool PopCall(char name[kNameSize], uint32_t& offset);
+  bool PopCall(char (&name)[kScenarioNameSize], uint32_t& offset);
   // Stops the script with "スタックオーバーフロー".
   void StackOverflow();
   // The pending named call: pushes the current scenario and pc on the
@@ -223,7 +243,9 @@ class ScriptCore {
   bool SaveSystemData();
   bool LoadGlobalFlags();
   // The element counts of the persistent flag and variable records.
-  void ReadPersistentCounts();
+  virtual void ReadPersistentCounts();
+  // The 32-bit count a record starts with (0 when entry `entry` has none).
+  uint32_t ReadRecordCount(uint32_t entry);
   void SetPersistentCounts(uint32_t flags, uint32_t variables) {
     m_persistentFlagCount = flags;
     m_persistentVariableCount = variables;
@@ -282,6 +304,8 @@ class ScriptCore {
   // --- State --------------------------------------------------------------------
   uint32_t m_stopped = 0;
   uint8_t m_ended = 0;
+  // The characters of a scenario name kept (the profile's, at most 13).
+  const size_t m_scenarioNameLength;
   std::unique_ptr<IDataSet> m_scenarioArchives;
   uint8_t m_pcMoved = 0;
   std::vector<uint32_t> m_labels;  // offsets from the first code byte
@@ -290,14 +314,14 @@ class ScriptCore {
   uint32_t m_pc = 0;               // offset of the next byte to read
   uint32_t m_instrStart = 0;       // offset of the current instruction's opcode
   int32_t m_state = -2;
-  char m_scenarioName[kNameSize] = {};
+  char m_scenarioName[kScenarioNameSize] = {};
   // Indexed by the call depth, which reaches the stack's size.
   std::array<uint8_t, kCallDepth + 1> m_debugByDepth{};
   int32_t m_depth = 0;
   std::vector<uint32_t> m_gosubStack;
   uint16_t m_gosubCount = 0;
   uint8_t m_callCount = 0;
-  char m_callNames[kCallDepth][kNameSize] = {};
+  char m_callNames[kCallDepth][kScenarioNameSize] = {};
   uint32_t m_callOffsets[kCallDepth] = {};
   uint8_t m_playTimerRunning = 0;
   uint8_t m_playTimerPaused = 0;
@@ -351,8 +375,20 @@ class ScriptCore {
   ScreenImageRequest m_screenSaveRequest;
   uint32_t m_persistentFlagCount = 0;
   uint32_t m_persistentVariableCount = 0;
+  // The variable a screen's answer goes to (the confirmation of opcode 179).
+  uint32_t m_confirmResultVariable = 0;
 
  protected:
+  // The loader opens a scenario quietly: ReportLoadFailure tells of a
+  // missing one itself.
+  virtual bool OpensScenariosQuietly() const { return false; }
+  // Stops the script after a failed load of `name`, with the program's
+  // messages. KOLVEN's: the set has told of a missing scenario; one too
+  // short or with an unknown tag stops silently; the debug form shows
+  // "デバッグモードのシナリオは実行できません。"; one unreadable or refused
+  // "このシナリオは実行できません。".
+  virtual void ReportLoadFailure(ScenarioLoadFailure why, std::string_view name);
+
   const ScenarioCipher& m_cipher;
   const OpcodeTable* m_opcodes;
   ScriptLinks m_links;

@@ -1,5 +1,6 @@
-// The engine-state commands: the system settings (opcode 55), the jump on
-// engine state (58) and the engine state read into a variable (75).
+// KOLVEN's engine-state commands: the system settings (opcode 55), the jump
+// on engine state (58) and the engine state read into a variable (75), over
+// the logic the programs share (script/system_commands.h).
 #include "engine/engine_context.h"
 #include "engine/engine_objects.h"
 #include "engine/keyboard_state.h"
@@ -10,6 +11,7 @@
 #include "platform/platform.h"
 #include "script/opcode_table.h"
 #include "script/script_core.h"
+#include "script/system_commands.h"
 
 namespace engine {
 
@@ -22,7 +24,7 @@ bool HasSound(const ScriptCore& s) { return s.links().sound != nullptr; }
 bool HasMidi(const ScriptCore& s) { return s.links().host && s.links().host->IsMidiDeviceOpen(); }
 uint32_t Bit(bool b) { return b ? 1u : 0u; }
 
-// The highest value sub-command s takes below 20; a larger one changes nothing.
+// The highest value kind s takes below 20.
 uint8_t SettingLimit(uint8_t s) {
   switch (s) {
     case 0:
@@ -33,25 +35,8 @@ uint8_t SettingLimit(uint8_t s) {
   }
 }
 
-// Sub-command 0: which message modes the options offer.
-void SetMessageModeScheme(ScriptCore& s, EngineSettings& e, uint8_t v, uint32_t language) {
-  if (v == 0) {
-    e.m_textModeAllowed = e.m_voiceModeAllowed = e.m_textVoiceModeAllowed = 1;
-  } else if (v == 1) {
-    e.m_textModeAllowed = e.m_voiceModeAllowed = 1;
-    e.m_textVoiceModeAllowed = 0;
-    // Voice only where it can be heard and the text is Japanese.
-    const bool voice = HasSound(s) && e.m_voiceOn != 0 && language == 0;
-    e.m_textShown = Bit(!voice);
-    e.m_voiceOn = Bit(voice);
-  } else {
-    e.m_textModeAllowed = e.m_voiceModeAllowed = e.m_textVoiceModeAllowed = 0;
-  }
-  e.m_messageModeScheme = v;
-}
-
-// Sub-command 1: the message mode (0 voice, 1 text, 2 both).
-void SetMessageMode(ScriptCore& s, EngineSettings& e, uint8_t v) {
+// Kind 1: the message mode (0 voice, 1 text, 2 both).
+void SetMessageMode(ScriptCore& s, EngineSettings& e, uint32_t v) {
   if (e.m_messageModeScheme == 2) return;
   const bool sound = HasSound(s);
   const bool voice_allowed = e.m_voiceModeAllowed || e.m_textVoiceModeAllowed;
@@ -69,20 +54,83 @@ void SetMessageMode(ScriptCore& s, EngineSettings& e, uint8_t v) {
   }
 }
 
-// Opcode 55: u8 sub-command, u8 value. Always completes.
+// Opcode 55: u8 kind, u8 value. Always completes.
 uint32_t CmdSystemSetting(ScriptCore& s, int32_t) {
   const uint8_t sub = s.ReadByte();
   const uint8_t v = s.ReadByte();
   s.EndWait();
   EngineContext* ctx = EngineContext::Current();
-  if (s.m_stopped || !ctx) return 1;
-  if (sub < 20 && v > SettingLimit(sub)) return 1;
-  EngineSettings& e = ctx->settings;
+  if (s.m_stopped || !ctx || !SystemSettingAllowed(sub, v)) return 1;
+  switch (sub) {
+    case 0: SetMessageModeScheme(s, ctx->settings, v, ctx->language, false); break;
+    case 16: s.SetAutoModeAllowed(v != 0); break;
+    case 20:
+      if (IScriptHost* host = s.links().host) host->SetTextPopupValue(v);
+      break;
+    default: ApplySharedSystemSetting(s, *ctx, sub, v); break;
+  }
+  return 1;
+}
+
+// Opcode 58: u8 query, u8 value, u16 label.
+uint32_t CmdJumpIfSystemState(ScriptCore& s, int32_t) {
+  const uint8_t q = s.ReadByte();
+  const uint8_t v = s.ReadByte();
+  const uint16_t label = s.ReadWord();
+  EngineContext* ctx = EngineContext::Current();
+  if (s.m_stopped || !ctx || !EngineStateHolds(s, *ctx, q, v)) return Completed(s);
+  s.JumpToLabel(label);
+  return ContinueAtPc(s);
+}
+
+// Opcode 75: u16 variable, u8 query. Unknown queries change nothing.
+uint32_t CmdGetSystemState(ScriptCore& s, int32_t) {
+  const uint16_t var = s.ReadWord();
+  const uint8_t q = s.ReadByte();
+  EngineContext* ctx = EngineContext::Current();
+  if (s.m_stopped || !ctx) return Completed(s);
+  int32_t value = 0;
+  if (q == 0) {
+    value = Bit(plat::TimeDiff(s.m_now, s.m_waitUntil) >= 0);
+  } else if (q == 10) {
+    value = Bit(KeyHeldNow(*ctx, plat::kVkControl));
+  } else if (!ReadSharedEngineState(s, var, q, value)) {
+    return Completed(s);
+  }
+  s.m_variables->Set(var, value);
+  return Completed(s);
+}
+
+}  // namespace
+
+bool SystemSettingAllowed(uint8_t kind, uint32_t value) { return kind >= 20 || value <= SettingLimit(kind); }
+
+void SetMessageModeScheme(ScriptCore& s, EngineSettings& e, uint32_t v, uint32_t language,
+                          bool keep_unknown_language) {
+  if (v == 0) {
+    e.m_textModeAllowed = e.m_voiceModeAllowed = e.m_textVoiceModeAllowed = 1;
+  } else if (v == 1) {
+    e.m_textModeAllowed = e.m_voiceModeAllowed = 1;
+    e.m_textVoiceModeAllowed = 0;
+    const bool audible = HasSound(s) && e.m_voiceOn != 0;
+    if (!(audible && keep_unknown_language && language > 3)) {
+      // Voice only where it can be heard and the text is Japanese.
+      const bool voice = audible && language == 0;
+      e.m_textShown = Bit(!voice);
+      e.m_voiceOn = Bit(voice);
+    }
+  } else {
+    e.m_textModeAllowed = e.m_voiceModeAllowed = e.m_textVoiceModeAllowed = 0;
+  }
+  e.m_messageModeScheme = static_cast<uint8_t>(v);
+}
+
+bool ApplySharedSystemSetting(ScriptCore& s, EngineContext& ctx, uint8_t kind, uint32_t v) {
+  EngineSettings& e = ctx.settings;
   IScriptHost* host = s.links().host;
   const bool sound = HasSound(s);
   const bool zero = v == 0;
-  switch (sub) {
-    case 0: SetMessageModeScheme(s, e, v, ctx->language); break;
+  switch (kind) {
     case 1: SetMessageMode(s, e, v); break;
     case 2: e.m_speedAdjustable = Bit(zero); break;
     case 3:
@@ -103,31 +151,27 @@ uint32_t CmdSystemSetting(ScriptCore& s, int32_t) {
       break;
     case 9: e.m_spareSwitch = Bit(zero); break;
     case 10: e.m_clickCancelsSkip = Bit(!zero); break;
-    case 12: s.SetAutoMode(v); break;
+    case 11: break;
+    case 12: s.SetAutoMode(static_cast<uint8_t>(v)); break;
     case 13:
       if (host) host->Reactivate(zero ? 2 : 1);
       break;
-    case 14: s.SetReadSkipFlags(v); break;
+    case 14: s.SetReadSkipFlags(static_cast<uint8_t>(v)); break;
     case 15:
       // The second right-click byte is the one that lets the player open the
       // backlog; the first (opcode 244's) is left alone.
       if (host) host->SetBacklogAllowed(!zero);
       break;
-    case 16: s.SetAutoModeAllowed(!zero); break;
     case 18: e.m_scriptedLoadSave = static_cast<uint8_t>(Bit(!zero)); break;
-    case 19: ctx->app.m_textLogEnabled = static_cast<uint8_t>(Bit(!zero)); break;
-    case 20:
-      if (host) host->SetTextPopupValue(v);
-      break;
+    case 19: ctx.app.m_textLogEnabled = static_cast<uint8_t>(Bit(!zero)); break;
     case 21: e.m_rightClickEnabled = static_cast<uint8_t>(Bit(!zero)); break;
-    case 22: ctx->app.m_lineToSaveTitle = static_cast<uint8_t>(Bit(!zero)); break;
-    case 23: e.m_frameImageVariant = v; break;
-    default: break;
+    case 22: ctx.app.m_lineToSaveTitle = static_cast<uint8_t>(Bit(!zero)); break;
+    case 23: e.m_frameImageVariant = static_cast<uint8_t>(v); break;
+    default: return false;
   }
-  return 1;
+  return true;
 }
 
-// The tests of opcode 58 (query q, value v).
 bool EngineStateHolds(ScriptCore& s, const EngineContext& ctx, uint8_t q, uint8_t v) {
   const EngineSettings& e = ctx.settings;
   const bool zero = v == 0;
@@ -159,48 +203,25 @@ bool EngineStateHolds(ScriptCore& s, const EngineContext& ctx, uint8_t q, uint8_
   }
 }
 
-// Opcode 58: u8 query, u8 value, u16 label.
-uint32_t CmdJumpIfSystemState(ScriptCore& s, int32_t) {
-  const uint8_t q = s.ReadByte();
-  const uint8_t v = s.ReadByte();
-  const uint16_t label = s.ReadWord();
-  EngineContext* ctx = EngineContext::Current();
-  if (s.m_stopped || !ctx || !EngineStateHolds(s, *ctx, q, v)) return Completed(s);
-  s.JumpToLabel(label);
-  return ContinueAtPc(s);
-}
-
-bool CtrlDown(const EngineContext& ctx) {
-  if (ctx.keyboard) return ctx.keyboard->IsDown(plat::kVkControl);
-  return ctx.platform && ctx.platform->KeyHeld(plat::kVkControl);
-}
-
-// Opcode 75: u16 variable, u8 query. Unknown queries change nothing.
-uint32_t CmdGetSystemState(ScriptCore& s, int32_t) {
-  const uint16_t var = s.ReadWord();
-  const uint8_t q = s.ReadByte();
-  EngineContext* ctx = EngineContext::Current();
-  if (s.m_stopped || !ctx) return Completed(s);
+bool ReadSharedEngineState(ScriptCore& s, uint16_t var, uint8_t q, int32_t& value) {
   const ScriptLinks& l = s.links();
-  int32_t value = 0;
   switch (q) {
-    case 0: value = Bit(plat::TimeDiff(s.m_now, s.m_waitUntil) >= 0); break;
-    case 4: value = Bit(s.GetChannelState(s.m_variables->Get(var)) == 2); break;
-    case 5: value = Bit(s.m_voiceState == 0); break;
-    case 8: value = Bit(l.layers && l.layers->ScrollViewRightButtonUsed()); break;
-    case 9: value = Bit(l.layers && l.layers->IsGsfPlaying()); break;
-    case 10: value = Bit(CtrlDown(*ctx)); break;
-    case 11: value = l.save ? l.save->EffectSpeed() : 0; break;
-    case 12: value = Bit(l.save && l.save->ScenarioSwitch() != 0); break;
-    case 16: value = Bit(l.layers && l.layers->IsScrollViewSetUp()); break;
-    case 20: value = static_cast<int32_t>(l.messages ? l.messages->GetMessageWindowStatus() : 0); break;
-    default: return Completed(s);
+    case 4: value = Bit(s.GetChannelState(s.m_variables->Get(var)) == 2); return true;
+    case 5: value = Bit(s.m_voiceState == 0); return true;
+    case 8: value = Bit(l.layers && l.layers->ScrollViewRightButtonUsed()); return true;
+    case 9: value = Bit(l.layers && l.layers->IsGsfPlaying()); return true;
+    case 11: value = l.save ? l.save->EffectSpeed() : 0; return true;
+    case 12: value = Bit(l.save && l.save->ScenarioSwitch() != 0); return true;
+    case 16: value = Bit(l.layers && l.layers->IsScrollViewSetUp()); return true;
+    case 20: value = static_cast<int32_t>(l.messages ? l.messages->GetMessageWindowStatus() : 0); return true;
+    default: return false;
   }
-  s.m_variables->Set(var, value);
-  return Completed(s);
 }
 
-}  // namespace
+bool KeyHeldNow(const EngineContext& ctx, uint32_t vk) {
+  if (ctx.keyboard) return ctx.keyboard->IsDown(vk);
+  return ctx.platform && ctx.platform->KeyHeld(vk);
+}
 
 void AddSystemCommands(OpcodeTable& t) {
   t.Set(55, CmdSystemSetting).Set(58, CmdJumpIfSystemState).Set(75, CmdGetSystemState);

@@ -9,7 +9,9 @@
 //   4     u32 directory entry count
 //   8     720 x u32 option-item values (-1 not set; 0 on disk in a new file)
 //   2888  autoModeWait · 2889 effectSpeed · 2890 scenarioSwitch · 2891 skipMode
-//   2892  196 reserved · 3088 255 voice switches (bit 1 on) · 3343 reserved
+//   2892  scenarioSwitchB · 2893 quickWithoutConfirm (the second branch's;
+//         KOLVEN leaves both alone) · 2894 194 reserved
+//   3088  255 voice switches (bit 1 on) · 3343 reserved
 // Directory entry: u32 record offset (0 = none), 60 reserved bytes.
 //
 // The header of an existing file is taken as it is; nothing it holds is
@@ -119,6 +121,8 @@ class CSaveFile : public ISaveFile {
   uint8_t AutoModeWait() const override { return m_header[kAutoModeWaitAt]; }
   uint8_t EffectSpeed() const override { return m_header[kEffectSpeedAt]; }
   uint8_t ScenarioSwitch() const override { return m_header[kScenarioSwitchAt]; }
+  uint8_t ScenarioSwitchB() const override { return m_header[kScenarioSwitchBAt]; }
+  uint8_t QuickWithoutConfirm() const override { return m_header[kQuickWithoutConfirmAt]; }
   uint8_t SkipMode() const { return m_header[kSkipModeAt]; }
   uint8_t VoiceSwitch(uint32_t i) const { return i < kVoiceSwitches ? m_header[kVoiceSwitchesAt + i] : 0; }
   int32_t OptionValue(int32_t index) const override;
@@ -155,6 +159,8 @@ class CSaveFile : public ISaveFile {
   static constexpr uint32_t kEffectSpeedAt = 2889;
   static constexpr uint32_t kScenarioSwitchAt = 2890;
   static constexpr uint32_t kSkipModeAt = 2891;
+  static constexpr uint32_t kScenarioSwitchBAt = 2892;
+  static constexpr uint32_t kQuickWithoutConfirmAt = 2893;
   static constexpr uint32_t kVoiceSwitchesAt = 3088;
   static constexpr uint32_t kVoiceSwitches = 255;
   static constexpr uint32_t kOptionValuesAt = 8;

@@ -149,7 +149,7 @@ TEST_F(ScriptCoreTest, StacksAreBounded) {
   EXPECT_EQ(s->m_depth, 17);
   EXPECT_FALSE(s->PushCall("X", 0));
   EXPECT_EQ(std::string(s->m_callNames[16]), "SCENARIO_") << "9 bytes of the name";
-  char name[ScriptCore::kNameSize];
+  char name[ScriptCore::kScenarioNameSize];
   ASSERT_TRUE(s->PopCall(name, offset));
   EXPECT_EQ(offset, 16u);
   EXPECT_EQ(s->m_depth, 16);

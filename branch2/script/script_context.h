@@ -1,0 +1,115 @@
+// The second branch's script context: the script core with the fields of
+// its own commands and waits, the "ISF" data set with its cache, its own
+// step and resumption of the waits, and the interface the main window holds
+// it by. Its opcode table is MastovOpcodeTable() and its cipher
+// MastovCipher().
+//
+// What is the core's serves as it stands: the pc, the instruction decode,
+// the labels, the bounded stacks (a full sub-scenario stack stops with
+// "スタックオーバーフロー"), the stores, the operand readers, the pending
+// jump, the channel records, the save information, the click-wait cursors
+// and the skip forms (the held skip is SetCtrlHeldSkip, the Shift state
+// SetShiftHeldSkip). The result variable a screen's answer goes to is the
+// core's m_confirmResultVariable; slide done is its m_canAdvance.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "script/script_context_base.h"
+
+namespace branch2 {
+
+// The wait states besides the opcode of a pending instruction (the core's
+// engine::WaitState is the first branch's).
+enum WaitState : int32_t {
+  kStateReady = -1,           // the next step may execute
+  kStateStartPending = -2,    // the next resumption loads the start scenario
+  kStateMessageClick = -10,   // the click wait after a message
+  kStateAutoWithVoice = -11,  // automatic reading while a voice plays
+  kStateAuto = -12,           // automatic reading
+  kStateClick = -13,          // a plain click wait
+  kStateTimed = -14,          // until the frame timer reaches m_waitUntil
+};
+
+class CScriptContext : public engine::ScriptContextBase {
+ public:
+  // The data set "ISF" of data folder 1, with a cache of this many files.
+  static constexpr uint32_t kScenarioCache = 10;
+  static constexpr size_t kSoundNamesSize = 533;  // 41 channel names of 13 bytes
+
+  // Builds the "ISF" set over data folder 1. A set that holds no source
+  // shows "連結ファイル %s が使用できません。" with "ISF" and leaves the
+  // context stopped (the main window then refuses to start).
+  CScriptContext();
+  // Over a set of the caller's; a missing or empty one stops the same way.
+  explicit CScriptContext(std::unique_ptr<engine::IDataSet> scenarios);
+  ~CScriptContext() override;
+
+  // Once per idle call with the frame timer's time (kept as m_now): 0 while
+  // a system screen is open; the timed wait ends when its time has come;
+  // the first call loads the start scenario and lets the screens commit
+  // their settings; 1 when the step may run, else 0.
+  uint32_t ResumeWait(uint32_t now) override;
+  // Executes at most one instruction; 0 once the script was stopped. Nothing
+  // runs while an instruction is pending, a system screen is open or the
+  // message window slides; a pending jump ("LOADSYS", "SAVESYS") is called
+  // as a sub-scenario in a step of its own. An opcode without a handler
+  // ends the wait and is passed over; byte 0 is op 0, also at the code's
+  // end; an instruction whose length does not fit the code stops the
+  // script with "このシナリオは実行できません。".
+  uint32_t Step() override;
+
+  // IScriptContext.
+  void Connect(const engine::ScriptLinks& links) override;
+
+  // The second branch's persistent counts: the low 16 bits of the count of
+  // each record (0 without the record).
+  void ReadPersistentCounts() override;
+  // Opcode 240 of kind 0: the "ISF" set built again over `base` in data
+  // folder 1, with its cache.
+  bool ReopenScenarioArchives(std::string_view base) override;
+  // Opcode 240's kinds: 0 scenarios, 1 images, 2 effects, 4 voices, 5 music,
+  // any other (3 among them) the data.
+  engine::ArchiveKind ReopenKindOf(uint8_t code) const override;
+
+  // --- Fields of the second branch's own commands ------------------------
+  // The script timer (ops 250-252) and the timed wait (ops 241, 251), whose
+  // end is the core's m_waitUntil.
+  uint32_t m_timerBase = 0;
+  uint32_t m_timerStart = 0;
+  // The automatic-reading deadline and its start (op 141; op 75 query 0).
+  uint32_t m_autoDeadline = 0;
+  uint32_t m_autoStart = 0;
+  // The voice loaded, and the copy op 127 keeps for the replay.
+  char m_voiceName[260] = {};
+  char m_replayVoiceName[260] = {};
+  // Op 55 kind 20: quick load allowed; kind 16: its byte.
+  uint8_t m_quickLoadEnabled = 1;
+  uint8_t m_setting16 = 0;
+  // Op 141's value.
+  int32_t m_waitParameter = 0;
+  // The click detection's input bytes: the left button pressed, Enter's state.
+  uint8_t m_leftPressed = 0;
+  uint16_t m_enterState = 0;
+  // The sound state a save slot keeps: the channel names and loop states.
+  std::array<uint8_t, kSoundNamesSize> m_savedChannelNames{};
+  std::array<uint8_t, kChannelCount> m_savedLoopStates{};
+  // How often each opcode that still has a stand-in handler ran.
+  std::array<uint32_t, 256> m_standInCalls{};
+
+ protected:
+  // The loader's own messages: "%s の読み込みに失敗しました。" for a missing,
+  // too short or unreadable scenario; "このシナリオは実行できません。" for one
+  // refused; "デバッグモードのシナリオは実行できません。" and then the load
+  // failure for the debug form; nothing for an unknown tag.
+  bool OpensScenariosQuietly() const override { return true; }
+  void ReportLoadFailure(engine::ScenarioLoadFailure why, std::string_view name) override;
+};
+
+// The script context an opcode handler runs on, when it is the second
+// branch's (null otherwise).
+CScriptContext* SecondBranch(engine::ScriptCore& s);
+
+}  // namespace branch2

@@ -1,0 +1,24 @@
+#include "script/script_context_base.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/user_messages.h"
+#include "platform/message_box.h"
+
+namespace engine {
+
+void ScriptContextBase::SetPendingJump(std::string_view name) {
+  const size_t n = std::min(name.size(), kScenarioNameBytes - 1);
+  std::memset(m_pendingJumpName, 0, sizeof m_pendingJumpName);
+  std::memcpy(m_pendingJumpName, name.data(), n);
+  m_pendingJump = 1;
+}
+
+void ScriptContextBase::CheckScenarioSet(std::string_view base) {
+  if (m_scenarioArchives && !m_scenarioArchives->IsEmpty()) return;
+  ShowEngineMessage(FormatResourceString(kStrLinkedFileUnusable, base), plat::kBoxIconStop);
+  m_stopped = 1;
+}
+
+}  // namespace engine
