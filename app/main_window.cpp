@@ -701,11 +701,11 @@ int32_t CMainWnd::AsModal(F run) {
   return r;
 }
 
-// Once the window is up, boxes are drawn over the game in it; before, the
-// platform's own box stands in.
+// Once the window is up (and seen), boxes are drawn over the game in it;
+// before, the platform's box stands in (which reaches the player too).
 int32_t CMainWnd::ShowMessageWithCaption(std::string_view text, std::string_view caption, uint32_t flags) {
   const plat::Window& w = ctx_.platform->window();
-  bool overlay = m_ui && w.Exists() && w.IsVisible();
+  bool overlay = m_ui && w.Exists() && w.IsVisible() && ctx_.platform->WindowsSeen();
   return AsModal([&] {
     return overlay ? m_ui->ShowMessageBox(text, caption, flags) : ctx_.platform->ShowMessageBox(text, caption, flags);
   });

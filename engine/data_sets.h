@@ -4,7 +4,8 @@
 // classes that implement them live in storage/.
 //
 // Names are CP932 and matched without regard to ASCII case; a name without a
-// "." gets the set's default extension. Every read is bounded to its entry.
+// "." gets the set's default extension (the second branch's sets look it up
+// by its stem instead). Every read is bounded to its entry.
 #pragma once
 #include <cstddef>
 #include <cstdint>

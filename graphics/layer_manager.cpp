@@ -709,13 +709,4 @@ bool CLayerManager::DrawLogMessage(int32_t n, int32_t x, int32_t y, CSurface* ta
          m_messageWindows->DrawLogMessage(n, x, y, target, bounds, size, color, shadow_color, bold, spacing);
 }
 
-void CLayerManager::CrossFadeToBackBuffer(const CSurface& source, const plat::Rect& area, plat::Point dest,
-                                          uint32_t ms, int32_t no_skip) {
-  IPanelScreens* screens = ctx_.windows.screens;
-  CSurface* back = screens ? screens->BackBuffer() : nullptr;
-  if (!back) return;
-  back->Blit(dest, source, area);
-  Repaint(plat::Rect{dest.x, dest.y, dest.x + area.Width(), dest.y + area.Height()});
-}
-
 }  // namespace engine

@@ -73,7 +73,8 @@ struct ScrollViewState {
 };
 
 // The clipped rectangle a transition brings from its source layer onto the
-// screen surface.
+// screen surface (the panels' fade: from a panel's surface onto the screen
+// manager's copy of the screen, layer -1).
 struct TransitionWork {
   int32_t layer = 0;
   plat::Rect src;   // in the source layer
@@ -152,9 +153,9 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   // Constant-weight blends of a 32-bit layer onto another (both 0..127),
   // weight 1..254.
   void BlendLayerRect(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer,
-                      int32_t dx, int32_t dy, int32_t weight);
+                      int32_t dx, int32_t dy, int32_t weight) override;
   void BlendLayerRectMasked(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer,
-                            int32_t dx, int32_t dy, int32_t weight);
+                            int32_t dx, int32_t dy, int32_t weight) override;
 
   // ---- Screen ---------------------------------------------------------------
   bool IsScreenVisible() const { return m_visible != 0; }
@@ -316,8 +317,11 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   void StartMessageWindowItemText(int32_t i, const uint8_t* stream, int32_t length) override;
 
   // ---- The panels' timed fade --------------------------------------------------
-  // Until the fades come, the picture is there at once: copied onto the
-  // screen manager's copy of the screen and repainted.
+  // The cross-fade of `area` of `source` onto the screen manager's copy of
+  // the screen at `dest` (window coordinates) over `ms`, cut short by a skip
+  // unless `no_skip`; the area then holds the picture and is repainted.
+  // Nothing without that copy; with the screen hidden the picture is copied
+  // at once.
   void CrossFadeToBackBuffer(const CSurface& source, const plat::Rect& area, plat::Point dest, uint32_t ms,
                              int32_t no_skip) override;
 
@@ -420,6 +424,9 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   void BlindsGrow(int32_t duration, int32_t period, int32_t growth, bool columns);
   void BlindsSweep(int32_t duration, int32_t period, int32_t strip, bool columns);
   void CrossFadeRect(int32_t duration);
+  // Effect 17's frames onto the transition's target (see the .cpp); false,
+  // after the failure message, when its work objects cannot be made.
+  bool RunCrossFade(uint32_t duration, const plat::Rect& window_rect, bool message_windows, bool skippable);
   void StaggeredBands(int32_t duration, int32_t thickness, int32_t growth, int32_t mode, int32_t delay,
                       bool columns);
   void RevealTransition(int32_t duration, int32_t kind);

@@ -4,7 +4,9 @@
 // (the virtual clock moves on at each poll, so headless runs take the same
 // steps at no real cost), and only effects 0 and 17 can be cut short by a
 // skip. At the end the screen surface holds the new picture and the screen
-// is repainted the normal way, message windows on top.
+// is repainted the normal way, message windows on top. The panels' timed
+// drawing runs effect 17's frames onto the screen manager's copy of the
+// screen instead.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -448,24 +450,35 @@ void CLayerManager::BlindsSweep(int32_t duration, int32_t period, int32_t strip,
 // Effect 17: the cross-fade, half of the pixels a frame in a checkerboard.
 
 void CLayerManager::CrossFadeRect(int32_t duration) {
+  const plat::Rect window_rect = WindowRectOfTransition();
+  if (!RunCrossFade(static_cast<uint32_t>(duration), window_rect, true, true)) return;
+  m_transitionRunning = 0;
+  FinalCopy();
+  Repaint(window_rect);
+}
+
+// The frames from the old picture (the destination rectangle of the
+// transition's target) to the source rectangle, shown at `window_rect`; the
+// target itself is left as it was, for the caller's final copy.
+bool CLayerManager::RunCrossFade(uint32_t duration, const plat::Rect& window_rect, bool message_windows,
+                                 bool skippable) {
   const TransitionWork& t = m_transition;
   auto work = std::make_unique<CSurface>();
   if (!work->Create(t.width, t.height, 0)) {
     ShowEngineMessage(Sjis(kWorkFailed), plat::kBoxOk | plat::kBoxIconExclamation);
-    return;
+    return false;
   }
   const size_t pixels = static_cast<size_t>(t.width) * t.height;
   std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[pixels * 3]);
   std::unique_ptr<uint8_t[]> old(new (std::nothrow) uint8_t[pixels * 3]);
   if (!fresh || !old) {
     ShowEngineMessage(Sjis(kBufferFailed), plat::kBoxOk | plat::kBoxIconExclamation);
-    return;
+    return false;
   }
-  const plat::Rect window_rect = WindowRectOfTransition();
   const plat::Rect whole{0, 0, t.width, t.height};
-  // Both pictures with the message windows over them, so the windows fade along.
+  // On the screen both pictures get the message windows, so the windows fade along.
   auto store = [&](uint8_t* out) {
-    if (m_messageWindows) m_messageWindows->DrawAll(*work, plat::Point{0, 0}, window_rect);
+    if (message_windows && m_messageWindows) m_messageWindows->DrawAll(*work, plat::Point{0, 0}, window_rect);
     PixelPlane p = work->ColorPlane();
     for (int32_t y = 0; y < t.height; ++y)
       for (int32_t x = 0; x < t.width; ++x, out += 3) std::memcpy(out, p.At32(x, y), 3);
@@ -486,8 +499,8 @@ void CLayerManager::CrossFadeRect(int32_t duration) {
   for (;;) {
     const uint64_t elapsed = static_cast<uint32_t>(PollClock() - start);
     uint32_t a = 255;
-    if (elapsed <= static_cast<uint64_t>(duration)) {
-      a = static_cast<uint32_t>(std::min<uint64_t>(elapsed * 255 / static_cast<uint64_t>(duration), 255));
+    if (elapsed <= duration && duration > 0) {
+      a = static_cast<uint32_t>(std::min<uint64_t>(elapsed * 255 / duration, 255));
       if (a == previous) continue;
     }
     previous = a;
@@ -506,12 +519,45 @@ void CLayerManager::CrossFadeRect(int32_t duration) {
     }
     parity ^= 1;
     PresentSurface(*frame, whole, plat::Point{window_rect.left, window_rect.top});
-    if (SkipRequested() || a == 255) break;
+    const bool skip = skippable && SkipRequested();
+    if (skip || a == 255) break;
   }
   m_transitionPicture.reset();
+  return true;
+}
+
+// The panels' timed drawing: the cross-fade onto the screen manager's copy
+// of the screen, which is what the window shows while a screen is open. That
+// copy is in window coordinates, so the frames go to the destination
+// rectangle as it stands, and no message windows are drawn on either picture.
+void CLayerManager::CrossFadeToBackBuffer(const CSurface& source, const plat::Rect& area, plat::Point dest,
+                                          uint32_t ms, int32_t no_skip) {
+  IPanelScreens* screens = ctx_.windows.screens;
+  CSurface* back = screens ? screens->BackBuffer() : nullptr;
+  if (!back) return;
+  TransitionWork& t = m_transition;
+  t.layer = -1;
+  t.source = &source;
+  t.screen = back;
+  t.bytes_per_pixel = source.m_bitsPerPixel == 8 ? 1 : 4;
+  t.dst = dest;
+  t.src = area;
+  m_transitionRunning = 1;
+  back->ClipBlit(t.dst, source, t.src);
+  t.width = t.src.Width();
+  t.height = t.src.Height();
+  if (!t.src.Empty()) {
+    const plat::Rect window_rect{t.dst.x, t.dst.y, t.dst.x + t.width, t.dst.y + t.height};
+    // With the screen hidden nothing fades, but the screen's picture still
+    // has to reach the copy the player sees.
+    if (!m_visible || RunCrossFade(ms, window_rect, false, no_skip == 0)) {
+      FinalCopy();
+      Repaint(window_rect);
+    }
+  }
   m_transitionRunning = 0;
-  FinalCopy();
-  Repaint(window_rect);
+  t.source = nullptr;
+  t.screen = nullptr;
 }
 
 // ---------------------------------------------------------------------------

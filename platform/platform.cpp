@@ -1,9 +1,14 @@
 #include "platform/platform.h"
 
-#include "platform/midi_synth.h"
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/midi_synth.h"
+#include "platform/text.h"
+#include "platform/ui/ui_host.h"
 
 namespace plat {
 
@@ -62,6 +67,44 @@ bool Platform::SetCurrentThreadPriority(int32_t level) {
   int nice = level >= 0 && level <= 4 ? kNice[level] : 0;
   pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
   return ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0;
+}
+
+namespace {
+
+// The engine's own box in the game window. A window made for the box alone
+// goes again once it is answered; a game window that was still hidden stays
+// shown (it was about to be). False when no window could be made.
+bool DrawMessageBox(Platform& p, std::string_view text, std::string_view caption, uint32_t flags, int32_t& answer) {
+  Window& w = p.window();
+  const bool made = !w.Exists();
+  if (made && !w.Create(caption, false, Point{0, 0})) return false;
+  if (!w.IsVisible()) w.Show();
+  {
+    ui::UiHost host(p);
+    answer = host.ShowMessageBox(text, caption, flags);
+  }
+  if (made) w.Destroy();
+  return true;
+}
+
+// Nowhere to show the box: the player reads it on standard error and the
+// program goes on as Enter would have it.
+int32_t ReportMessageBox(std::string_view text, std::string_view caption, uint32_t flags) {
+  const int32_t answer = FitAnswer(flags, kAnswerNone);
+  const char* taken = answer == kAnswerYes ? "Yes" : "OK";
+  std::string line = "[" + Cp932ToUtf8(caption) + "] " + Cp932ToUtf8(text) +
+                     "\n(no window to show this message in: " + taken + " taken)\n";
+  std::fputs(line.c_str(), stderr);
+  return answer;
+}
+
+}  // namespace
+
+int32_t Platform::ShowMessageBox(std::string_view text, std::string_view caption, uint32_t flags) {
+  int32_t answer = kAnswerNone;
+  if (ShowSystemMessageBox(text, caption, flags, answer)) return answer;
+  if (WindowsSeen() && DrawMessageBox(*this, text, caption, flags, answer)) return answer;
+  return ReportMessageBox(text, caption, flags);
 }
 
 bool Platform::PointerInClient() {

@@ -89,9 +89,16 @@ class Platform {
   Point PointerPos();
   bool PointerInClient();
 
-  // A modal message box; texts are CP932. Returns a BoxAnswer.
-  virtual int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
-                                 uint32_t flags) = 0;
+  // A modal message box; texts are CP932. Returns a BoxAnswer. The box
+  // always reaches the player: the system's own where it can be shown; else
+  // the engine draws it in the game window (shown for it, or made for it and
+  // taken away again when there is none yet); where no window is seen at
+  // all, its caption and text go to standard error and the default button
+  // (Enter's, the first) is taken. A box nobody saw is never answered No.
+  int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932, uint32_t flags);
+  // Whether a window made here is seen by anyone (not on a video driver
+  // without a screen): boxes drawn in it would wait for nobody.
+  virtual bool WindowsSeen() const { return true; }
   // The answer a scripted run gives to a message box drawn by the engine
   // itself (logged and recorded as the platform's own boxes are); false where
   // the player answers.
@@ -115,6 +122,10 @@ class Platform {
  protected:
   // Hands a mixer line's value to what applies it.
   void ApplyMixerLine(int line);
+  // The system's own message box: true with the player's answer once it was
+  // shown, false when it could not be shown.
+  virtual bool ShowSystemMessageBox(std::string_view text_cp932, std::string_view caption_cp932, uint32_t flags,
+                                    int32_t& answer) = 0;
 
   MessageQueue queue_;
   InputState input_;

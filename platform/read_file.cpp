@@ -19,7 +19,7 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& o) noexcept {
   return *this;
 }
 
-bool ReadOnlyFile::Open(const std::filesystem::path& path) {
+bool ReadOnlyFile::Open(const std::filesystem::path& path, AccessHint hint) {
   Close();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -28,6 +28,9 @@ bool ReadOnlyFile::Open(const std::filesystem::path& path) {
     ::close(fd);
     return false;
   }
+  // Only advice: a system that ignores it reads the same bytes.
+  if (hint == AccessHint::kSequential) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (hint == AccessHint::kRandom) ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   fd_ = fd;
   size_ = static_cast<uint64_t>(st.st_size);
   return true;

@@ -8,6 +8,13 @@
 
 namespace plat {
 
+// How a file is going to be read, passed on to the system's read-ahead.
+enum class AccessHint : uint8_t {
+  kNone,        // the system's default
+  kSequential,  // front to back (music streamed from its archive)
+  kRandom,      // scattered reads (entries looked up by name)
+};
+
 class ReadOnlyFile {
  public:
   ReadOnlyFile() = default;
@@ -18,7 +25,7 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
   // Opens a regular file (a folder or device is refused); an open one is closed first.
-  bool Open(const std::filesystem::path& path);
+  bool Open(const std::filesystem::path& path, AccessHint hint = AccessHint::kNone);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   // The file's length when it was opened.

@@ -16,18 +16,6 @@ namespace {
 
 constexpr uint64_t kMaxEntrySize = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
 
-class FileByteSource final : public ByteSource {
- public:
-  explicit FileByteSource(const plat::ReadOnlyFile& f) : f_(f) {}
-  uint64_t Size() const override { return f_.Size(); }
-  bool ReadExact(uint64_t offset, void* buffer, size_t n) const override {
-    return f_.ReadAt(offset, buffer, n) == n;
-  }
-
- private:
-  const plat::ReadOnlyFile& f_;
-};
-
 bool HasDot(std::string_view name) { return name.find('.') != std::string_view::npos; }
 
 // Does the name of a file on disk (UTF-8, or raw CP932 bytes) spell `stem`
@@ -153,30 +141,39 @@ int32_t CArchiveFile::GetEntrySize() const {
   return m_openIndex < 0 ? -1 : static_cast<int32_t>(m_entrySize);
 }
 
-int32_t CArchiveFile::FindInFolder(std::string_view name, fs::path& out) const {
-  if (m_count != 0 || !IsPlainDataName(name)) return -1;
+int32_t FindInFolder(const fs::path& folder, std::string_view name, fs::path& out, FolderMatches folders) {
+  if (!IsPlainDataName(name)) return -1;
   if (HasDot(name)) {
-    std::optional<fs::path> p = plat::ResolveInFolder(m_path, name);
-    out = p ? *p : m_path / plat::Cp932ToUtf8(name);
+    // Not found also when it is a link leading out of the folder: the path
+    // as written would follow it.
+    std::optional<fs::path> p = plat::ResolveInFolder(folder, name);
+    if (!p) return -1;
+    out = *p;
     return 0;
   }
   std::error_code ec;
   std::vector<std::string> names;
-  for (fs::directory_iterator it(m_path, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string n = it->path().filename().string();
-    if (MatchesStem(n, name) && !it->is_directory(ec)) names.push_back(n);
+    if (MatchesStem(n, name) && (folders == FolderMatches::kFail || !it->is_directory(ec))) names.push_back(n);
   }
   if (names.empty()) return -1;
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return CompareFoldedNames(a, b) < 0; });
   // The file found must still lie inside the folder (a link may not lead out).
   for (const std::string& n : names) {
-    if (std::optional<fs::path> p = plat::ResolveInFolder(m_path, n)) {
+    if (std::optional<fs::path> p = plat::ResolveInFolder(folder, n)) {
+      if (folders == FolderMatches::kFail && fs::is_directory(*p, ec)) return -1;
       out = *p;
       return 0;
     }
   }
   return -1;
+}
+
+int32_t CArchiveFile::FindInFolder(std::string_view name, fs::path& out) const {
+  if (m_count != 0) return -1;
+  return engine::FindInFolder(m_path, name, out, FolderMatches::kSkip);
 }
 
 int32_t CArchiveFile::FindEntry(std::string_view name, ArchiveEntry& out) const {

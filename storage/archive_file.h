@@ -21,6 +21,31 @@ namespace fs = std::filesystem;
 // characters "*" and "?".
 bool IsPlainDataName(std::string_view name_cp932);
 
+// What the search for a name without "." does with a folder of that stem.
+enum class FolderMatches : uint8_t {
+  kSkip,  // passed over: the first file of the stem is found
+  kFail,  // a folder that comes first fails the search
+};
+
+// The file `name` stands for in `folder`: a name with "." is that entry
+// (whether it is a file is left to the open); a name without is the first
+// entry, in case-folded order, named `name` or `name`.* (the characters of
+// `name` are taken literally). Entries that lead out of the folder are not
+// found. 0, or -1 when there is none or the name is not a plain data name.
+int32_t FindInFolder(const fs::path& folder, std::string_view name, fs::path& out,
+                     FolderMatches folders = FolderMatches::kSkip);
+
+// The bytes of an open archive file for the parser.
+class FileByteSource final : public ByteSource {
+ public:
+  explicit FileByteSource(const plat::ReadOnlyFile& f) : f_(f) {}
+  uint64_t Size() const override { return f_.Size(); }
+  bool ReadExact(uint64_t offset, void* buffer, size_t n) const override { return f_.ReadAt(offset, buffer, n) == n; }
+
+ private:
+  const plat::ReadOnlyFile& f_;
+};
+
 // An entry of one archive, read at its own offsets with a file of its own.
 class CEntryStream final : public IEntryStream {
  public:
@@ -60,11 +85,8 @@ class CArchiveFile {
   // The open entry's length; -1 when none is open.
   int32_t GetEntrySize() const;
 
-  // Folder mode: the file `name` stands for. A name with "." is that file
-  // (its existence is left to the open); a name without is the first file,
-  // in case-folded order, named `name` or `name`.* (the characters of
-  // `name` are taken literally). 0, or -1 when there is none or the name is
-  // not a plain data name.
+  // Folder mode: the file `name` stands for (the free FindInFolder, folders
+  // passed over). 0, or -1.
   int32_t FindInFolder(std::string_view name, fs::path& out) const;
   // Archive mode: the entry's index and record, -1 when missing.
   int32_t FindEntry(std::string_view name, ArchiveEntry& out) const;

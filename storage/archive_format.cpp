@@ -1,5 +1,7 @@
 #include "storage/archive_format.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -37,12 +39,12 @@ ArchiveEntry EntryFrom(const uint8_t* record, uint32_t offset, uint32_t size) {
   return e;
 }
 
-bool ParseSm2(const ByteSource& src, ArchiveDirectory& out) {
+bool ParseSm2(const ByteSource& src, ArchiveDirectory& out, uint32_t least) {
   uint8_t head[kSm2HeaderSize];
   if (!src.ReadExact(0, head, sizeof head)) return false;
   uint32_t count = U32At(head + 8);
   uint64_t room = (src.Size() - kSm2HeaderSize) / kSm2EntrySize;
-  if (count < 1 || count > room || count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return false;
+  if (count < least || count > room || count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return false;
   std::vector<uint8_t> raw(static_cast<size_t>(count) * kSm2EntrySize);
   if (!src.ReadExact(kSm2HeaderSize, raw.data(), raw.size())) return false;
   out.entries.reserve(count);
@@ -53,22 +55,28 @@ bool ParseSm2(const ByteSource& src, ArchiveDirectory& out) {
   return true;
 }
 
-bool ParseOlder(const ByteSource& src, ArchiveDirectory& out) {
+// Both headerless forms: the older one's last record ends the list, the
+// packed one's is an entry running to the end of the file.
+bool ParseHeaderless(const ByteSource& src, ArchiveDirectory& out) {
+  const bool packed = out.form == kArchivePacked;
   uint8_t head[2];
   if (!src.ReadExact(0, head, 2)) return false;
   size_t d = static_cast<size_t>(head[0]) | static_cast<size_t>(head[1]) << 8;
   size_t records = d / kOlderRecordSize;
-  if (records < 2) return false;
+  if (!packed && records < 2) return false;
+  // The whole table must lie in the file (a short read refuses it).
   std::vector<uint8_t> raw(d);
   if (!src.ReadExact(2, raw.data(), d)) return false;
-  out.entries.reserve(records - 1);
-  for (size_t i = 0; i + 1 < records; ++i) {
+  const size_t entries = packed ? records : records - 1;
+  out.entries.reserve(entries);
+  for (size_t i = 0; i < entries; ++i) {
     const uint8_t* r = raw.data() + i * kOlderRecordSize;
     uint32_t offset = U32At(r + 12);
-    uint32_t next = U32At(r + kOlderRecordSize + 12);
-    // Descending offsets would give a negative size.
+    uint64_t next = i + 1 < records ? U32At(r + kOlderRecordSize + 12) : src.Size();
+    // Descending offsets would give a negative size; an offset past the end
+    // of the file is checked with the entry's end below.
     if (next < offset) return false;
-    out.entries.push_back(EntryFrom(r, offset, next - offset));
+    out.entries.push_back(EntryFrom(r, offset, static_cast<uint32_t>(std::min<uint64_t>(next - offset, UINT32_MAX))));
   }
   return true;
 }
@@ -93,12 +101,15 @@ bool MemoryByteSource::ReadExact(uint64_t offset, void* buffer, size_t n) const 
   return true;
 }
 
-bool ParseArchiveDirectory(const ByteSource& src, ArchiveDirectory& out) {
+bool ParseArchiveDirectory(const ByteSource& src, ArchiveDirectory& out, ArchiveForm headerless) {
   out = ArchiveDirectory{};
+  const bool packed = headerless == kArchivePacked;
   char magic[sizeof kSm2Magic];
-  if (!src.ReadExact(0, magic, sizeof magic)) return false;
-  out.form = std::memcmp(magic, kSm2Magic, sizeof magic) == 0 ? kArchiveSm2 : kArchiveOlder;
-  bool ok = out.form == kArchiveSm2 ? ParseSm2(src, out) : ParseOlder(src, out);
+  bool has_magic = src.ReadExact(0, magic, sizeof magic) && std::memcmp(magic, kSm2Magic, sizeof magic) == 0;
+  // The older form's files are never shorter than the magic.
+  if (!has_magic && !packed && src.Size() < sizeof magic) return false;
+  out.form = has_magic ? kArchiveSm2 : packed ? kArchivePacked : kArchiveOlder;
+  bool ok = has_magic ? ParseSm2(src, out, packed ? 0 : 1) : ParseHeaderless(src, out);
   if (ok) {
     for (const ArchiveEntry& e : out.entries) {
       if (static_cast<uint64_t>(e.offset) + e.size > src.Size() ||
@@ -141,7 +152,7 @@ int32_t FindArchiveEntry(const ArchiveDirectory& dir, std::string_view name) {
     return -1;
   };
   if (count == 0) return -1;
-  if (dir.form == kArchiveOlder) return scan();
+  if (dir.form != kArchiveSm2) return scan();
 
   int32_t step = count, pos = 0, last = 0;
   for (uint32_t probe = 0; probe < kMaxProbes; ++probe) {

@@ -6,10 +6,15 @@
 //   0  magic "SM2MPX10" · 8 entry count (>= 1) · 12 end of the directory
 //   (32 + 20 x count, not used) · 16 reserved · 32 count x 20-byte entries:
 //   name[12], offset from the start of the file, size; sorted by name.
-// Older form (any file not starting with the magic):
-//   0  u16 D · 2 D / 16 records of name[12], u32 offset; the last record
-//   only ends the list, an entry's size is the next record's offset minus its
-//   own.
+// The headerless forms (any file not starting with the magic) share one
+// layout: 0 u16 D · 2 D / 16 records of name[12], u32 offset; an entry's
+// size is the next record's offset minus its own. They differ in the last
+// record:
+//   older form: it only ends the list (so at least two records are needed);
+//   packed form (the second branch's): it is an entry too, running to the
+//   end of the file; a table of fewer than 16 bytes holds no entry.
+// Which headerless form a file is read in is the caller's choice: nothing in
+// the bytes tells them apart.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -22,6 +27,7 @@ namespace engine {
 enum ArchiveForm : uint8_t {
   kArchiveOlder = 1,
   kArchiveSm2 = 2,
+  kArchivePacked = 3,
 };
 
 constexpr char kSm2Magic[8] = {'S', 'M', '2', 'M', 'P', 'X', '1', '0'};
@@ -69,10 +75,15 @@ struct ArchiveDirectory {
   bool sorted_by_stem = false;
 };
 
-// Reads and checks the directory: a short read, a count below 1, a count the
-// file cannot hold, an entry reaching past the end of the file or an entry
-// larger than 2^31 - 1 bytes refuses the whole archive.
-bool ParseArchiveDirectory(const ByteSource& source, ArchiveDirectory& out);
+// Reads and checks the directory: a short read, a count the file cannot
+// hold, descending offsets, an entry reaching past the end of the file or an
+// entry larger than 2^31 - 1 bytes refuses the whole archive. `headerless`
+// is the form a file without the magic is read in (kArchiveOlder or
+// kArchivePacked), and brings its program's rule for empty directories: with
+// the older form a directory needs an entry in either form, with the packed
+// form a table of fewer than 16 bytes and an "SM2MPX10" count of 0 are
+// archives without entries.
+bool ParseArchiveDirectory(const ByteSource& source, ArchiveDirectory& out, ArchiveForm headerless = kArchiveOlder);
 
 // Compares two names byte by byte with ASCII letters folded to lower case
 // (the order of the "SM2MPX10" directory): <0, 0, >0.
@@ -82,8 +93,8 @@ int CompareFoldedNames(std::string_view a, std::string_view b);
 // compared with whole entry names, one without with the entry names up to
 // their first ".". The "SM2MPX10" directory is bisected (at most 18 probes);
 // when that misses in a directory that is not in the bisection's order, a
-// scan of every entry makes sure. The older form is searched from the first
-// entry.
+// scan of every entry makes sure. The headerless forms are searched from the
+// first entry.
 int32_t FindArchiveEntry(const ArchiveDirectory& dir, std::string_view name);
 
 // The number of comparisons the last FindArchiveEntry of this thread made

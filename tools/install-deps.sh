@@ -8,7 +8,7 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2 fonts-nanum fonts-arphic-uming
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libsoxr-dev clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libsoxr-dev clang libclang-rt-14-dev ccache
   xvfb xauth x11-utils xdotool imagemagick sox vorbis-tools ffmpeg
 )
 missing=()

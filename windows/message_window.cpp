@@ -105,8 +105,9 @@ void CMessageWindow::OpenWithSlide(int32_t duration) {
     ClearTextSurface();
     ShowFace(0, false);
   }
-  if (!m_configured) return;
-  if (!m_windowOpen) Show();
+  // A window without its images has nothing to show, but its slide still
+  // holds the script for the slide's time.
+  if (m_configured && !m_windowOpen) Show();
   m_slideFromX = m_slideToX = m_posX;
   m_slideFromY = 480;
   m_slideToY = m_homeY;
@@ -145,7 +146,10 @@ void CMessageWindow::CloseNow() {
 
 void CMessageWindow::CloseWithSlide(int32_t duration) {
   if (m_textMode == kTextNone) return;
-  if (!m_configured || !m_windowOpen || !m_windowShown) {
+  // Only a window hidden by its own command closes at once; one that is not
+  // open (its text closed it) or has no images slides unseen, and the script
+  // waits for the slide all the same.
+  if (m_configured && m_windowOpen && !m_windowShown) {
     CloseText();
     OnStateClosing();
     return;

@@ -34,6 +34,13 @@ void ShowLibraryBox(const char* utf8) {
   c.platform->ShowMessageBox(Sjis(utf8), c.app.m_titleText, plat::kBoxOk | plat::kBoxIconExclamation);
 }
 
+// The panel sound when it can play: without a sound manager every playing
+// helper answers false at once, with no box.
+IPanelSound* PlayingSound() {
+  IPanelSound* sound = Services().sound;
+  return sound && sound->HasSoundManager() ? sound : nullptr;
+}
+
 uint8_t VolumeOr(int32_t volume, uint8_t fallback) {
   if (volume < 0) return fallback;
   return static_cast<uint8_t>(std::min(volume, 255));
@@ -43,7 +50,7 @@ uint8_t VolumeOr(int32_t volume, uint8_t fallback) {
 // `channel`.
 bool PlaySystemSound(SoundArchive archive, std::string_view name, bool respect_mute, int32_t volume,
                      int32_t channel, uint8_t default_volume, const char* failure) {
-  IPanelSound* sound = Services().sound;
+  IPanelSound* sound = PlayingSound();
   if (!sound || name.empty()) return false;
   if (respect_mute && sound->IsEffectMuted()) return true;
   int32_t r = sound->LoadSoundFile(archive, name, channel);
@@ -848,7 +855,7 @@ void CPanel::OnEscKeyUp(uint32_t, uint32_t, uint32_t) {
 // Sounds.
 
 bool CPanel::PlayPanelSound(int32_t i, std::string_view name, bool respect_mute, int32_t volume) {
-  IPanelSound* sound = Services().sound;
+  IPanelSound* sound = PlayingSound();
   if (i < 0 || i > 5 || !sound || name.empty()) return false;
   if (respect_mute && sound->IsEffectMuted()) return true;
   const int32_t channel = kPanelSoundChannel + i;
@@ -891,7 +898,7 @@ bool PlayEffectTestSound(std::string_view name, bool respect_mute, int32_t volum
 }
 
 bool PlayVoiceTestSound(std::string_view prefix, bool respect_mute, int32_t volume) {
-  IPanelSound* sound = Services().sound;
+  IPanelSound* sound = PlayingSound();
   if (!sound || prefix.empty()) return false;
   if (respect_mute && sound->IsEffectMuted()) return true;
   const int32_t count = App().m_voiceTestCount;

@@ -380,16 +380,17 @@ void HeadlessPlatform::StartTextInput(const Rect& area) {
   ++text_input_starts_;
 }
 
-int32_t HeadlessPlatform::ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
-                                         uint32_t flags) {
-  int32_t answer = AnswerAndRecord(text_cp932, caption_cp932, flags);
+bool HeadlessPlatform::ShowSystemMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
+                                            uint32_t flags, int32_t& answer) {
+  if (!options_.system_boxes) return false;
+  answer = AnswerAndRecord(text_cp932, caption_cp932, flags);
   // A box drawn over the game window takes the window's activation while it
   // is up and gives it back, without the program losing its own.
   if (window_.Exists() && window_.IsVisible()) {
     queue_.Post(Message{MsgKind::kWindowActivate, 0, 0, 0, 0});
     queue_.Post(Message{MsgKind::kWindowActivate, 0, 0, 0, 1});
   }
-  return answer;
+  return true;
 }
 
 bool HeadlessPlatform::SetCurrentThreadPriority(int32_t level) {

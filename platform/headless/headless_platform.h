@@ -54,6 +54,8 @@ struct HeadlessOptions {
   bool midi_available = true;            // OpenMidiOut succeeds
   bool midi_synth = false;               // MIDI also plays on the synthesizer, into the mixer
   bool audio_available = true;           // OpenAudio gives a device
+  bool system_boxes = true;              // the system's own message boxes can be shown
+  bool windows_seen = true;              // a window made is seen (else boxes go to standard error)
   bool audio_capture = false;            // the device keeps what it mixes
   bool joystick = false;                 // a controller is there (also when the script moves one)
   bool trace_desktop = true;             // the desktop stand-ins and window placements are traced
@@ -179,12 +181,11 @@ class HeadlessPlatform final : public Platform {
   AudioDevice* OpenAudio() override;
   void PumpEvents() override;
   void WaitForEvents(uint32_t ms) override;
-  int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932,
-                         uint32_t flags) override;
   // Boxes drawn by the engine are answered like the platform's own: from the
   // answer list, logged and recorded.
   bool ScriptedBoxAnswer(std::string_view text_cp932, std::string_view caption_cp932, uint32_t flags,
                          int32_t& answer) override;
+  bool WindowsSeen() const override { return options_.windows_seen; }
   void StartTextInput(const Rect& area) override;
   // The scripted input is used up (nothing queued, no event to come).
   bool InputExhausted() const override { return !EventsPending() && queue_.Empty(); }
@@ -212,6 +213,12 @@ class HeadlessPlatform final : public Platform {
   // Adds events to the script (kept in time order).
   void AddEvents(const std::vector<ScriptedEvent>& events);
   bool EventsPending() const { return next_event_ < options_.events.size(); }
+
+ protected:
+  // Answered from the answer list, logged and recorded; not shown when the
+  // options say the system's boxes cannot be.
+  bool ShowSystemMessageBox(std::string_view text_cp932, std::string_view caption_cp932, uint32_t flags,
+                            int32_t& answer) override;
 
  private:
   HeadlessOptions options_;

@@ -605,7 +605,11 @@ class SdlPlatform final : public Platform {
     SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
   }
 
-  int32_t ShowMessageBox(std::string_view text_cp932, std::string_view caption_cp932, uint32_t flags) override {
+  // SDL's box is a window of its own (on X11 it may need a helper program);
+  // it is not shown where that is missing, on a video driver without a
+  // screen, or where the desktop refuses it.
+  bool ShowSystemMessageBox(std::string_view text_cp932, std::string_view caption_cp932, uint32_t flags,
+                            int32_t& answer) override {
     std::string text = Cp932ToUtf8(text_cp932);
     std::string caption = Cp932ToUtf8(caption_cp932);
     std::vector<SDL_MessageBoxButtonData> buttons;
@@ -632,7 +636,7 @@ class SdlPlatform final : public Platform {
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int hit = 0;
-    int shown = SDL_ShowMessageBox(&data, &hit);
+    if (SDL_ShowMessageBox(&data, &hit) != 0) return false;
     if (window_.sdl() && window_.IsVisible()) {
       // The box is a window of its own: the focus it took from the game
       // window and gave back is the window's activation only, not the
@@ -648,10 +652,17 @@ class SdlPlatform final : public Platform {
       queue_.Post(Message{MsgKind::kWindowActivate, 0, 0, 0, 0});
       queue_.Post(Message{MsgKind::kWindowActivate, 0, 0, 0, 1});
     }
-    if (shown != 0 || hit <= 0) return FitAnswer(flags, kAnswerCancel);
+    // Closed without a button: as Escape.
+    answer = hit > 0 ? hit : FitAnswer(flags, kAnswerCancel);
     // The box took the input; what was held when it opened is not held any more.
     input_.ReleaseAllLive();
-    return hit;
+    return true;
+  }
+
+  // The dummy and offscreen drivers make windows that no screen shows.
+  bool WindowsSeen() const override {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
   }
 
  private:

@@ -195,7 +195,17 @@ void UiHost::GamePainted(const Rect& area) {
   Flush();
 }
 
+// The messages that are not the modal's (the window's activation, the
+// program's own) wait for the program: once the modal ends they are back at
+// the head of the queue, in their order.
 bool UiHost::PumpLoop(const std::function<bool()>& done) {
+  std::vector<Message> held;
+  auto give_back = [&] {
+    MessageQueue& q = platform_.queue();
+    Message m;
+    while (q.Take(m)) held.push_back(m);
+    for (const Message& h : held) q.Post(h);
+  };
   while (!done()) {
     platform_.PumpEvents();
     Message m;
@@ -203,10 +213,12 @@ bool UiHost::PumpLoop(const std::function<bool()>& done) {
     while (!done() && platform_.TakeMessage(m)) {
       any = true;
       if (m.kind == MsgKind::kQuit) {
-        platform_.queue().Post(m);
+        held.push_back(m);
+        give_back();
         return false;
       }
       if (IsModalInput(m)) HandleMessage(m);
+      else held.push_back(m);
     }
     if (done()) break;
     if (!any) {
@@ -215,6 +227,7 @@ bool UiHost::PumpLoop(const std::function<bool()>& done) {
       platform_.WaitForEvents(1);
     }
   }
+  give_back();
   return true;
 }
 

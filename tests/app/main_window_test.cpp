@@ -11,6 +11,7 @@
 #include "fake_engine.h"
 #include "platform/keys.h"
 #include "platform/text.h"
+#include "platform/ui/canvas.h"
 
 namespace engine::testing {
 namespace {
@@ -258,6 +259,50 @@ TEST_F(MainWindowTest, SoundSystemQuestions) {
                                                                : std::vector<std::string>{"sound mute effects 0"});
     }
     if (k.created) app_->ExitInstance();
+    ExpectCleanTeardown();
+  }
+}
+
+// No sound output and no system box: the warning is drawn in the game
+// window, shown for it before the rest of the creation; with no window seen
+// at all it is on standard error and Yes (Enter's) goes on without sound.
+TEST_F(MainWindowTest, TheSoundWarningReachesThePlayerWithoutTheSystemsBox) {
+  const std::string warning = "この環境ではDirectSoundの使用ができないため、音声、効果音が再生できません。続行しますか？ ( CODE = 1:78 )";
+  for (bool seen : {true, false}) {
+    SCOPED_TRACE(seen);
+    TearDown();
+    SetUp();
+    log_ = EngineLog{};
+    cfg_ = FakeConfig{};
+    cfg_.sound_status = 0x12;
+    cfg_.sound_result = 0x88780078u;
+    options_.system_boxes = false;
+    options_.windows_seen = seen;
+    bool shown_during = false;
+    size_t box_pixels = 0;
+    options_.on_box = [&](const plat::BoxRecord&) {
+      const plat::Window& w = platform_->window();
+      shown_during = w.IsVisible();
+      box_pixels = static_cast<size_t>(std::count(w.Frame().begin(), w.Frame().end(), plat::ui::colour::kFace));
+    };
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Start(), 1);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    if (seen) {
+      ASSERT_EQ(platform_->boxes().size(), 1u);
+      EXPECT_EQ(platform_->boxes()[0].text_cp932, Sjis(warning.c_str()));
+      EXPECT_TRUE(shown_during);
+      EXPECT_GT(box_pixels, 10000u) << "the box's face is in the window";
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_TRUE(platform_->boxes().empty());
+      EXPECT_NE(err.find("[警告] " + warning + "\n"), std::string::npos) << err;
+      EXPECT_NE(err.find("Yes taken"), std::string::npos) << err;
+    }
+    EXPECT_EQ(ctx_->settings.m_voiceOn, 0u);
+    EXPECT_EQ(ctx_->settings.m_effectsOn, 0u);
+    EXPECT_TRUE(platform_->window().IsVisible());
+    app_->ExitInstance();
     ExpectCleanTeardown();
   }
 }

@@ -2,15 +2,22 @@
 // shows the text in IPAGothic where the window's layout puts it. The test
 // draws the same strings itself, through the message windows' font path, at
 // the layout's places over the window's frame, and compares the pixels.
+// And a game whose text closes its own window: the close command after it
+// still holds the script for the slide's time.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "app_fixture.h"
 #include "engine/text_helpers.h"
+#include "fixtures/archive_writer.h"
 #include "fixtures/game_writer.h"
+#include "fixtures/image_writer.h"
+#include "fixtures/save_writer.h"
+#include "fixtures/scenario_writer.h"
 #include "graphics/layer_manager.h"
 #include "graphics/surface.h"
+#include "platform/files.h"
 #include "platform/fonts.h"
 #include "windows/message_frame_layer.h"
 #include "windows/message_window_set.h"
@@ -99,6 +106,56 @@ TEST_F(MessageScreenTest, AtTheClickWaitTheTextIsDrawnInIPAGothicWhereTheLayoutP
   EXPECT_EQ(ink_in(0, 60, 640, 140), 0) << "below the two lines";
   EXPECT_EQ(ink_in(16 + 5 * 16 + 3, 36, 640, 60), 0) << "right of the run";
   EXPECT_EQ(ink_in(0, 0, 15, 140), 0) << "left of the text area";
+}
+
+// Window 0 opens (sliding), shows a text that ends with code 0x05, which
+// closes the window; the screen turns red; op 42 closes the window with a
+// slide; the screen turns green. At effect speed 50 a slide takes
+// (100 - 50) x 2 = 100 ms, and the window being closed already does not
+// shorten it: green comes 100 ms after red on the virtual clock.
+TEST_F(MessageScreenTest, CloseAfterATextClosedItsWindowWaitsForTheSlide) {
+  using fixtures::Operands;
+  constexpr uint8_t kOpMoveWindow = 32, kOpLoadWindow = 33, kOpOpenWindow = 41, kOpCloseWindow = 42,
+                    kOpShowText = 43, kOpShowLayer = 81, kOpFillLayer = 83, kOpWaitClick = 141;
+  fixtures::ScenarioWriter start;
+  start.Op(kOpShowLayer, Operands().Val(0).Val(0).Val(0))
+      .Op(kOpLoadWindow, Operands().U8(0).U8(0).Name("FRAME"))
+      .Op(kOpMoveWindow, Operands().U8(0).Val(0).Val(kWindowY).Val(0).Val(0).U8(0))
+      .Op(kOpOpenWindow, Operands().U8(0));
+  const std::string text = Sjis("あ");
+  std::vector<uint8_t> stream{0xFF};
+  stream.insert(stream.end(), text.begin(), text.end());
+  stream.insert(stream.end(), {0, 0x05, 0});  // the run's end, the close, the instruction's last byte
+  start.Op(kOpShowText, Operands().U8(0).Raw(stream))
+      .Op(kOpFillLayer, Operands().Val(0).U8(255).U8(0).U8(0))
+      .Op(kOpCloseWindow, Operands().U8(0))
+      .Op(kOpFillLayer, Operands().Val(0).U8(0).U8(255).U8(0))
+      .Op(kOpWaitClick, Operands().U8(0).Val(0))
+      .Op(0);
+  ASSERT_TRUE(fixtures::WriteScenarioFolder(folder_, {{"START", start.Build()}}));
+  ASSERT_TRUE(fixtures::WriteFolder(folder_ / "GGD", {{"FRAME.GGD", fixtures::EncodeFull(
+                                                                       fixtures::FlatPicture(640, 140, 0xFF203040))}}));
+  fixtures::Bytes save = fixtures::NewSaveFile();
+  save[2889] = 50;  // the effect speed
+  ASSERT_TRUE(plat::WriteWholeFile(folder_ / "KOLVEN.SAV", save.data(), save.size()));
+
+  CEngineApp& app = MakeApp();
+  ASSERT_EQ(app.InitInstance(), 1);
+  int64_t red_at = -1, green_at = -1;
+  for (int i = 0; i < 200000 && green_at < 0; ++i) {
+    ASSERT_TRUE(app.RunOnce());
+    const uint32_t now = platform_->clock().Now();
+    if (red_at < 0 && Screen(10, 10) == 0xFF0000u) red_at = now;
+    if (green_at < 0 && Screen(10, 10) == 0x00FF00u) green_at = now;
+  }
+  ASSERT_GE(red_at, 0) << "the text ended";
+  ASSERT_GE(green_at, 0) << "the close ended";
+  EXPECT_GE(green_at - red_at, 100);
+  EXPECT_LE(green_at - red_at, 103);
+  CMessageWindow* win = Window0();
+  ASSERT_NE(win, nullptr);
+  EXPECT_EQ(win->WindowState(), 0);
+  EXPECT_EQ(win->m_textMode, CMessageWindow::kTextNone);
 }
 
 }  // namespace

@@ -11,20 +11,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
 #include "engine/text_helpers.h"
 #include "fixtures/archive_writer.h"
+#include "fixtures/cross_fade_model.h"
 #include "fixtures/game_writer.h"
 #include "fixtures/image_writer.h"
 #include "fixtures/pixel_near.h"
 #include "fixtures/save_writer.h"
 #include "fixtures/scenario_writer.h"
 #include "fixtures/slot_screen_art.h"
+#include "graphics/layer_manager.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
+#include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
 #include "screens/screen_manager.h"
 #include "screens/slot_screens.h"
@@ -278,6 +282,174 @@ TEST_F(SlotScreensRunTest, FixtureSlotsThreeAndTwentySevenOpenOnPageThreeAndABad
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), Sjis("セーブデータの読み込みに失敗しました。"));
   }
+}
+
+// Stands between the screens and the layer manager and sees each timed fade
+// begin: its time, its length, the copy of the screen it starts from and the
+// picture it brings. Asked to, it has the player press the left button a
+// while after the fade began (at a place of the screen with no button).
+class FadeWatch final : public IPanelLayers {
+ public:
+  FadeWatch(IPanelLayers& real, plat::HeadlessPlatform& platform, IPanelScreens& screens)
+      : real_(real), platform_(platform), screens_(screens) {}
+  struct Fade {
+    uint32_t start = 0, ms = 0;
+    int32_t no_skip = 0;
+    std::vector<uint32_t> old, picture;  // 640x480, blue in the low byte
+    std::vector<uint32_t> ended;         // the window's frame once the fade has returned
+  };
+  std::vector<Fade> fades;
+  uint32_t press_after = 0;  // 0: no press
+
+  void CrossFadeToBackBuffer(const CSurface& source, const plat::Rect& area, plat::Point dest, uint32_t ms,
+                             int32_t no_skip) override {
+    Fade f{platform_.clock().Now(), ms, no_skip, Pixels(*screens_.BackBuffer()), Pixels(source)};
+    EXPECT_TRUE(area.left == 0 && area.top == 0 && area.right == 640 && area.bottom == 480) << "the whole screen";
+    EXPECT_TRUE(dest.x == 0 && dest.y == 0);
+    if (press_after) {
+      plat::ScriptedEvent down, up;
+      down.type = plat::ScriptedEvent::Type::kButtonDown;
+      up.type = plat::ScriptedEvent::Type::kButtonUp;
+      down.vk = up.vk = plat::kVkLButton;
+      down.x = up.x = 630;
+      down.y = up.y = 10;
+      down.at = f.start + press_after;
+      up.at = down.at + 60;
+      platform_.AddEvents({down, up});
+    }
+    fades.push_back(std::move(f));
+    real_.CrossFadeToBackBuffer(source, area, dest, ms, no_skip);
+    std::vector<uint32_t> frame = platform_.window().Frame();
+    for (uint32_t& v : frame) v &= 0xFFFFFF;
+    fades.back().ended = std::move(frame);
+  }
+  CSurface* Layer(int32_t n) const override { return real_.Layer(n); }
+  CSurface* GetMessageWindowFrameImage(int32_t i) override { return real_.GetMessageWindowFrameImage(i); }
+  std::unique_ptr<CSurface> CaptureScreen() override { return real_.CaptureScreen(); }
+  void SetTextStyle(int32_t bold, int32_t italic) override { real_.SetTextStyle(bold, italic); }
+  bool DrawPanelText(CSurface* s, int32_t x, int32_t y, const char* t, bool aa, plat::Rect* out,
+                     int32_t height) override {
+    return real_.DrawPanelText(s, x, y, t, aa, out, height);
+  }
+  bool DrawPanelTextColored(CSurface* s, int32_t x, int32_t y, const char* t, bool aa, plat::Rect* out, int32_t height,
+                            uint32_t rgb, int32_t bold) override {
+    return real_.DrawPanelTextColored(s, x, y, t, aa, out, height, rgb, bold);
+  }
+  int32_t MeasurePanelText(CSurface* s, const char* t, int32_t height, int32_t spacing, int32_t bold) override {
+    return real_.MeasurePanelText(s, t, height, spacing, bold);
+  }
+  bool DrawLogMessage(int32_t n, int32_t x, int32_t y, CSurface* target, plat::Rect* bounds, int32_t size,
+                      uint32_t color, uint32_t shadow, int32_t bold, int32_t spacing) override {
+    return real_.DrawLogMessage(n, x, y, target, bounds, size, color, shadow, bold, spacing);
+  }
+  void RelayoutLog() override { real_.RelayoutLog(); }
+  int32_t GetLogPageCount() override { return real_.GetLogPageCount(); }
+  bool GetLogVoiceName(int32_t page, std::string& out) override { return real_.GetLogVoiceName(page, out); }
+  bool GetLogRecord(int32_t page, LogPageRecord& out) override { return real_.GetLogRecord(page, out); }
+
+ private:
+  static std::vector<uint32_t> Pixels(const CSurface& s) {
+    std::vector<uint32_t> out(640 * 480, 0);
+    const PixelPlane p = s.ColorPlane();
+    for (int32_t y = 0; y < std::min(480, p.height); ++y)
+      for (int32_t x = 0; x < std::min(640, p.width); ++x) {
+        uint32_t v;
+        std::memcpy(&v, p.At32(x, y), 4);
+        out[static_cast<size_t>(y) * 640 + x] = v & 0xFFFFFF;
+      }
+    return out;
+  }
+  IPanelLayers& real_;
+  plat::HeadlessPlatform& platform_;
+  IPanelScreens& screens_;
+};
+
+// The save screen's opening seen through a FadeWatch: the fade, each frame's
+// level and time since the fade began, the frames at 100, 200 and 300 ms
+// and the fade's last step, and the frame once the screen stands.
+struct OpeningFade {
+  FadeWatch::Fade fade;
+  std::vector<uint32_t> levels, times;
+  std::vector<std::pair<size_t, std::vector<uint32_t>>> chosen;
+  std::vector<uint32_t> after;
+};
+
+class SaveScreenFadeTest : public SlotScreensRunTest {
+ protected:
+  OpeningFade OpenSaveWatched(uint32_t press_after) {
+    OpeningFade out;
+    CMainWnd& w = Start();
+    auto* layers = dynamic_cast<CLayerManager*>(w.layers());
+    EXPECT_NE(layers, nullptr);
+    if (!layers || !ctx_->windows.screens) return out;
+    FadeWatch watch(*ctx_->windows.layers, *platform_, *ctx_->windows.screens);
+    watch.press_after = press_after;
+    ctx_->windows.layers = &watch;
+    uint32_t next = 100;
+    layers->SetStepObserver([&](uint32_t now, const std::vector<plat::Rect>&) {
+      if (watch.fades.empty()) return;
+      const FadeWatch::Fade& f = watch.fades.back();
+      out.levels.push_back(fixtures::CrossFadeLevel(now - f.start, f.ms));
+      out.times.push_back(now - f.start);
+      if (now - f.start >= next || out.levels.back() == 255) {
+        out.chosen.push_back({out.levels.size() - 1, Masked(platform_->window().Frame())});
+        next += 100;
+      }
+    });
+    EXPECT_TRUE(Screens().OpenSave());
+    Run(800);
+    layers->SetStepObserver({});
+    ctx_->windows.layers = layers;
+    EXPECT_EQ(watch.fades.size(), 1u) << "one fade, the opening";
+    if (!watch.fades.empty()) out.fade = watch.fades[0];
+    out.after = Masked(platform_->window().Frame());
+    EXPECT_EQ(Screen(CScreenManager::kSave).m_state, CPanel::kActive);
+    return out;
+  }
+  static std::vector<uint32_t> Masked(std::vector<uint32_t> frame) {
+    for (uint32_t& v : frame) v &= 0xFFFFFF;
+    return frame;
+  }
+};
+
+// The save screen opens with a fade from the copy of the game's screen to
+// its page over 400 ms (effect speed 0): the frames at 100, 200 and 300 ms
+// and the last step (level 255 on half of the pixels) are the blend of the
+// two at the level of their time, computed here; the frame the fade leaves
+// is the page itself, and so is the screen afterwards.
+TEST_F(SaveScreenFadeTest, TheSaveScreenFadesFromTheGameToItsPage) {
+  const OpeningFade o = OpenSaveWatched(0);
+  const FadeWatch::Fade& f = o.fade;
+  EXPECT_EQ(f.ms, 400u);
+  EXPECT_EQ(f.no_skip, 0);
+  ASSERT_EQ(o.chosen.size(), 4u) << "100, 200, 300 ms and the last step";
+  EXPECT_EQ(o.levels.back(), 255u);
+  EXPECT_GE(o.times.back(), 400u);
+  EXPECT_NE(f.old, f.picture) << "the page differs from the game's screen";
+  for (const auto& [k, frame] : o.chosen) {
+    SCOPED_TRACE(::testing::Message() << "frame " << k << " at " << o.times[k] << " ms, level " << o.levels[k]);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 480; ++y)
+      for (int32_t x = 0; x < 640; ++x) {
+        const size_t at = static_cast<size_t>(y) * 640 + x;
+        if (frame[at] != fixtures::CrossFadeFramePixel(f.old[at], f.picture[at], o.levels, k, x, y)) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  EXPECT_TRUE(f.ended == f.picture) << "the last frame is the page";
+  EXPECT_TRUE(o.after == f.picture) << "the screen shows its page";
+}
+
+// A press of the left button 100 ms into the fade ends it at once: no frame
+// after the press, the page shown whole.
+TEST_F(SaveScreenFadeTest, APressEndsTheFadeAtOnceWithThePage) {
+  const OpeningFade o = OpenSaveWatched(100);
+  ASSERT_FALSE(o.chosen.empty());
+  EXPECT_GE(o.times.back(), 100u);
+  EXPECT_LE(o.times.back(), 102u) << "the fade ended with the press";
+  EXPECT_LT(o.levels.back(), 255u);
+  EXPECT_TRUE(o.fade.ended == o.fade.picture) << "the last frame is the page";
+  EXPECT_TRUE(o.after == o.fade.picture) << "the screen shows its page";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 # over it, then the first page of text in the message window.
 #   $1 the program, $2 a work folder, $3 the demo game folder
 source "$(dirname "$0")/../sdl/xvfb_lib.sh" "$1" "$2" 141 190
+source "$(dirname "$0")/window_lib.sh"
 PROG="$1"
 DEMO="$3"
 export VN_INSTANCE_DIR="$WORK/instances"
@@ -31,47 +32,7 @@ rm -f "$WORK/game/KOLVEN.SAV"
 
 "$PROG" --window "$WORK/game" 2>"$WORK/window.err" &
 pid=$!
-wid=""
-for _ in $(seq 1 100); do
-  wid=$(xdotool search --onlyvisible --name 'KOLVEN' 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || { fail "the demo's window did not appear"; kill -KILL "$pid"; exit 1; }
-
-# shot NAME: the X display's picture, cut to the window's client area.
-shot() {
-  local x y
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  x=$X y=$Y
-  import -window root "$WORK/root-$1.png"
-  convert "$WORK/root-$1.png" -crop "640x480+$x+$y" +repage "$WORK/window-$1.png"
-}
-# differ NAME: how many pixels differ by more than a little (the window's
-# picture went through the X server and its colour depth).
-differ() { compare -metric AE -fuzz 3% "$WORK/window-$1.png" "$WORK/headless-$1.bmp" null: 2>&1; }
-# same NAME: within 20 s (the real clock, a busy machine) the window shows
-# the headless frame: at most 1% of the pixels differ.
-same() {
-  local d=""
-  for _ in $(seq 1 40); do
-    shot "$1"
-    d=$(differ "$1")
-    awk -v d="$d" 'BEGIN { exit !(d + 0 < 3072) }' && { echo "$1: $d pixels differ"; return; }
-    sleep 0.5
-  done
-  fail "$1: $d pixels differ from the headless frame"
-}
-# A click at X Y (the middle of the window by default), once it has the
-# focus (there is no window manager to give it).
-click() {
-  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid" 2>/dev/null
-  xdotool mousemove --window "$wid" "${1:-320}" "${2:-240}"
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.1
-  xdotool mouseup 1
-}
+find_window "$pid" || exit 1
 
 # Each click only once the window shows the still moment before it.
 xdotool mousemove --window "$wid" 320 240  # off the title's items, as in the headless run

@@ -3,6 +3,7 @@
 // held skip key cuts short, and that hostile parameters run to an end.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "engine/keyboard_state.h"
+#include "engine/window_services.h"
+#include "fixtures/cross_fade_model.h"
 #include "graphics/frame_log.h"
 #include "graphics/layer_manager.h"
 #include "layer_fixture.h"
@@ -319,6 +322,166 @@ TEST_F(TransitionSteps, FrameLogWritesALinePerTransitionWithItsSteps) {
   }
   EXPECT_FALSE(std::getline(in, line)) << "a line for nothing else: " << line;
   std::remove(path.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// The panels' cross-fade onto the screen manager's copy of the screen, which
+// the window shows while a screen is open.
+
+std::array<int32_t, 4> Edges(const plat::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+class BackBufferFade : public TransitionSteps {
+ protected:
+  class CopyOfTheScreen final : public IPanelScreens {
+   public:
+    CSurface* BackBuffer() override { return back.get(); }
+    CSurface* ThumbnailStrip() override { return nullptr; }
+    void OpenSave() override {}
+    void OpenLoad() override {}
+    void OpenOptions() override {}
+    void OpenBacklog() override {}
+    std::unique_ptr<CSurface> back;
+  };
+  void SetUp() override {
+    TransitionSteps::SetUp();
+    Scene();
+    screens_.back = PatternSurface(640, 480, 81);
+    picture_ = PatternSurface(200, 100, 82);
+    ctx()->windows.screens = &screens_;
+    // As the main window paints while a screen is open: the copy as it stands.
+    host_.paint = [this](const plat::Rect& r) {
+      const PixelPlane p = screens_.back->ColorPlane();
+      engine_.platform()->window().Present(reinterpret_cast<const uint32_t*>(p.bits),
+                                           static_cast<int32_t>(p.stride / 4), r);
+    };
+    windows_->marker = plat::Rect{0, 0, 640, 480};  // would show on any picture it was drawn on
+  }
+  void TearDown() override {
+    ctx()->windows.screens = nullptr;
+    TransitionSteps::TearDown();
+  }
+  CopyOfTheScreen screens_;
+  std::unique_ptr<CSurface> picture_;
+};
+
+// Frames at chosen times are the blend of the copy and the picture at the
+// level of their time, the last one is the picture itself, and the copy
+// holds it afterwards; nothing outside the rectangle changes.
+TEST_F(BackBufferFade, FramesAreTheBlendOfTheCopyAndThePicture) {
+  const std::unique_ptr<CSurface> old = Copy(*screens_.back);
+  const plat::Point at{100, 50};
+  const uint32_t duration = 300;
+  std::vector<uint32_t> levels;
+  std::vector<std::pair<size_t, std::vector<uint32_t>>> chosen;
+  const uint32_t start = Now();
+  uint32_t next = 75;
+  layers_->SetStepObserver([&](uint32_t now, const std::vector<plat::Rect>& rects) {
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(Edges(rects[0]), Edges({100, 50, 300, 150}));
+    EXPECT_EQ(layers_->m_transitionRunning, 1);
+    levels.push_back(fixtures::CrossFadeLevel(now - start, duration));
+    if (now - start >= next) {
+      chosen.push_back({levels.size() - 1, Frame()});
+      next += 75;
+    }
+  });
+  layers_->CrossFadeToBackBuffer(*picture_, plat::Rect{0, 0, 200, 100}, at, duration, 0);
+  ASSERT_EQ(chosen.size(), 4u) << "at 75, 150 and 225 ms, and the frame at the end";
+  EXPECT_EQ(levels.back(), 255u);
+  for (const auto& [k, frame] : chosen) {
+    SCOPED_TRACE(::testing::Message() << "frame " << k << " at level " << levels[k]);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 100; ++y)
+      for (int32_t x = 0; x < 200; ++x) {
+        const uint32_t want = fixtures::CrossFadeFramePixel(PixelAt(*old, at.x + x, at.y + y), PixelAt(*picture_, x, y),
+                                                            levels, k, x, y);
+        if ((frame[static_cast<size_t>(at.y + y) * 640 + at.x + x] & 0xFFFFFF) != want) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  for (int32_t y = 0; y < 480; y += 3)
+    for (int32_t x = 0; x < 640; x += 3) {
+      const bool inside = x >= 100 && x < 300 && y >= 50 && y < 150;
+      ASSERT_EQ(PixelAt(*screens_.back, x, y), inside ? PixelAt(*picture_, x - 100, y - 50) : PixelAt(*old, x, y));
+      if (inside) {
+        ASSERT_EQ(FramePixel(x, y), PixelAt(*picture_, x - 100, y - 50)) << "the last frame is the picture";
+      }
+    }
+  EXPECT_GE(Now() - start, duration);
+  EXPECT_EQ(Edges(host_.repaints.back()), Edges({100, 50, 300, 150}));
+  EXPECT_EQ(layers_->m_transitionRunning, 0);
+  EXPECT_EQ(layers_->m_transitionPicture, nullptr);
+  EXPECT_EQ(PixelAt(*layers_->Layer(0), 150, 60), PixelAt(*old_, 150, 60)) << "the screen's layer is untouched";
+}
+
+// A held skip ends the fade after its first frame unless the caller forbids
+// it; either way the copy gets the picture.
+TEST_F(BackBufferFade, ASkipEndsItAtOnceUnlessForbidden) {
+  struct Case {
+    int32_t no_skip;
+    bool ctrl;
+    bool whole;  // runs its whole time
+  } cases[] = {{0, true, false}, {1, true, true}, {0, false, true}, {7, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "no-skip " << c.no_skip << " ctrl " << c.ctrl);
+    screens_.back = PatternSurface(640, 480, 81);
+    steps_.clear();
+    Hold(plat::kVkControl, c.ctrl);
+    const uint32_t start = Now();
+    layers_->CrossFadeToBackBuffer(*picture_, plat::Rect{0, 0, 200, 100}, plat::Point{0, 0}, 400, c.no_skip);
+    Hold(plat::kVkControl, false);
+    if (c.whole) {
+      EXPECT_GE(Now() - start, 400u);
+      EXPECT_GT(steps_.size(), 100u);
+    } else {
+      EXPECT_EQ(steps_.size(), 1u);
+      EXPECT_LT(Now() - start, 10u);
+    }
+    EXPECT_EQ(PixelAt(*screens_.back, 150, 60), PixelAt(*picture_, 150, 60));
+    EXPECT_EQ(FramePixel(150, 60), PixelAt(*picture_, 150, 60));
+  }
+}
+
+// Without the copy nothing happens; with the screen hidden the picture is
+// copied at once; a rectangle reaching past the edges is clipped first.
+TEST_F(BackBufferFade, NoCopyHiddenScreenAndClipping) {
+  {
+    SCOPED_TRACE("no copy of the screen");
+    std::unique_ptr<CSurface> back = std::move(screens_.back);
+    host_.repaints.clear();
+    const uint32_t start = Now();
+    layers_->CrossFadeToBackBuffer(*picture_, plat::Rect{0, 0, 200, 100}, plat::Point{0, 0}, 400, 0);
+    EXPECT_TRUE(steps_.empty());
+    EXPECT_TRUE(host_.repaints.empty());
+    EXPECT_EQ(Now(), start);
+    screens_.back = std::move(back);
+  }
+  {
+    SCOPED_TRACE("the screen hidden");
+    layers_->HideScreen();
+    host_.repaints.clear();
+    const uint32_t start = Now();
+    layers_->CrossFadeToBackBuffer(*picture_, plat::Rect{0, 0, 200, 100}, plat::Point{20, 30}, 400, 0);
+    EXPECT_TRUE(steps_.empty());
+    EXPECT_EQ(Now(), start);
+    EXPECT_EQ(PixelAt(*screens_.back, 20 + 150, 30 + 60), PixelAt(*picture_, 150, 60));
+    ASSERT_FALSE(host_.repaints.empty());
+    EXPECT_EQ(Edges(host_.repaints.back()), Edges({20, 30, 220, 130}));
+    EXPECT_EQ(layers_->m_transitionRunning, 0);
+    layers_->ShowLayer(0, 0, 0);
+  }
+  {
+    SCOPED_TRACE("clipped");
+    const std::unique_ptr<CSurface> old = Copy(*screens_.back);
+    steps_.clear();
+    layers_->CrossFadeToBackBuffer(*picture_, plat::Rect{-10, 0, 200, 100}, plat::Point{600, 450}, 100, 0);
+    ASSERT_FALSE(steps_.empty());
+    EXPECT_EQ(Edges(steps_[0].rects[0]), Edges({610, 450, 640, 480}));
+    EXPECT_EQ(PixelAt(*screens_.back, 610, 450), PixelAt(*picture_, 0, 0));
+    EXPECT_EQ(PixelAt(*screens_.back, 639, 479), PixelAt(*picture_, 29, 29));
+    EXPECT_EQ(PixelAt(*screens_.back, 609, 450), PixelAt(*old, 609, 450));
+    EXPECT_EQ(PixelAt(*screens_.back, 610, 449), PixelAt(*old, 610, 449));
+  }
 }
 
 }  // namespace

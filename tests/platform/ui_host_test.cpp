@@ -222,6 +222,27 @@ TEST_F(HostTest, ScriptedInputReachesTheDialogThroughTheLoop) {
   EXPECT_EQ(d.Edit(kEditName)->text(), J("山田"));
 }
 
+TEST_F(HostTest, MessagesThatAreNotTheModalsWaitForTheProgramInTheirOrder) {
+  TestDialog d;
+  std::vector<ScriptedEvent> ev;
+  ASSERT_TRUE(ParseInputScript("10 key ENTER\n", ev, nullptr));
+  platform_.AddEvents(ev);
+  platform_.queue().Clear();  // the window's activation at its showing
+  platform_.queue().Post(Message{MsgKind::kPrivate, 1});
+  platform_.queue().Post(Message{MsgKind::kCommand, 2});
+  EXPECT_EQ(host_.DoModal(d), kIdOk);
+  std::vector<MsgKind> kinds;
+  std::vector<uint32_t> codes;
+  Message m;
+  while (platform_.TakeMessage(m)) {
+    if (UiHost::IsModalInput(m)) continue;  // the Enter's release, after the dialog ended
+    kinds.push_back(m.kind);
+    codes.push_back(m.code);
+  }
+  EXPECT_EQ(kinds, (std::vector<MsgKind>{MsgKind::kPrivate, MsgKind::kCommand}));
+  EXPECT_EQ(codes, (std::vector<uint32_t>{1, 2}));
+}
+
 TEST(InputScriptText, TextAndCompositionEventsOnlyWhileTextInputIsOn) {
   HeadlessOptions o;
   std::string err;

@@ -36,7 +36,10 @@ class RealTimePlatform final : public plat::Platform {
   plat::AudioDevice* OpenAudio() override { return nullptr; }
   void PumpEvents() override {}
   void WaitForEvents(uint32_t ms) override {}
-  int32_t ShowMessageBox(std::string_view, std::string_view, uint32_t) override { return 0; }
+  bool ShowSystemMessageBox(std::string_view, std::string_view, uint32_t, int32_t& answer) override {
+    answer = 0;
+    return true;
+  }
   std::atomic<int> sent{0};
 
  private:

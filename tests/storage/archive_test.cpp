@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/text_helpers.h"
@@ -354,6 +355,68 @@ TEST_F(ArchiveTest, ParserRefusesWhatTheFileCannotHold) {
   EXPECT_EQ(FindArchiveEntry(dir, "abcdefgh.ijk"), 0);
   EXPECT_EQ(FindArchiveEntry(dir, "ABCDEFGH"), 0);
   EXPECT_EQ(FindArchiveEntry(dir, "ABCDEFGH.IJKL"), -1);
+}
+
+TEST_F(ArchiveTest, PackedFormIsTheCallersChoice) {
+  auto parse = [](const Bytes& b, ArchiveForm headerless, ArchiveDirectory& dir) {
+    return ParseArchiveDirectory(MemoryByteSource(b.data(), b.size()), dir, headerless);
+  };
+  ArchiveDirectory dir;
+  // The same bytes in the two headerless forms: the older one ends its list
+  // with the last record, the packed one runs that record to the file's end.
+  Bytes packed = fixtures::PackedArchive({Item("A.DAT", "aaa"), Item("B.DAT", "bb")});
+  ASSERT_TRUE(parse(packed, kArchivePacked, dir));
+  EXPECT_EQ(dir.form, kArchivePacked);
+  ASSERT_EQ(dir.entries.size(), 2u);
+  EXPECT_EQ(dir.entries[0].size, 3u);
+  EXPECT_EQ(dir.entries[1].Name(), "B.DAT");
+  EXPECT_EQ(dir.entries[1].size, 2u);
+  EXPECT_EQ(FindArchiveEntry(dir, "b"), 1);
+  ASSERT_TRUE(parse(packed, kArchiveOlder, dir));
+  EXPECT_EQ(dir.form, kArchiveOlder);
+  ASSERT_EQ(dir.entries.size(), 1u);
+  EXPECT_EQ(dir.entries[0].size, 3u);
+  Bytes older = fixtures::OlderArchive({Item("A.DAT", "aaa")});
+  ASSERT_TRUE(parse(older, kArchivePacked, dir));
+  ASSERT_EQ(dir.entries.size(), 2u) << "the older form's closing record is an empty entry here";
+  EXPECT_EQ(dir.entries[1].size, 0u);
+
+  // Empty directories: archives in the packed form's rules, refused in the older form's.
+  const Bytes empty_tables[] = {{0, 0}, {15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+                                fixtures::PackedArchive({}), fixtures::Sm2Archive({})};
+  for (const Bytes& b : empty_tables) {
+    EXPECT_TRUE(parse(b, kArchivePacked, dir)) << b.size();
+    EXPECT_TRUE(dir.entries.empty());
+    EXPECT_EQ(FindArchiveEntry(dir, "A"), -1);
+    EXPECT_FALSE(parse(b, kArchiveOlder, dir)) << b.size();
+  }
+  // The packed form's table must lie in the file; its offsets only grow and
+  // stay inside the file.
+  Bytes too_big = packed;
+  fixtures::PutU16(too_big, 0, static_cast<uint32_t>(packed.size()) - 1);
+  Bytes descending = packed;
+  fixtures::PutU32(descending, fixtures::OlderRecordOffsetAt(1), 2);
+  Bytes past_end = packed;
+  fixtures::PutU32(past_end, fixtures::OlderRecordOffsetAt(1), static_cast<uint32_t>(packed.size()) + 1);
+  for (const Bytes& b : {too_big, descending, past_end, Bytes{7}}) {
+    EXPECT_FALSE(parse(b, kArchivePacked, dir));
+    EXPECT_TRUE(dir.entries.empty());
+  }
+}
+
+TEST_F(ArchiveTest, FolderLinksLeadingOutAreNotFollowed) {
+  fixtures::WriteFolder(folder_ / "DATA", {Item("A.TXT", "a")});
+  fixtures::WriteBytes(folder_ / "secret.txt", BytesOf("secret"));
+  std::error_code ec;
+  fs::create_symlink(folder_ / "secret.txt", folder_ / "DATA" / "LINK.TXT", ec);
+  ASSERT_FALSE(ec);
+  CArchiveSet set;
+  set.Open(folder_, "DATA", "TXT");
+  for (const char* name : {"LINK.TXT", "link.txt", "LINK"}) {
+    EXPECT_EQ(Load(set, name), "<none>") << name;
+    EXPECT_FALSE(set.Locate(name)) << name;
+  }
+  EXPECT_EQ(Load(set, "A"), "a");
 }
 
 TEST_F(ArchiveTest, DataFoldersAndTheContextsLanguage) {

@@ -241,6 +241,79 @@ TEST_F(MessageWindowTest, ReadMarksUnderReadTextSkip) {
   EXPECT_EQ(script.marked, std::vector<int32_t>{78});
 }
 
+// Slides on the game clock: how long each holds the script (0: it does not)
+// and how the window stands afterwards. A window whose text closed it with
+// code 0x05, or one without its images, still slides, unseen, and the
+// script waits all the same; only a window hidden by its command closes at
+// once.
+TEST_F(MessageWindowTest, SlidesHoldTheScriptWhereverTheWindowStands) {
+  enum class Before { kShown, kClosedByText, kHiddenByCommand, kTextClosed, kClosed, kUnconfigured };
+  struct Case {
+    const char* what;
+    Before before;
+    bool open;     // op 41's slide, else op 42's
+    uint32_t held; // ms
+    int32_t state_after;
+  } cases[] = {
+      {"op 42 on a shown window", Before::kShown, false, 100, 0},
+      {"op 42 after code 0x05 closed the window", Before::kClosedByText, false, 100, 0},
+      {"op 42 on a window hidden by op 45", Before::kHiddenByCommand, false, 0, 0},
+      {"op 42 after the text was closed", Before::kTextClosed, false, 0, 0},
+      {"op 41 on a closed window", Before::kClosed, true, 100, 1},
+      {"op 41 on an open window", Before::kShown, true, 0, 1},
+      {"op 41 on a window without images", Before::kUnconfigured, true, 100, 0},
+      {"op 42 on a window without images", Before::kUnconfigured, false, 100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMessageWindow fresh;
+    CMessageWindow& target = c.before == Before::kUnconfigured ? fresh : win;
+    if (c.before == Before::kUnconfigured && !c.open) target.OpenWithSlide(0);
+    if (!target.m_windowOpen && c.before != Before::kUnconfigured) target.OpenForText();
+    switch (c.before) {
+      case Before::kClosedByText:
+        Show({0x05});
+        TicksUntilStop();
+        ASSERT_EQ(win.WindowState(), 0) << "the text closed its window";
+        ASSERT_EQ(script.ended, 1);
+        script.ended = 0;
+        break;
+      case Before::kHiddenByCommand:
+        win.SetHidden(1);
+        for (int i = 0; i < 100 && win.IsSliding(); ++i) Tick();
+        ASSERT_EQ(win.WindowState(), 2);
+        break;
+      case Before::kTextClosed: win.CloseText(); break;
+      case Before::kClosed: win.CloseText(); break;
+      default: break;
+    }
+    auto step = [&](uint32_t ms) {
+      w.ctx().app.m_idleClock += ms;
+      target.Update();
+    };
+    for (int i = 0; i < 10 && target.IsSliding(); ++i) step(50);
+    script.can_advance = true;
+    if (c.open)
+      target.OpenWithSlide(100);
+    else
+      target.CloseWithSlide(100);
+    uint32_t held = 0;
+    while (!script.can_advance && held < 1000) {
+      step(1);
+      ++held;
+    }
+    EXPECT_EQ(held, c.held);
+    EXPECT_FALSE(target.IsSliding());
+    EXPECT_EQ(target.WindowState(), c.state_after);
+    if (c.before != Before::kUnconfigured) {
+      EXPECT_EQ(win.m_posY, 340) << "at home";
+      if (!c.open) {
+        EXPECT_EQ(win.m_textMode, CMessageWindow::kTextNone);
+      }
+    }
+  }
+}
+
 bool SameRect(const plat::Rect& a, const plat::Rect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }

@@ -73,6 +73,23 @@ TEST_F(PanelSoundTest, TheMuteAndAMissingSoundSide) {
   EXPECT_TRUE(w.TakeSound().empty());
 }
 
+// No sound output: every playing helper answers false at once, with no
+// failure box for the player to click away; the setters still answer true.
+TEST_F(PanelSoundTest, WithoutASoundManagerNothingPlaysAndNoBoxComes) {
+  w.sound_manager = false;
+  CPanel p;
+  EXPECT_FALSE(PlayEffectSound("BAD.WAV", false, -1));
+  EXPECT_FALSE(PlayVoiceFile("VBAD", false, -1));
+  EXPECT_FALSE(PlayEffectTestSound("BAD.WAV", false, -1));
+  EXPECT_FALSE(PlayVoiceTestSound("V", false, -1));
+  EXPECT_FALSE(p.PlayPanelSound(1, "BAD.WAV", false, -1));
+  EXPECT_FALSE(p.PlayPanelSound(2, "TITLE01.WAV", true, -1));
+  EXPECT_TRUE(StopPanelSound(2));
+  EXPECT_TRUE(SetEffectVolume(1));
+  EXPECT_TRUE(w.Boxes().empty());
+  for (const SoundEvent& e : w.TakeSound()) EXPECT_NE(e.what, "load") << "nothing is loaded";
+}
+
 TEST_F(PanelSoundTest, APanelSoundIsLoadedOncePerName) {
   CPanel p;
   EXPECT_TRUE(p.PlayPanelSound(1, "TITLE01.WAV", true, -1));

@@ -174,6 +174,7 @@ class WindowWorld : public IHostWindow,
 
   // IPanelSound
   bool IsEffectMuted() override { return effect_muted; }
+  bool HasSoundManager() override { return sound_manager; }
   bool SoundFileExists(SoundArchive a, std::string_view name) override {
     return sound_files.count(Key(a, name)) != 0;
   }
@@ -234,6 +235,7 @@ class WindowWorld : public IHostWindow,
   bool save_enabled = true;
   bool load_enabled = true;
   bool effect_muted = false;
+  bool sound_manager = true;
   // Sound files by Key(): the load result they give (1 loads, 0 is corrupt).
   std::map<std::string, int32_t> sound_files;
   std::vector<SoundEvent> sound_events;

@@ -1,0 +1,77 @@
+# Helpers of the end-to-end runs of the demo in a window on an X server of
+# its own (sourced after tests/sdl/xvfb_lib.sh): finding the window, its
+# picture on the X display, comparing it, clicks and keys with xdotool.
+command -v xdotool >/dev/null || { echo "xdotool is missing (tools/install-deps.sh installs it)"; exit 1; }
+
+# find_window PID: the shown window named KOLVEN, in $wid (within 10 s).
+find_window() {
+  wid=""
+  for _ in $(seq 1 100); do
+    wid=$(xdotool search --onlyvisible --name 'KOLVEN' 2>/dev/null | head -1)
+    [ -n "$wid" ] && return 0
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "the demo's window did not appear"
+  kill -KILL "$1" 2>/dev/null
+  return 1
+}
+# shot NAME: the X display's picture, cut to the window's client area.
+shot() {
+  local WINDOW X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  import -window root "$WORK/root-$1.png"
+  convert "$WORK/root-$1.png" -crop "640x480+$X+$Y" +repage "$WORK/window-$1.png"
+}
+# differ NAME [WANT]: how many pixels differ by more than a little from
+# WANT (headless-NAME.bmp by default; the window's picture went through the
+# X server and its colour depth).
+differ() { compare -metric AE -fuzz 3% "$WORK/window-$1.png" "${2:-$WORK/headless-$1.bmp}" null: 2>&1; }
+# same NAME [WANT]: within 20 s (the real clock, a busy machine) the window
+# shows the wanted frame: at most 1% of the pixels differ.
+same() {
+  local d=""
+  for _ in $(seq 1 40); do
+    shot "$1"
+    d=$(differ "$@")
+    awk -v d="$d" 'BEGIN { exit !(d + 0 < 3072) }' && { echo "$1: $d pixels differ"; return 0; }
+    sleep 0.5
+  done
+  fail "$1: $d pixels differ from the wanted frame"
+  return 1
+}
+# still NAME: waits (at most 30 s) until the window's picture has not
+# changed for a second: the game waits for the player.
+still() {
+  local last="" now n=0
+  for _ in $(seq 1 60); do
+    shot "$1"
+    now=$(convert "$WORK/window-$1.png" -depth 8 rgb:- | md5sum)
+    if [ "$now" = "$last" ]; then
+      n=$((n + 1))
+      [ "$n" -ge 2 ] && return 0
+    else
+      n=0
+    fi
+    last=$now
+    sleep 0.5
+  done
+  fail "$1: the window did not come to rest"
+  return 1
+}
+# focus: the window gets the keyboard (there is no window manager to give it).
+focus() { xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid" 2>/dev/null; }
+# click [X Y [BUTTON]]: a click there (the middle of the window by default).
+click() {
+  focus
+  xdotool mousemove --window "$wid" "${1:-320}" "${2:-240}"
+  sleep 0.2
+  xdotool mousedown "${3:-1}"
+  sleep 0.1
+  xdotool mouseup "${3:-1}"
+}
+# key NAME: a key pressed and released in the focused window.
+key() {
+  focus
+  xdotool key "$1"
+}
