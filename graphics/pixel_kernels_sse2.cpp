@@ -275,6 +275,7 @@ void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
 
 const PixelKernels& Sse2KernelTable() {
   static const PixelKernels table = {SimdLevel::kSse2, BlendAlpha,    BlendWeighted, CopyGrid,
+                                     plain::CopyBandColumns,
                                      RuleStep,         MaskedBlit,    Fill,          StretchRow,
                                      StretchColumn,    RepeatPixel,   CopyBack};
   return table;

@@ -190,6 +190,35 @@ TEST(PixelKernels, CopyGridEqualsPlainAndTouchesOnlyItsPixels) {
       }
 }
 
+// One step of the band dissolve by columns: every band width, heights around
+// the 16-row blocks, repeated classes and classes that take nothing, and
+// planes of different strides; each column gets exactly its rows.
+TEST(PixelKernels, CopyBandColumnsEqualsTheRuleAndTouchesOnlyItsPixels) {
+  Lcg r;
+  for (int n = 1; n <= 16; ++n)
+    for (int h : {1, 5, 15, 16, 17, 31, 48, 50})
+      for (int round = 0; round < 3; ++round) {
+        const int dstride = (n + 3) * 4, sstride = (n + 5) * 4;
+        auto src = r.Bytes(static_cast<size_t>(sstride) * h), dst0 = r.Bytes(static_cast<size_t>(dstride) * h);
+        std::array<uint8_t, 16> cls{};
+        for (int i = 0; i < n; ++i) cls[i] = static_cast<uint8_t>(round == 2 ? r.Byte() % 20 : r.Byte() % 16);
+        if (round == 1) cls[0] = cls[n - 1];
+        auto want = dst0;
+        for (int i = 0; i < n; ++i)
+          for (int y = cls[i]; cls[i] < 16 && y < h; y += 16)
+            std::memcpy(&want[y * dstride + i * 4], &src[y * sstride + i * 4], 4);
+        for (const PixelKernels* k : [] {
+               auto all = SimdTables();
+               all.insert(all.begin(), &PlainKernels());
+               return all;
+             }()) {
+          auto got = dst0;
+          k->copy_band_columns(got.data(), dstride, src.data(), sstride, cls.data(), n, h);
+          ASSERT_EQ(got, want) << "level " << int(k->level) << " n=" << n << " h=" << h << " round " << round;
+        }
+      }
+}
+
 // The rule frame: every mask value with weights of each kind (old, new and
 // blends a / 255 - a), random pictures, every row end.
 TEST(PixelKernels, RuleStepEqualsPlainAndTheRule) {
