@@ -5,6 +5,7 @@
 //   build/bench/bench/pixel_bench --benchmark_min_time=0.5
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -122,8 +123,8 @@ void BlendWeighted(benchmark::State& state, const PixelKernels* k) {
 
 // The hot steps of the dissolve and mosaic transitions, each run over a
 // whole frame per iteration: the 64 cell classes of the cell dissolve, the
-// 16 row classes of every column of the band dissolve, and one pass of
-// 2 x 2 mosaic blocks.
+// steps of the band dissolves (by columns and by rows) over the whole picture
+// with the classes their effect picks, and one pass of 2 x 2 mosaic blocks.
 void DissolveCellsFrame(benchmark::State& state, const PixelKernels* k) {
   auto src = Pattern(kFrameBytes, 11);
   std::vector<uint8_t> dst(kFrameBytes);
@@ -138,14 +139,61 @@ void DissolveCellsFrame(benchmark::State& state, const PixelKernels* k) {
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 
+// The band's classes at every step of a band dissolve over `lines` lines:
+// step i covers lines max(i, 0) .. min(i + 16, lines) - 1, and each line
+// takes one class a step that the lines of its residue have not yet taken.
+struct BandStep {
+  int lo = 0, n = 0;
+  uint8_t cls[16] = {};
+};
+std::vector<BandStep> BandSchedule(int lines) {
+  std::vector<BandStep> out;
+  int count[16] = {};
+  bool used[16][16] = {};
+  uint32_t r = 7;
+  for (int i = -16; i <= lines - 1; ++i) {
+    BandStep s;
+    s.lo = std::max(i, 0);
+    s.n = std::min(i + 16, lines) - s.lo;
+    for (int j = 0; j < s.n; ++j) {
+      const int c = (s.lo + j) % 16;
+      int pick = static_cast<int>(((r = r * 1103515245u + 12345u) >> 16) % (16 - count[c])), q = 0;
+      for (; q < 16; ++q)
+        if (!used[c][q] && pick-- == 0) break;
+      used[c][q] = true;
+      s.cls[j] = static_cast<uint8_t>(q);
+      if (++count[c] == 16) {
+        count[c] = 0;
+        for (bool& u : used[c]) u = false;
+      }
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
 void DissolveBandsFrame(benchmark::State& state, const PixelKernels* k) {
   auto src = Pattern(kFrameBytes, 12);
   std::vector<uint8_t> dst(kFrameBytes);
+  const std::vector<BandStep> steps = BandSchedule(kW);
   for (auto _ : state) {
-    for (int x = 0; x < kW; ++x)
-      for (int r = 0; r < 16; ++r)
-        k->copy_grid(dst.data() + r * kW * 4 + x * 4, kW * 4 * 16, src.data() + r * kW * 4 + x * 4, kW * 4 * 16, 0,
-                     1, (kH - r + 15) / 16);
+    for (const BandStep& s : steps)
+      if (s.n > 0) k->copy_band_columns(dst.data() + s.lo * 4, kW * 4, src.data() + s.lo * 4, kW * 4, s.cls, s.n, kH);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
+void DissolveBandRowsFrame(benchmark::State& state, const PixelKernels* k) {
+  auto src = Pattern(kFrameBytes, 17);
+  std::vector<uint8_t> dst(kFrameBytes);
+  const std::vector<BandStep> steps = BandSchedule(kH);
+  for (auto _ : state) {
+    for (const BandStep& s : steps)
+      for (int j = 0; j < s.n; ++j) {
+        const ptrdiff_t at = (s.lo + j) * kW * 4 + s.cls[j] * 4;
+        k->copy_grid(dst.data() + at, 16 * 4, src.data() + at, 16 * 4, 0, 1, (kW - s.cls[j] + 15) / 16);
+      }
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
@@ -198,6 +246,7 @@ int Register() {
                                                 {"blend_weighted", BlendWeighted},
                                                 {"dissolve_cells_frame", DissolveCellsFrame},
                                                 {"dissolve_bands_frame", DissolveBandsFrame},
+                                                {"dissolve_band_rows_frame", DissolveBandRowsFrame},
                                                 {"mosaic_2x2_frame", MosaicFrame},
                                                 {"rule_step", RuleStep}};
   for (auto [name, fn] : kernels)

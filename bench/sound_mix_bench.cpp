@@ -2,7 +2,8 @@
 // output per iteration. The goal: at least 200 times faster than real time
 // on one core. "x_realtime" is seconds of sound mixed per second of work.
 //   same rate: every channel 44100 Hz stereo (straight mixing)
-//   converted: every channel 22050 Hz mono (each through libsoxr)
+//   converted: every channel 22050 Hz mono, at its own attenuation (mixed at
+//              22050 Hz, then through one libsoxr converter)
 //   volumes:   same rate, each channel at its own attenuation
 #include <benchmark/benchmark.h>
 

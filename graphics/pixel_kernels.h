@@ -86,6 +86,15 @@ struct PixelKernels {
   void (*copy_grid)(uint8_t* dst, ptrdiff_t dst_row_step, const uint8_t* src, ptrdiff_t src_row_step, int32_t x_step,
                     int32_t nx, int32_t ny);
 
+  // One step of the band dissolve by columns: column i (0 <= i < n, n at most
+  // 16) of a `h`-row band takes its 32-bit pixels in the rows y < h with
+  // y % 16 == cls[i]; a class of 16 or more takes none. Rows are read and
+  // written in increasing order, so source and destination must not overlap.
+  // One form serves every table: the pixels are single scattered words, which
+  // vector registers do not move faster; the gain is in the order.
+  void (*copy_band_columns)(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
+                            const uint8_t* cls, int32_t n, int32_t h);
+
   // The frame of the rule transitions over `n` pixels in a row: with m the
   // pixel's mask byte and W = weights[m] (new weight in the low 16 bits, old
   // weight in the high 16, each at most 256 and summing to at most 256),

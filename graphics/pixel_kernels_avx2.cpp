@@ -120,6 +120,88 @@ VN_AVX2 void StretchColumn(const uint16_t* const* rows, const uint16_t* weights,
   if (i < total) plain::StretchColumnSpan(rows, weights, n, dst, i, total);
 }
 
+// The weighted sums of the blends, as in the SSE2 form: 16-bit lanes split
+// into the even and the odd bytes of each pixel, so that no byte shuffle is
+// needed (they all share one port); each byte := (s * ws + d * wd) >> 8 with
+// every sum at most 65535.
+VN_AVX2 inline __m256i WeightedBytes(__m256i s, __m256i d, __m256i ws, __m256i wd) {
+  const __m256i low_bytes = _mm256_set1_epi16(0x00FF);
+  const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, low_bytes), ws),
+                                        _mm256_mullo_epi16(_mm256_and_si256(d, low_bytes), wd));
+  const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), ws),
+                                       _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), wd));
+  return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_andnot_si256(low_bytes, odd));
+}
+
+// (s e + d (255 - e)) >> 8 with the fourth byte cleared; `ev` holds each
+// pixel's e in all four of its bytes.
+VN_AVX2 inline __m256i WeightedBlend(__m256i s, __m256i d, __m256i ev) {
+  const __m256i e = _mm256_and_si256(ev, _mm256_set1_epi16(0x00FF));
+  return _mm256_and_si256(WeightedBytes(s, d, e, _mm256_sub_epi16(_mm256_set1_epi16(255), e)),
+                          _mm256_set1_epi32(0x00FFFFFF));
+}
+
+// Eight pixels a step, as the SSE2 form does four: eight equal alpha values
+// take one look-up; else the eight weights are looked up into one 64-bit
+// word and spread to their pixels' bytes.
+VN_AVX2 void BlendWeighted(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
+                           const uint8_t* alpha, ptrdiff_t alpha_stride, const uint8_t* table, int32_t w, int32_t h) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,  //
+                                          4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * dst_stride;
+    const uint8_t* s = src + y * src_stride;
+    const uint8_t* a = alpha + y * alpha_stride;
+    int32_t x = 0;
+    for (; x + 8 <= w; x += 8) {
+      uint64_t a8;
+      std::memcpy(&a8, a + x, 8);
+      if (a8 == (a8 & 0xFF) * 0x0101010101010101ull) {
+        const uint8_t e = table[a8 & 0xFF];
+        if (e == 0) continue;
+        Store(d + x * 4, WeightedBlend(Load(s + x * 4), Load(d + x * 4), _mm256_set1_epi8(static_cast<char>(e))));
+        continue;
+      }
+      uint64_t e8 = 0;
+      for (int k = 0; k < 8; ++k) e8 |= static_cast<uint64_t>(table[(a8 >> (8 * k)) & 0xFF]) << (8 * k);
+      if (e8 == 0) continue;
+      const __m256i ev = _mm256_shuffle_epi8(_mm256_set1_epi64x(static_cast<long long>(e8)), spread);
+      const __m256i dv = Load(d + x * 4);
+      const __m256i keep = _mm256_cmpeq_epi32(ev, zero);
+      Store(d + x * 4, _mm256_blendv_epi8(WeightedBlend(Load(s + x * 4), dv, ev), dv, keep));
+    }
+    if (x < w) plain::BlendWeighted(d + x * 4, 0, s + x * 4, 0, a + x, 0, table, w - x, 1);
+  }
+}
+
+// Four weight words by the mask bytes of `m4`, in pixel order.
+VN_AVX2 inline __m128i FourWeights(const uint32_t* weights, uint32_t m4) {
+  __m128i w = _mm_cvtsi32_si128(static_cast<int>(weights[m4 & 0xFF]));
+  w = _mm_insert_epi32(w, static_cast<int>(weights[(m4 >> 8) & 0xFF]), 1);
+  w = _mm_insert_epi32(w, static_cast<int>(weights[(m4 >> 16) & 0xFF]), 2);
+  return _mm_insert_epi32(w, static_cast<int>(weights[m4 >> 24]), 3);
+}
+
+// Eight pixels a step, with no gather (slow on the machines at hand): the
+// weight words are looked up by scalar code, then weighted as the blends are,
+// the new weight and the old one in both 16-bit lanes of a pixel.
+VN_AVX2 void RuleStep(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, const uint8_t* mask,
+                      const uint32_t* weights, int32_t n) {
+  const __m256i low_words = _mm256_set1_epi32(0x0000FFFF);
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint32_t m[2];
+    std::memcpy(m, mask + i, 8);
+    const __m256i w = _mm256_inserti128_si256(_mm256_castsi128_si256(FourWeights(weights, m[0])),
+                                              FourWeights(weights, m[1]), 1);
+    const __m256i wn = _mm256_or_si256(_mm256_and_si256(w, low_words), _mm256_slli_epi32(w, 16));
+    const __m256i wo = _mm256_or_si256(_mm256_andnot_si256(low_words, w), _mm256_srli_epi32(w, 16));
+    Store(dst + i * 4, WeightedBytes(Load(fresh + i * 4), Load(old + i * 4), wn, wo));
+  }
+  if (i < n) plain::RuleStep(dst + i * 4, fresh + i * 4, old + i * 4, mask + i, weights, n - i);
+}
+
 VN_AVX2 void RepeatPixel(uint8_t* dst, int32_t n) {
   uint32_t px;
   std::memcpy(&px, dst - 4, 4);
@@ -148,6 +230,8 @@ const PixelKernels& Avx2KernelTable() {
     PixelKernels k = Sse2KernelTable();
     k.level = SimdLevel::kAvx2;
     k.blend_alpha = BlendAlpha;
+    k.blend_weighted = BlendWeighted;
+    k.rule_step = RuleStep;
     k.masked_blit = MaskedBlit;
     k.fill = Fill;
     k.stretch_column = StretchColumn;

@@ -59,37 +59,56 @@ void BlendAlpha(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_
   }
 }
 
-// (s e + d (255 - e)) >> 8 on 8 lanes of 16 bits.
-inline __m128i WeightedSum(__m128i s, __m128i d, __m128i e, __m128i k255) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, e), _mm_mullo_epi16(d, _mm_sub_epi16(k255, e))), 8);
+// The weighted sums of the blends, in 16-bit lanes split into the even and
+// the odd bytes of each pixel (masks and shifts, no byte shuffles): with the
+// weights of a pixel in both lanes of its 32 bits, each byte := (s * ws + d *
+// wd) >> 8, where every sum is at most 65535.
+inline __m128i WeightedBytes(__m128i s, __m128i d, __m128i ws, __m128i wd) {
+  const __m128i low_bytes = _mm_set1_epi16(0x00FF);
+  const __m128i even = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(s, low_bytes), ws),
+                                     _mm_mullo_epi16(_mm_and_si128(d, low_bytes), wd));
+  const __m128i odd = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(s, 8), ws),
+                                    _mm_mullo_epi16(_mm_srli_epi16(d, 8), wd));
+  return _mm_or_si128(_mm_srli_epi16(even, 8), _mm_andnot_si128(low_bytes, odd));
 }
 
-// Four pixels a step: e from the table, then (s e + d (255 - e)) >> 8 in 16
-// bits (at most 255 x 255, so the low half of each product is exact); the
-// fourth byte is cleared and pixels with e = 0 keep all four bytes.
+// (s e + d (255 - e)) >> 8 with the fourth byte cleared; `ev` holds each
+// pixel's e in all four of its bytes.
+inline __m128i WeightedBlend(__m128i s, __m128i d, __m128i ev) {
+  const __m128i e = _mm_and_si128(ev, _mm_set1_epi16(0x00FF));
+  return _mm_and_si128(WeightedBytes(s, d, e, _mm_sub_epi16(_mm_set1_epi16(255), e)), _mm_set1_epi32(0x00FFFFFF));
+}
+
+// Four pixels a step. Four equal alpha values (the clear and the opaque parts
+// of a picture) take one table look-up: e = 0 leaves them, another e blends
+// all four; else each pixel's e is looked up and pixels with e = 0 keep all
+// four bytes.
 void BlendWeighted(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, const uint8_t* alpha,
                    ptrdiff_t alpha_stride, const uint8_t* table, int32_t w, int32_t h) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i k255 = _mm_set1_epi16(255);
-  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
   for (int32_t y = 0; y < h; ++y) {
     uint8_t* d = dst + y * dst_stride;
     const uint8_t* s = src + y * src_stride;
     const uint8_t* a = alpha + y * alpha_stride;
     int32_t x = 0;
     for (; x + 4 <= w; x += 4) {
-      uint32_t e4 = table[a[x]] | (table[a[x + 1]] << 8) | (table[a[x + 2]] << 16) |
-                    (static_cast<uint32_t>(table[a[x + 3]]) << 24);
+      uint32_t a4;
+      std::memcpy(&a4, a + x, 4);
+      if (a4 == (a4 & 0xFF) * 0x01010101u) {
+        const uint32_t e = table[a4 & 0xFF];
+        if (e == 0) continue;
+        Store(d + x * 4, WeightedBlend(Load(s + x * 4), Load(d + x * 4), _mm_set1_epi32(static_cast<int>(e * 0x01010101u))));
+        continue;
+      }
+      uint32_t e4 = table[a4 & 0xFF] | (table[(a4 >> 8) & 0xFF] << 8) | (table[(a4 >> 16) & 0xFF] << 16) |
+                    (static_cast<uint32_t>(table[a4 >> 24]) << 24);
       if (e4 == 0) continue;
       __m128i ev = _mm_cvtsi32_si128(static_cast<int>(e4));
       ev = _mm_unpacklo_epi8(ev, ev);
       ev = _mm_unpacklo_epi16(ev, ev);  // each weight four times
-      __m128i sv = Load(s + x * 4), dv = Load(d + x * 4);
-      __m128i e_lo = _mm_unpacklo_epi8(ev, zero), e_hi = _mm_unpackhi_epi8(ev, zero);
-      __m128i lo = WeightedSum(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), e_lo, k255);
-      __m128i hi = WeightedSum(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), e_hi, k255);
-      __m128i blended = _mm_and_si128(_mm_packus_epi16(lo, hi), colour);
-      __m128i keep = _mm_cmpeq_epi32(ev, zero);
+      const __m128i dv = Load(d + x * 4);
+      const __m128i blended = WeightedBlend(Load(s + x * 4), dv, ev);
+      const __m128i keep = _mm_cmpeq_epi32(ev, zero);
       Store(d + x * 4, _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, blended)));
     }
     if (x < w) plain::BlendWeighted(d + x * 4, 0, s + x * 4, 0, a + x, 0, table, w - x, 1);
@@ -125,8 +144,8 @@ inline __m128i OldWeights(__m128i x) { return _mm_shuffle_epi32(x, _MM_SHUFFLE(3
 
 // Four pixels a step: their four weight words looked up, spread to 16-bit
 // lanes, two multiplies per half (the sums stay within 16 bits). Measured at
-// 640x480: about 4x the plain loop, 0.15 ms a frame (an AVX2 form gathering
-// the weights was slower on the machines at hand, so AVX2 keeps this one).
+// 640x480: about 4x the plain loop, 0.15 ms a frame. (The form of the blends,
+// even and odd bytes apart, measured the same here; the AVX2 form uses it.)
 void RuleStep(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, const uint8_t* mask, const uint32_t* weights,
               int32_t n) {
   const __m128i zero = _mm_setzero_si128();
@@ -256,6 +275,7 @@ void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
 
 const PixelKernels& Sse2KernelTable() {
   static const PixelKernels table = {SimdLevel::kSse2, BlendAlpha,    BlendWeighted, CopyGrid,
+                                     plain::CopyBandColumns,
                                      RuleStep,         MaskedBlit,    Fill,          StretchRow,
                                      StretchColumn,    RepeatPixel,   CopyBack};
   return table;

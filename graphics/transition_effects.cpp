@@ -295,6 +295,11 @@ void CLayerManager::DissolveBands(int32_t duration, bool rows, bool reverse) {
   const PixelKernels& k = EffectKernels();
   PixelPlane d = t.screen->ColorPlane();
   PixelPlane sp = t.source->ColorPlane();
+  // Columns of 32-bit pixels in different planes go through one kernel call
+  // a step, which walks the band down its rows; rows, and a source that is the
+  // screen itself, keep the copies line by line.
+  const bool band_kernel = !rows && t.bytes_per_pixel == 4 && t.source != t.screen;
+  std::array<uint8_t, 16> band_cls{};
   int64_t steps = 0;
   for (int32_t i = -16; i <= lines - 1; ++i) {
     const int32_t lo = reverse ? std::max(lines - i - 16, 0) : std::max(i, 0);
@@ -307,7 +312,9 @@ void CLayerManager::DissolveBands(int32_t duration, bool rows, bool reverse) {
         if (!used[c][static_cast<size_t>(r)] && pick-- == 0) break;
       used[c][static_cast<size_t>(r)] = true;
       // The pixels of this line at offsets r, r + 16, ... across it.
-      if (r < across) {
+      if (band_kernel) {
+        band_cls[static_cast<size_t>(line - lo)] = static_cast<uint8_t>(r);
+      } else if (r < across) {
         const int32_t n = (across - r + 15) / 16;
         const int32_t x = rows ? r : line, y = rows ? line : r;
         if (t.bytes_per_pixel == 4) {
@@ -322,6 +329,9 @@ void CLayerManager::DissolveBands(int32_t duration, bool rows, bool reverse) {
         used[c] = {};
       }
     }
+    if (band_kernel && lo < hi)
+      k.copy_band_columns(d.At32(t.dst.x + lo, t.dst.y), d.stride, sp.At32(t.src.left + lo, t.src.top), sp.stride,
+                          band_cls.data(), hi - lo, across);
     if (lo < hi) PresentStep(Strip(lo, hi, !rows));
     WaitUntil(start + static_cast<uint32_t>(steps * duration / (lines + 32)));
     ++steps;

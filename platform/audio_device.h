@@ -3,7 +3,10 @@
 // hundredths of a decibel, mixed by our own mixer into the output stream.
 // The primary buffer's format sets the output. At 0 dB and the output's own
 // rate a buffer's samples reach the output unchanged; other rates go through
-// libsoxr.
+// libsoxr. The buffers at one of the usual rates (a ratio to the output of
+// n/1, n/2 or n/4) are mixed at that rate and share one converter; each
+// starts on a converter of its own for the few milliseconds the shared one
+// has already taken in, so it is heard from its first sample at once.
 //
 // Backends (SDL audio, the headless memory output) derive from AudioDevice
 // and pull mixed frames with Render().
@@ -137,7 +140,22 @@ class SoundBuffer {
   int32_t pan_ = 0;
   uint32_t frequency_ = 0;
   std::vector<PositionNotify> notes_;
+  // Converting on its own (a rate the shared converters do not take).
   std::unique_ptr<Resampler> resampler_;
+  // Converted through a shared converter: the one of `mix_rate_` and
+  // `mix_origin_`, with the first samples converted on their own into `head_`
+  // (its own channels) and mixed from the start. After its last sample went
+  // into the shared converter it plays on until that sample has come out
+  // (`drain_end_`, the converter's output frame); one that ended within its
+  // head plays until the head is mixed.
+  bool joined_ = false;
+  bool draining_ = false;
+  bool ends_with_head_ = false;
+  uint32_t mix_rate_ = 0;
+  uint64_t mix_origin_ = 0;
+  uint64_t drain_end_ = 0;
+  std::vector<float> head_;
+  size_t head_pos_ = 0;
 };
 
 // Something besides the buffers that the mixer adds to the output (the
@@ -208,11 +226,18 @@ class AudioDevice {
   friend class SoundBuffer;
   void Unregister(SoundBuffer* b);
   int32_t ApplyOutputFormat(const WaveFormat& format);
-  void MixVoice(SoundBuffer& b, int32_t* acc, size_t frames, std::vector<ClockEvent*>* fired);
-  void MixSameRate(SoundBuffer& b, int32_t* acc, size_t frames, int32_t gl, int32_t gr,
-                   std::vector<ClockEvent*>* fired);
-  void MixResampled(SoundBuffer& b, int32_t* acc, size_t frames, int32_t gl, int32_t gr,
+  struct RateMix;
+  uint32_t PlayRate(const SoundBuffer& b) const;
+  void Gains(const SoundBuffer& b, int32_t* gl, int32_t* gr) const;
+  void MixSameRate(SoundBuffer& b, int32_t* acc, size_t frames, std::vector<ClockEvent*>* fired);
+  void MixResampled(SoundBuffer& b, int32_t* acc, size_t frames, std::vector<ClockEvent*>* fired);
+  void MixConverted(int32_t* acc, size_t frames, std::vector<ClockEvent*>* fired);
+  void Join(SoundBuffer& b, std::vector<ClockEvent*>* fired);
+  size_t ReadFrames(SoundBuffer& b, float* to, size_t frames, uint16_t to_ch, float gl, float gr,
                     std::vector<ClockEvent*>* fired);
+  void FeedConverter(RateMix& mix, size_t frames, std::vector<ClockEvent*>* fired);
+  void MixHead(SoundBuffer& b, int32_t* acc, size_t frames, std::vector<ClockEvent*>* fired);
+  static void Unjoin(SoundBuffer& b);
   void Advance(SoundBuffer& b, uint32_t from, uint32_t to, std::vector<ClockEvent*>* fired);
   void Finish(SoundBuffer& b, std::vector<ClockEvent*>* fired);
 
@@ -221,6 +246,9 @@ class AudioDevice {
   std::vector<SoundBuffer*> buffers_;  // every secondary buffer alive
   std::vector<AudioSource*> sources_;
   std::vector<int32_t> acc_;
+  std::vector<std::unique_ptr<RateMix>> rate_mixes_;  // the shared converters in use
+  uint64_t rendered_ = 0;                              // output frames mixed at this format
+  std::vector<float> head_mix_;
   std::atomic<uint32_t> rate_{22050};
   std::atomic<uint16_t> channels_{2};
   std::atomic<bool> active_{true};

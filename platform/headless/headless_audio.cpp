@@ -126,7 +126,10 @@ void HeadlessAudio::OnOutputFormat(uint32_t rate, uint16_t channels) {
   size_t in_frames = in.size() / channels;
   size_t out_frames = in_frames * rate / old_rate + 64;
   capture_.resize(out_frames * channels);
+  // Undithered: libsoxr's dither draws on a time-based start value, and the
+  // capture must be the same on every run.
   soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  io.flags |= SOXR_NO_DITHER;
   soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
   size_t odone = 0;
   soxr_error_t err = soxr_oneshot(old_rate, rate, channels, in.data(), in_frames, nullptr, capture_.data(),

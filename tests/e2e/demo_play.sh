@@ -67,6 +67,14 @@ cmp -s <(top_rows "$WORK/page.rows" 340) <(top_rows "$WORK/want-character.rows" 
 cmp -s <(head -c $((140 * 640 * 3)) "$WORK/page.rows") <(head -c $((140 * 640 * 3)) "$WORK/want-character.rows") &&
   fail "the message window is not on the screen"
 
+# The same input gives the same sound, to the sample: the character run's
+# input is the start of the page run's, and its mix (the title's music and the
+# story's, which is mixed at another rate than the output's) is the start of
+# the page run's mix. The last 0.2 s of the shorter run are left out.
+same=$(($(stat -c %s "$WORK/character.wav") - 44 - 88200 / 5))  # 0.2 s of 22050 Hz 16-bit stereo
+[ "$same" -gt 0 ] && cmp -s -n "$same" <(tail -c +45 "$WORK/character.wav") <(tail -c +45 "$WORK/page.wav") ||
+  fail "two runs with the same input gave different sound"
+
 "$CHECK" cursor "$DEMO" || fail "the demo's wait cursor does not turn through its frames"
 
 finish

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -135,6 +136,38 @@ TEST(PixelKernels, BlendWeightedAllValuesEqualThePlainFormAndTheRule) {
   }
 }
 
+// Alpha rows of runs of one value (the clear and opaque parts of a picture,
+// which the SIMD forms take in one look-up) of every length from 1 to 13, so
+// that runs start and end at every place of a 4- and an 8-pixel step; tables
+// where alpha 0 has a weight, where other alphas have none, and the layer
+// blend's own; every width from 1 to 40.
+TEST(PixelKernels, BlendWeightedRunsOfOneAlphaEqualPlain) {
+  Lcg r;
+  std::vector<std::array<uint8_t, 256>> tables(4);
+  for (int i = 0; i < 256; ++i) {
+    tables[0][i] = static_cast<uint8_t>(i * 180 / 255);
+    tables[1][i] = static_cast<uint8_t>(i);
+    tables[2][i] = static_cast<uint8_t>(i == 0 ? 77 : 255 - i);
+    tables[3][i] = static_cast<uint8_t>(i % 3 == 0 ? 0 : i);
+  }
+  const uint8_t values[] = {0, 255, 1, 128, 3, 0, 254, 255, 9, 0};
+  for (const auto& table : tables)
+    for (int w = 1; w <= 40; ++w) {
+      const int h = 3, stride = (w + 5) * 4, astride = w + 7;
+      auto s = r.Bytes(stride * h), d = r.Bytes(stride * h);
+      std::vector<uint8_t> a(astride * h);
+      for (int i = 0, run = 1, v = 0; i < astride * h; ++run, ++v)
+        for (int k = 0; k < (run - 1) % 13 + 1 && i < astride * h; ++k) a[i++] = values[v % 10];
+      auto want = d;
+      PlainKernels().blend_weighted(want.data(), stride, s.data(), stride, a.data(), astride, table.data(), w, h);
+      for (const PixelKernels* k : SimdTables()) {
+        auto got = d;
+        k->blend_weighted(got.data(), stride, s.data(), stride, a.data(), astride, table.data(), w, h);
+        ASSERT_EQ(got, want) << "level " << int(k->level) << " w=" << w << " table " << (&table - tables.data());
+      }
+    }
+}
+
 // The scattered copies of the dissolves: every step, count and row step.
 TEST(PixelKernels, CopyGridEqualsPlainAndTouchesOnlyItsPixels) {
   Lcg r;
@@ -153,6 +186,35 @@ TEST(PixelKernels, CopyGridEqualsPlainAndTouchesOnlyItsPixels) {
           auto got = dst0;
           k->copy_grid(got.data(), row, src.data(), row, step, nx, ny);
           ASSERT_EQ(got, want) << "level " << int(k->level) << " " << step << " " << nx << " " << ny;
+        }
+      }
+}
+
+// One step of the band dissolve by columns: every band width, heights around
+// the 16-row blocks, repeated classes and classes that take nothing, and
+// planes of different strides; each column gets exactly its rows.
+TEST(PixelKernels, CopyBandColumnsEqualsTheRuleAndTouchesOnlyItsPixels) {
+  Lcg r;
+  for (int n = 1; n <= 16; ++n)
+    for (int h : {1, 5, 15, 16, 17, 31, 48, 50})
+      for (int round = 0; round < 3; ++round) {
+        const int dstride = (n + 3) * 4, sstride = (n + 5) * 4;
+        auto src = r.Bytes(static_cast<size_t>(sstride) * h), dst0 = r.Bytes(static_cast<size_t>(dstride) * h);
+        std::array<uint8_t, 16> cls{};
+        for (int i = 0; i < n; ++i) cls[i] = static_cast<uint8_t>(round == 2 ? r.Byte() % 20 : r.Byte() % 16);
+        if (round == 1) cls[0] = cls[n - 1];
+        auto want = dst0;
+        for (int i = 0; i < n; ++i)
+          for (int y = cls[i]; cls[i] < 16 && y < h; y += 16)
+            std::memcpy(&want[y * dstride + i * 4], &src[y * sstride + i * 4], 4);
+        for (const PixelKernels* k : [] {
+               auto all = SimdTables();
+               all.insert(all.begin(), &PlainKernels());
+               return all;
+             }()) {
+          auto got = dst0;
+          k->copy_band_columns(got.data(), dstride, src.data(), sstride, cls.data(), n, h);
+          ASSERT_EQ(got, want) << "level " << int(k->level) << " n=" << n << " h=" << h << " round " << round;
         }
       }
 }
@@ -186,6 +248,38 @@ TEST(PixelKernels, RuleStepEqualsPlainAndTheRule) {
         PlainKernels().rule_step(w.data(), fresh.data(), old.data(), mask.data(), weights, n);
         k->rule_step(g.data(), fresh.data(), old.data(), mask.data(), weights, n);
         ASSERT_EQ(g, w) << "level " << int(k->level) << " n=" << n;
+      }
+  }
+}
+
+// Weights of any kind the contract allows (each at most 256, summing to at
+// most 256: the extremes, sums of 256 and of less than 255), mask values in
+// runs and at random, every count from 1 to 40 and a long row; the SIMD forms
+// equal the plain one.
+TEST(PixelKernels, RuleStepAnyWeightsEqualPlain) {
+  Lcg r;
+  constexpr int kN = 4099;
+  auto fresh = r.Bytes(kN * 4), old = r.Bytes(kN * 4), mask = r.Bytes(kN);
+  for (int i = 0; i < kN / 2; ++i) mask[i] = static_cast<uint8_t>(i / 11);  // runs
+  for (int round = 0; round < 8; ++round) {
+    uint32_t weights[256];
+    for (int m = 0; m < 256; ++m) {
+      const uint32_t wn = (r.Byte() | (r.Byte() << 8)) % 257, wo = (r.Byte() | (r.Byte() << 8)) % (257 - wn);
+      weights[m] = wn | (wo << 16);
+    }
+    weights[0] = 256;
+    weights[1] = 256u << 16;
+    weights[2] = 128 | (128u << 16);
+    weights[3] = 0;
+    std::vector<int> counts(40);
+    for (int i = 0; i < 40; ++i) counts[i] = i + 1;
+    counts.push_back(kN);
+    for (const PixelKernels* k : SimdTables())
+      for (int n : counts) {
+        std::vector<uint8_t> g(kN * 4, 0xEE), w(kN * 4, 0xEE);
+        PlainKernels().rule_step(w.data(), fresh.data(), old.data(), mask.data(), weights, n);
+        k->rule_step(g.data(), fresh.data(), old.data(), mask.data(), weights, n);
+        ASSERT_EQ(g, w) << "level " << int(k->level) << " round " << round << " n=" << n;
       }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/headless/headless_audio.h"
 
@@ -192,7 +193,9 @@ TEST(AudioDevice, PanAttenuatesOneSide) {
 }
 
 TEST(AudioDevice, AnotherRateKeepsItsDuration) {
-  for (auto [buffer_rate, device_rate] : {std::pair{44100u, 22050u}, std::pair{22050u, 44100u}, std::pair{11025u, 22050u}}) {
+  // The last pair converts each buffer on its own (a ratio of 441/640).
+  for (auto [buffer_rate, device_rate] : {std::pair{44100u, 22050u}, std::pair{22050u, 44100u},
+                                          std::pair{11025u, 22050u}, std::pair{32000u, 22050u}}) {
     SCOPED_TRACE(buffer_rate);
     Out out(device_rate);
     std::vector<int16_t> tone(buffer_rate / 2);  // half a second
@@ -209,6 +212,161 @@ TEST(AudioDevice, AnotherRateKeepsItsDuration) {
     double energy = 0;
     for (int16_t s : cap) energy += static_cast<double>(s) * s;
     EXPECT_GT(energy / static_cast<double>(cap.size()), 8000.0 * 8000 / 2 * 0.8);
+  }
+}
+
+std::vector<int16_t> Tone(size_t n, double step, double amplitude) {
+  std::vector<int16_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<int16_t>(amplitude * std::sin(static_cast<double>(i) * step));
+  return v;
+}
+
+// Plays three buffers of other rates than the output's 44100 Hz (two at 22050
+// Hz, one at 11025 Hz looping) for a second, mixed in the given steps; `only`
+// picks one of them (-1: all three).
+std::vector<int16_t> ConvertedRun(const std::vector<size_t>& steps, int only = -1) {
+  Out out(44100);
+  std::shared_ptr<SoundBuffer> b[3] = {out.Make(Tone(22050, 0.05, 6000), 1, 22050),
+                                       out.Make(Tone(30000, 0.013, 4000), 2, 22050),
+                                       out.Make(Tone(2000, 0.2, 3000), 1, 11025)};
+  b[1]->SetVolume(-600);
+  b[2]->SetPan(-1500);
+  for (int k = 0; k < 3; ++k)
+    if (only < 0 || only == k) b[k]->Play(k == 2);
+  for (size_t done = 0, i = 0; done < 44100; ++i) {
+    const size_t n = std::min(steps[i % steps.size()], 44100 - done);
+    out.audio.MixFrames(n);
+    done += n;
+  }
+  return out.audio.Capture();
+}
+
+// The buffers of one rate are mixed at that rate and converted together; the
+// converter is linear and works in floats, so the mix is the sum of each
+// buffer converted alone (to within the rounding of each), the same bytes on
+// every run and whatever the sizes of the pulls.
+TEST(AudioDevice, BuffersOfAnotherRateMixBeforeOneConverterTheSameOnEveryRun) {
+  const std::vector<int16_t> all = ConvertedRun({441});
+  ASSERT_EQ(all.size(), 88200u);
+  EXPECT_EQ(ConvertedRun({441}), all);
+  EXPECT_EQ(ConvertedRun({1, 1024, 7, 333}), all);
+  std::vector<int16_t> each[3];
+  for (int k = 0; k < 3; ++k) each[k] = ConvertedRun({441}, k);
+  double energy = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const int sum = each[0][i] + each[1][i] + each[2][i];
+    ASSERT_NEAR(all[i], sum, 2) << i;
+    energy += static_cast<double>(all[i]) * all[i];
+  }
+  EXPECT_GT(energy / static_cast<double>(all.size()), 1e6) << "the tones are heard";
+}
+
+// Buffers at the output's rate stay exact beside converted ones: the mix is
+// the sum of the two, sample for sample.
+TEST(AudioDevice, BuffersAtTheOutputRateStayExactBesideConvertedOnes) {
+  auto run = [](bool same, bool other) {
+    Out out(22050);
+    auto ramp = out.Make(Ramp(3000, 11), 2, 22050);
+    auto tone = out.Make(Tone(8000, 0.07, 6000), 1, 44100);
+    if (same) ramp->Play(true);
+    out.audio.MixFrames(100);
+    if (other) tone->Play(false);
+    for (int i = 0; i < 30; ++i) out.audio.MixFrames(220);
+    EXPECT_EQ(ramp->GetStatus() & kStatusPlaying, same ? kStatusPlaying : 0u);
+    return out.audio.Capture();
+  };
+  const std::vector<int16_t> both = run(true, true), ramp = run(true, false), tone = run(false, true);
+  const std::vector<int16_t> want = Ramp(3000, 11);
+  for (size_t i = 0; i < ramp.size(); ++i) ASSERT_EQ(ramp[i], want[i % want.size()]) << i;
+  for (size_t i = 0; i < both.size(); ++i) ASSERT_EQ(both[i], ramp[i] + tone[i]) << i;
+}
+
+// A looping buffer of another rate is converted across its loop point as if
+// its data went on: the same samples as one buffer holding three passes.
+TEST(AudioDevice, ALoopOfAnotherRateIsSeamless) {
+  std::vector<int16_t> pass = Tone(2000, 2 * 3.14159265358979 * 10 / 2000, 9000);  // ten whole periods
+  std::vector<int16_t> three;
+  for (int k = 0; k < 3; ++k) three.insert(three.end(), pass.begin(), pass.end());
+  std::vector<int16_t> caps[2];
+  for (int k = 0; k < 2; ++k) {
+    Out out(44100);
+    auto b = out.Make(k ? three : pass, 1, 22050);
+    b->Play(k == 0);
+    for (int i = 0; i < 40; ++i) out.audio.MixFrames(300);
+    caps[k] = out.audio.Capture();
+  }
+  ASSERT_EQ(caps[0].size(), caps[1].size());
+  const size_t two_passes = 2 * 2 * 4000;  // stereo samples of two passes at twice the rate
+  for (size_t i = 0; i < two_passes; ++i) ASSERT_EQ(caps[0][i], caps[1][i]) << i;
+}
+
+// The status follows the converted sound: a buffer of 1000 frames at 22050 Hz
+// plays for exactly its 2000 frames at 44100 Hz, also when it joins a
+// converter already running (at a frame of its phase or of the other one);
+// stopping the last buffer of a rate silences it at once.
+TEST(AudioDevice, ABufferOfAnotherRatePlaysUntilItsLastSampleHasComeOut) {
+  for (size_t join : {size_t{0}, size_t{333}, size_t{334}}) {
+    SCOPED_TRACE(join);
+    Out out(44100);
+    auto bed = out.Make(Tone(4000, 0.03, 100), 1, 22050);
+    auto shot = out.Make(std::vector<int16_t>(1000, 5000), 1, 22050);
+    if (join > 0) {
+      bed->Play(true);
+      out.audio.MixFrames(join);
+    }
+    shot->Play(false);
+    size_t frames = 0;
+    while ((shot->GetStatus() & kStatusPlaying) && frames < 10000) {
+      out.audio.MixFrames(1);
+      ++frames;
+    }
+    EXPECT_EQ(frames, 2000u);
+    const std::vector<int16_t> cap = out.audio.Capture();
+    EXPECT_NEAR(cap[2 * (join + 1000)], 5000, 200) << "the step is heard from its start";
+    bed->Stop();
+    out.audio.MixFrames(100);
+    const std::vector<int16_t> after = out.audio.Capture();
+    for (size_t i = after.size() - 200; i < after.size(); ++i) ASSERT_EQ(after[i], 0) << i;
+  }
+}
+
+// A buffer that joins a converter already running sounds as if it were
+// converted alone from its first sample: the mix is the running buffer's
+// sound plus the joining buffer's sound on a device of its own (to within
+// the rounding of each), whether it joins at a frame of the converter's phase
+// (its first samples are converted on their own, the rest by the shared
+// converter) or of another phase (a converter of its own phase), at ratios of
+// 2, 1/2 and 4.
+TEST(AudioDevice, ABufferJoiningARunningConverterSoundsAsIfConvertedAlone) {
+  struct Case {
+    uint32_t buffer_rate, device_rate;
+    size_t join;
+  } cases[] = {{22050, 44100, 333}, {22050, 44100, 334}, {44100, 22050, 333}, {11025, 44100, 334}, {11025, 44100, 336}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.buffer_rate) + " Hz joining at frame " + std::to_string(c.join));
+    auto run = [&c](bool with_bed, bool with_joiner) {
+      Out out(c.device_rate);
+      auto bed = out.Make(Tone(c.buffer_rate / 4, 0.021, 7000), 2, c.buffer_rate);
+      auto joiner = out.Make(Tone(c.buffer_rate / 2, 0.17, 5000), 1, c.buffer_rate);
+      joiner->SetPan(800);
+      if (with_bed) bed->Play(true);
+      out.audio.MixFrames(c.join);
+      if (with_joiner) joiner->Play(false);
+      for (int i = 0; i < 100; ++i) out.audio.MixFrames(c.device_rate / 100);
+      return out.audio.Capture();
+    };
+    const std::vector<int16_t> both = run(true, true), bed = run(true, false), joiner = run(false, true);
+    ASSERT_EQ(both.size(), bed.size());
+    ASSERT_EQ(both.size(), joiner.size());
+    // After its last sample the joining tone's converter rings out for a few
+    // frames; alone, its converter is gone by then.
+    const size_t end = 2 * (c.join + c.device_rate / 2);
+    for (size_t i = 0; i < both.size(); ++i)
+      if (i < end || i >= end + 2 * 200) ASSERT_NEAR(both[i], bed[i] + joiner[i], 2) << i;
+    const size_t from = 2 * c.join, to = end - 2 * 200;
+    double energy = 0;
+    for (size_t i = from; i < to; ++i) energy += static_cast<double>(joiner[i]) * joiner[i];
+    EXPECT_GT(energy / static_cast<double>(to - from), 5e6) << "the joining tone is heard all along";
   }
 }
 
