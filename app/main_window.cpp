@@ -127,12 +127,16 @@ int32_t CMainWnd::Create() {
     return 0;
   }
   w.Show();
+  CreateWindowObjects();
+  RepaintRect(plat::kScreenRect);
+  return 1;
+}
+
+void CMainWnd::CreateWindowObjects() {
   // The popups are objects only: none gets a window of its own.
   m_itemPopup = factory_->CreateItemPopup();
   for (int32_t i = 0; i < 5; ++i) m_textPopups[static_cast<size_t>(i)] = factory_->CreateTextPopup(i);
   m_logWindow = factory_->CreateLogWindow();
-  RepaintRect(plat::kScreenRect);
-  return 1;
 }
 
 bool CMainWnd::OnCreate() {
