@@ -107,6 +107,8 @@ bool CMainWnd::OnCreate() {
   }
   step("script context");
   if (!(m_script = factory_->CreateScriptContext()) || !m_script->HasCodeBlock()) return false;
+  // A context without scenario sources has said so and stopped: the start ends.
+  if (auto* s2 = dynamic_cast<CScriptContext*>(m_script.get()); s2 && s2->m_stopped) return false;
   m_layers->Connect(engine::LayerLinks{m_imageArchive.get(), m_dataSet.get(), m_saveFile.get(), m_script.get()});
   step("cursor set");
   if (!(m_cursorSet = factory_->CreateCursorSet(w, m_dataSet.get()))) return false;
