@@ -356,6 +356,8 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   // window active again (topmost in full screen).
   void EndMovie(bool finish_instruction);
   bool FullScreen() const;
+  // The mixer line the music volume drives (the program's).
+  int32_t MusicLine() const;
   // Runs `run` as a modal of the window: the right button is off, the
   // window modal and disabled meanwhile.
   template <class F>

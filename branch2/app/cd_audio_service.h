@@ -21,8 +21,8 @@ class ICdAudioService {
 // A player without tracks: nothing plays, nothing fades.
 class SilentCdAudio final : public ICdAudioService {
  public:
-  // The window it reports to, its drive (-1 the first) and the two numbers
-  // the main window opens it with, as the real player takes them.
+  // Its drive (-1 the first) and the two numbers the main window opens it
+  // with, as the real player takes them.
   SilentCdAudio(int32_t drive, int32_t a, int32_t b) : m_drive(drive), m_a(a), m_b(b) {}
   void FadeStep(uint32_t) override {}
   void Pause() override {}

@@ -192,18 +192,19 @@ void CMainWnd::HandleMessage(const plat::Message& m) {
         return;
       }
       break;
-    case K::kAppActivate:
-      engine::CMainWnd::HandleMessage(m);
-      mastov_app_.frameTimer().SetPaused(false);
-      return;
-    case K::kAppDeactivate:
-      engine::CMainWnd::HandleMessage(m);
-      mastov_app_.frameTimer().SetPaused(true);
-      return;
     default:
       break;
   }
+  // The shared activation, size and pause handling; the CD audio pauses and
+  // resumes with the rest of the media, the frame timer with the program.
+  const uint8_t resumed = m_mediaResumed;
   engine::CMainWnd::HandleMessage(m);
+  if (m_cdAudio && resumed != m_mediaResumed) {
+    if (m_mediaResumed) m_cdAudio->Resume();
+    else m_cdAudio->Pause();
+  }
+  if (m.kind == K::kAppActivate) mastov_app_.frameTimer().SetPaused(false);
+  if (m.kind == K::kAppDeactivate) mastov_app_.frameTimer().SetPaused(true);
 }
 
 void CMainWnd::SwitchWindowMode() {

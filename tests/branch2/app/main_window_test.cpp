@@ -165,5 +165,33 @@ TEST_F(MastovWindowTest, TheWindowModeSwitchTurnsAndIsIgnoredOnceQuitting) {
   app.ExitInstance();
 }
 
+TEST_F(MastovWindowTest, ActivationPausesAndResumesTheMediaAndTheFrameTimer) {
+  WriteSetup("[GameInfo]\r\nUserSetup=0,1,1,1,128,128,77,3,1\r\n");
+  TestMastovApp& app = MakeApp();
+  ASSERT_EQ(app.InitInstance(), 1);
+  Pump();
+  CMainWnd& w = *app.window;
+  log_ = EngineLog{};
+  w.HandleMessage(plat::Message{plat::MsgKind::kAppDeactivate});
+  EXPECT_FALSE(w.IsActive());
+  EXPECT_TRUE(app.frameTimer().IsPaused());
+  EXPECT_TRUE(log_.Has("cd pause"));
+  EXPECT_TRUE(log_.Has("movie pause"));
+  EXPECT_TRUE(log_.Has("mixer restore 2")) << "the CD line gets its saved level back";
+  log_ = EngineLog{};
+  w.HandleMessage(plat::Message{plat::MsgKind::kAppActivate});
+  plat::Message activate{plat::MsgKind::kWindowActivate};
+  activate.param = 1;
+  w.HandleMessage(activate);
+  EXPECT_TRUE(w.IsActive());
+  EXPECT_FALSE(app.frameTimer().IsPaused());
+  EXPECT_TRUE(log_.Has("cd resume"));
+  EXPECT_TRUE(log_.Has("mixer set 2 77")) << "the CD line follows the music volume";
+  app.ExitInstance();
+  EXPECT_TRUE(log_.Has("mixer restore 0"));
+  EXPECT_TRUE(log_.Has("mixer restore 1"));
+  EXPECT_TRUE(log_.Has("mixer restore 2"));
+}
+
 }  // namespace
 }  // namespace branch2::testing

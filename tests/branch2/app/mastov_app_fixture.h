@@ -29,6 +29,28 @@ namespace fs = std::filesystem;
 using engine::testing::EngineLog;
 using engine::testing::FakeConfig;
 
+// The mixer with MASTOV's CD line 2 besides lines 0 and 1.
+class FakeMastovMixer : public engine::testing::FakeMixer {
+ public:
+  explicit FakeMastovMixer(EngineLog& log) : FakeMixer(log, true) {}
+  bool HasLine(int32_t line) const override { return line >= 0 && line <= 2; }
+};
+
+// A CD-audio player that logs what the window asks of it.
+class LoggingCdAudio final : public ICdAudioService {
+ public:
+  explicit LoggingCdAudio(EngineLog& log) : log_(log) {}
+  void FadeStep(uint32_t) override { ++fade_steps; }
+  void Pause() override { log_.Add("cd pause"); }
+  void Resume() override { log_.Add("cd resume"); }
+  bool IsDeviceOpen() const override { return false; }
+  void CloseDevice() override { log_.Add("cd close"); }
+  int fade_steps = 0;
+
+ private:
+  EngineLog& log_;
+};
+
 // The fakes where they stand for objects of later items; the real script
 // context over the game folder unless `fake_script`.
 class FakeMastovFactory : public MastovFactory {
@@ -38,7 +60,7 @@ class FakeMastovFactory : public MastovFactory {
   std::unique_ptr<engine::IMoviePlayer> CreateMoviePlayer(plat::Window& w) override {
     return fakes_.CreateMoviePlayer(w);
   }
-  std::unique_ptr<engine::IMixerVolume> CreateMixer() override { return fakes_.CreateMixer(); }
+  std::unique_ptr<engine::IMixerVolume> CreateMixer() override { return std::make_unique<FakeMastovMixer>(log_); }
   std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override {
     return fakes_.CreateSoundSystem(host);
   }
@@ -56,11 +78,14 @@ class FakeMastovFactory : public MastovFactory {
   }
   std::unique_ptr<ICdAudioService> CreateCdAudioPlayer(int32_t drive, int32_t a, int32_t b) override {
     log_.Add("make cd " + std::to_string(drive) + " " + std::to_string(a) + " " + std::to_string(b));
-    return MastovFactory::CreateCdAudioPlayer(drive, a, b);
+    auto cd = std::make_unique<LoggingCdAudio>(log_);
+    this->cd = cd.get();
+    return cd;
   }
 
   engine::testing::FakeFactory fakes_;
   CScriptContext* real_script = nullptr;
+  LoggingCdAudio* cd = nullptr;
 
  private:
   EngineLog& log_;
