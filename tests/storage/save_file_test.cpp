@@ -99,6 +99,25 @@ TEST(SaveFileTest, AnExistingHeaderIsTakenAsItIs) {
   EXPECT_EQ(m.backend->bytes, file) << "opening writes nothing";
 }
 
+TEST(SaveFileTest, TheSecondBranchsHeaderBytesAndLayout) {
+  Bytes file = fixtures::NewSaveFile();
+  InMemory fresh(file);
+  const ISaveFile& f = fresh.file;
+  EXPECT_EQ(f.ScenarioSwitchB(), 0);
+  EXPECT_EQ(f.QuickWithoutConfirm(), 0);
+  file[CSaveFile::kScenarioSwitchBAt] = 5;
+  file[CSaveFile::kQuickWithoutConfirmAt] = 1;
+  InMemory m(file);
+  const ISaveFile& g = m.file;
+  EXPECT_EQ(g.ScenarioSwitchB(), 5);
+  EXPECT_EQ(g.QuickWithoutConfirm(), 1);
+  EXPECT_EQ(g.ScenarioSwitch(), 0) << "byte 2890 is another";
+  const SaveLayout mastov = SaveLayout::Of(ProgramProfile::Mastov());
+  EXPECT_EQ(mastov.RecordsStart(), 7376u);
+  EXPECT_EQ(mastov.FlagRecordEntry(), 60u);
+  EXPECT_EQ(mastov.VariableRecordEntry(), 61u);
+}
+
 TEST(SaveFileTest, AShortFileTakesWhatItLacksFromANewFile) {
   Bytes file = fixtures::NewSaveFile();
   file[2889] = 50;
