@@ -29,6 +29,8 @@ if [ -z "${DISPLAY:-}" ]; then
   sleep 1
 fi
 export VN_INSTANCE_DIR="$work"
+# Without a sound device the start would wait on the sound question.
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 "$PROG" --window "$work/game" &
 pid=$!
 sleep 1  # start-up is not idle time
