@@ -25,7 +25,7 @@ struct ProgramProfile {
   int32_t bgm_mixer_line = 1;
 
   static ProgramProfile Kolven();
-  // The second branch's program (its constants as far as its parts use them).
+  // The second branch's program (the constants its code built so far uses).
   static ProgramProfile Mastov();
 };
 

@@ -22,7 +22,7 @@ constexpr uint8_t kSetVariable = 65;
 
 class InterpreterTest : public MastovScriptFixture {};
 
-TEST_F(InterpreterTest, ConstructionAsThePartGivesIt) {
+TEST_F(InterpreterTest, ConstructionWaitsForTheStartScenarioOverTheCachedSet) {
   ScenarioWriter w;
   w.Op(0);
   auto s = Start(w);
