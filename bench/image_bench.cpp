@@ -1,15 +1,24 @@
 // Decoding a 640x480 photograph-like picture in each of the engine's image
 // formats, beside libpng decoding the same picture as PNG in the same run.
 // Every benchmark counts the bytes of one 640x480 32-bit frame per decode.
+// The second branch's loader is measured on its scrambled PNG container:
+// from the image set (a packed archive file) and from the entry in memory,
+// beside libpng's own read of the same PNG with the same transforms.
 //   build/bench/bench/image_bench --benchmark_min_time=0.5
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <csetjmp>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "branch2/media/image_archive.h"
+#include "fixtures/archive_writer.h"
+#include "fixtures/image_container_writer.h"
 #include "fixtures/image_writer.h"
+#include "fixtures/png_writer.h"
+#include "fixtures/temp_folder.h"
 #include "graphics/image_formats.h"
 
 namespace {
@@ -83,6 +92,89 @@ void DecodeOurs(benchmark::State& state, std::vector<uint8_t> file, Decode decod
   state.counters["file_bytes"] = static_cast<double>(file.size());
 }
 
+// libpng's ordinary read interface from memory into one 32-bit frame, blue
+// first, a filler byte where the picture has no alpha: the least any PNG
+// loader of this layout does.
+struct PngMemory {
+  const uint8_t* data;
+  size_t size;
+  size_t at;
+};
+void ReadPngMemory(png_structp png, png_bytep out, png_size_t n) {
+  PngMemory* m = static_cast<PngMemory*>(png_get_io_ptr(png));
+  if (n > m->size - m->at) png_error(png, "short");
+  std::memcpy(out, m->data + m->at, n);
+  m->at += n;
+}
+bool LibpngRead(const std::vector<uint8_t>& file, std::vector<uint8_t>& frame, std::vector<png_bytep>& rows) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  PngMemory m{file.data(), file.size(), 0};
+  bool ok = false;
+  if (!setjmp(png_jmpbuf(png))) {
+    png_set_read_fn(png, &m, ReadPngMemory);
+    png_read_info(png, info);
+    if ((png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) == 0) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    for (int y = 0; y < kH; ++y) rows[y] = frame.data() + y * kW * 4;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return ok;
+}
+
+void LibpngBaseline(benchmark::State& state, std::vector<uint8_t> png) {
+  std::vector<uint8_t> frame(kFrameBytes);
+  std::vector<png_bytep> rows(kH);
+  for (auto _ : state) {
+    if (!LibpngRead(png, frame, rows)) {
+      state.SkipWithError("libpng could not read its own picture");
+      return;
+    }
+    benchmark::DoNotOptimize(frame.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+  state.counters["file_bytes"] = static_cast<double>(png.size());
+}
+
+void ContainerFromMemory(benchmark::State& state, std::vector<uint8_t> entry) {
+  branch2::CImageDecoder decoder;
+  for (auto _ : state) {
+    std::unique_ptr<branch2::CAlphaSurface> s = decoder.ReadImage(entry);
+    if (!s) {
+      state.SkipWithError("the container did not decode");
+      return;
+    }
+    benchmark::DoNotOptimize(s->m_bits);
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+  state.counters["file_bytes"] = static_cast<double>(entry.size());
+}
+
+void ContainerFromImageSet(benchmark::State& state, std::vector<uint8_t> entry) {
+  fixtures::TempFolder folder("vn_image_bench");
+  fixtures::WriteBytes(folder / "GGD", fixtures::PackedArchive({{"PHOTO.PNG", entry}}));
+  branch2::CImageArchive archive;
+  if (!archive.Build(folder.path(), "GGD", 10, false)) {
+    state.SkipWithError("no image set");
+    return;
+  }
+  for (auto _ : state) {
+    std::unique_ptr<branch2::CAlphaSurface> s = archive.LoadImage("PHOTO.PNG", true);
+    if (!s) {
+      state.SkipWithError("the picture did not load");
+      return;
+    }
+    benchmark::DoNotOptimize(s->m_bits);
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+  state.counters["file_bytes"] = static_cast<double>(entry.size());
+}
+
 int Register() {
   const fixtures::Picture& photo = Photo();
   fixtures::IndexedPicture quantized = fixtures::QuantizedPicture(photo);
@@ -132,6 +224,21 @@ int Register() {
     });
   }
   benchmark::RegisterBenchmark("format2_flat_areas/libpng_same_picture", DecodePng, EncodePng(Bgra(cel, true), true));
+
+  // The second branch's container, opaque and with alpha.
+  fixtures::Picture translucent = photo;
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x)
+      translucent.At(x, y) = (translucent.At(x, y) & 0x00FFFFFFu) | static_cast<uint32_t>((x + y) & 0xFF) << 24;
+  for (bool alpha : {false, true}) {
+    const std::vector<uint8_t> png =
+        fixtures::EncodePng(alpha ? translucent : photo, {alpha ? fixtures::PngKind::kRgba : fixtures::PngKind::kRgb});
+    const std::vector<uint8_t> entry = fixtures::ScrambledContainer(png);
+    const std::string kind = alpha ? "png_container_rgba/" : "png_container_rgb/";
+    benchmark::RegisterBenchmark((kind + "load_image_from_set").c_str(), ContainerFromImageSet, entry);
+    benchmark::RegisterBenchmark((kind + "decode_entry").c_str(), ContainerFromMemory, entry);
+    benchmark::RegisterBenchmark((kind + "libpng_baseline").c_str(), LibpngBaseline, png);
+  }
   return 0;
 }
 const int registered = Register();

@@ -1,3 +1,10 @@
 # Mixing 41 playing channels into the output.
 add_executable(bench_sound_mix ${CMAKE_CURRENT_SOURCE_DIR}/sound_mix_bench.cpp)
 target_link_libraries(bench_sound_mix PRIVATE vn_platform benchmark::benchmark)
+
+# The stream player's refill of one quarter beside a plain libvorbisfile
+# decode (tracks made by sox and oggenc through the sound fixtures).
+if(TARGET vn_sound_fixtures)
+  add_executable(bench_stream_refill ${CMAKE_CURRENT_SOURCE_DIR}/stream_refill_bench.cpp)
+  target_link_libraries(bench_stream_refill PRIVATE vn_sound vn_sound_fixtures benchmark::benchmark)
+endif()

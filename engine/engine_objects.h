@@ -100,6 +100,14 @@ class IMixerVolume {
   virtual void Close() = 0;
   // Mutes the synthesizer line (its volume is kept for unmuting).
   virtual void SetMidiMute(uint8_t mute) {}
+  // Mutes the compact-disc line likewise (nothing by default).
+  virtual void SetCdMute(uint8_t mute) {}
+  // The line's current value (0..255) without keeping it; 0 by default.
+  virtual uint8_t PeekVolume(int32_t line) { return 0; }
+  // The line's saved value (0..255); 0 by default.
+  virtual uint8_t GetSavedVolume(int32_t line) const { return 0; }
+  // The saved value becomes `volume` (0..255) and is applied; false by default.
+  virtual bool SetSavedVolume(int32_t line, uint8_t volume) { return false; }
 };
 
 // The channel manager of the sound system (41 channels).
@@ -125,6 +133,8 @@ class ISoundManager : public ISoundIdle {
   // The next Play of the channel fades in over `ms`.
   virtual bool PrepareFadeIn(int32_t ch, uint32_t ms) { return false; }
   virtual void SetBgmMute(uint8_t mute) {}
+  // The streamed music's volume set again (the program became active again).
+  virtual void ReapplyStreamVolume() {}
   virtual uint32_t GetChannelPositionMs(int32_t ch) { return 0; }
   // 0 22050 Hz, 1 44100 Hz.
   virtual uint8_t RateKind() const { return 0; }

@@ -8,44 +8,10 @@ namespace engine {
 
 namespace {
 
-plat::Rect Normalized(plat::Rect r) {
-  if (r.left > r.right) std::swap(r.left, r.right);
-  if (r.top > r.bottom) std::swap(r.top, r.bottom);
-  return r;
-}
-
 // Coordinates from scripts are cut to a range in which no sum overflows.
 int32_t ClampCoord(int64_t v) {
   constexpr int64_t kLimit = int64_t{1} << 30;
   return static_cast<int32_t>(std::clamp(v, -kLimit, kLimit));
-}
-
-// The six clipping steps of every blit: source rectangle r of a source of
-// size (sw, sh) to point p of a destination of size (dw, dh). Worked in 64
-// bits, so no position makes a sum overflow.
-void ClipRects(plat::Point& p, plat::Rect& r, int32_t sw, int32_t sh, int32_t dw, int32_t dh) {
-  r = Normalized(r);
-  int64_t px = p.x, py = p.y;
-  // A = (0, 0, sw, sh) intersected with r; an empty intersection is all 0.
-  int64_t al = std::max<int64_t>(0, r.left), at = std::max<int64_t>(0, r.top);
-  int64_t ar = std::min<int64_t>(sw, r.right), ab = std::min<int64_t>(sh, r.bottom);
-  if (al >= ar || at >= ab) al = at = ar = ab = 0;
-  if (al != r.left) px += al - r.left;
-  if (at != r.top) py += at - r.top;
-  // B = (0, 0, dw, dh) intersected with (px, py, px + A.width, py + A.height).
-  int64_t bl = std::max<int64_t>(0, px), bt = std::max<int64_t>(0, py);
-  int64_t br = std::min<int64_t>(dw, px + (ar - al)), bb = std::min<int64_t>(dh, py + (ab - at));
-  if (bl >= br || bt >= bb) bl = bt = br = bb = 0;
-  int64_t sx = bl != px ? al + (bl - px) : al;
-  int64_t sy = bt != py ? at + (bt - py) : at;
-  int64_t w = std::min(ar - sx, br - bl), h = std::min(ab - sy, bb - bt);
-  p = plat::Point{static_cast<int32_t>(bl), static_cast<int32_t>(bt)};
-  if (w <= 0 || h <= 0) {
-    r = plat::Rect{};
-    return;
-  }
-  r = plat::Rect{static_cast<int32_t>(sx), static_cast<int32_t>(sy), static_cast<int32_t>(sx + w),
-                 static_cast<int32_t>(sy + h)};
 }
 
 // The result rectangle of a clipped blit (empty when nothing is drawn).
@@ -87,6 +53,38 @@ Source32 Read32(const CSurface& s, const plat::Rect& r, bool copy_anyway) {
 bool SurfaceSizeAcceptable(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width <= kMaxSurfaceSide && height <= kMaxSurfaceSide &&
          width * height <= kMaxSurfacePixels;
+}
+
+plat::Rect NormalizedRect(plat::Rect r) {
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  return r;
+}
+
+// Worked in 64 bits, so no position makes a sum overflow.
+void ClipBlitRects(plat::Point& p, plat::Rect& r, int32_t sw, int32_t sh, int32_t dw, int32_t dh) {
+  r = NormalizedRect(r);
+  int64_t px = p.x, py = p.y;
+  // A = (0, 0, sw, sh) intersected with r; an empty intersection is all 0.
+  int64_t al = std::max<int64_t>(0, r.left), at = std::max<int64_t>(0, r.top);
+  int64_t ar = std::min<int64_t>(sw, r.right), ab = std::min<int64_t>(sh, r.bottom);
+  if (al >= ar || at >= ab) al = at = ar = ab = 0;
+  if (al != r.left) px += al - r.left;
+  if (at != r.top) py += at - r.top;
+  // B = (0, 0, dw, dh) intersected with (px, py, px + A.width, py + A.height).
+  int64_t bl = std::max<int64_t>(0, px), bt = std::max<int64_t>(0, py);
+  int64_t br = std::min<int64_t>(dw, px + (ar - al)), bb = std::min<int64_t>(dh, py + (ab - at));
+  if (bl >= br || bt >= bb) bl = bt = br = bb = 0;
+  int64_t sx = bl != px ? al + (bl - px) : al;
+  int64_t sy = bt != py ? at + (bt - py) : at;
+  int64_t w = std::min(ar - sx, br - bl), h = std::min(ab - sy, bb - bt);
+  p = plat::Point{static_cast<int32_t>(bl), static_cast<int32_t>(bt)};
+  if (w <= 0 || h <= 0) {
+    r = plat::Rect{};
+    return;
+  }
+  r = plat::Rect{static_cast<int32_t>(sx), static_cast<int32_t>(sy), static_cast<int32_t>(sx + w),
+                 static_cast<int32_t>(sy + h)};
 }
 
 CSurface::CSurface() = default;
@@ -166,7 +164,7 @@ bool CSurface::AllocAlphaPlane(int32_t width, int32_t height, bool zeroed) {
 
 bool CSurface::CreateMaskBitmap(int32_t left, int32_t top, int32_t right, int32_t bottom, MonoBitmap& bitmap) const {
   if (m_alphaMode != 0 || m_bitsPerPixel != 32 || !m_bits) return false;
-  plat::Rect r = Normalized(plat::Rect{left, top, right, bottom}).Intersect(plat::Rect{0, 0, m_width, m_height});
+  plat::Rect r = NormalizedRect(plat::Rect{left, top, right, bottom}).Intersect(plat::Rect{0, 0, m_width, m_height});
   if (r.Empty()) return false;
   bitmap.stride = static_cast<int32_t>(PaddedRowBytes1(r.Width()));
   bitmap.width = bitmap.stride * 8;
@@ -179,14 +177,14 @@ bool CSurface::CreateMaskBitmap(int32_t left, int32_t top, int32_t right, int32_
 
 void CSurface::RebuildMask(const plat::Rect& area) {
   if (!m_maskBits) return;
-  plat::Rect r = Normalized(area).Intersect(plat::Rect{0, 0, m_width, m_height});
+  plat::Rect r = NormalizedRect(area).Intersect(plat::Rect{0, 0, m_width, m_height});
   MonoBitmap bm;
   if (r.Empty() || !CreateMaskBitmap(r.left, r.top, r.right, r.bottom, bm)) return;
   BitBlt1(MaskPlane(), r.left, r.top, bm.Plane(), 0, 0, r.Width(), r.Height(), BitOp::kCopy);
 }
 
 void CSurface::ClipBlit(plat::Point& dest, const CSurface& source, plat::Rect& src) const {
-  ClipRects(dest, src, source.m_width, source.m_height, m_width, m_height);
+  ClipBlitRects(dest, src, source.m_width, source.m_height, m_width, m_height);
 }
 
 void CSurface::CopyColor(plat::Point p, const CSurface& source, const plat::Rect& r) {
@@ -277,8 +275,8 @@ plat::Rect CSurface::DrawTransparent(plat::Point dest, const CSurface& source, p
 
 void CSurface::StretchBlitMasked(const CSurface& source, plat::Rect src, plat::Rect dest) {
   if (m_bitsPerPixel != 32 || !m_bits || !source.m_bits) return;
-  src = Normalized(src).Intersect(plat::Rect{0, 0, source.m_width, source.m_height});
-  dest = Normalized(dest);
+  src = NormalizedRect(src).Intersect(plat::Rect{0, 0, source.m_width, source.m_height});
+  dest = NormalizedRect(dest);
   if (src.Empty() || dest.Empty()) return;
   // The first pass reads every source row it needs before anything is
   // written, so a surface may be scaled onto itself.
@@ -305,10 +303,10 @@ void CSurface::BlendAlpha(int32_t dest_x, int32_t dest_y, int32_t width, int32_t
 }
 
 void CSurface::BlitToDC(DrawContext& dc, plat::Rect& src, plat::Point dest) const {
-  src = Normalized(src);
+  src = NormalizedRect(src);
   if (!m_bits || !dc.plane.Valid() || dc.kind != DrawContext::Kind::kColor32) return;
   plat::Rect r = src;
-  ClipRects(dest, r, m_width, m_height, dc.plane.width, dc.plane.height);
+  ClipBlitRects(dest, r, m_width, m_height, dc.plane.width, dc.plane.height);
   if (r.Empty()) return;
   Source32 s = Read32(*this, r, false);
   if (s.plane.bits)
@@ -317,10 +315,10 @@ void CSurface::BlitToDC(DrawContext& dc, plat::Rect& src, plat::Point dest) cons
 }
 
 void CSurface::BlitMaskedToDC(DrawContext& dc, plat::Rect& src, plat::Point dest) const {
-  src = Normalized(src);
+  src = NormalizedRect(src);
   if (!m_bits || !m_maskBits || !dc.plane.Valid() || dc.kind != DrawContext::Kind::kColor32) return;
   plat::Rect r = src;
-  ClipRects(dest, r, m_width, m_height, dc.plane.width, dc.plane.height);
+  ClipBlitRects(dest, r, m_width, m_height, dc.plane.width, dc.plane.height);
   if (r.Empty()) return;
   Source32 s = Read32(*this, r, false);
   if (!s.plane.bits) return;

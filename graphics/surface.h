@@ -29,6 +29,18 @@ constexpr int32_t kMaxSurfaceSide = 16384;
 constexpr int64_t kMaxSurfacePixels = int64_t{1} << 24;
 bool SurfaceSizeAcceptable(int64_t width, int64_t height);
 
+// The rectangle with left <= right and top <= bottom (swapped where reversed).
+plat::Rect NormalizedRect(plat::Rect r);
+// The clipping step of every copy between two surfaces, whatever their type:
+// the source rectangle `src` (put in order) is cut to the source's size
+// (source_width x source_height) and the destination point `dest` moves by
+// what its left and top lost; that rectangle at `dest` is cut to the
+// destination's size and the source moves by what the destination lost.
+// `dest` becomes the top left of what is drawn and `src` the source pixels
+// drawn, empty (all 0) when nothing is left.
+void ClipBlitRects(plat::Point& dest, plat::Rect& src, int32_t source_width, int32_t source_height,
+                   int32_t dest_width, int32_t dest_height);
+
 // A monochrome bitmap made from a surface's black pixels: rows padded to 4
 // bytes, most significant bit first, as wide as 8 x row bytes.
 struct MonoBitmap {

@@ -28,27 +28,22 @@ bool CMixerVolume::Usable(int32_t line) const {
   return mixer_ && r.control >= 0 && r.saved >= 0;
 }
 
-template <typename F>
-void CMixerVolume::ForEachLine(int32_t line, F f) const {
-  if (line == 2) {
-    for (int32_t l : {2, 3, 4})
-      if (Usable(l) && !f(l)) return;
-  } else if (Usable(line)) {
-    f(line);
-  }
-}
-
 bool CMixerVolume::HasLine(int32_t line) const {
   bool any = false;
   ForEachLine(line, [&](int32_t) { return !(any = true); });
   return any;
 }
 
-// saved x 255 / range; a control whose range is empty gives 0.
+// value x 255 / range; a control whose range is empty gives 0.
+uint8_t CMixerVolume::ScaleValue(int32_t line, uint64_t value) const {
+  const LineRecord& r = lines_[static_cast<size_t>(line)];
+  if (r.maximum <= r.minimum) return 0;
+  return static_cast<uint8_t>(value * 255 / (r.maximum - r.minimum));
+}
+
 uint8_t CMixerVolume::Scaled(int32_t line) const {
   const LineRecord& r = lines_[static_cast<size_t>(line)];
-  if (r.maximum <= r.minimum || r.saved < 0) return 0;
-  return static_cast<uint8_t>(static_cast<uint64_t>(r.saved) * 255 / (r.maximum - r.minimum));
+  return r.saved < 0 ? 0 : ScaleValue(line, static_cast<uint64_t>(r.saved));
 }
 
 uint8_t CMixerVolume::GetSavedVolume(int32_t line) const {

@@ -3,6 +3,7 @@
 // 4 digital together). The value each control had when it was read is kept
 // and put back while the program is inactive and when it closes. The lines
 // are our platform's software gains: the system's volume is never touched.
+// A later program's mixer derives, with the line records at hand.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -23,16 +24,16 @@ class CMixerVolume : public IMixerVolume {
 
   bool HasLine(int32_t line) const override;
   // Saved value scaled to 0..255; 0 for a line without a usable control.
-  uint8_t GetSavedVolume(int32_t line) const;
+  uint8_t GetSavedVolume(int32_t line) const override;
   // Reads the control now, keeps it as the saved value and returns it scaled.
   uint8_t ReadVolume(int32_t line) override;
   bool SetVolume(int32_t line, uint8_t volume) override;
   bool RestoreLine(int32_t line, uint8_t all) override;
-  bool SetSavedVolume(int32_t line, uint8_t volume);
+  bool SetSavedVolume(int32_t line, uint8_t volume) override;
   void SetMidiMute(uint8_t mute) override;
   void Close() override;
 
- private:
+ protected:
   struct LineRecord {
     int32_t control = -1;
     uint32_t items = 1;
@@ -41,10 +42,20 @@ class CMixerVolume : public IMixerVolume {
     int64_t saved = -1;
   };
   bool Usable(int32_t line) const;
-  // The lines a line number stands for.
+  // Calls `f` for each usable line that `line` stands for, until it returns false.
   template <typename F>
-  void ForEachLine(int32_t line, F f) const;
+  void ForEachLine(int32_t line, F f) const {
+    if (line == 2) {
+      for (int32_t l : {2, 3, 4})
+        if (Usable(l) && !f(l)) return;
+    } else if (Usable(line)) {
+      f(line);
+    }
+  }
   uint8_t Scaled(int32_t line) const;
+  // `value` of the line's control scaled to 0..255 (value x 255 / range; 0
+  // for an empty range).
+  uint8_t ScaleValue(int32_t line, uint64_t value) const;
   bool SetOne(int32_t line, uint32_t value);
 
   plat::SoftMixer* mixer_;

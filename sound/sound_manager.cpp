@@ -6,6 +6,8 @@
 #include "engine/engine_context.h"
 #include "engine/sound_host.h"
 #include "platform/platform.h"
+#include "sound/ogg_memory_decoder.h"
+#include "sound/stream_player.h"
 #include "sound/wave_reader.h"
 
 namespace engine {
@@ -110,22 +112,29 @@ uint8_t CSoundManager::Init(int32_t* result, uint8_t rate_kind) {
       }
     }
   }
-  // The IMA ADPCM codec (manufacturer 1, product 34) must be installed.
-  m_imaDriver = 0;
-  const plat::CodecRegistry& codecs = platform_.codecs();
-  bool listed = codecs.Enumerate([&](uint32_t id, uint32_t support) {
-    if (!(support & plat::kCodecSupportCodec) || (support & plat::kCodecSupportDisabled)) return true;
-    plat::CodecDriverDetails d;
-    if (!codecs.Details(id, d)) return true;
-    if (d.manufacturer != 1 || d.product != 34) return true;
-    m_imaDriver = id;
-    return false;
-  });
-  if (!listed || !m_imaDriver) status = 1;
+  // The IMA ADPCM codec must be installed.
+  if (!FindImaAdpcmDriver(&m_imaDriver) || !m_imaDriver) status = 1;
   if (result) *result = hr;
-  stream_ = std::make_unique<CStreamPlayer>(platform_.clock());
+  stream_ = MakeStreamPlayer();
   stream_->Start(device_, OutputRate(), 2, 16, this, 1, ctx_.profile.stream_buffer_seconds);
   return status;
+}
+
+bool CSoundManager::FindImaAdpcmDriver(uint32_t* id) const {
+  *id = 0;
+  const plat::CodecRegistry& codecs = platform_.codecs();
+  return codecs.Enumerate([&](uint32_t driver, uint32_t support) {
+    if (!(support & plat::kCodecSupportCodec) || (support & plat::kCodecSupportDisabled)) return true;
+    plat::CodecDriverDetails d;
+    if (!codecs.Details(driver, d)) return true;
+    if (d.manufacturer != 1 || d.product != 34) return true;
+    *id = driver;
+    return false;
+  });
+}
+
+std::unique_ptr<IStreamPlayer> CSoundManager::MakeStreamPlayer() {
+  return std::make_unique<CStreamPlayer>(platform_.clock());
 }
 
 void CSoundManager::Shutdown() {
@@ -180,6 +189,24 @@ bool CSoundManager::LoadChannel(IReadStream* file, uint32_t size, int32_t ch, co
   return MakeBuffers(channels_[static_cast<size_t>(ch)], kChannelBufferFlags, format, data.data(), n);
 }
 
+bool CSoundManager::LoadOggChannel(int32_t ch, const uint8_t* data, uint32_t size) {
+  COggMemoryDecoder dec;
+  if (!dec.Open(data, size)) return false;
+  uint64_t length = dec.GetLength64();
+  if (length == 0 || length > kMaxDecodedSoundBytes) return false;
+  plat::WaveFormat format = *dec.GetInfo();
+  std::vector<uint8_t> pcm;
+  try {
+    pcm.resize(static_cast<size_t>(length));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // A stream that fails to decode is not loaded half silent.
+  if (!dec.Read(pcm.data(), static_cast<uint32_t>(length))) return false;
+  ReleaseChannel(ch);
+  return CreateChannelBuffers(ch, &format, pcm.data(), static_cast<uint32_t>(length));
+}
+
 bool CSoundManager::CreateChannelBuffers(int32_t ch, const plat::WaveFormat* format, const void* data, uint32_t size) {
   if (!Valid(ch) || !format || !data) return false;
   Channel& c = channels_[static_cast<size_t>(ch)];
@@ -218,7 +245,7 @@ void CSoundManager::StopChannel(int32_t ch, bool release) {
   Channel& c = channels_[static_cast<size_t>(ch)];
   c.loop = c.wait = c.volume = 0;
   if (ch == kMusicChannel) {
-    if (stream_) stream_->Stop(stream_fade_ms_);
+    if (stream_) stream_->FadeOut(stream_fade_ms_);
     stream_fade_ms_ = 0;
     return;
   }
@@ -233,7 +260,7 @@ void CSoundManager::ReleaseChannel(int32_t ch) {
   Channel& c = channels_[static_cast<size_t>(ch)];
   c.loop = c.wait = c.volume = 0;
   if (ch == kMusicChannel) {
-    if (stream_) stream_->Stop(0);
+    if (stream_) stream_->FadeOut(0);
     return;
   }
   ReleaseBuffers(c);
@@ -311,6 +338,10 @@ void CSoundManager::SetBgmMute(uint8_t mute) {
   SetChannelVolume(kMusicChannel, channels_[kMusicChannel].volume);
 }
 
+void CSoundManager::ReapplyStreamVolume() {
+  if (stream_) stream_->ReapplyVolume();
+}
+
 void CSoundManager::SetVoiceMute(uint8_t mute) {
   voice_mute_ = mute;
   SetChannelVolume(kVoiceChannel, channels_[kVoiceChannel].volume);
@@ -323,7 +354,7 @@ void CSoundManager::SetScriptChannelState(int32_t ch, uint8_t state) {
 bool CSoundManager::FadeOutChannel(int32_t ch, uint32_t ms) {
   if (!Valid(ch)) return false;
   if (ch == kMusicChannel) {
-    if (stream_) stream_->Stop(ms);
+    if (stream_) stream_->FadeOut(ms);
     return true;
   }
   if (!IsChannelPlaying(ch)) {
@@ -374,7 +405,8 @@ uint8_t CSoundManager::RestoreVolume(int32_t ch) const {
   return 0;
 }
 
-void CSoundManager::UpdateFades(uint32_t now) {
+bool CSoundManager::UpdateChannelFades(uint32_t now) {
+  bool ended = false;
   for (int32_t ch = 0; ch < kSoundChannels; ++ch) {
     Channel& c = channels_[static_cast<size_t>(ch)];
     int32_t length = static_cast<int32_t>(c.fade_length);
@@ -389,6 +421,7 @@ void CSoundManager::UpdateFades(uint32_t now) {
         StopChannel(ch, false);
         SetChannelVolume(ch, RestoreVolume(ch));
         SetScriptChannelState(ch, 0);
+        ended = true;
       }
     } else if (c.fading_in) {
       elapsed = std::max(elapsed, 0);
@@ -399,9 +432,11 @@ void CSoundManager::UpdateFades(uint32_t now) {
       if (v >= c.fade_level) {
         c.fading_in = 0;
         SetChannelVolume(ch, RestoreVolume(ch));
+        ended = true;
       }
     }
   }
+  return ended;
 }
 
 bool CSoundManager::IsChannelPlaying(int32_t ch) {

@@ -15,7 +15,7 @@
 #include "engine/idle_services.h"
 #include "platform/audio_device.h"
 #include "sound/read_stream.h"
-#include "sound/stream_player.h"
+#include "sound/stream_driver.h"
 #include "sound/volume_table.h"
 
 namespace plat {
@@ -31,6 +31,10 @@ constexpr int32_t kSoundChannels = 41;
 constexpr int32_t kVoiceChannel = 32;
 constexpr int32_t kMusicChannel = 33;
 constexpr int32_t kEffectTestChannel = 34;
+
+// Longest decoded sound a channel takes (a larger length from a stream's
+// header is taken as damage).
+constexpr uint64_t kMaxDecodedSoundBytes = 256ull << 20;
 
 // Buffer flags of a channel loaded from an archive entry, and of one made
 // from samples already in memory.
@@ -55,6 +59,8 @@ class CSilenceBuffer {
   uint32_t ms_ = 0;
 };
 
+// The operations a later program gives its own form of are virtual; a
+// derived manager reaches the channel table and the device's objects.
 class CSoundManager : public ISoundManager, public IStreamFileOpener {
  public:
   CSoundManager(EngineContext& ctx, ISoundHost* host);
@@ -69,6 +75,10 @@ class CSoundManager : public ISoundManager, public IStreamFileOpener {
 
   bool LoadChannel(IReadStream* file, uint32_t size, int32_t ch, const char* name);
   bool CreateChannelBuffers(int32_t ch, const plat::WaveFormat* format, const void* data, uint32_t size);
+  // Loads the Ogg Vorbis file `data` (`size` bytes, kept by the caller) into
+  // channel `ch`, decoded whole; false when it is not one or cannot be
+  // decoded (the channel is left as it was).
+  virtual bool LoadOggChannel(int32_t ch, const uint8_t* data, uint32_t size);
   // Channel 33: LoadChannel without a file.
   bool LoadStreamTrack(const char* name) override { return LoadChannel(nullptr, 0, kMusicChannel, name); }
   void Play(int32_t ch, uint8_t loop, uint8_t wait) override;
@@ -85,11 +95,16 @@ class CSoundManager : public ISoundManager, public IStreamFileOpener {
   bool PrepareFadeIn(int32_t ch, uint32_t ms) override;
   bool IsFadingOut(int32_t ch) const override;
   bool IsFadingIn(int32_t ch) const override;
-  void UpdateFades(uint32_t now) override;
+  void UpdateFades(uint32_t now) override { UpdateChannelFades(now); }
+  // One step of every channel's fade at `now`; true when a fade ended.
+  virtual bool UpdateChannelFades(uint32_t now);
   void SetEffectMute(bool mute) override;
   bool IsEffectMuted() const { return effect_mute_ != 0; }
   void SetOutputPaused(bool paused) override;
   void SetBgmMute(uint8_t mute) override;
+  // The current track back at the music volume (silence while muted),
+  // unless a fade of the music runs.
+  void ReapplyStreamVolume() override;
   void SetVoiceMute(uint8_t mute);
   bool IsChannelPlaying(int32_t ch) override;
   // Every call while a channel fades or plays a sound that ends by itself
@@ -110,13 +125,20 @@ class CSoundManager : public ISoundManager, public IStreamFileOpener {
   // The buffer the channel played last (null when absent).
   plat::SoundBuffer* CurrentBuffer(int32_t ch) const;
   plat::AudioDevice* device() const { return device_; }
-  CStreamPlayer* stream() const { return stream_.get(); }
+  IStreamPlayer* stream() const { return stream_.get(); }
   uint32_t OutputRate() const;
   uint8_t RateKind() const override { return rate_kind_; }
   // The identifier of the IMA ADPCM codec found at start (0 none).
   uint32_t m_imaDriver = 0;
 
- private:
+ protected:
+  // The driver of channel 33's music (KOLVEN's three-thread player).
+  virtual std::unique_ptr<IStreamPlayer> MakeStreamPlayer();
+  // The identifier of the IMA ADPCM codec (manufacturer 1, product 34)
+  // among the enabled codecs, 0 when there is none; false when the codecs
+  // cannot be listed.
+  bool FindImaAdpcmDriver(uint32_t* id) const;
+
   struct Channel {
     uint8_t loop = 0;
     uint8_t wait = 0;
@@ -146,7 +168,7 @@ class CSoundManager : public ISoundManager, public IStreamFileOpener {
   uint8_t effect_mute_ = 0;
   uint8_t music_mute_ = 0;
   uint8_t voice_mute_ = 0;
-  std::unique_ptr<CStreamPlayer> stream_;
+  std::unique_ptr<IStreamPlayer> stream_;
   uint32_t stream_fade_ms_ = 0;
   std::unique_ptr<CSilenceBuffer> silence_;
   CVolumeTable volumes_;

@@ -3,7 +3,6 @@
 #include "engine/engine_context.h"
 #include "engine/text_helpers.h"
 #include "platform/platform.h"
-#include "sound/ogg_memory_decoder.h"
 
 namespace engine {
 
@@ -21,7 +20,8 @@ bool IsConvertibleTag(uint16_t tag) {
 
 }  // namespace
 
-CSoundSystem::CSoundSystem(EngineContext& ctx, ISoundHost* host) : ctx_(ctx), host_(host) {}
+CSoundSystem::CSoundSystem(EngineContext& ctx, ISoundHost* host, SoundManagerMaker make_manager)
+    : ctx_(ctx), host_(host), make_manager_(std::move(make_manager)) {}
 
 CSoundSystem::~CSoundSystem() { m_manager.reset(); }
 
@@ -30,8 +30,8 @@ uint8_t CSoundSystem::Init(uint32_t* result) {
   m_acmReady = 0;
   uint8_t own = 1;
   int32_t hr = plat::kAudioOk;
-  m_manager = std::make_unique<CSoundManager>(ctx_, host_);
-  uint8_t mstatus = m_manager->Init(&hr, 0);
+  m_manager = make_manager_ ? make_manager_(ctx_, host_) : std::make_unique<CSoundManager>(ctx_, host_);
+  uint8_t mstatus = m_manager ? m_manager->Init(&hr, 0) : 1;
   if (mstatus != 0) {
     own = 2;
     m_manager.reset();
@@ -72,24 +72,6 @@ int32_t CSoundSystem::ReadWaveHeader(WaveHeader& record) const {
   return engine::ReadWaveHeader(copy_.data(), copy_size_, record);
 }
 
-bool CSoundSystem::LoadOgg(int32_t ch) {
-  COggMemoryDecoder dec;
-  if (!dec.Open(copy_.data(), copy_size_)) return false;
-  uint64_t length = dec.GetLength64();
-  if (length == 0 || length > kMaxDecodedSoundBytes) return false;
-  plat::WaveFormat format = *dec.GetInfo();
-  std::vector<uint8_t> pcm;
-  try {
-    pcm.resize(static_cast<size_t>(length));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  // A stream that fails to decode is not loaded half silent.
-  if (!dec.Read(pcm.data(), static_cast<uint32_t>(length))) return false;
-  m_manager->ReleaseChannel(ch);
-  return m_manager->CreateChannelBuffers(ch, &format, pcm.data(), static_cast<uint32_t>(length));
-}
-
 bool CSoundSystem::ConvertToPcm(const WaveHeader& header, plat::WaveFormat& format, std::vector<uint8_t>& out) {
   const plat::CodecRegistry& codecs = ctx_.platform->codecs();
   const plat::WaveFormat& src = header.format;
@@ -123,7 +105,7 @@ bool CSoundSystem::LoadSound(IReadStream* file, uint32_t size, int32_t ch) {
   }
   // A short entry leaves the rest zero; only what was read counts.
   copy_size_ = file->Read(copy_.data(), size);
-  bool loaded = LoadOgg(ch);
+  bool loaded = m_manager->LoadOggChannel(ch, copy_.data(), copy_size_);
   if (!loaded) {
     WaveHeader h;
     if (ReadWaveHeader(h) == kWaveOk && h.has_data) {

@@ -2,8 +2,10 @@
 // ADPCM codec is there, and loads whole sound files into channels. The
 // content decides the kind: Ogg Vorbis is decoded in memory, PCM RIFF WAVE
 // is used as it is, compressed RIFF WAVE is converted to PCM by the codecs.
+// How an Ogg Vorbis file becomes a channel's sound is the manager's.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,13 +19,13 @@ namespace engine {
 class EngineContext;
 class ISoundHost;
 
-// Longest decoded sound a channel takes (a larger length from a stream's
-// header is taken as damage).
-constexpr uint64_t kMaxDecodedSoundBytes = 256ull << 20;
+// Makes the channel manager of a program (its own form of CSoundManager).
+using SoundManagerMaker = std::function<std::unique_ptr<CSoundManager>(EngineContext& ctx, ISoundHost* host)>;
 
 class CSoundSystem : public ISoundSystem {
  public:
-  CSoundSystem(EngineContext& ctx, ISoundHost* host);
+  // `make_manager` gives the program's channel manager; KOLVEN's without one.
+  CSoundSystem(EngineContext& ctx, ISoundHost* host, SoundManagerMaker make_manager = nullptr);
   ~CSoundSystem() override;
   CSoundSystem(const CSoundSystem&) = delete;
   CSoundSystem& operator=(const CSoundSystem&) = delete;
@@ -50,11 +52,11 @@ class CSoundSystem : public ISoundSystem {
   int32_t m_conversionResult = 0;
 
  private:
-  bool LoadOgg(int32_t ch);
   bool ConvertToPcm(const WaveHeader& header, plat::WaveFormat& format, std::vector<uint8_t>& out);
 
   EngineContext& ctx_;
   ISoundHost* host_;
+  SoundManagerMaker make_manager_;
   std::vector<uint8_t> copy_;  // the file being loaded (size + 1 bytes, zero-filled)
   uint32_t copy_size_ = 0;
 };

@@ -150,6 +150,7 @@ bool CStreamCore::CreateSlotBuffer(int s, const plat::WaveFormat& format) {
     return false;
   }
   sl.buffer->SetVolume(master_attenuation);
+  sl.volume = master_attenuation;
   return true;
 }
 
@@ -376,7 +377,8 @@ bool CStreamCore::ReadOggData(StreamSlot& sl, uint8_t* dest, uint32_t n) {
 
 void CStreamCore::SetSlotVolume(int s, int32_t attenuation) {
   StreamSlot& sl = slot(s);
-  if (sl.buffer) sl.buffer->SetVolume(mute ? plat::kVolumeMin : std::clamp(attenuation, plat::kVolumeMin, 0));
+  sl.volume = std::clamp(attenuation, plat::kVolumeMin, 0);
+  if (sl.buffer) sl.buffer->SetVolume(mute ? plat::kVolumeMin : sl.volume);
 }
 
 int32_t CStreamCore::SlotVolume(int s) const {
@@ -386,6 +388,8 @@ int32_t CStreamCore::SlotVolume(int s) const {
 }
 
 void CStreamCore::TakeFadeReference(int s) { slot(s).fade_reference = SlotVolume(s) + 10000; }
+
+void CStreamCore::TakeStoredFadeReference(int s) { slot(s).fade_reference = slot(s).volume + 10000; }
 
 void CStreamCore::SetMute(uint8_t m) {
   mute = m;

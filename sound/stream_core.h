@@ -77,6 +77,9 @@ struct StreamSlot {
   int current_part = 1;
   uint8_t kind = 0;  // 1 Ogg Vorbis, 0 WAVE
   int32_t fade_reference = 0;
+  // The attenuation last given to the slot, kept while muted (the buffer
+  // plays at silence meanwhile).
+  int32_t volume = plat::kVolumeMin;
   uint8_t loop = 0;
   uint8_t ended = 0;  // all data has been written
   // Since the slot last started: bytes given to the buffer, and where the
@@ -130,6 +133,12 @@ class CStreamCore {
   plat::ClockEvent& QuarterEvent(int s, int q) { return events_[static_cast<size_t>(kQuarters * s + q)]; }
   plat::ClockEvent& QuarterEvent(int index) { return events_[static_cast<size_t>(index)]; }
 
+  // Makes the slot's buffer for `format` (`Config::buffer_seconds` long, in
+  // four quarters that each signal their event one frame before their end,
+  // at the music volume); a buffer already made for the same rate, bits and
+  // channels is kept. False leaves the slot without a buffer.
+  bool CreateSlotBuffer(int s, const plat::WaveFormat& format);
+
   // Opens a track into slot `s` (closed first): the opener gives the files,
   // the intro is probed as Ogg Vorbis, else as WAVE; the loop part must be
   // one of them, and the slot's buffer is made for its format. False leaves
@@ -157,6 +166,8 @@ class CStreamCore {
   int32_t SlotVolume(int s) const;
   // Fade reference = the buffer's volume + 10000.
   void TakeFadeReference(int s);
+  // Fade reference = the slot's kept volume + 10000 (muted or not).
+  void TakeStoredFadeReference(int s);
   void SetMute(uint8_t mute);
 
   // Starts a fade of `ms` in `state` (kFadeIn or kFadeOut) at `now`.
@@ -196,7 +207,6 @@ class CStreamCore {
   uint8_t cross_fade = 0;
 
  private:
-  bool CreateSlotBuffer(int s, const plat::WaveFormat& format);
   bool OpenOggPart(StreamPart& part);
   void ClosePart(StreamPart& part);
   // Fills `n` bytes; false when the slot has ended (the rest is silence).

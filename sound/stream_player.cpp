@@ -2,7 +2,7 @@
 
 namespace engine {
 
-CStreamPlayer::CStreamPlayer(plat::Clock& clock) : clock_(clock) {}
+CStreamPlayer::CStreamPlayer(plat::Clock& clock) : CStreamDriver(clock) {}
 
 CStreamPlayer::~CStreamPlayer() { Close(); }
 
@@ -99,48 +99,8 @@ void CStreamPlayer::Stop(uint32_t fade_ms) {
   if (core_.cross_fade) core_.TakeFadeReference(core_.other);
 }
 
-void CStreamPlayer::SetMute(uint8_t mute) {
-  Locked([&] { core_.SetMute(mute); });
-}
-
-void CStreamPlayer::SetSlotVolume(uint8_t slot, int32_t attenuation) {
-  Locked([&] { if (slot < CStreamCore::kSlots) core_.SetSlotVolume(slot, attenuation); });
-}
-
-void CStreamPlayer::SetMasterAttenuation(int32_t attenuation) {
-  clock_.Settle();
-  std::lock_guard<std::mutex> l(core_.mutex());
-  core_.master_attenuation = attenuation;
-  if (core_.fade_state == CStreamCore::kFadeNone) core_.SetSlotVolume(core_.current, attenuation);
-}
-
-bool CStreamPlayer::IsPlaying() {
-  return Locked([&] { return core_.IsSlotPlaying(0) || core_.IsSlotPlaying(1); });
-}
-
-bool CStreamPlayer::MayStopByItself() {
-  return Locked([&] { return core_.MayStopByItself(); });
-}
-
 uint32_t CStreamPlayer::GetPositionMs() {
   return Locked([&] { return core_.PositionMs(); });
-}
-
-uint8_t CStreamPlayer::CurrentSlot() {
-  std::lock_guard<std::mutex> l(core_.mutex());
-  return core_.current;
-}
-
-int32_t CStreamPlayer::SlotVolume(int slot) {
-  return Locked([&] { return core_.SlotVolume(slot); });
-}
-
-int32_t CStreamPlayer::FadeState() {
-  return Locked([&] { return core_.fade_state; });
-}
-
-bool CStreamPlayer::IsSlotPlaying(int slot) {
-  return Locked([&] { return core_.IsSlotPlaying(slot); });
 }
 
 void CStreamPlayer::FeederThread() {

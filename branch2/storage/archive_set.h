@@ -7,7 +7,7 @@
 //
 // The owners build their sets at start-up (cache entries, access hint):
 //   scenarios  data folder 1 + "ISF"    10  random   (the script context)
-//   images     data folder 2 + "GGD"    10  random   (the main window, CImageSet)
+//   images     data folder 2 + "GGD"    10  random   (the main window, CImageArchive)
 //   music      data folder 3 + "WMSC"   -   sequential
 //   effects    data folder 2 + "SE"     3   random
 //   voices     voice folder + "VOICE"   -   random
@@ -120,7 +120,8 @@ class CArchiveSet : public engine::IDataSet {
 // effects "SE" and music "WMSC".
 class CPlainSet final : public CArchiveSet {};
 
-// The image set "GGD": the image loader keeps its state beside the set.
+// The image set "GGD". The image loader (branch2/media/image_archive.h,
+// CImageArchive) is this set with its decoder beside it.
 class CImageSet : public CArchiveSet {};
 
 }  // namespace branch2

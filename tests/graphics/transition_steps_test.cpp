@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "engine/keyboard_state.h"
 #include "engine/window_services.h"
@@ -293,7 +294,7 @@ TEST_F(TransitionSteps, PlainAndSimdFormsGiveTheSamePixels) {
 
 // The frame log: one line per transition, with as many steps as it presented.
 TEST_F(TransitionSteps, FrameLogWritesALinePerTransitionWithItsSteps) {
-  const std::string path = ::testing::TempDir() + "transition_frames.log";
+  const std::string path = ::testing::TempDir() + "transition_frames_" + std::to_string(getpid()) + ".log";
   std::remove(path.c_str());
   std::unique_ptr<FrameLog> log = FrameLog::Open(path);
   ASSERT_TRUE(log);
