@@ -44,12 +44,16 @@ expect_status 0 $? "without the optional data sets"
 # A second copy with the same title ends at once, the first one running on.
 long="$WORK/long"
 "$GAME_WRITER" wait "$long" || fail "the game writer failed"
+# (A lock folder of its own, so the first copy's lock is the only thing in it.)
+export VN_INSTANCE_DIR="$WORK/instances_second"
+mkdir -p "$VN_INSTANCE_DIR"
 "$PROG" --headless --max-ms 2000000000 "$long" 2>"$WORK/first.txt" &
 first=$!
-for _ in $(seq 1 200); do
+for _ in $(seq 1 600); do
   [ -n "$(ls -A "$VN_INSTANCE_DIR" 2>/dev/null)" ] && break
   sleep 0.05
 done
+sleep 0.5  # the lock file is there; its lock follows at once
 timeout 60 "$PROG" --headless --max-ms 100 "$long" 2>"$WORK/second.txt"
 expect_status 0 $? "the second copy"
 kill -0 "$first" 2>/dev/null || fail "the first copy did not keep running"
