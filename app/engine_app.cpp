@@ -80,18 +80,12 @@ std::string CEngineApp::ReadStartupInfoString(const char* key, const char* def, 
   return setup_.GetString("StartUpInfo", key, def, size);
 }
 
-int32_t CEngineApp::ReadConfig() {
-  EngineSettings& s = ctx_.settings;
-  AppState& a = ctx_.app;
-  fs::path path = GetConfigPath();
-  if (!plat::IniFile::Load(path, setup_)) setup_ = plat::IniFile();
+void CEngineApp::LoadSetupFile() {
+  if (!plat::IniFile::Load(GetConfigPath(), setup_)) setup_ = plat::IniFile();
+}
 
-  std::string key = ReadStartupInfoString("KEY", "", 260);
-  if (!key.empty()) {
-    a.m_registryKeyPath.Assign(("SOFTWARE\\" + key).c_str());
-  } else {
-    a.m_registryKeyPath = CStringBuffer();
-  }
+void CEngineApp::ReadIconHelpTitle() {
+  AppState& a = ctx_.app;
   a.m_iconFileName = ReadStartupInfoString("ICON", "", 260);
   m_appIcon = plat::IconImage{};
   if (!a.m_iconFileName.empty()) {
@@ -102,9 +96,67 @@ int32_t CEngineApp::ReadConfig() {
   if (m_appIcon.argb.empty()) m_appIcon = plat::DefaultIcon();
   a.m_helpFileName = ReadStartupInfoString("HELP", "", 260);
   a.m_titleText = ReadStartupInfoString("TITLE", "NoTitle", 260);
+}
+
+int32_t CEngineApp::ReadBgmType() const {
   std::string bgm = ReadStartupInfoString("BGMTYPE", "0", 256);
   int32_t bgm_value = 0;
   ParseSetupNumbers(bgm, &bgm_value, 1);
+  return bgm_value;
+}
+
+void CEngineApp::PlaceWindowCentred() {
+  AppState& a = ctx_.app;
+  // Centred on the desktop (signed, so a desktop narrower than 640 keeps the
+  // window on screen's left edge instead of far off it).
+  plat::DisplayInfo d = platform_.Display();
+  a.m_windowX = (d.desktop.width - 640) / 2 - 2;
+  a.m_windowY = (d.desktop.height - 480) / 2 - 10;
+}
+
+void CEngineApp::SetDefaultSettings() {
+  EngineSettings& s = ctx_.settings;
+  s.m_messageModeScheme = 0;
+  s.m_textModeAllowed = s.m_voiceModeAllowed = s.m_textVoiceModeAllowed = 1;
+  s.m_speedAdjustable = s.m_voiceTestEnabled = s.m_effectTestEnabled = 1;
+  s.m_textShown = s.m_voiceControlsEnabled = s.m_effectControlsEnabled = s.m_musicControlsEnabled = 1;
+  s.m_spareSwitch = s.m_clickCancelsSkip = 1;
+  s.m_voiceOn = s.m_effectsOn = s.m_musicOn = 1;
+  s.m_fullScreen = 0;
+  s.m_voiceVolume = s.m_musicVolume = s.m_effectVolume = 128;
+  s.m_messageSpeed = 3;
+}
+
+void CEngineApp::ReadUserSetup() {
+  EngineSettings& s = ctx_.settings;
+  std::string user = setup_.GetString("GameInfo", "UserSetup", "", 256);
+  if (user.empty()) return;
+  int32_t v[9];
+  int n = ParseSetupNumbers(user, v, 9);
+  if (n > 0) s.m_fullScreen = v[0] ? 1 : 0;
+  if (n > 1) s.m_voiceOn = v[1] ? 1 : 0;
+  if (n > 2) s.m_effectsOn = v[2] ? 1 : 0;
+  if (n > 3) s.m_musicOn = v[3] ? 1 : 0;
+  if (n > 4) s.m_voiceVolume = static_cast<uint8_t>(v[4]);
+  if (n > 5) s.m_effectVolume = static_cast<uint8_t>(v[5]);
+  if (n > 6) s.m_musicVolume = static_cast<uint8_t>(v[6]);
+  if (n > 7) s.m_messageSpeed = static_cast<uint8_t>(v[7]);
+  if (n > 8) s.m_textShown = v[8] ? 1 : 0;
+}
+
+int32_t CEngineApp::ReadConfig() {
+  EngineSettings& s = ctx_.settings;
+  AppState& a = ctx_.app;
+  LoadSetupFile();
+
+  std::string key = ReadStartupInfoString("KEY", "", 260);
+  if (!key.empty()) {
+    a.m_registryKeyPath.Assign(("SOFTWARE\\" + key).c_str());
+  } else {
+    a.m_registryKeyPath = CStringBuffer();
+  }
+  ReadIconHelpTitle();
+  int32_t bgm_value = ReadBgmType();
   if (bgm_value & 1) s.m_bgmType = 1;
   else if (bgm_value & 2) s.m_bgmType = 2;
   else if (bgm_value & 4) s.m_bgmType = 4;
@@ -118,37 +170,10 @@ int32_t CEngineApp::ReadConfig() {
   auto midi = std::make_unique<CMidiPlayer>(platform_);
   auto mixer = std::make_unique<CMixerVolume>(platform_.mixer());
 
-  // Centred on the desktop (signed, so a desktop narrower than 640 keeps the
-  // window on screen's left edge instead of far off it).
-  plat::DisplayInfo d = platform_.Display();
-  a.m_windowX = (d.desktop.width - 640) / 2 - 2;
-  a.m_windowY = (d.desktop.height - 480) / 2 - 10;
-
-  s.m_messageModeScheme = 0;
-  s.m_textModeAllowed = s.m_voiceModeAllowed = s.m_textVoiceModeAllowed = 1;
-  s.m_speedAdjustable = s.m_voiceTestEnabled = s.m_effectTestEnabled = 1;
-  s.m_textShown = s.m_voiceControlsEnabled = s.m_effectControlsEnabled = s.m_musicControlsEnabled = 1;
-  s.m_spareSwitch = s.m_clickCancelsSkip = 1;
-  s.m_voiceOn = s.m_effectsOn = s.m_musicOn = 1;
-  s.m_fullScreen = 0;
-  s.m_voiceVolume = s.m_musicVolume = s.m_effectVolume = 128;
+  PlaceWindowCentred();
+  SetDefaultSettings();
   if (!midi->m_deviceAvailable && s.m_bgmType == 1) s.m_musicVolume = mixer->GetSavedVolume(0);
-  s.m_messageSpeed = 3;
-
-  std::string user = setup_.GetString("GameInfo", "UserSetup", "", 256);
-  if (!user.empty()) {
-    int32_t v[9];
-    int n = ParseSetupNumbers(user, v, 9);
-    if (n > 0) s.m_fullScreen = v[0] ? 1 : 0;
-    if (n > 1) s.m_voiceOn = v[1] ? 1 : 0;
-    if (n > 2) s.m_effectsOn = v[2] ? 1 : 0;
-    if (n > 3) s.m_musicOn = v[3] ? 1 : 0;
-    if (n > 4) s.m_voiceVolume = static_cast<uint8_t>(v[4]);
-    if (n > 5) s.m_effectVolume = static_cast<uint8_t>(v[5]);
-    if (n > 6) s.m_musicVolume = static_cast<uint8_t>(v[6]);
-    if (n > 7) s.m_messageSpeed = static_cast<uint8_t>(v[7]);
-    if (n > 8) s.m_textShown = v[8] ? 1 : 0;
-  }
+  ReadUserSetup();
   mixer->Close();
   return 1;
 }
@@ -195,6 +220,11 @@ bool CEngineApp::FindFullScreenMode(int32_t depth) {
 }
 
 int32_t CEngineApp::CheckDisplay() {
+  if (!CheckDisplayModes()) return 0;
+  return CheckDevices();
+}
+
+int32_t CEngineApp::CheckDisplayModes() {
   EngineSettings& s = ctx_.settings;
   AppState& a = ctx_.app;
   if (options_.force_window || platform_.AsyncKeyHeld(plat::kVkF8) || platform_.AsyncKeyHeld(plat::kVkW))
@@ -211,7 +241,10 @@ int32_t CEngineApp::CheckDisplay() {
   if (d.desktop.width > 640 && d.desktop.height > 480) a.m_displayCaps |= 2;
   if (a.m_displayCaps == 0 || a.m_displayCaps == 1) s.m_fullScreen = 1;
   else if (a.m_displayCaps == 2) s.m_fullScreen = 0;
+  return 1;
+}
 
+int32_t CEngineApp::CheckDevices() {
   auto probe = std::make_unique<CMidiPlayer>(platform_);
   if (!probe->m_deviceAvailable) {
     int32_t answer = platform_.ShowMessageBox(Sjis("この環境ではＭＩＤＩの再生が出来ません。続行しますか？"),
@@ -290,16 +323,27 @@ int32_t CEngineApp::OnIdle(int32_t count) {
   }
   a.m_idleClock = clock.Now();
 
-  if (IScriptIdle* script = w->script()) {
+  ClearReleasedSkipKeys(*w);
+  const uint32_t now = clock.Now();
+  IdleCadence cadence = BeginIdleCadence(*w, now);
+  RunScriptStep(*w, now);
+  EndIdleCadence(cadence, clock.Now());
+  return 1;
+}
+
+void CEngineApp::ClearReleasedSkipKeys(CMainWnd& w) {
+  if (IScriptIdle* script = w.script()) {
     if (!platform_.KeyHeld(plat::kVkControl)) script->ClearCtrlHeldSkip();
     if (!platform_.KeyHeld(plat::kVkShift)) script->SetShiftHeldSkip(0);
   }
+}
 
-  uint32_t now = clock.Now();
-  ILayerIdle* layers = w->layers();
-  bool anim = layers && layers->IsGsfPlaying();
+CEngineApp::IdleCadence CEngineApp::BeginIdleCadence(CMainWnd& w, uint32_t now) {
+  IdleCadence c;
+  ILayerIdle* layers = w.layers();
+  c.alternating = layers && layers->IsGsfPlaying();
   bool guard = false;
-  if (!anim) {
+  if (!c.alternating) {
     g_animPhase = 0;
     g_lastCheckTime = 0;
     g_lastAnimStepTime = 0;
@@ -307,55 +351,49 @@ int32_t CEngineApp::OnIdle(int32_t count) {
     guard = (g_lastCheckTime != 0 && now - g_lastCheckTime < 10) ||
             (g_lastAnimStepTime != 0 && now - g_lastAnimStepTime < 10);
   }
-
-  bool ticked = false;
-  bool stepped = false;
-  if (!(anim && (g_animPhase == 1 || guard)) && plat::Elapsed(now, m_frameBase, 17)) {
-    w->FrameTick(now);
+  auto frame_update = [&] {
+    w.FrameTick(now);
     m_frameBase = now - (now - m_frameBase) % 17;
-    ticked = true;
-  }
-  if (!anim) {
-    w->SlowTick(now);
+    c.ticked = true;
+  };
+  if (!(c.alternating && (g_animPhase == 1 || guard)) && plat::Elapsed(now, m_frameBase, 17)) frame_update();
+  if (!c.alternating) {
+    w.SlowTick(now);
     m_slowBase = now - (now - m_slowBase) % 50;
   } else {
-    if (!guard && !ticked) stepped = w->StepAnimation(now);
+    if (!guard && !c.ticked) c.stepped = w.StepAnimation(now);
     if (plat::Elapsed(now, m_slowBase, 50)) {
-      w->SlowTick(now);
+      w.SlowTick(now);
       m_slowBase = now - (now - m_slowBase) % 50;
     }
   }
-  if (anim && g_animPhase == 1 && !guard && !stepped && plat::Elapsed(now, m_frameBase, 17)) {
-    w->FrameTick(now);
-    m_frameBase = now - (now - m_frameBase) % 17;
-    ticked = true;
-  }
+  if (c.alternating && g_animPhase == 1 && !guard && !c.stepped && plat::Elapsed(now, m_frameBase, 17))
+    frame_update();
+  return c;
+}
 
-  if (w->IsShownNotMinimized()) {
-    if (IScriptIdle* script = w->script()) {
-      if (script->ResumeWait(now)) {
-        idle_found_nothing_ = false;
-        if (script->Step() == 0) {
-          w->DestroyWindow();
-          g_scriptEnded = 1;
-        }
-      }
-    }
+void CEngineApp::RunScriptStep(CMainWnd& w, uint32_t now) {
+  if (!w.IsShownNotMinimized()) return;
+  IScriptIdle* script = w.script();
+  if (!script || !script->ResumeWait(now)) return;
+  idle_found_nothing_ = false;
+  if (script->Step() == 0) {
+    w.DestroyWindow();
+    g_scriptEnded = 1;
   }
+}
 
-  if (anim && (ticked || stepped)) {
-    uint32_t t = clock.Now();
-    if (t == 0) t = 1;
-    if (ticked) {
-      g_lastCheckTime = t;
-      g_animPhase = 1;
-    }
-    if (stepped) {
-      g_lastAnimStepTime = t;
-      g_animPhase = 0;
-    }
+void CEngineApp::EndIdleCadence(const IdleCadence& c, uint32_t t) {
+  if (!c.alternating || !(c.ticked || c.stepped)) return;
+  if (t == 0) t = 1;
+  if (c.ticked) {
+    g_lastCheckTime = t;
+    g_animPhase = 1;
   }
-  return 1;
+  if (c.stepped) {
+    g_lastAnimStepTime = t;
+    g_animPhase = 0;
+  }
 }
 
 void CEngineApp::FollowInactiveTime(uint32_t now) {
@@ -366,17 +404,22 @@ void CEngineApp::FollowInactiveTime(uint32_t now) {
   a.m_idleClock = now;
 }
 
+uint32_t CEngineApp::IdleNow() { return platform_.clock().Now(); }
+
 uint32_t CEngineApp::IdleWaitMs() {
   CMainWnd* w = main_wnd_.get();
   if (!w || g_scriptEnded) return 1;
-  const uint32_t now = platform_.clock().Now();
+  const uint32_t now = IdleNow();
   uint32_t due = kLongestIdleWaitMs;
   if (w->IsActive()) {
     due = std::min(due, w->IdleDue(now));
     // The moment of the pointer check's next step, as FrameTick tests it (strictly after).
     if (w->PointerCheckHasWork()) due = std::min(due, IdleDueAt(now, m_frameBase + 18));
   }
-  if (options_.max_ms) due = std::min(due, IdleDueAt(now, start_time_ + options_.max_ms));
+  if (options_.max_ms) {
+    const uint32_t clock_now = platform_.clock().Now();
+    due = std::min(due, IdleDueAt(clock_now, start_time_ + options_.max_ms));
+  }
   return std::max<uint32_t>(due, 1);
 }
 
@@ -400,7 +443,9 @@ bool CEngineApp::RunOnce() {
   int32_t more = OnIdle(idle_count_++);
   if (!more || idle_found_nothing_) {
     // Nothing is ready: give the processor up until the next thing is due.
-    const uint32_t wait = more && !platform_.IsHeadless() ? IdleWaitMs() : 1;
+    // (An idle call that wants no more until a message comes, as a program
+    // whose window is inactive answers, sleeps as long as the loop may.)
+    const uint32_t wait = !platform_.IsHeadless() ? IdleWaitMs() : 1;
     slept_ = wait > 1;
     platform_.WaitForEvents(wait);
   } else if (platform_.IsHeadless() && ++busy_idles_ % 16 == 0) {

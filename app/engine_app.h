@@ -59,6 +59,8 @@ class CEngineApp {
   // what the main window's parts have due, the pointer check's next 17 ms
   // step when it has something to let go, and the --max-ms limit.
   uint32_t IdleWaitMs();
+  // The time the idle call's cadences count in (KOLVEN: the clock's).
+  virtual uint32_t IdleNow();
   // A nested loop for a modal box or dialog drawn by the engine: messages go
   // to `handle`, the idle processing does not run, until `done` says so or
   // the program is told to quit (then false; the quit stays queued).
@@ -74,12 +76,21 @@ class CEngineApp {
   // The frame kept when the --max-ms time ran out (empty before).
   const std::vector<uint32_t>& frame_at_limit() const { return frame_at_limit_; }
 
-  int32_t ReadConfig();
+  // Reads the setup file into the settings; always succeeds. Each program
+  // reads its own keys, from the shared pieces below.
+  virtual int32_t ReadConfig();
   void WriteConfig();
   std::filesystem::path GetConfigPath() const;
   // A value of section "StartUpInfo", at most size - 1 bytes.
   std::string ReadStartupInfoString(const char* key, const char* def, size_t size) const;
+  // The display check and then the program's device questions; 0 ends the start.
   int32_t CheckDisplay();
+  // F8, W or --window give window mode; a depth below 16 bits is refused
+  // with its message; the display capabilities force or keep the choice.
+  int32_t CheckDisplayModes();
+  // What the program asks about its devices before the window (KOLVEN: the
+  // MIDI question); 0 ends the start.
+  virtual int32_t CheckDevices();
   bool FindFullScreenMode(int32_t depth);
   bool CheckSingleInstance(const std::string& name, bool bring_to_top);
   bool RegisterWindowClass();
@@ -113,6 +124,42 @@ class CEngineApp {
   uint32_t g_lastAnimStepTime = 0;
 
  protected:
+  // The pieces of the setup file every program reads the same way.
+  // The file itself (an unreadable one reads as empty).
+  void LoadSetupFile();
+  // "ICON" (decoded at 32 px, else the program's own), "HELP", "TITLE" ("NoTitle").
+  void ReadIconHelpTitle();
+  // "BGMTYPE" as a number (0 without it).
+  int32_t ReadBgmType() const;
+  // The window position centred on the desktop.
+  void PlaceWindowCentred();
+  // The settings' start values before "UserSetup": switches on, volumes 128,
+  // window mode, text speed 3.
+  void SetDefaultSettings();
+  // "UserSetup": "%d,%d,%d,%d,%d,%d,%d,%d,%d" as full screen, voice, sound
+  // effects, music (each 0/1), voice, effect and music volume, text speed,
+  // text shown; the numbers read replace the start values, an empty value
+  // keeps them all.
+  void ReadUserSetup();
+
+  // The idle call's cadences, shared by the programs: the frame update every
+  // 17 ms and the slow update, alternating with the frame animation's step
+  // while one plays (10 ms apart, the slow update every 50 ms then).
+  struct IdleCadence {
+    bool alternating = false;
+    bool ticked = false;
+    bool stepped = false;
+  };
+  // Ctrl up ends the held skip, Shift up clears the Shift state.
+  void ClearReleasedSkipKeys(CMainWnd& w);
+  IdleCadence BeginIdleCadence(CMainWnd& w, uint32_t now);
+  // While the window is shown and not minimised: the resumption and, when it
+  // lets the script go on, one instruction; an instruction that reports the
+  // end destroys the window and ends the script.
+  void RunScriptStep(CMainWnd& w, uint32_t now);
+  // Remembers, at time `t`, which of the two ran in alternation mode.
+  void EndIdleCadence(const IdleCadence& c, uint32_t t);
+
   EngineContext& ctx_;
   plat::Platform& platform_;
   StartOptions options_;

@@ -95,6 +95,8 @@ CMainWnd::~CMainWnd() {
 
 bool CMainWnd::FullScreen() const { return ctx_.settings.m_fullScreen != 0; }
 
+int32_t CMainWnd::MusicLine() const { return ctx_.profile.bgm_mixer_line; }
+
 IArchiveSet* CMainWnd::archives(ArchiveKind kind) {
   switch (kind) {
     case kArchiveMidi: return m_midiArchives.get();
@@ -127,12 +129,16 @@ int32_t CMainWnd::Create() {
     return 0;
   }
   w.Show();
+  CreateWindowObjects();
+  RepaintRect(plat::kScreenRect);
+  return 1;
+}
+
+void CMainWnd::CreateWindowObjects() {
   // The popups are objects only: none gets a window of its own.
   m_itemPopup = factory_->CreateItemPopup();
   for (int32_t i = 0; i < 5; ++i) m_textPopups[static_cast<size_t>(i)] = factory_->CreateTextPopup(i);
   m_logWindow = factory_->CreateLogWindow();
-  RepaintRect(plat::kScreenRect);
-  return 1;
 }
 
 bool CMainWnd::OnCreate() {
@@ -552,7 +558,7 @@ void CMainWnd::PauseOrResume(bool resume) {
     if (m_movie) m_movie->Pause();
     if (m_mixer) {
       m_mixer->RestoreLine(0, 0);
-      if (m_mixer->HasLine(1)) m_mixer->RestoreLine(1, 0);
+      if (m_mixer->HasLine(MusicLine())) m_mixer->RestoreLine(MusicLine(), 0);
     }
     if (m_itemPopup) m_itemPopup->ClearHighlights();
     p.window().ClipCursor(plat::Rect{});
@@ -568,9 +574,9 @@ void CMainWnd::PauseOrResume(bool resume) {
   m_mediaResumed = 1;
   if (m_active && m_mixer) {
     m_mixer->SetVolume(0, 255);
-    if (m_mixer->HasLine(1)) {
-      m_mixer->ReadVolume(1);
-      m_mixer->SetVolume(1, ctx_.settings.m_musicVolume);
+    if (m_mixer->HasLine(MusicLine())) {
+      m_mixer->ReadVolume(MusicLine());
+      m_mixer->SetVolume(MusicLine(), ctx_.settings.m_musicVolume);
     }
   }
   if (m_midi) m_midi->SetPaused(0);
@@ -583,7 +589,7 @@ void CMainWnd::ResumeMedia(bool play_again) {
   m_mediaResumed = 1;
   if (m_mixer) {
     m_mixer->SetVolume(0, 255);
-    if (m_mixer->HasLine(1)) m_mixer->SetVolume(1, ctx_.settings.m_musicVolume);
+    if (m_mixer->HasLine(MusicLine())) m_mixer->SetVolume(MusicLine(), ctx_.settings.m_musicVolume);
   }
   if (m_midi) m_midi->SetPaused(0);
   if (play_again && m_movie && m_movie->State() == 2) m_movie->Play();

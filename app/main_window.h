@@ -338,6 +338,8 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
  protected:
   // The class library's own part of window creation; false fails it.
   virtual bool BaseCreate() { return true; }
+  // What the window makes once it is created and shown (KOLVEN: its popups).
+  virtual void CreateWindowObjects();
   // Step 6 of the creation: the sound system and its questions. False: the player said No.
   bool CreateSoundSystem();
   // Step 10: the image archive set; false (after the message) when it has no archive.
@@ -354,6 +356,8 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   // window active again (topmost in full screen).
   void EndMovie(bool finish_instruction);
   bool FullScreen() const;
+  // The mixer line the music volume drives (the program's).
+  int32_t MusicLine() const;
   // Runs `run` as a modal of the window: the right button is off, the
   // window modal and disabled meanwhile.
   template <class F>

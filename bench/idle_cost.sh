@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
-# Idle cost: runs KOLVEN with the real clock under Xvfb on a game whose
-# scenario waits for a click, for 10 seconds, and prints the CPU seconds it
-# used per wall second. The goal is under 0.01 (1% of one core).
+# Idle cost: runs a game program with the real clock under Xvfb on a game
+# whose scenario waits (KOLVEN's own folder: for a click; another program's
+# GAMEFOLDER: as its scenario does, MASTOV's "wait" fixture on a long op
+# 241), for 10 seconds, and prints the CPU seconds it used per wall second.
+# The goal is under 0.01 (1% of one core).
 #   bench/idle_cost.sh PATH/TO/kolven [SECONDS]
+#   bench/idle_cost.sh PATH/TO/mastov SECONDS MASTOV-GAMEFOLDER
 set -euo pipefail
 PROG="$1"
 SECONDS_TO_RUN="${2:-10}"
+GAME="${3:-}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"; [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null' EXIT
 mkdir -p "$work/game/GGD" "$work/game/ISF"
-printf '[StartUpInfo]\r\nTITLE=idle-bench\r\n' >"$work/game/KOLVEN.SUF"
-# START: an 8-byte header (no labels, the complement scrambling 0x97D1), then
-# op 141 (wait for a click, plain mode) and op 0, each byte complemented.
-printf '\x08\x00\x00\x00\x97\xd1\x00\x00\x72\xf8\xff\xff\xff\xff\xff\xff\xfd' >"$work/game/ISF/START.ISF"
+setup="$(basename "$PROG" | tr '[:lower:]' '[:upper:]').SUF"
+if [ -n "$GAME" ]; then
+  cp -r "$GAME/." "$work/game/"
+else
+  # START: an 8-byte header (no labels, the complement scrambling 0x97D1), then
+  # op 141 (wait for a click, plain mode) and op 0, each byte complemented.
+  printf '\x08\x00\x00\x00\x97\xd1\x00\x00\x72\xf8\xff\xff\xff\xff\xff\xff\xfd' >"$work/game/ISF/START.ISF"
+fi
+printf '[StartUpInfo]\r\nTITLE=idle-bench\r\n' >"$work/game/$setup"
 if [ -z "${DISPLAY:-}" ]; then
   Xvfb :97 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   xpid=$!
@@ -20,6 +29,8 @@ if [ -z "${DISPLAY:-}" ]; then
   sleep 1
 fi
 export VN_INSTANCE_DIR="$work"
+# Without a sound device the start would wait on the sound question.
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 "$PROG" --window "$work/game" &
 pid=$!
 sleep 1  # start-up is not idle time

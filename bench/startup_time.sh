@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Start-up time: runs KOLVEN under Xvfb on an empty game folder, several
+# Start-up time: runs a game program under Xvfb on an empty game folder (or
+# a copy of GAMEFOLDER, as another program needs its data sets), several
 # times, and prints how many milliseconds pass from starting the program to
-# its window appearing (the MIDI probe, which loads the synthesizer's
+# its window appearing (KOLVEN's MIDI probe, which loads the synthesizer's
 # soundfont once, is part of it). The goal is under 500 ms.
 #   bench/startup_time.sh PATH/TO/kolven [RUNS]
+#   bench/startup_time.sh PATH/TO/mastov RUNS MASTOV-GAMEFOLDER
 set -euo pipefail
 PROG="$1"
 RUNS="${2:-5}"
+GAME="${3:-}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"; [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null' EXIT
 mkdir -p "$work/game"
-printf '[StartUpInfo]\r\nTITLE=startupbench\r\n' >"$work/game/KOLVEN.SUF"
+[ -n "$GAME" ] && cp -r "$GAME/." "$work/game/"
+# The setup file is named after the program.
+setup="$(basename "$PROG" | tr '[:lower:]' '[:upper:]').SUF"
+printf '[StartUpInfo]\r\nTITLE=startupbench\r\n' >"$work/game/$setup"
 if [ -z "${DISPLAY:-}" ]; then
   Xvfb :96 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   xpid=$!

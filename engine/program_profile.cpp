@@ -14,12 +14,21 @@ ProgramProfile ProgramProfile::Kolven() {
 ProgramProfile ProgramProfile::Mastov() {
   ProgramProfile p;
   p.name = "MASTOV";
+  p.setup_file = "MASTOV.SUF";
+  p.save_file = "MASTOV.SAV";
   p.start_scenario = "START";
   p.scenario_name_length = 13;
   // Slots 0-49, the quick slots 50-59, then the persistent flag and
   // variable records (60, 61) and the system record (62).
   p.slot_count = 60;
   p.directory_entries = 63;
+  // The 96 x 72 thumbnails; the screens' strip is slot_count x thumb_height high.
+  p.thumb_width = 96;
+  p.thumb_height = 72;
+  p.stream_buffer_seconds = 12;
+  p.voice_test_count = 7;
+  // The music volume drives the CD line.
+  p.bgm_mixer_line = 2;
   return p;
 }
 

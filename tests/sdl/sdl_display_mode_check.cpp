@@ -1,7 +1,8 @@
-// Runs KOLVEN's main window on the SDL backend and switches it between window
-// mode and full screen the way the window-mode command does, pausing at each
-// stage so xvfb_display_mode_test.sh can look at the window from outside.
-//   sdl_display_mode_check GAMEFOLDER WORK
+// Runs KOLVEN's (or MASTOV's) main window on the SDL backend and switches it
+// between window mode and full screen the way the window-mode command does
+// (MASTOV's through the command itself), pausing at each stage so
+// xvfb_display_mode_test.sh can look at the window from outside.
+//   sdl_display_mode_check GAMEFOLDER WORK [kolven|mastov]
 // Stage i: writes WORK/ready_i ("<stage> <xid> <pointer report>") and waits
 // for WORK/done_i.
 #include <SDL.h>
@@ -11,10 +12,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "app/engine_app.h"
+#include "branch2/app/engine_app.h"
+#include "branch2/app/main_window.h"
 #include "tests/sdl/sdl_check.h"
 #include "app/main_window.h"
 #include "engine/engine_context.h"
@@ -57,7 +61,8 @@ bool Stage(engine::CEngineApp& app, plat::Platform& p, const fs::path& work, int
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc != 3 && argc != 4) return 2;
+  const bool mastov = argc == 4 && std::string(argv[3]) == "mastov";
   std::string error;
   auto platform = plat::CreateSdlPlatform(&error);
   if (!platform) {
@@ -67,16 +72,24 @@ int main(int argc, char** argv) {
   fs::path work = argv[2];
   int status = 0;
   {
-    engine::EngineContext ctx(platform.get(), engine::ProgramProfile::Kolven());
-    engine::CEngineApp app(ctx, argv[1]);
+    engine::EngineContext ctx(platform.get(),
+                              mastov ? engine::ProgramProfile::Mastov() : engine::ProgramProfile::Kolven());
+    std::unique_ptr<engine::CEngineApp> made;
+    if (mastov) made = std::make_unique<branch2::CEngineApp>(ctx, argv[1]);
+    else made = std::make_unique<engine::CEngineApp>(ctx, argv[1]);
+    engine::CEngineApp& app = *made;
     if (app.InitInstance() != 1) return 1;
     engine::CMainWnd& w = *app.mainWindow();
+    auto to = [&](int32_t full) {
+      if (mastov) w.SendCommand(branch2::CMainWnd::kCmdWindowMode);
+      else w.SetDisplayMode(full, 0);
+    };
     bool ok = Stage(app, *platform, work, 0, "window");
-    w.SetDisplayMode(1, 0);
+    to(1);
     ok = ok && Stage(app, *platform, work, 1, "full");
-    w.SetDisplayMode(0, 0);
+    to(0);
     ok = ok && Stage(app, *platform, work, 2, "window");
-    w.SetDisplayMode(1, 0);
+    to(1);
     ok = ok && Stage(app, *platform, work, 3, "full");
     app.ExitInstance();
     status = ok ? 0 : 1;

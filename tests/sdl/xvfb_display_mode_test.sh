@@ -1,17 +1,20 @@
-# Starts its own X server and runs KOLVEN's main window on the SDL backend
-# through window mode, full screen, window mode and full screen again (the
-# window-mode command's switch); checks the window's size from outside, that
-# a pointer in the letterbox bars is outside the game screen, and that the
-# setup file's first "UserSetup" number follows the last mode at exit.
+# Starts its own X server and runs KOLVEN's main window (MASTOV's with a
+# fourth argument "mastov") on the SDL backend through window mode, full
+# screen, window mode and full screen again (the window-mode command's
+# switch); checks the window's size from outside, that a pointer in the
+# letterbox bars is outside the game screen, and that the setup file's first
+# "UserSetup" number follows the last mode at exit.
 GAME_WRITER="$3"
-source "$(dirname "$0")/xvfb_lib.sh" "$1" "$2" 141 190
-# A game whose START waits for a click, so the program runs until it is closed.
+PROGRAM="${4:-kolven}"
+if [ "$PROGRAM" = mastov ]; then SETUP=MASTOV.SUF; DISPLAYS="391 440"; else SETUP=KOLVEN.SUF; DISPLAYS="141 190"; fi
+source "$(dirname "$0")/xvfb_lib.sh" "$1" "$2" $DISPLAYS
+# A game whose START waits, so the program runs until it is closed.
 "$GAME_WRITER" wait "$WORK/game" || fail "the game writer failed"
 mkdir -p "$WORK/instances"
 export VN_INSTANCE_DIR="$WORK/instances"
-printf '[GameInfo]\r\nUserSetup=0,1,1,1,128,128,128,3,1\r\n' >"$WORK/game/KOLVEN.SUF"
+printf '[GameInfo]\r\nUserSetup=0,1,1,1,128,128,128,3,1\r\n' >"$WORK/game/$SETUP"
 
-"$CHECK" "$WORK/game" "$WORK" 2>"$WORK/check.err" &
+"$CHECK" "$WORK/game" "$WORK" "$PROGRAM" 2>"$WORK/check.err" &
 pid=$!
 for i in 0 1 2 3; do
   for _ in $(seq 1 150); do [ -s "$WORK/ready_$i" ] && break; sleep 0.1; done
@@ -29,7 +32,7 @@ for i in 0 1 2 3; do
   touch "$WORK/done_$i"
 done
 wait $pid || fail "the check program failed: $(cat "$WORK/check.err")"
-grep -q $'UserSetup=1,1,1,1,128,128,128,3,1\r' "$WORK/game/KOLVEN.SUF" ||
-  fail "UserSetup does not follow full screen: $(grep UserSetup "$WORK/game/KOLVEN.SUF")"
+grep -q $'UserSetup=1,1,1,1,128,128,128,3,1\r' "$WORK/game/$SETUP" ||
+  fail "UserSetup does not follow full screen: $(grep UserSetup "$WORK/game/$SETUP")"
 [ "$failures" -eq 0 ] || exit 1
 echo ok

@@ -1,0 +1,339 @@
+#include "branch2/app/main_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "app/engine_app.h"
+#include "app/window_host.h"
+#include "branch2/app/engine_app.h"
+#include "branch2/script/script_context.h"
+#include "engine/engine_context.h"
+#include "engine/text_helpers.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "storage/archive_set.h"
+#include "windows/cursor_set.h"
+
+namespace branch2 {
+
+namespace {
+
+// The sound system's questions (own status 1 and 2).
+constexpr const char* kNoAdpcm =
+    "この環境ではADPCM形式のファイルが使用できないため、音声、効果音が再生できない場合があります。続行しますか？";
+constexpr const char* kNoSoundDevice =
+    "この環境ではDirectSoundの使用ができないため、音声、効果音が再生できません。続行しますか？";
+// The music kind of CD audio.
+constexpr uint8_t kMusicCd = 4;
+constexpr uint32_t kSlotBase = 21000;
+
+}  // namespace
+
+CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<MastovFactory> factory)
+    : engine::CMainWnd(app, factory ? std::move(factory) : std::make_unique<MastovFactory>(app.ctx())),
+      mastov_app_(app),
+      mastov_(static_cast<MastovFactory*>(factory_.get())) {}
+
+// In MASTOV's order; every pointer may be null when the creation stopped early.
+CMainWnd::~CMainWnd() {
+  auto drop = [this](auto& p, const char* name) {
+    if (!p) return;
+    p.reset();
+    m_lifeLog.push_back(std::string("delete ") + name);
+  };
+  if (ctx_.windows.host == m_windowHost.get()) ctx_.windows.host = nullptr;
+  if (ctx_.windows.message_host == m_windowHost.get()) ctx_.windows.message_host = nullptr;
+  drop(m_script, "script context");
+  drop(m_layers, "layer manager");
+  drop(m_imageArchive, "image set");
+  drop(m_sound, "sound system");
+  drop(m_musicSet, "WMSC");
+  drop(m_effectSet, "SE");
+  drop(m_voiceSet, "VOICE");
+  drop(m_dataSet, "DATA");
+  drop(m_movie, "movie player");
+  drop(m_cursorSet, "cursor set");
+  drop(m_cdAudio, "CD-audio player");
+  if (m_mixer) m_mixer->Close();
+  drop(m_mixer, "mixer");
+  drop(m_clickAreas, "click areas");
+  drop(m_screens, "screen manager");
+}
+
+std::unique_ptr<CPlainSet> CMainWnd::MakeSet(size_t folder, const char* base, uint32_t cache, bool sequential) {
+  std::optional<std::filesystem::path> f = engine::ResolveDataFolder(folder);
+  if (!f) return std::make_unique<CPlainSet>();
+  return mastov_->CreateDataSet(*f, base, cache, sequential);
+}
+
+bool CMainWnd::OnCreate() {
+  plat::Window& w = ctx_.platform->window();
+  engine::EngineSettings& s = ctx_.settings;
+  auto step = [this](const char* name) { m_lifeLog.push_back(name); };
+  if (!BaseCreate()) return false;
+  m_created = 1;
+  step("movie player");
+  if (!(m_movie = factory_->CreateMoviePlayer(w))) return false;
+  step("CD-audio player");
+  if (!(m_cdAudio = mastov_->CreateCdAudioPlayer(mastov_app_.m_cdDrive, 2, 17))) return false;
+  step("mixer");
+  if (!(m_mixer = factory_->CreateMixer())) return false;
+  step("sound system");
+  if (!CreateMastovSoundSystem()) return false;
+  if (engine::ISoundManager* sm = sound()) sm->SetEffectMute(s.m_effectsOn == 0);
+  m_mixer->SetVolume(0, 255);
+  m_windowHost = std::make_unique<engine::MainWindowHost>(*this);
+  ctx_.windows.host = m_windowHost.get();
+  ctx_.windows.message_host = m_windowHost.get();
+  step("layer manager");
+  if (!(m_layers = factory_->CreateLayerManager()) || !m_layers->Init()) return false;
+  step("image set");
+  if (!OpenImageArchive()) return false;
+  step("data sets");
+  m_musicSet = MakeSet(2, "WMSC", 0, true);
+  m_effectSet = MakeSet(1, "SE", 3, false);
+  m_voiceSet = MakeSet(3, "VOICE", 0, false);
+  m_dataSet = MakeSet(1, "DATA", 3, false);
+  if (FullScreen()) {
+    step("shown again");
+    w.Show();
+  }
+  step("save file");
+  if (!(m_saveFile = factory_->CreateSaveFile())) return false;
+  {
+    std::optional<std::filesystem::path> p = plat::PathForWrite(DataFolderPath(0), ctx_.profile.save_file);
+    m_saveFile->Open(p ? *p : DataFolderPath(0) / ctx_.profile.save_file);
+  }
+  step("script context");
+  if (!(m_script = factory_->CreateScriptContext()) || !m_script->HasCodeBlock()) return false;
+  // A context without scenario sources has said so and stopped: the start ends.
+  if (auto* s2 = dynamic_cast<CScriptContext*>(m_script.get()); s2 && s2->m_stopped) return false;
+  m_layers->Connect(engine::LayerLinks{m_imageArchive.get(), m_dataSet.get(), m_saveFile.get(), m_script.get()});
+  step("cursor set");
+  if (!(m_cursorSet = factory_->CreateCursorSet(w, m_dataSet.get()))) return false;
+  m_cursorSet->SetDefaultCursor(-2);
+  step("screen manager");
+  if ((m_screens = factory_->CreateScreenManager())) {
+    m_screens->ConnectHost(this);
+    m_screens->Init();
+  }
+  ConnectScript();
+  step("frame timer");
+  mastov_app_.frameTimer().Start();
+  step("channel volumes");
+  if (engine::ISoundManager* sm = sound()) {
+    sm->SetChannelVolume(0, s.m_effectVolume);
+    sm->SetChannelVolume(32, s.m_voiceVolume);
+  }
+  return true;
+}
+
+bool CMainWnd::CreateMastovSoundSystem() {
+  engine::EngineSettings& s = ctx_.settings;
+  if (!(m_sound = factory_->CreateSoundSystem(this))) return false;
+  uint32_t result = 0;
+  const uint8_t status = m_sound->Init(&result);
+  const char* text = nullptr;
+  if ((status & 0x0F) == 1) {
+    text = kNoAdpcm;
+  } else if ((status & 0x0F) == 2) {
+    s.m_voiceOn = 0;
+    s.m_effectsOn = 0;
+    s.m_musicOn = 1;
+    text = kNoSoundDevice;
+  }
+  if (!text) return true;
+  char code[48];
+  std::snprintf(code, sizeof code, " ( CODE = %d:%x )", status >> 4, result & 0xFFFFu);
+  return ShowMessage(engine::Sjis(text) + code, plat::kBoxYesNo | plat::kBoxIconExclamation) != plat::kAnswerNo;
+}
+
+void CMainWnd::CreateWindowObjects() { m_lifeLog.push_back("button window"); }
+
+void CMainWnd::OnDestroy() {
+  plat::Window& w = ctx_.platform->window();
+  ChangeDisplayMode(0, 0);
+  if (m_script) m_script->WritePersistentData();
+  m_destroying = 1;
+  if (m_cursorClip) {
+    m_cursorClip.reset();
+    w.ClipCursor(plat::Rect{});
+  }
+  if (engine::ISoundManager* sm = sound()) sm->StopChannel(33, false);
+  // A movie in any state stops here, a running one too: it would go on
+  // decoding into a window that is gone.
+  if (m_movie && m_movie->State() != 255) {
+    m_displaySwitch = 0;
+    m_movie->Stop();
+  }
+  if (m_mixer) {
+    m_mixer->RestoreLine(0, 0);
+    if (m_mixer->HasLine(1)) m_mixer->RestoreLine(1, 0);
+    if (m_mixer->HasLine(2)) m_mixer->RestoreLine(2, 0);
+  }
+  while (m_fadeThreadRunning.load()) ctx_.platform->clock().Sleep(100);
+  mastov_app_.frameTimer().Stop();
+  m_lifeLog.push_back("destroyed");
+}
+
+void CMainWnd::HandleMessage(const plat::Message& m) {
+  using K = plat::MsgKind;
+  switch (m.kind) {
+    case K::kClose:
+      // The quit question comes with the main window's input handling; until
+      // then the close request closes at once.
+      m_quitting = 1;
+      DestroyWindow();
+      return;
+    case K::kCommand:
+      if (m.code == kCmdWindowMode) {
+        SwitchWindowMode();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  // The shared activation, size and pause handling; the CD audio pauses and
+  // resumes with the rest of the media, the frame timer with the program.
+  const uint8_t resumed = m_mediaResumed;
+  engine::CMainWnd::HandleMessage(m);
+  if (m_cdAudio && resumed != m_mediaResumed) {
+    if (m_mediaResumed) m_cdAudio->Resume();
+    else m_cdAudio->Pause();
+  }
+  if (m.kind == K::kAppActivate) mastov_app_.frameTimer().SetPaused(false);
+  if (m.kind == K::kAppDeactivate) mastov_app_.frameTimer().SetPaused(true);
+}
+
+void CMainWnd::SwitchWindowMode() {
+  if (m_quitting || mastov_app_.g_scriptEnded || (m_script && m_script->HasEnded())) return;
+  SetDisplayMode(FullScreen() ? 0 : 1, 0);
+}
+
+void CMainWnd::SlowTick(uint32_t now) {
+  if (!IsShownNotMinimized()) return;
+  engine::ISoundManager* sm = sound();
+  engine::IScriptContext* script = m_script.get();
+  if (m_layers) m_layers->UpdateScrollAndShake(now);
+  if (m_cdAudio) m_cdAudio->FadeStep(now);
+  if (sm && script) {
+    sm->UpdateFades(now);
+    if (!sm->IsChannelPlaying(33)) script->SetChannelState(33, 0);
+    int32_t waited = script->GetWaitedSeChannel();
+    bool ended = false;
+    for (int32_t c = 0; c < 32; ++c) {
+      if (sm->IsChannelPlaying(c)) continue;
+      if (script->GetChannelState(c) == 4) {
+        script->SetChannelState(c, 0);
+        sm->StopChannel(c, true);
+        ended = true;
+      }
+      if (c == waited) {
+        script->ClearWaitedSeChannel();
+        waited = -1;
+        FinishScriptInstruction();
+      }
+    }
+    if (script->GetVoiceState() && CheckVoiceEnd()) ended = true;
+    if (ended) UpdateWaitCursor();
+  }
+  // The colour fill of op 85: the music stops first, then its wait ends.
+  if (m_musicStopPending == 1 && !m_fadeThreadRunning.load()) {
+    if (ctx_.settings.m_bgmType != kMusicCd && sm && sm->IsChannelPlaying(33)) {
+      sm->StopChannel(33, true);
+      return;
+    }
+    if (ctx_.settings.m_bgmType == kMusicCd && m_cdAudio && m_cdAudio->IsDeviceOpen()) {
+      m_cdAudio->CloseDevice();
+      return;
+    }
+    FinishScriptInstruction();
+    m_musicStopPending = 0;
+    m_rightButtonActive = m_savedRightButton;
+  }
+  if (m_active) {
+    if (m_screens) m_screens->Step(mastov_app_.frameTimer().Now());
+    if (m_layers) m_layers->UpdateMessageWindows();
+  }
+}
+
+uint32_t CMainWnd::IdleDue(uint32_t now) {
+  if (!IsShownNotMinimized()) return engine::kIdleNothingDue;
+  if (m_musicStopPending == 1 || (m_movie && m_movie->State() == 1)) return engine::kIdleEveryCall;
+  uint32_t due = engine::kIdleNothingDue;
+  if (m_layers) due = std::min(due, m_layers->IdleDue(now));
+  if (engine::ISoundManager* sm = sound()) due = std::min(due, sm->IdleDue());
+  if (m_screens) due = std::min(due, m_screens->IdleDue());
+  if (auto* s = dynamic_cast<CScriptContext*>(m_script.get())) {
+    // A timed wait is due at its end, a click wait only with input; the
+    // other states look again on the next call.
+    if (s->m_state == kStateTimed) due = std::min(due, engine::IdleDueAt(now, s->m_waitUntil));
+    else if (s->m_state != kStateClick && s->m_state != kStateMessageClick) due = engine::kIdleEveryCall;
+  } else if (m_script) {
+    due = std::min(due, m_script->IdleDue(now));
+  }
+  return due;
+}
+
+std::string CMainWnd::GetSaveFilePath(size_t n) const {
+  if (n == 0) return {};
+  std::string path = ctx_.app.m_dataFolders[0] + ctx_.profile.save_file;
+  if (path.size() > n - 1) path.resize(n - 1);
+  return path;
+}
+
+uint32_t CMainWnd::GetSlotSize(bool whole_file) const {
+  const uint32_t flags = m_script ? m_script->FlagCount() : 0;
+  const uint32_t vars = m_script ? m_script->VariableCount() : 0;
+  const uint32_t one = kSlotBase + (flags + 7) / 8 + 4 * vars;
+  return whole_file ? one * ctx_.profile.slot_count : one;
+}
+
+bool CMainWnd::SetThreadPriority(int32_t level) {
+  if (level < 0 || level > 4) return false;
+  return SetMainThreadPriority(level);
+}
+
+int32_t CMainWnd::ShowMessage(std::string_view text, uint32_t flags) {
+  const uint8_t in_box = m_inMessageBox;
+  const uint8_t input = m_gameInputActive;
+  m_inMessageBox = 1;
+  m_gameInputActive = 0;
+  const int32_t answer = engine::CMainWnd::ShowMessage(text, flags);
+  m_inMessageBox = in_box;
+  m_gameInputActive = input;
+  return answer;
+}
+
+void CMainWnd::Repaint(const plat::Rect* area, bool) { RepaintRect(area ? *area : plat::kScreenRect); }
+
+engine::IDataSet* CMainWnd::ArchiveSetOf(engine::ArchiveKind kind) {
+  switch (kind) {
+    case engine::kArchiveMusic: return m_musicSet.get();
+    case engine::kArchiveEffect: return m_effectSet.get();
+    case engine::kArchiveVoice: return m_voiceSet.get();
+    case engine::kArchiveData: return m_dataSet.get();
+    case engine::kArchiveImage: return m_imageArchive.get();
+    default: return nullptr;
+  }
+}
+
+engine::IDataSet* CMainWnd::FindSeFile(std::string_view name, bool quiet) {
+  return FindSoundFile(m_effectSet.get(), name, quiet);
+}
+
+engine::IDataSet* CMainWnd::FindVoiceFile(std::string_view name, bool quiet) {
+  return FindSoundFile(m_voiceSet.get(), name, quiet);
+}
+
+engine::IDataSet* CMainWnd::FindBgmFile(std::string_view name, bool quiet) {
+  return FindSoundFile(m_musicSet.get(), name, quiet);
+}
+
+std::unique_ptr<engine::IEntryStream> CMainWnd::OpenBgmStreamFile(std::string_view name) {
+  return m_musicSet ? m_musicSet->Locate(name) : nullptr;
+}
+
+}  // namespace branch2

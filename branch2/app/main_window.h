@@ -1,0 +1,97 @@
+// MASTOV's main window: the shared main window's services (host window,
+// script host, sound host, screen host, painting, message boxes through the
+// modal overlay, private messages, the modal loop) with MASTOV's own
+// creation of the engine objects, destruction, slow update, activation and
+// window-mode switch. Its objects come from MastovFactory.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "branch2/app/cd_audio_service.h"
+#include "branch2/app/mastov_factory.h"
+#include "branch2/storage/archive_set.h"
+
+namespace branch2 {
+
+class CEngineApp;
+
+class CMainWnd : public engine::CMainWnd {
+ public:
+  // The window-mode switch.
+  static constexpr uint32_t kCmdWindowMode = 32804;
+
+  // A null factory means MASTOV's.
+  explicit CMainWnd(CEngineApp& app, std::unique_ptr<MastovFactory> factory = nullptr);
+  // Deletes the engine objects in MASTOV's order.
+  ~CMainWnd() override;
+
+  // The creation in its fourteen steps; false (the creation's -1) ends the
+  // start, with the message of the step that failed.
+  bool OnCreate() override;
+  // The window's destruction handler.
+  void OnDestroy() override;
+  void HandleMessage(const plat::Message& m) override;
+  // The slow update in MASTOV's order.
+  void SlowTick(uint32_t now) override;
+  uint32_t IdleDue(uint32_t now) override;
+
+  // Command 32804: window mode and desktop full screen in turn; nothing once
+  // the quit is confirmed or the script has ended.
+  void SwitchWindowMode();
+  // "MASTOV.SAV" in data folder 1, at most n - 1 characters (CP932).
+  std::string GetSaveFilePath(size_t n) const;
+  // A save slot's size: 21000 + the flag bytes + 4 x the variables; the
+  // whole file's (60 slots) with `whole_file`.
+  uint32_t GetSlotSize(bool whole_file) const;
+  // Levels 0-4 give the priorities -2 .. 2.
+  bool SetThreadPriority(int32_t level);
+  // A message box with the title as caption; meanwhile the in-message-box
+  // byte is 1 and game input is off, both restored afterwards.
+  int32_t ShowMessage(std::string_view text, uint32_t flags) override;
+  // Invalidates and repaints at once the rectangle (null: the whole client).
+  void Repaint(const plat::Rect* area, bool erase);
+  bool IsForeground() const { return IsActiveWindow(); }
+  void SetGameInputActive(bool on) { m_gameInputActive = on ? 1 : 0; }
+
+  // The second branch's data sets (null before they are made).
+  CPlainSet* musicSet() { return m_musicSet.get(); }
+  CPlainSet* effectSet() { return m_effectSet.get(); }
+  CPlainSet* voiceSet() { return m_voiceSet.get(); }
+  CPlainSet* dataSet() { return m_dataSet.get(); }
+  ICdAudioService* cdAudio() { return m_cdAudio.get(); }
+
+  // IScriptHost: the sets by kind, sounds from the second branch's sets.
+  engine::IDataSet* ArchiveSetOf(engine::ArchiveKind kind) override;
+  engine::IDataSet* FindSeFile(std::string_view name, bool quiet) override;
+  engine::IDataSet* FindVoiceFile(std::string_view name, bool quiet) override;
+  engine::IDataSet* FindBgmFile(std::string_view name, bool quiet) override;
+  std::unique_ptr<engine::IEntryStream> OpenBgmStreamFile(std::string_view name) override;
+
+  // What creation and destruction did, in order (the steps by name).
+  std::vector<std::string> m_lifeLog;
+  uint8_t m_inMessageBox = 0;
+  uint8_t m_gameInputActive = 0;
+  uint8_t m_displaySwitch = 1;
+
+ protected:
+  // MASTOV's window has no popups; its button window is a stand-in until
+  // its own item.
+  void CreateWindowObjects() override;
+  // Step 4: the sound system and its two questions; false when the answer is No.
+  bool CreateMastovSoundSystem();
+  // The set `base` in data folder `folder` (0-2, 3 the voice folder).
+  std::unique_ptr<CPlainSet> MakeSet(size_t folder, const char* base, uint32_t cache, bool sequential);
+
+  CEngineApp& mastov_app_;
+  MastovFactory* mastov_;
+  std::unique_ptr<ICdAudioService> m_cdAudio;
+  std::unique_ptr<CPlainSet> m_musicSet;
+  std::unique_ptr<CPlainSet> m_effectSet;
+  std::unique_ptr<CPlainSet> m_voiceSet;
+  std::unique_ptr<CPlainSet> m_dataSet;
+};
+
+}  // namespace branch2

@@ -1,0 +1,72 @@
+// MASTOV's engine objects.
+#include "branch2/app/mastov_factory.h"
+
+#include "branch2/script/script_context.h"
+#include "engine/engine_context.h"
+#include "graphics/archive_set_on.h"
+#include "graphics/layer_manager.h"
+#include "graphics/movie_player.h"
+#include "platform/platform.h"
+#include "sound/mixer_volume.h"
+#include "sound/sound_system.h"
+#include "storage/save_file.h"
+#include "windows/cursor_set.h"
+#include "windows/message_window_set.h"
+
+namespace branch2 {
+
+MastovFactory::MastovFactory(engine::EngineContext& ctx) : ctx_(ctx) {}
+
+MastovFactory::~MastovFactory() = default;
+
+std::unique_ptr<engine::IMoviePlayer> MastovFactory::CreateMoviePlayer(plat::Window& window) {
+  return std::make_unique<engine::CMoviePlayer>(ctx_, window);
+}
+
+std::unique_ptr<engine::IMixerVolume> MastovFactory::CreateMixer() {
+  return std::make_unique<engine::CMixerVolume>(ctx_.platform->mixer());
+}
+
+std::unique_ptr<engine::ISoundSystem> MastovFactory::CreateSoundSystem(engine::ISoundHost* host) {
+  return std::make_unique<engine::CSoundSystem>(ctx_, host);
+}
+
+// Until the second branch's compositor replaces it, the shared one shows the
+// layers, with the shared message windows.
+std::unique_ptr<engine::ILayerManager> MastovFactory::CreateLayerManager() {
+  return std::make_unique<engine::CLayerManager>(
+      ctx_, [](engine::CLayerManager&) -> std::unique_ptr<engine::IMessageWindowSet> {
+        return std::make_unique<engine::CMessageWindowSet>();
+      });
+}
+
+// The image set "GGD": until the second branch's image loader replaces it,
+// the shared archive set and decoder over the game folder.
+std::unique_ptr<engine::IImageArchive> MastovFactory::CreateImageArchive() {
+  return std::make_unique<engine::ImageArchiveOn>(ctx_.app.m_programFolder);
+}
+
+std::unique_ptr<engine::ISaveFile> MastovFactory::CreateSaveFile() {
+  return std::make_unique<engine::CSaveFile>(engine::SaveLayout::Of(ctx_.profile));
+}
+
+std::unique_ptr<engine::IScriptContext> MastovFactory::CreateScriptContext() {
+  return std::make_unique<CScriptContext>();
+}
+
+std::unique_ptr<engine::CCursorSet> MastovFactory::CreateCursorSet(plat::Window& window, engine::IDataSet* data) {
+  return std::make_unique<engine::CCursorSet>(window, data);
+}
+
+std::unique_ptr<ICdAudioService> MastovFactory::CreateCdAudioPlayer(int32_t drive, int32_t a, int32_t b) {
+  return std::make_unique<SilentCdAudio>(drive, a, b);
+}
+
+std::unique_ptr<CPlainSet> MastovFactory::CreateDataSet(const std::filesystem::path& folder, std::string_view base,
+                                                       uint32_t cache, bool sequential) {
+  auto set = std::make_unique<CPlainSet>();
+  set->Build(folder, base, cache, sequential);
+  return set;
+}
+
+}  // namespace branch2

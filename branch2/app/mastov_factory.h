@@ -1,0 +1,57 @@
+// Where MASTOV's main window gets its engine objects. The shared objects
+// (movie player, mixer, sound system, cursor set, save file with MASTOV's
+// layout) are the engine's; the objects of later items of the second branch
+// (CD audio, layers, message window, buttons, screens) are stand-ins behind
+// the same calls until those items replace them. Tests substitute fakes
+// through the same calls.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "app/engine_factory.h"
+#include "branch2/app/cd_audio_service.h"
+#include "branch2/storage/archive_set.h"
+
+namespace branch2 {
+
+class MastovFactory : public engine::EngineFactory {
+ public:
+  explicit MastovFactory(engine::EngineContext& ctx);
+  ~MastovFactory() override;
+
+  std::unique_ptr<engine::IMoviePlayer> CreateMoviePlayer(plat::Window& window) override;
+  // MASTOV has no MIDI.
+  std::unique_ptr<engine::IMidiPlayer> CreateMidiPlayer() override { return nullptr; }
+  std::unique_ptr<engine::IMixerVolume> CreateMixer() override;
+  std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override;
+  std::unique_ptr<engine::ILayerManager> CreateLayerManager() override;
+  std::unique_ptr<engine::IImageArchive> CreateImageArchive() override;
+  // MASTOV's data sets are its own (CreateDataSet); none of the first branch's.
+  std::unique_ptr<engine::IArchiveSet> CreateArchiveSet(engine::ArchiveKind) override { return nullptr; }
+  std::unique_ptr<engine::ISaveFile> CreateSaveFile() override;
+  std::unique_ptr<engine::IScriptContext> CreateScriptContext() override;
+  std::unique_ptr<engine::CCursorSet> CreateCursorSet(plat::Window& window, engine::IDataSet* data) override;
+  // The popup menu, the screen image export and the popups are KOLVEN's.
+  std::unique_ptr<engine::IPopupMenu> CreatePopupMenu() override { return nullptr; }
+  // The seven screens come with their own item; none until then.
+  std::unique_ptr<engine::IScreenManager> CreateScreenManager() override { return nullptr; }
+  std::unique_ptr<engine::IScreenImageExport> CreateScreenImageExport() override { return nullptr; }
+  std::unique_ptr<engine::IItemPopup> CreateItemPopup() override { return nullptr; }
+  std::unique_ptr<engine::IPopupWindow> CreateTextPopup(int32_t) override { return nullptr; }
+  std::unique_ptr<engine::IPopupWindow> CreateLogWindow() override { return nullptr; }
+
+  // The CD-audio player on drive `drive` (-1 the first).
+  virtual std::unique_ptr<ICdAudioService> CreateCdAudioPlayer(int32_t drive, int32_t a, int32_t b);
+  // A data set of the base name `base` in `folder` with a cache of
+  // `cache` files (0 none) and the access hint; an empty set when it cannot
+  // be built (the caller decides whether that is reported).
+  virtual std::unique_ptr<CPlainSet> CreateDataSet(const std::filesystem::path& folder, std::string_view base,
+                                                   uint32_t cache, bool sequential);
+
+ protected:
+  engine::EngineContext& ctx_;
+};
+
+}  // namespace branch2

@@ -1,0 +1,197 @@
+// MASTOV's application on a headless platform with MASTOV's profile, over a
+// fixture game folder of its own ("timer" of fixtures/mastov_game_writer.h),
+// its main window built from a factory of fakes (tests/app/fake_engine.h)
+// unless a test asks for MASTOV's own objects.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../app/fake_engine.h"
+#include "branch2/app/engine_app.h"
+#include "branch2/app/main_window.h"
+#include "branch2/app/mastov_factory.h"
+#include "branch2/script/script_context.h"
+#include "engine/text_helpers.h"
+#include "fixtures/mastov_game_writer.h"
+#include "platform/files.h"
+#include "platform/headless/headless_platform.h"
+
+namespace branch2::testing {
+
+namespace fs = std::filesystem;
+using engine::testing::EngineLog;
+using engine::testing::FakeConfig;
+
+// The mixer with MASTOV's CD line 2 besides lines 0 and 1.
+class FakeMastovMixer : public engine::testing::FakeMixer {
+ public:
+  explicit FakeMastovMixer(EngineLog& log) : FakeMixer(log, true) {}
+  bool HasLine(int32_t line) const override { return line >= 0 && line <= 2; }
+};
+
+// A CD-audio player that logs what the window asks of it.
+class LoggingCdAudio final : public ICdAudioService {
+ public:
+  explicit LoggingCdAudio(EngineLog& log) : log_(log) {}
+  void FadeStep(uint32_t) override { ++fade_steps; }
+  void Pause() override { log_.Add("cd pause"); }
+  void Resume() override { log_.Add("cd resume"); }
+  bool IsDeviceOpen() const override { return false; }
+  void CloseDevice() override { log_.Add("cd close"); }
+  int fade_steps = 0;
+
+ private:
+  EngineLog& log_;
+};
+
+// The fakes where they stand for objects of later items; the real script
+// context over the game folder unless `fake_script`.
+class FakeMastovFactory : public MastovFactory {
+ public:
+  FakeMastovFactory(engine::EngineContext& ctx, EngineLog& log, const FakeConfig& cfg, bool fake_script)
+      : MastovFactory(ctx), fakes_(log, cfg), log_(log), fake_script_(fake_script) {}
+  std::unique_ptr<engine::IMoviePlayer> CreateMoviePlayer(plat::Window& w) override {
+    return fakes_.CreateMoviePlayer(w);
+  }
+  std::unique_ptr<engine::IMixerVolume> CreateMixer() override { return std::make_unique<FakeMastovMixer>(log_); }
+  std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override {
+    return fakes_.CreateSoundSystem(host);
+  }
+  std::unique_ptr<engine::ILayerManager> CreateLayerManager() override { return fakes_.CreateLayerManager(); }
+  std::unique_ptr<engine::IImageArchive> CreateImageArchive() override { return fakes_.CreateImageArchive(); }
+  std::unique_ptr<engine::ISaveFile> CreateSaveFile() override { return fakes_.CreateSaveFile(); }
+  std::unique_ptr<engine::IScriptContext> CreateScriptContext() override {
+    if (fake_script_) return fakes_.CreateScriptContext();
+    auto s = std::make_unique<CScriptContext>();
+    real_script = s.get();
+    return s;
+  }
+  std::unique_ptr<engine::CCursorSet> CreateCursorSet(plat::Window& w, engine::IDataSet* data) override {
+    return fakes_.CreateCursorSet(w, data);
+  }
+  std::unique_ptr<ICdAudioService> CreateCdAudioPlayer(int32_t drive, int32_t a, int32_t b) override {
+    log_.Add("make cd " + std::to_string(drive) + " " + std::to_string(a) + " " + std::to_string(b));
+    auto cd = std::make_unique<LoggingCdAudio>(log_);
+    this->cd = cd.get();
+    return cd;
+  }
+
+  engine::testing::FakeFactory fakes_;
+  CScriptContext* real_script = nullptr;
+  LoggingCdAudio* cd = nullptr;
+
+ private:
+  EngineLog& log_;
+  bool fake_script_;
+};
+
+// The idle calls' work, as the window is asked for it: "F@t", "S@t"
+// (layer step), "L@t" (slow update), with the frame timer's time t.
+class RecordingWindow : public CMainWnd {
+ public:
+  using CMainWnd::CMainWnd;
+  void FrameTick(uint32_t now) override {
+    events.push_back("F@" + std::to_string(now));
+    CMainWnd::FrameTick(now);
+  }
+  bool StepAnimation(uint32_t now) override {
+    const bool stepped = CMainWnd::StepAnimation(now);
+    if (stepped) events.push_back("S@" + std::to_string(now));
+    return stepped;
+  }
+  void SlowTick(uint32_t now) override {
+    events.push_back("L@" + std::to_string(now));
+    CMainWnd::SlowTick(now);
+  }
+  std::vector<std::string> events;
+};
+
+class TestMastovApp : public CEngineApp {
+ public:
+  TestMastovApp(engine::EngineContext& ctx, fs::path folder, EngineLog& log, const FakeConfig& cfg, bool fake_script,
+                engine::StartOptions start)
+      : CEngineApp(ctx, std::move(folder), start), log_(log), cfg_(cfg), fake_script_(fake_script) {}
+  std::unique_ptr<engine::CMainWnd> CreateMainWindow() override {
+    auto f = std::make_unique<FakeMastovFactory>(ctx_, log_, cfg_, fake_script_);
+    fakes = f.get();
+    auto w = std::make_unique<RecordingWindow>(*this, std::move(f));
+    window = w.get();
+    return w;
+  }
+  FakeMastovFactory* fakes = nullptr;
+  RecordingWindow* window = nullptr;
+
+ private:
+  EngineLog& log_;
+  const FakeConfig& cfg_;
+  bool fake_script_;
+};
+
+class MastovAppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::temp_directory_path() /
+              ("vn_mastov_app_" + std::to_string(::getpid()) + "_" + t->test_suite_name() + "_" + t->name());
+    fs::remove_all(folder_);
+    ASSERT_TRUE(fixtures::WriteMastovGame("timer", folder_));
+    fs::create_directories(folder_ / "instances");
+    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
+    options_.log_boxes = false;
+  }
+  void TearDown() override {
+    app_.reset();
+    ctx_.reset();
+    platform_.reset();
+    std::error_code ec;
+    fs::current_path(fs::temp_directory_path(), ec);
+    fs::remove_all(folder_);
+  }
+
+  void WriteSetup(const std::string& bytes) { std::ofstream(folder_ / "MASTOV.SUF", std::ios::binary) << bytes; }
+  std::string ReadSetup() {
+    std::string s;
+    plat::ReadWholeFile(folder_ / "MASTOV.SUF", s);
+    return s;
+  }
+  // Platform, context and application with the options set so far.
+  TestMastovApp& MakeApp(engine::StartOptions start = {}) {
+    app_.reset();
+    ctx_.reset();
+    platform_.reset();
+    log_ = EngineLog{};
+    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
+    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Mastov());
+    app_ = std::make_unique<TestMastovApp>(*ctx_, folder_, log_, cfg_, fake_script_, start);
+    return *app_;
+  }
+  // Hands the waiting messages to the main window.
+  void Pump() {
+    plat::Message m;
+    while (platform_->TakeMessage(m))
+      if (app_->mainWindow() && m.kind != plat::MsgKind::kQuit) app_->mainWindow()->HandleMessage(m);
+  }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> out;
+    for (const plat::BoxRecord& b : platform_->boxes()) out.push_back(b.text_cp932);
+    return out;
+  }
+
+  fs::path folder_;
+  plat::HeadlessOptions options_;
+  FakeConfig cfg_;
+  bool fake_script_ = true;
+  EngineLog log_;
+  std::unique_ptr<plat::HeadlessPlatform> platform_;
+  std::unique_ptr<engine::EngineContext> ctx_;
+  std::unique_ptr<TestMastovApp> app_;
+};
+
+}  // namespace branch2::testing
