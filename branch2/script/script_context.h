@@ -80,7 +80,7 @@ class CScriptContext : public engine::ScriptContextBase {
   // clears the input bytes.
   bool ClickDetected();
   // Forgets what was pressed so far: the input bytes cleared.
-  void ClearInputState();
+  void ClearInputState() override;
   // The cancel request, the main window's game-input byte and its quick-save
   // permission cleared; the wait ended.
   void EndClickWait();
