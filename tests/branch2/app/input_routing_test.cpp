@@ -141,6 +141,63 @@ TEST_F(MastovInputTest, TheRightClickSlidesTheWindowsOrOpensTheSystemMenu) {
   }
 }
 
+TEST_F(MastovInputTest, TheClickEndsTheVoiceAndMovieWaitsWithTheVoicePlayingOn) {
+  struct Row {
+    const char* what;
+    bool voice_playing;
+    uint8_t voice_state;
+    bool movie;
+    const char* replay;  // the replay name against the voice "V001"
+    bool wait_ends;
+  } rows[] = {
+      {"the voice waited for", true, 2, false, "", true},
+      {"a voice not waited for", true, 1, false, "", false},
+      {"a replay of another voice", true, 2, false, "V002", false},
+      {"a movie", false, 0, true, "", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    RecordingWindow& w = Window();
+    Pump();
+    Layers().windows_state = 1;
+    app_->fakes->fakes_.sound->fake_manager().playing[32] = r.voice_playing;
+    if (r.movie) app_->fakes->fakes_.movie->state = 1;
+    CScriptContext& s = Script();
+    std::snprintf(s.m_voiceName, sizeof s.m_voiceName, "%s", "V001");
+    std::snprintf(s.m_replayVoiceName, sizeof s.m_replayVoiceName, "%s", r.replay);
+    s.SetVoiceState(r.voice_state);
+    s.m_state = 243;
+    log_ = EngineLog{};
+    platform_->input().SetLive(plat::kVkLButton, true);
+    Send(w, {Button(K::kButtonDown, plat::kVkLButton, 100, 100)});
+    platform_->input().SetLive(plat::kVkLButton, false);
+    Send(w, {Button(K::kButtonUp, plat::kVkLButton, 100, 100)});
+    EXPECT_EQ(s.m_state == kStateReady, r.wait_ends);
+    EXPECT_FALSE(log_.Has("sound stop 32")) << "the voice plays on";
+    EXPECT_EQ(log_.Has("movie stop"), r.movie);
+    if (r.movie) EXPECT_EQ(w.m_displaySwitch, 0);
+    if (r.voice_playing && r.wait_ends) EXPECT_EQ(s.GetVoiceState(), 0);
+    app_->ExitInstance();
+  }
+}
+
+TEST_F(MastovInputTest, EnterIsRecordedAndItsPressEndsAClickAreaWait) {
+  RecordingWindow& w = Window();
+  Pump();
+  Layers().windows_state = 1;
+  engine::CKeyboardState& k = *ctx_->keyboard;
+  if (w.clickAreas()) w.clickAreas()->m_areaWaitMode = 1;
+  platform_->input().SetLive(plat::kVkReturn, true);
+  Send(w, {Key(K::kKeyDown, plat::kVkReturn)});
+  EXPECT_TRUE(k.IsDown(plat::kVkReturn));
+  if (w.clickAreas()) EXPECT_EQ(w.clickAreas()->m_areaWaitMode, 0) << "ended as a click at (0, 0)";
+  platform_->input().SetLive(plat::kVkReturn, false);
+  Send(w, {Key(K::kKeyUp, plat::kVkReturn)});
+  EXPECT_TRUE(k.IsUp(plat::kVkReturn));
+  EXPECT_FALSE(k.IsDown(plat::kVkLButton)) << "the stand-in press took no button";
+  app_->ExitInstance();
+}
+
 TEST_F(MastovInputTest, TheCloseRequestWhileAMoviePlaysClosesWithoutTheQuestion) {
   RecordingWindow& w = Window();
   app_->fakes->fakes_.movie->state = 1;
