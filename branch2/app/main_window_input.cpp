@@ -266,9 +266,8 @@ void CMainWnd::OnRButtonDown(uint32_t flags, plat::Point point) {
     if (m_layers && m_layers->IsAnyMessageWindowBusy()) {
       PostCommand(kCmdHideWindows);
     } else {
-      // The system menu screen comes with the screens' item.
+      // The system menu screen comes with the screens' item: counted until then.
       ++m_systemMenuRequests;
-      if (m_screens) m_screens->OpenOptions();
     }
   }
   if (scroll) m_layers->OnScrollClick();
