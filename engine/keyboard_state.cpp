@@ -30,6 +30,14 @@ void CKeyboardState::ClearDownAndUp() {
   m_up.fill(0);
 }
 
+void CKeyboardState::Poll() {
+  for (uint8_t vk : {uint8_t{plat::kVkLButton}, uint8_t{plat::kVkRButton}}) {
+    if (!Test(m_down, vk) || LiveHeld(vk)) continue;
+    Clear(m_down, vk);
+    Set(m_up, vk);
+  }
+}
+
 bool CKeyboardState::LiveHeld(uint8_t vk) { return live_ && live_->AsyncKeyHeld(vk); }
 
 bool CKeyboardState::IsSkipRequested() {

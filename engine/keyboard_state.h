@@ -28,6 +28,10 @@ class CKeyboardState {
   void ClearDownAndUp();
   // Ctrl or Shift held skips every time; a click or Enter skips once per press.
   bool IsSkipRequested();
+  // A left or right button recorded as down whose live button is up now (let
+  // go where no release reached the window) moves to the up set. The
+  // primary button is always the left one.
+  void Poll();
 
   bool IsDown(uint32_t vk) const { return Test(m_down, vk); }
   bool IsUp(uint32_t vk) const { return Test(m_up, vk); }

@@ -91,6 +91,12 @@ class IMessageWindowService : public IScenarioNotice {
   virtual void CancelAllMessageWindowWaits() {}
   virtual void RefreshMessageWindowFaces() {}
   virtual bool IsAnyMessageWindowSliding() { return false; }
+  // The narrow busy answer (Ctrl's held skip and the right click ask it): a
+  // window is shown and typing, or a choice takes input.
+  virtual bool IsAnyMessageWindowBusy() { return false; }
+  // Window 0's broad busy answer (the backlog opener asks it): shown and
+  // active with a text or a choice in it.
+  virtual bool IsMessageWindowBusy() { return false; }
   // Screen coordinates.
   virtual void MessageWindowsLButtonDown(uint32_t flags, int32_t x, int32_t y) {}
   virtual void MessageWindowsLButtonUp(uint32_t flags, int32_t x, int32_t y) {}

@@ -13,4 +13,10 @@ constexpr uint32_t kMsgMovieEvent = 0x713;
 // The script asked for a screen image; the main window holds the request.
 constexpr uint32_t kMsgScreenImage = 0x592;
 
+// The CD device's play notification (its code in wparam: 1 a successful end).
+constexpr uint32_t kMsgMciNotify = 0x3B9;
+constexpr uint32_t kMciNotifySuccessful = 1;
+// The CD-audio player's fade-out has ended: its device closes.
+constexpr uint32_t kMsgCdFadeOutDone = 0x510;
+
 }  // namespace engine

@@ -48,7 +48,8 @@ class CMoviePlayer : public IMoviePlayer {
 
   void LogCreateError(const std::string& reason);
   void LogRenderError(int32_t result);
-  void LogEvent(int32_t code, int32_t result);
+  // An event code drained from the movie, as a debug line.
+  virtual void LogEvent(int32_t code, int32_t result);
   // The debug lines written so far (they also go to standard error when
   // VN_DEBUG_OUTPUT is set).
   const std::vector<std::string>& debug_lines() const { return debug_; }
@@ -63,9 +64,10 @@ class CMoviePlayer : public IMoviePlayer {
 
   static constexpr uint32_t kNotifyMessage = 0x713;
 
- private:
+ protected:
   void Debug(std::string line);
 
+ private:
   EngineContext& ctx_;
   std::vector<std::string> debug_;
   static bool s_stopping;

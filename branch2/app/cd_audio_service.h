@@ -16,6 +16,8 @@ class ICdAudioService {
   virtual void Resume() = 0;
   virtual bool IsDeviceOpen() const = 0;
   virtual void CloseDevice() = 0;
+  // The device reported a successful end of play.
+  virtual void OnPlayNotify() {}
 };
 
 // A player without tracks: nothing plays, nothing fades.

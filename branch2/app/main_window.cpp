@@ -179,22 +179,7 @@ void CMainWnd::OnDestroy() {
 
 void CMainWnd::HandleMessage(const plat::Message& m) {
   using K = plat::MsgKind;
-  switch (m.kind) {
-    case K::kClose:
-      // The quit question comes with the main window's input handling; until
-      // then the close request closes at once.
-      m_quitting = 1;
-      DestroyWindow();
-      return;
-    case K::kCommand:
-      if (m.code == kCmdWindowMode) {
-        SwitchWindowMode();
-        return;
-      }
-      break;
-    default:
-      break;
-  }
+  if (RouteMastovInput(m)) return;
   // The shared activation, size and pause handling; the CD audio pauses and
   // resumes with the rest of the media, the frame timer with the program.
   const uint8_t resumed = m_mediaResumed;

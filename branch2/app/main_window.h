@@ -55,6 +55,43 @@ class CMainWnd : public engine::CMainWnd {
   void Repaint(const plat::Rect* area, bool erase);
   bool IsForeground() const { return IsActiveWindow(); }
   void SetGameInputActive(bool on) { m_gameInputActive = on ? 1 : 0; }
+  // The game-input-active byte is the script's right-button switch.
+  void SetRightButtonActive(bool on) override {
+    engine::CMainWnd::SetRightButtonActive(on);
+    SetGameInputActive(on);
+  }
+
+  // --- Input (branch2/app/main_window_input.cpp) ---------------------------
+  // The keys, buttons, wheel, commands and close requests; false for the
+  // messages the shared handling takes.
+  bool RouteMastovInput(const plat::Message& m);
+  void OnKeyDown(uint32_t vk, uint32_t repeat);
+  void OnKeyUp(uint32_t vk, uint32_t repeat);
+  void OnLButtonDown(uint32_t flags, plat::Point point);
+  void OnLButtonUp(uint32_t flags, plat::Point point);
+  void OnRButtonDown(uint32_t flags, plat::Point point);
+  void OnRButtonUp(uint32_t flags, plat::Point point);
+  void OnMButtonDown(uint32_t flags, plat::Point point);
+  void OnMButtonUp(uint32_t flags, plat::Point point);
+  void OnMouseMove(uint32_t flags, plat::Point point);
+  void OnMouseWheel(uint32_t flags, int32_t delta, plat::Point point);
+  // "ゲームを終了しますか？" on the confirmation screen in mode (3, 1) while
+  // no movie plays; else (or when it cannot open) the quit is confirmed and
+  // the window closes.
+  void OnClose();
+  void OnMastovCommand(uint32_t command);
+  // Command 2002: the message windows slide out (state 1) or in.
+  void OnHideWindows();
+  // The skip operation: 0 a message skip, 1 the held skip, -1 its end.
+  void ToggleSkipMode(int32_t n) override;
+  // Ends the voice, sound-effect and movie waits a click ends.
+  void OnClickHandler();
+  // Page Up, Home, the wheel and 32812: the backlog while window 0 is busy.
+  void OpenBacklogByKey();
+
+  // Requests of screens that come with their own items (counted until then).
+  uint32_t m_backlogRequests = 0;
+  uint32_t m_systemMenuRequests = 0;
 
   // The second branch's data sets (null before they are made).
   CPlainSet* musicSet() { return m_musicSet.get(); }
@@ -62,6 +99,7 @@ class CMainWnd : public engine::CMainWnd {
   CPlainSet* voiceSet() { return m_voiceSet.get(); }
   CPlainSet* dataSet() { return m_dataSet.get(); }
   ICdAudioService* cdAudio() { return m_cdAudio.get(); }
+  engine::CClickAreas* clickAreas() { return m_clickAreas.get(); }
 
   // IScriptHost: the sets by kind, sounds from the second branch's sets.
   engine::IDataSet* ArchiveSetOf(engine::ArchiveKind kind) override;

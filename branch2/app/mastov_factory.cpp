@@ -1,5 +1,6 @@
 // MASTOV's engine objects.
 #include "branch2/app/mastov_factory.h"
+#include "branch2/media/movie_player.h"
 
 #include "branch2/script/script_context.h"
 #include "engine/engine_context.h"
@@ -20,7 +21,7 @@ MastovFactory::MastovFactory(engine::EngineContext& ctx) : ctx_(ctx) {}
 MastovFactory::~MastovFactory() = default;
 
 std::unique_ptr<engine::IMoviePlayer> MastovFactory::CreateMoviePlayer(plat::Window& window) {
-  return std::make_unique<engine::CMoviePlayer>(ctx_, window);
+  return std::make_unique<CMoviePlayer>(ctx_, window);
 }
 
 std::unique_ptr<engine::IMixerVolume> MastovFactory::CreateMixer() {

@@ -27,7 +27,7 @@ constexpr Codes kIgnored = {{34, 36},   {100, 100}, {102, 104}, {135, 135}, {161
                             {188, 188}, {191, 191}, {208, 212}, {224, 228}, {231, 232}, {242, 242}, {253, 253}};
 // Own codes whose commands come with later work on the branch: stand-ins that count their runs.
 constexpr Codes kStandIns = {{38, 38},   {72, 72},   {84, 85},   {96, 96},   {99, 99},   {112, 117},
-                             {120, 124}, {127, 127}, {141, 141}, {144, 146}, {159, 159}, {166, 166},
+                             {120, 124}, {127, 127}, {144, 146}, {159, 159}, {166, 166},
                              {180, 180}, {190, 190}, {233, 235}, {249, 249}};
 
 template <typename F>
@@ -55,6 +55,7 @@ const engine::OpcodeTable& MastovOpcodeTable() {
     ForEach(kIgnored, [&](uint8_t op) { t.Set(op, IgnoredCommand); });
     ForEach(kStandIns, [&](uint8_t op) { t.Set(op, StandInCommand, op); });
     branch2::AddControlCommands(t);
+    branch2::AddClickWaitCommands(t);
     branch2::AddSystemCommands(t);
     return t;
   }();

@@ -124,6 +124,11 @@ uint32_t CScriptContext::ResumeWait(uint32_t now) {
       return 1;
     case kStateReady:
       return 1;
+    case kStateMessageClick:
+    case kStateAutoWithVoice:
+    case kStateAuto:
+    case kStateClick:
+      return ClickWaitStep() ? 1 : 0;
     default:
       return 0;
   }

@@ -74,6 +74,26 @@ class CScriptContext : public engine::ScriptContextBase {
   // any other (3 among them) the data.
   engine::ArchiveKind ReopenKindOf(uint8_t code) const override;
 
+  // --- Input and the click waits -------------------------------------------
+  // A click: the left button or Enter pressed and released since the wait
+  // looked first (an Enter pressed with Alt held never counts). A click
+  // clears the input bytes.
+  bool ClickDetected();
+  // Forgets what was pressed so far: the input bytes cleared.
+  void ClearInputState() override;
+  // The cancel request, the main window's game-input byte and its quick-save
+  // permission cleared; the wait ended.
+  void EndClickWait();
+  // The automatic-reading deadline from now: 10 x the speed (the save
+  // header's) x half the message window's columns (at least 20).
+  void StartAutoDeadline();
+  // The cursor set's default shape n.
+  void SetWaitCursor(uint32_t n);
+  // True when the voice or the replay name is empty, or both are the same.
+  bool IsSameVoice() const;
+  // The resumption of states -13 to -10; true when the wait ended.
+  bool ClickWaitStep();
+
   // --- Fields of the second branch's own commands ------------------------
   // The script timer (ops 250-252) and the timed wait (ops 241, 251), whose
   // end is the core's m_waitUntil.
@@ -90,6 +110,8 @@ class CScriptContext : public engine::ScriptContextBase {
   uint8_t m_setting16 = 0;
   // Op 141's value.
   int32_t m_waitParameter = 0;
+  // Message-window byte M1 (every message wait sets it).
+  uint8_t m_messageByteM1 = 1;
   // The click detection's input bytes: the left button pressed, Enter's state.
   uint8_t m_leftPressed = 0;
   uint16_t m_enterState = 0;
@@ -106,6 +128,12 @@ class CScriptContext : public engine::ScriptContextBase {
   // failure for the debug form; nothing for an unknown tag.
   bool OpensScenariosQuietly() const override { return true; }
   void ReportLoadFailure(engine::ScenarioLoadFailure why, std::string_view name) override;
+
+ private:
+  bool MessageClickStep();
+  bool AutoReadingStep();
+  // Whether the left bit of the keyboard state's down set is on.
+  static bool LeftBitDown();
 };
 
 // The script context an opcode handler runs on, when it is the second

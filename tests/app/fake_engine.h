@@ -228,6 +228,8 @@ class FakeLayers : public ILayerManager, public Logged {
   bool RunGsf(uint32_t) override { return true; }
   void UpdateMessageWindows() override { ++typed; }
   bool IsMessageWindowWaitingForClick() override { return false; }
+  bool IsAnyMessageWindowBusy() override { return busy_any; }
+  bool IsMessageWindowBusy() override { return busy_window0; }
   uint32_t IdleDue(uint32_t game_clock) override {
     due_asked_at = game_clock;
     return due;
@@ -241,6 +243,8 @@ class FakeLayers : public ILayerManager, public Logged {
   uint32_t colour = 0x123456;
   int32_t windows_state = 0;
   uint32_t visible_count = 0;
+  bool busy_any = false;
+  bool busy_window0 = false;
 
  private:
   bool init_;
