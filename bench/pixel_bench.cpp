@@ -228,6 +228,22 @@ void RuleStep(benchmark::State& state, const PixelKernels* k) {
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 
+// One frame of the cross-fade: half of the pixels of every row, the two
+// parities in turn.
+void CrossFadeFrame(benchmark::State& state, const PixelKernels* k) {
+  auto fresh = Pattern(kFrameBytes, 17), old = Pattern(kFrameBytes, 18);
+  std::vector<uint8_t> dst(kFrameBytes);
+  uint32_t a = 0;
+  for (auto _ : state) {
+    a = (a + 1) & 255;
+    for (int y = 0; y < kH; ++y)
+      k->cross_fade_checker(dst.data() + y * kW * 4, fresh.data() + y * kW * 4, old.data() + y * kW * 4, kW,
+                            (y + a) & 1, a);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
 const char* LevelName(engine::SimdLevel l) {
   switch (l) {
     case engine::SimdLevel::kPlain: return "plain";
@@ -248,7 +264,8 @@ int Register() {
                                                 {"dissolve_bands_frame", DissolveBandsFrame},
                                                 {"dissolve_band_rows_frame", DissolveBandRowsFrame},
                                                 {"mosaic_2x2_frame", MosaicFrame},
-                                                {"rule_step", RuleStep}};
+                                                {"rule_step", RuleStep},
+                                                {"cross_fade_frame", CrossFadeFrame}};
   for (auto [name, fn] : kernels)
     for (auto level : {engine::SimdLevel::kPlain, engine::SimdLevel::kSse2, engine::SimdLevel::kAvx2}) {
       const PixelKernels* k = engine::KernelsFor(level);

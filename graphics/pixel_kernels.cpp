@@ -110,6 +110,15 @@ void RuleStep(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, const uint
   }
 }
 
+void CrossFadeChecker(uint8_t* row, const uint8_t* fresh, const uint8_t* old, int32_t width, int32_t first,
+                      uint32_t a) {
+  for (int32_t x = first; x < width; x += 2)
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t o = old[x * 4 + c];
+      row[x * 4 + c] = static_cast<uint8_t>(o - Div255(o * a) + Div255(fresh[x * 4 + c] * a));
+    }
+}
+
 void MaskedBlit(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
                      const uint8_t* mask, ptrdiff_t mask_stride, int32_t bit0, int32_t w, int32_t h) {
   for (int32_t y = 0; y < h; ++y) {
@@ -171,7 +180,7 @@ namespace {
 
 const PixelKernels kPlain = {SimdLevel::kPlain,   plain::BlendAlpha,    plain::BlendWeighted, plain::CopyGrid,
                              plain::CopyBandColumns,
-                             plain::RuleStep,     plain::MaskedBlit,
+                             plain::RuleStep,     plain::CrossFadeChecker, plain::MaskedBlit,
                              plain::Fill,         plain::StretchRow,    plain::StretchColumn,
                              plain::RepeatPixel,  plain::CopyBack};
 

@@ -102,6 +102,14 @@ struct PixelKernels {
   void (*rule_step)(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, const uint8_t* mask,
                     const uint32_t* weights, int32_t n);
 
+  // One row of a cross-fade frame over a checkerboard: every pixel x < width
+  // with x % 2 == first (first 0 or 1) gets blue, green, red := o - o * a / 255
+  // + f * a / 255 (each quotient rounded down, a at most 255) from its fresh
+  // byte f and old byte o; its fourth byte and the other pixels are left.
+  // `fresh` and `old` are rows of 32-bit pixels whose fourth bytes are unused.
+  void (*cross_fade_checker)(uint8_t* row, const uint8_t* fresh, const uint8_t* old, int32_t width, int32_t first,
+                             uint32_t a);
+
   // The transparent draw of a mask-mode picture: dst := (dst AND m) OR src,
   // m all ones where the source mask bit is 1 (transparent) and zero where it
   // is 0. The mask bit of pixel i of a row is bit `mask_bit0 + i` of the mask

@@ -202,6 +202,33 @@ VN_AVX2 void RuleStep(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, co
   if (i < n) plain::RuleStep(dst + i * 4, fresh + i * 4, old + i * 4, mask + i, weights, n - i);
 }
 
+// floor(v * a / 255) and the cross-fade bytes, as in the SSE2 form.
+VN_AVX2 inline __m256i Div255Times(__m256i v, __m256i a) {
+  const __m256i x = _mm256_mullo_epi16(v, a);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+VN_AVX2 inline __m256i CrossFade16(__m256i f, __m256i o, __m256i a) {
+  return _mm256_add_epi16(_mm256_sub_epi16(o, Div255Times(o, a)), Div255Times(f, a));
+}
+
+// Eight pixels a step; the unpacks and the pack work inside each 128-bit
+// half, so the pixels come back in their places.
+VN_AVX2 void CrossFadeChecker(uint8_t* row, const uint8_t* fresh, const uint8_t* old, int32_t width, int32_t first,
+                              uint32_t a) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i av = _mm256_set1_epi16(static_cast<short>(a));
+  const __m256i keep = first == 0 ? _mm256_set1_epi64x(0x00FFFFFF) : _mm256_set1_epi64x(int64_t{0x00FFFFFF} << 32);
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m256i f = Load(fresh + x * 4), o = Load(old + x * 4);
+    const __m256i lo = CrossFade16(_mm256_unpacklo_epi8(f, zero), _mm256_unpacklo_epi8(o, zero), av);
+    const __m256i hi = CrossFade16(_mm256_unpackhi_epi8(f, zero), _mm256_unpackhi_epi8(o, zero), av);
+    const __m256i v = _mm256_packus_epi16(lo, hi);
+    Store(row + x * 4, _mm256_or_si256(_mm256_and_si256(keep, v), _mm256_andnot_si256(keep, Load(row + x * 4))));
+  }
+  if (x < width) plain::CrossFadeChecker(row + x * 4, fresh + x * 4, old + x * 4, width - x, first, a);
+}
+
 VN_AVX2 void RepeatPixel(uint8_t* dst, int32_t n) {
   uint32_t px;
   std::memcpy(&px, dst - 4, 4);
@@ -232,6 +259,7 @@ const PixelKernels& Avx2KernelTable() {
     k.blend_alpha = BlendAlpha;
     k.blend_weighted = BlendWeighted;
     k.rule_step = RuleStep;
+    k.cross_fade_checker = CrossFadeChecker;
     k.masked_blit = MaskedBlit;
     k.fill = Fill;
     k.stretch_column = StretchColumn;

@@ -17,6 +17,10 @@ void CopyBandColumns(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptr
                      int32_t n, int32_t h);
 void RuleStep(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, const uint8_t* mask, const uint32_t* weights,
               int32_t n);
+void CrossFadeChecker(uint8_t* row, const uint8_t* fresh, const uint8_t* old, int32_t width, int32_t first,
+                      uint32_t a);
+// floor(x / 255) for 0 <= x <= 255 * 255, without a division.
+inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 void MaskedBlit(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, const uint8_t* mask,
                 ptrdiff_t mask_stride, int32_t bit0, int32_t w, int32_t h);
 void Fill(uint8_t* dst, ptrdiff_t dst_stride, uint32_t pixel, int32_t w, int32_t h);

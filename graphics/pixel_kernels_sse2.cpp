@@ -167,6 +167,35 @@ void RuleStep(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, const uint
   if (i < n) plain::RuleStep(dst + i * 4, fresh + i * 4, old + i * 4, mask + i, weights, n - i);
 }
 
+// floor(v * a / 255) on 8 lanes of 16 bits (v, a at most 255): with x = v * a,
+// (x + 1 + (x >> 8)) >> 8, which stays within 16 unsigned bits.
+inline __m128i Div255Times(__m128i v, __m128i a) {
+  const __m128i x = _mm_mullo_epi16(v, a);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+inline __m128i CrossFade16(__m128i f, __m128i o, __m128i a) {
+  return _mm_add_epi16(_mm_sub_epi16(o, Div255Times(o, a)), Div255Times(f, a));
+}
+
+// Four pixels a step, all computed and merged through a mask of the
+// checkerboard's pixels (their first three bytes).
+void CrossFadeChecker(uint8_t* row, const uint8_t* fresh, const uint8_t* old, int32_t width, int32_t first,
+                      uint32_t a) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i av = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i keep =
+      first == 0 ? _mm_setr_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0) : _mm_setr_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i f = Load(fresh + x * 4), o = Load(old + x * 4);
+    const __m128i lo = CrossFade16(_mm_unpacklo_epi8(f, zero), _mm_unpacklo_epi8(o, zero), av);
+    const __m128i hi = CrossFade16(_mm_unpackhi_epi8(f, zero), _mm_unpackhi_epi8(o, zero), av);
+    const __m128i v = _mm_packus_epi16(lo, hi);
+    Store(row + x * 4, _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, Load(row + x * 4))));
+  }
+  if (x < width) plain::CrossFadeChecker(row + x * 4, fresh + x * 4, old + x * 4, width - x, first, a);
+}
+
 // Eight mask bits from bit position p of a row whose bits p .. p + 7 exist.
 inline unsigned MaskByte(const uint8_t* row, int32_t p) {
   int sh = p & 7;
@@ -276,7 +305,7 @@ void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
 const PixelKernels& Sse2KernelTable() {
   static const PixelKernels table = {SimdLevel::kSse2, BlendAlpha,    BlendWeighted, CopyGrid,
                                      plain::CopyBandColumns,
-                                     RuleStep,         MaskedBlit,    Fill,          StretchRow,
+                                     RuleStep,         CrossFadeChecker, MaskedBlit,    Fill,          StretchRow,
                                      StretchColumn,    RepeatPixel,   CopyBack};
   return table;
 }

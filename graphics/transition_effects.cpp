@@ -478,9 +478,12 @@ bool CLayerManager::RunCrossFade(uint32_t duration, const plat::Rect& window_rec
     ShowEngineMessage(Sjis(kWorkFailed), plat::kBoxOk | plat::kBoxIconExclamation);
     return false;
   }
+  // Both pictures as whole 32-bit pixels, so a frame's rows go through the
+  // pixel kernels in vector steps.
+  const size_t row_bytes = static_cast<size_t>(t.width) * 4;
   const size_t pixels = static_cast<size_t>(t.width) * t.height;
-  std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[pixels * 3]);
-  std::unique_ptr<uint8_t[]> old(new (std::nothrow) uint8_t[pixels * 3]);
+  AlignedBuffer fresh = AllocatePixels(pixels * 4, false);
+  AlignedBuffer old = AllocatePixels(pixels * 4, false);
   if (!fresh || !old) {
     ShowEngineMessage(Sjis(kBufferFailed), plat::kBoxOk | plat::kBoxIconExclamation);
     return false;
@@ -490,8 +493,7 @@ bool CLayerManager::RunCrossFade(uint32_t duration, const plat::Rect& window_rec
   auto store = [&](uint8_t* out) {
     if (message_windows && m_messageWindows) m_messageWindows->DrawAll(*work, plat::Point{0, 0}, window_rect);
     PixelPlane p = work->ColorPlane();
-    for (int32_t y = 0; y < t.height; ++y)
-      for (int32_t x = 0; x < t.width; ++x, out += 3) std::memcpy(out, p.At32(x, y), 3);
+    for (int32_t y = 0; y < t.height; ++y, out += row_bytes) std::memcpy(out, p.Row(y), row_bytes);
   };
   work->Blit(plat::Point{0, 0}, *t.source, t.src);
   store(fresh.get());
@@ -504,7 +506,7 @@ bool CLayerManager::RunCrossFade(uint32_t duration, const plat::Rect& window_rec
   const uint32_t start = ClockNow();
   uint32_t previous = 0;
   int parity = 0;
-  std::array<uint8_t, 256> t1, t2;
+  const PixelKernels& k = EffectKernels();
   PixelPlane fp = frame->ColorPlane();
   for (;;) {
     const uint64_t elapsed = static_cast<uint32_t>(PollClock() - start);
@@ -514,18 +516,10 @@ bool CLayerManager::RunCrossFade(uint32_t duration, const plat::Rect& window_rec
       if (a == previous) continue;
     }
     previous = a;
-    for (uint32_t i = 0; i < 256; ++i) {
-      t1[i] = static_cast<uint8_t>(i * a / 255);
-      t2[i] = static_cast<uint8_t>(i - t1[i]);
-    }
     for (int32_t y = 0; y < t.height; ++y) {
       // Parity 0: the odd pixels of even rows and the even pixels of odd rows.
       const int32_t first = (y + 1 + parity) & 1;
-      uint8_t* row = fp.Row(y);
-      const uint8_t* n = fresh.get() + static_cast<size_t>(y) * t.width * 3;
-      const uint8_t* o = old.get() + static_cast<size_t>(y) * t.width * 3;
-      for (int32_t x = first; x < t.width; x += 2)
-        for (int c = 0; c < 3; ++c) row[x * 4 + c] = static_cast<uint8_t>(t2[o[x * 3 + c]] + t1[n[x * 3 + c]]);
+      k.cross_fade_checker(fp.Row(y), fresh.get() + y * row_bytes, old.get() + y * row_bytes, t.width, first, a);
     }
     parity ^= 1;
     PresentSurface(*frame, whole, plat::Point{window_rect.left, window_rect.top});

@@ -1,5 +1,7 @@
 #include "graphics/pixel_kernels.h"
 
+#include "graphics/pixel_kernels_plain.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -280,6 +282,49 @@ TEST(PixelKernels, RuleStepAnyWeightsEqualPlain) {
         PlainKernels().rule_step(w.data(), fresh.data(), old.data(), mask.data(), weights, n);
         k->rule_step(g.data(), fresh.data(), old.data(), mask.data(), weights, n);
         ASSERT_EQ(g, w) << "level " << int(k->level) << " round " << round << " n=" << n;
+      }
+  }
+}
+
+// The division-free quotient by 255 the cross-fade kernels use, over every
+// product of two bytes and beyond.
+TEST(PixelKernels, Div255EqualsTheQuotientForEveryProductOfTwoBytes) {
+  for (uint32_t x = 0; x <= 255u * 255u; ++x) ASSERT_EQ(plain::Div255(x), x / 255) << x;
+}
+
+// The cross-fade row against the table loop it replaces: every weight a,
+// both checkerboard parities, odd and even widths around each vector step;
+// the fourth bytes and the other parity's pixels keep their values.
+TEST(PixelKernels, CrossFadeCheckerEqualsTheTableLoop) {
+  Lcg r;
+  constexpr int kMax = 67;
+  auto fresh = r.Bytes(kMax * 4), old = r.Bytes(kMax * 4), before = r.Bytes(kMax * 4);
+  for (int i = 0; i < 8; ++i) {  // the extremes of both pictures
+    fresh[i] = 255;
+    old[i + 8] = 255;
+    fresh[i + 16] = 0;
+    old[i + 24] = 0;
+  }
+  std::vector<const PixelKernels*> tables = SimdTables();
+  tables.insert(tables.begin(), &PlainKernels());
+  for (uint32_t a = 0; a < 256; ++a) {
+    std::array<uint8_t, 256> t1, t2;
+    for (uint32_t i = 0; i < 256; ++i) {
+      t1[i] = static_cast<uint8_t>(i * a / 255);
+      t2[i] = static_cast<uint8_t>(i - t1[i]);
+    }
+    for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, kMax - 1, kMax})
+      for (int first : {0, 1}) {
+        std::vector<uint8_t> want = before;
+        for (int x = first; x < width; x += 2)
+          for (int c = 0; c < 3; ++c)
+            want[x * 4 + c] = static_cast<uint8_t>(t2[old[x * 4 + c]] + t1[fresh[x * 4 + c]]);
+        for (const PixelKernels* k : tables) {
+          std::vector<uint8_t> got = before;
+          k->cross_fade_checker(got.data(), fresh.data(), old.data(), width, first, a);
+          ASSERT_EQ(got, want) << "level " << int(k->level) << " a=" << a << " width=" << width
+                               << " first=" << first;
+        }
       }
   }
 }
