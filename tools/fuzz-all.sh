@@ -47,10 +47,10 @@ for t in "${targets[@]}"; do
   rm -rf "${work:?}/$name"
   mkdir -p "$work/$name/found"
   while [ "${#running[@]}" -ge "$jobs" ]; do finish_one; done
-  seeds=()
-  [ -d "$corpus" ] && seeds=("$corpus")
+  start_inputs=()
+  [ -d "$corpus" ] && start_inputs=("$corpus")
   LSAN_OPTIONS="suppressions=$top/tools/lsan.supp" "$t" -max_total_time="$seconds" -print_final_stats=0 \
-    -artifact_prefix="$work/$name/" "$work/$name/found" "${seeds[@]}" >"$work/$name.log" 2>&1 &
+    -artifact_prefix="$work/$name/" "$work/$name/found" "${start_inputs[@]}" >"$work/$name.log" 2>&1 &
   running[$!]=$name
 done
 while [ "${#running[@]}" -gt 0 ]; do finish_one; done
