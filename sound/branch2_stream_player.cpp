@@ -36,10 +36,10 @@ void CStreamPlayer::Stop() {
   quit_ = true;
   notify_event_.Set();
   notifier_.Join();
-  for (int e = 0; e < CStreamCore::kSlots * CStreamCore::kQuarters; ++e) core_.QuarterEvent(e).Set();
+  core_.SetAllQuarterEvents();
   decoder_.Join();
   std::lock_guard<std::mutex> l(core_.mutex());
-  for (int e = 0; e < CStreamCore::kSlots * CStreamCore::kQuarters; ++e) core_.QuarterEvent(e).Reset();
+  core_.ResetAllQuarterEvents();
   notify_event_.Reset();
   core_.Detach();
   started_ = false;
@@ -134,9 +134,9 @@ uint32_t CStreamPlayer::SlotBufferBytes(int slot) {
 }
 
 void CStreamPlayer::DecoderThread() {
-  constexpr int kEvents = CStreamCore::kSlots * CStreamCore::kQuarters;
+  constexpr int kEvents = CStreamCore::kEvents;
   plat::ClockEvent* events[kEvents];
-  for (int e = 0; e < kEvents; ++e) events[e] = &core_.QuarterEvent(e);
+  core_.QuarterEventPointers(events);
   for (;;) {
     int e = plat::WaitAny(clock_, events, kEvents);
     if (quit_ || e < 0) return;

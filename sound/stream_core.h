@@ -132,6 +132,19 @@ class CStreamCore {
   // The event that slot `s` signals as its play cursor leaves quarter `q`.
   plat::ClockEvent& QuarterEvent(int s, int q) { return events_[static_cast<size_t>(kQuarters * s + q)]; }
   plat::ClockEvent& QuarterEvent(int index) { return events_[static_cast<size_t>(index)]; }
+  static constexpr int kEvents = kSlots * kQuarters;
+  // Every quarter event, for a feeder thread's wait on all of them.
+  void QuarterEventPointers(plat::ClockEvent* (&out)[kEvents]) {
+    for (int e = 0; e < kEvents; ++e) out[e] = &events_[static_cast<size_t>(e)];
+  }
+  // Wakes a feeder thread waiting on the quarters (before joining it).
+  void SetAllQuarterEvents() {
+    for (auto& e : events_) e.Set();
+  }
+  // Clears what the wake-up left, so the next start waits again.
+  void ResetAllQuarterEvents() {
+    for (auto& e : events_) e.Reset();
+  }
 
   // Makes the slot's buffer for `format` (`Config::buffer_seconds` long, in
   // four quarters that each signal their event one frame before their end,

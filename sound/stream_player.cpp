@@ -35,10 +35,10 @@ void CStreamPlayer::Close() {
   positioner_.Join();
   fade_event_.Set();
   fader_.Join();
-  for (int e = 0; e < CStreamCore::kSlots * CStreamCore::kQuarters; ++e) core_.QuarterEvent(e).Set();
+  core_.SetAllQuarterEvents();
   feeder_.Join();
   std::lock_guard<std::mutex> l(core_.mutex());
-  for (int e = 0; e < CStreamCore::kSlots * CStreamCore::kQuarters; ++e) core_.QuarterEvent(e).Reset();
+  core_.ResetAllQuarterEvents();
   fade_event_.Reset();
   position_event_.Reset();
   core_.Detach();
@@ -104,9 +104,9 @@ uint32_t CStreamPlayer::GetPositionMs() {
 }
 
 void CStreamPlayer::FeederThread() {
-  constexpr int kEvents = CStreamCore::kSlots * CStreamCore::kQuarters;
+  constexpr int kEvents = CStreamCore::kEvents;
   plat::ClockEvent* events[kEvents];
-  for (int e = 0; e < kEvents; ++e) events[e] = &core_.QuarterEvent(e);
+  core_.QuarterEventPointers(events);
   for (;;) {
     int e = plat::WaitAny(clock_, events, kEvents);
     if (stopping_ || e < 0) return;
