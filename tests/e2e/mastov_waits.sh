@@ -8,7 +8,8 @@
 # automatic reading ends at 1300 ms (speed 13, no text); focus lost for
 # 500 ms in the middle is not counted; a press and release within one pump
 # is still a click; a cancel request (command 32773) before op 141 ends it
-# at once.
+# at once. A second, short run: automatic reading at speed 0 ends at the
+# next idle call.
 source "$(dirname "$0")/lib.sh"
 game="$WORK/game"
 "$GAME_WRITER" waits "$game" || fail "the game writer failed"
@@ -67,9 +68,28 @@ shot() { echo "$1 shot $WORK/at$1.bmp"; shots+=("$1 $2"); }
 "$PROG" --headless --max-ms 20000 --input "$WORK/input.txt" "$game" 2>"$WORK/err.txt"
 expect_status 0 $? "the waits run"
 grep -v '^\[' "$WORK/err.txt" | grep -q . && fail "unexpected output: $(cat "$WORK/err.txt")"
-for s in "${shots[@]}"; do
-  read -r at row <<<"$s"
-  got=$(convert "$WORK/at$at.bmp" -format '%[hex:p{20,20}]' info: 2>/dev/null | cut -c1-6)
-  [ "$got" = "$(colour "$row")" ] || fail "at $at ms the screen shows $got, not row $row's $(colour "$row")"
-done
+check_shots() {
+  for s in "${shots[@]}"; do
+    read -r at row <<<"$s"
+    got=$(convert "$WORK/at$at.bmp" -format '%[hex:p{20,20}]' info: 2>/dev/null | cut -c1-6)
+    [ "$got" = "$(colour "$row")" ] || fail "$1: at $at ms the screen shows $got, not row $row's $(colour "$row")"
+  done
+}
+check_shots "speed 13"
+
+# Speed 0 (the save header's byte 2888): row 5's automatic reading ends at
+# the next idle call, well before its 1300 ms. The same input up to row 4.
+printf '\0' | dd of="$game/MASTOV.SAV" bs=1 seek=2888 conv=notrunc status=none || fail "no save file to change"
+rm -f "$WORK"/at*.bmp
+shots=()
+{
+  sed -n '/keyup control/q;p' "$WORK/input.txt" | grep -v ' shot '
+  echo "4250 keyup control"
+  shot 4300 4
+  shot 4500 5
+} >"$WORK/input0.txt"
+"$PROG" --headless --max-ms 4600 --input "$WORK/input0.txt" "$game" 2>"$WORK/err0.txt"
+expect_status 0 $? "the waits run at speed 0"
+grep -v '^\[' "$WORK/err0.txt" | grep -q . && fail "unexpected output: $(cat "$WORK/err0.txt")"
+check_shots "speed 0"
 finish
