@@ -12,7 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<plat::ScriptedEvent> events;
   std::string error;
   if (!plat::ParseInputScript(text, events, &error) && error.empty()) __builtin_trap();
-  for (const plat::ScriptedEvent& e : events)
-    if (e.type == plat::ScriptedEvent::Type::kShot && e.text.empty()) __builtin_trap();
+  using T = plat::ScriptedEvent::Type;
+  for (const plat::ScriptedEvent& e : events) {
+    if ((e.type == T::kShot || e.type == T::kCursorShot) && e.text.empty()) __builtin_trap();
+    if (e.type == T::kCommand && (e.delta < 1 || e.delta > 0xFFFF)) __builtin_trap();
+  }
   return 0;
 }

@@ -88,6 +88,11 @@ class CMainWnd : public engine::CMainWnd {
   void OnClickHandler();
   // Page Up, Home, the wheel and 32812: the backlog while window 0 is busy.
   void OpenBacklogByKey();
+  // Back to the title (the options screen asks): the cancel request, the
+  // frame animation, the effects 0-31, the cursor override, a playing movie
+  // and the click-area wait ended; window 0 closed with an empty text
+  // shown; the script restarted at "TITLE".
+  void GoToTitle() override;
 
   // Requests of screens that come with their own items (counted until then).
   uint32_t m_backlogRequests = 0;

@@ -128,6 +128,7 @@ void CMainWnd::OnKeyDown(uint32_t vk, uint32_t repeat) {
       OnHideWindows();
       break;
     case plat::kVkReturn:
+      m_enterHeld = 1;
       if (s != 2) {
         // A press at the middle of the window; without a held button the
         // press handler takes none of it.
@@ -162,6 +163,9 @@ void CMainWnd::OnKeyUp(uint32_t vk, uint32_t repeat) {
       if (m_script) m_script->SetShiftHeldSkip(0);
       break;
     case plat::kVkReturn:
+      // A press and release between two looks of a wait still count once.
+      if (m_enterHeld) m_quickPress = 1;
+      m_enterHeld = 0;
       if (GetMessageWindowsState() == 2) OnHideWindows();
       m_keyClick = 1;
       OnLButtonUp(0, plat::Point{-1, -1});
@@ -185,6 +189,7 @@ void CMainWnd::OnLButtonDown(uint32_t flags, plat::Point point) {
   // not, unless the button is held too); the primary button is the left one.
   if (!ctx_.platform->AsyncKeyHeld(plat::kVkLButton)) return;
   if (ctx_.keyboard) ctx_.keyboard->KeyDown(plat::kVkLButton);
+  m_buttonDown[0] = 1;
   if (IsSystemScreenOpen()) {
     m_screens->OnLButtonDown(flags, &point);
     return;
@@ -202,6 +207,10 @@ void CMainWnd::OnLButtonDown(uint32_t flags, plat::Point point) {
 
 void CMainWnd::OnLButtonUp(uint32_t flags, plat::Point point) {
   if (ctx_.keyboard) ctx_.keyboard->KeyUp(plat::kVkLButton);
+  if (!m_keyClick) {
+    if (m_buttonDown[0]) m_quickPress = 1;
+    m_buttonDown[0] = 0;
+  }
   if (IsSystemScreenOpen()) {
     m_screens->OnLButtonUp(flags, &point);
     return;
@@ -402,6 +411,26 @@ void CMainWnd::ToggleSkipMode(int32_t n) {
   } else {
     m_script->SetCtrlHeldSkip(0);
   }
+}
+
+void CMainWnd::GoToTitle() {
+  if (m_script) m_script->ClearCancelRequest();
+  if (m_layers) m_layers->StopAnimation();
+  if (engine::ISoundManager* sm = sound()) {
+    for (int32_t c = 0; c < kVoiceChannel; ++c) sm->StopChannel(c, false);
+    if (m_cursorSet) m_cursorSet->ClearOverrideCursor();
+  }
+  // As the click handler stops it, without a wait to end: the script starts over.
+  if (m_movie && m_movie->State() == 1) {
+    m_displaySwitch = 0;
+    EndMovie(false);
+  }
+  if (m_clickAreas) m_clickAreas->m_areaWaitMode = 0;
+  if (m_layers) {
+    m_layers->CloseMessageWindow(0);
+    m_layers->ShowMessageText(0, nullptr, 0);
+  }
+  if (m_script) m_script->StartScenario("TITLE");
 }
 
 void CMainWnd::OpenBacklogByKey() {

@@ -97,6 +97,12 @@ bool CScriptContext::LeftBitDown() {
   return k && k->IsDown(plat::kVkLButton);
 }
 
+bool CScriptContext::HoldGate() {
+  // The button that started the wait is no quick press when it is let go.
+  if (m_links.host) m_links.host->ClearInputBytes();
+  return false;
+}
+
 bool CScriptContext::ClickDetected() {
   engine::CKeyboardState* k = Keyboard();
   const bool left = k && k->IsDown(plat::kVkLButton);
@@ -112,6 +118,10 @@ bool CScriptContext::ClickDetected() {
   }
   if (!m_leftPressed && left) m_leftPressed = 1;
   else if (m_leftPressed && !left) click = true;
+  // A press let go before this look (both in one message pump) is still a
+  // click; taken on every look so that a release seen above is not counted twice.
+  engine::IScriptHost* host = m_links.host;
+  if (host && host->TakeQuickPress() && !left && !enter) click = true;
   if (click) {
     m_leftPressed = 0;
     m_enterState = 0;
@@ -121,9 +131,11 @@ bool CScriptContext::ClickDetected() {
 
 void CScriptContext::ClearInputState() {
   // The live state has no "pressed since the last look" bits to drop: what
-  // is pending is only the input bytes.
+  // is pending is the input bytes and the window's quick-press latch (a
+  // button held when the wait begins is no quick press when let go).
   m_leftPressed = 0;
   m_enterState = 0;
+  if (m_links.host) m_links.host->ClearInputBytes();
 }
 
 void CScriptContext::EndClickWait() {
@@ -189,7 +201,7 @@ bool CScriptContext::MessageClickStep() {
   }
   // The button that started or answered the wait must be let go first.
   if (m_waitInputArmed) {
-    if (LeftBitDown()) return false;
+    if (LeftBitDown()) return HoldGate();
     m_leftPressed = 0;
     m_waitInputArmed = 0;
   }
@@ -211,7 +223,7 @@ bool CScriptContext::AutoReadingStep() {
     return true;
   }
   if (m_waitInputArmed) {
-    if (LeftBitDown()) return false;
+    if (LeftBitDown()) return HoldGate();
     // The deadline counts from the release of the button held at the start.
     m_autoDeadline = m_autoDeadline - m_autoStart + m_now;
     m_autoStart = m_now;

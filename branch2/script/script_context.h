@@ -76,10 +76,12 @@ class CScriptContext : public engine::ScriptContextBase {
 
   // --- Input and the click waits -------------------------------------------
   // A click: the left button or Enter pressed and released since the wait
-  // looked first (an Enter pressed with Alt held never counts). A click
-  // clears the input bytes.
+  // looked first, or both between two looks (the window's quick-press
+  // latch); an Enter pressed with Alt held never counts. A click clears the
+  // input bytes.
   bool ClickDetected();
-  // Forgets what was pressed so far: the input bytes cleared.
+  // Forgets what was pressed so far: the input bytes and the window's
+  // quick-press latch cleared.
   void ClearInputState() override;
   // The cancel request, the main window's game-input byte and its quick-save
   // permission cleared; the wait ended.
@@ -134,6 +136,9 @@ class CScriptContext : public engine::ScriptContextBase {
   bool AutoReadingStep();
   // Whether the left bit of the keyboard state's down set is on.
   static bool LeftBitDown();
+  // The arming gate while the button that started the wait is held: false,
+  // its coming release no quick press.
+  bool HoldGate();
 };
 
 // The script context an opcode handler runs on, when it is the second

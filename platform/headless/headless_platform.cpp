@@ -293,6 +293,15 @@ void HeadlessPlatform::Apply(const ScriptedEvent& e) {
       input_.pointer_in_window = false;
       input_.pointer = Point{-1, -1};
       break;
+    case T::kCursorShot:
+      if (const CursorImage* c = window_.ShownCursor(); c && !c->system) {
+        if (!WriteBmp24(e.text, c->argb.data(), c->width, c->height, c->width))
+          std::fprintf(stderr, "could not write the cursor shot %s\n", e.text.c_str());
+      }
+      break;
+    case T::kCommand:
+      queue_.Post(Message{MsgKind::kCommand, static_cast<uint32_t>(e.delta)});
+      break;
     case T::kShot:
       // What the player would see now: the frame with any overlay drawn in.
       window_.FlushOverlay();
@@ -512,6 +521,20 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, st
       e.text = rest_of_line();
       if (e.text.empty()) return fail("shot needs a file");
       e.type = T::kShot;
+      out.push_back(e);
+    } else if (what == "cursorshot") {
+      e.text = rest_of_line();
+      if (e.text.empty()) return fail("cursorshot needs a file");
+      e.type = T::kCursorShot;
+      out.push_back(e);
+    } else if (what == "command") {
+      unsigned long id = 0;
+      std::string v;
+      char* vend = nullptr;
+      if (ls >> v) id = std::strtoul(v.c_str(), &vend, 10);
+      if (!vend || *vend != 0 || id == 0 || id > 0xFFFF) return fail("command needs a number from 1 to 65535");
+      e.type = T::kCommand;
+      e.delta = static_cast<int32_t>(id);
       out.push_back(e);
     } else if (what == "text" || what == "compose") {
       e.text = rest_of_line();

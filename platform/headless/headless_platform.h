@@ -18,15 +18,15 @@ struct ScriptedEvent {
   enum class Type {
     kMove, kButtonDown, kButtonUp, kKeyDown, kKeyUp, kHold, kRelease, kWheel,
     kFocusLost, kFocusGained, kMinimize, kRestore, kClose, kLeave, kWindowMoved, kText, kCompose, kJoystick,
-    kShot,
+    kShot, kCursorShot, kCommand,
   };
   uint32_t at = 0;  // virtual ms
   Type type = Type::kMove;
   uint8_t vk = 0;
   int32_t x = 0;
   int32_t y = 0;
-  int32_t delta = 0;  // the wheel's delta; the joystick's state
-  std::string text;  // kText, kCompose: UTF-8; kShot: the file
+  int32_t delta = 0;  // the wheel's delta; the joystick's state; the command's number
+  std::string text;  // kText, kCompose: UTF-8; kShot, kCursorShot: the file
 };
 
 // Parses an input script: one event per line, "<ms> <event> <args>", '#' starts
@@ -39,7 +39,10 @@ struct ScriptedEvent {
 // method's composition; none ends it) · joystick MASK (the controller's
 // state from now on: bit 0 up, 1 down, 2 left, 3 right, bits 4..11 buttons
 // 0..7) · shot FILE (the frame on the window at that moment, written as a
-// 24-bit BMP; the rest of the line is the file's path).
+// 24-bit BMP; the rest of the line is the file's path) · cursorshot FILE
+// (the cursor shown at that moment, its pixels as a 24-bit BMP; nothing is
+// written while a desktop shape or no cursor is shown) · command N (the
+// menu or accelerator command N, as the window's menu would send it).
 bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, std::string* error);
 
 struct BoxRecord;

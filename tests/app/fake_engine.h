@@ -192,6 +192,11 @@ class FakeLayers : public ILayerManager, public Logged {
     PresentFlat(w, area, colour);
   }
   void HideAllMessageWindows(bool hide) override { Note(hide ? "hide windows" : "show windows"); }
+  void StopAnimation() override { Note("stop animation"); }
+  void CloseMessageWindow(int32_t i) override { Note("close window " + std::to_string(i)); }
+  void ShowMessageText(int32_t i, const uint8_t*, int32_t length) override {
+    Note("show text " + std::to_string(i) + " " + std::to_string(length));
+  }
   bool DrawSaveThumbnail(int32_t slot, int32_t layer, int32_t x, int32_t y) override {
     Note("thumbnail " + std::to_string(slot) + " " + std::to_string(layer) + " " + std::to_string(x) + " " +
          std::to_string(y));

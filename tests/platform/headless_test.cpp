@@ -100,6 +100,44 @@ TEST(HeadlessPlatform, ShotsKeepTheFrameOfTheirMoment) {
   EXPECT_EQ(pixels.back() & 0xFFFFFFu, 0xFF0000u);
 }
 
+// A cursor shot writes the image cursor shown, nothing for a desktop shape;
+// a command event posts the command as the menu would.
+TEST(HeadlessPlatform, CursorShotsAndCommandsFromTheInputScript) {
+  fixtures::TempFolder dir("cursorshot");
+  const std::filesystem::path shape = dir.path() / "shape.bmp", image = dir.path() / "image.bmp";
+  HeadlessOptions o;
+  std::string err;
+  ASSERT_TRUE(ParseInputScript("10 cursorshot " + shape.string() + "\n20 cursorshot " + image.string() +
+                                   "\n30 command 32803\n",
+                               o.events, &err))
+      << err;
+  for (const char* bad : {"5 cursorshot\n", "5 command\n", "5 command 0\n", "5 command 70000\n", "5 command x\n"})
+    EXPECT_FALSE(ParseInputScript(bad, o.events, &err)) << bad;
+  o.events.resize(3);
+  HeadlessPlatform p(std::move(o));
+  ASSERT_TRUE(p.window().Create("cursor", false, Point{0, 0}));
+  p.window().SetSystemCursor(SystemCursor::kArrow);
+  p.WaitForEvents(15);
+  EXPECT_FALSE(std::filesystem::exists(shape));
+  const std::vector<uint32_t> green(6 * 4, 0xFF00FF00u);
+  p.window().SetCursor(p.window().CreateCursor(green.data(), 6, 4, Point{1, 1}));
+  p.WaitForEvents(10);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile(image, bytes));
+  int32_t w = 0, h = 0;
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(ReadBmp(bytes, w, h, pixels));
+  EXPECT_EQ(w, 6);
+  EXPECT_EQ(h, 4);
+  EXPECT_EQ(pixels[0] & 0xFFFFFFu, 0x00FF00u);
+  p.WaitForEvents(20);
+  Message m;
+  uint32_t command = 0;
+  while (p.TakeMessage(m))
+    if (m.kind == MsgKind::kCommand) command = m.code;
+  EXPECT_EQ(command, 32803u);
+}
+
 TEST(HeadlessPlatform, ClicksInTheBarsReachNoWindow) {
   HeadlessPlatform p;
   p.Apply(ScriptedEvent{0, ScriptedEvent::Type::kButtonDown, kVkLButton, -20, 100});

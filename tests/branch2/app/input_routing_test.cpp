@@ -2,6 +2,7 @@
 // context: the backlog keys, the held skip and Shift against the message
 // windows' busy answers, the right click, the close request, the commands
 // and what the confirmed quit turns off.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -264,6 +265,100 @@ TEST_F(MastovInputTest, TheCommandsOnTheScriptAndWhatTheConfirmedQuitTurnsOff) {
     EXPECT_EQ(w.m_backlogRequests, 0u);
     app_->ExitInstance();
   }
+}
+
+// The window's quick-press latch: a press and release that both reach the
+// window between two looks of a wait still answer it, once.
+TEST_F(MastovInputTest, APressAndReleaseBetweenTwoLooksOfAWaitAreAClick) {
+  enum Step { kPress, kLetGo, kEnterPress, kEnterLetGo, kWaitBegins, kLook };
+  struct Row {
+    const char* what;
+    int32_t state;
+    std::vector<Step> steps;
+    std::vector<bool> looks;  // the answer of each look in turn
+  } rows[] = {
+      {"a click between two looks of a plain wait", kStateClick, {kPress, kLetGo, kLook}, {true}},
+      {"the same in a message wait", kStateMessageClick, {kPress, kLetGo, kLook}, {true}},
+      {"Enter pressed and let go between two looks", kStateMessageClick, {kEnterPress, kEnterLetGo, kLook},
+       {true}},
+      {"a slow click answers once: its release is no quick press later", kStateClick,
+       {kLook, kPress, kLook, kLetGo, kLook, kWaitBegins, kLook, kLook},
+       {false, false, true, false, false}},
+      {"the button held when the wait began is no quick press", kStateMessageClick,
+       {kPress, kWaitBegins, kLook, kLetGo, kLook, kPress, kLetGo, kLook},
+       {false, false, true}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    RecordingWindow& w = Window();
+    Pump();
+    CScriptContext& s = Script();
+    auto begin = [&] {
+      s.ClearInputState();
+      s.m_state = r.state;
+      s.m_waitInputArmed = r.state == kStateMessageClick ? 1 : 0;
+    };
+    begin();
+    std::vector<bool> looks;
+    for (Step step : r.steps) {
+      switch (step) {
+        case kPress:
+          platform_->input().SetLive(plat::kVkLButton, true);
+          Send(w, {Button(K::kButtonDown, plat::kVkLButton, 100, 100)});
+          break;
+        case kLetGo:
+          platform_->input().SetLive(plat::kVkLButton, false);
+          Send(w, {Button(K::kButtonUp, plat::kVkLButton, 100, 100)});
+          break;
+        case kEnterPress:
+          platform_->input().SetLive(plat::kVkReturn, true);
+          Send(w, {Key(K::kKeyDown, plat::kVkReturn)});
+          break;
+        case kEnterLetGo:
+          platform_->input().SetLive(plat::kVkReturn, false);
+          Send(w, {Key(K::kKeyUp, plat::kVkReturn)});
+          break;
+        case kWaitBegins:
+          begin();
+          break;
+        case kLook:
+          looks.push_back(s.ClickWaitStep());
+          break;
+      }
+    }
+    EXPECT_EQ(looks, r.looks);
+    app_->ExitInstance();
+  }
+}
+
+TEST_F(MastovInputTest, BackToTheTitleEndsTheRunningWorkAndStartsTitle) {
+  RecordingWindow& w = Window();
+  Pump();
+  CScriptContext& s = Script();
+  app_->fakes->fakes_.movie->state = 1;
+  if (w.clickAreas()) w.clickAreas()->m_areaWaitMode = 1;
+  s.m_cancelWait = 1;
+  s.m_state = kStateMessageClick;
+  log_ = EngineLog{};
+  w.GoToTitle();
+  auto at = [&](const std::string& line) {
+    return std::find(log_.lines.begin(), log_.lines.end(), line) - log_.lines.begin();
+  };
+  const std::vector<std::string> order = {"layers stop animation", "sound stop 0",     "sound stop 31",
+                                          "movie stop",            "layers close window 0", "layers show text 0 0"};
+  for (size_t i = 0; i < order.size(); ++i) {
+    ASSERT_TRUE(log_.Has(order[i])) << order[i];
+    if (i + 1 < order.size()) EXPECT_LT(at(order[i]), at(order[i + 1])) << order[i];
+  }
+  EXPECT_FALSE(log_.Has("sound stop 32")) << "the voice is left to the new scenario";
+  EXPECT_EQ(w.m_displaySwitch, 0) << "stopped as the click handler stops it";
+  EXPECT_EQ(s.m_cancelWait, 0u);
+  if (w.clickAreas()) EXPECT_EQ(w.clickAreas()->m_areaWaitMode, 0);
+  EXPECT_STREQ(s.m_scenarioName, "TITLE");
+  EXPECT_EQ(s.m_state, kStateReady);
+  for (int i = 0; i < 5; ++i) s.Step();
+  EXPECT_EQ(s.m_variables->Get(5), 7) << "TITLE runs";
+  app_->ExitInstance();
 }
 
 }  // namespace
