@@ -575,24 +575,26 @@ void CPanel::OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) { HandleKe
 
 void CPanel::OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) { HandleKeyUp(key, repeat, flags); }
 
-void CPanel::InputKey(PanelKey k, bool down, uint32_t key, uint32_t repeat, uint32_t flags) {
-  switch (k) {
-    case PanelKey::kTab: down ? OnTabKeyDown(key, repeat, flags) : OnTabKeyUp(key, repeat, flags); break;
-    case PanelKey::kEnter: down ? OnEnterKeyDown(key, repeat, flags) : OnEnterKeyUp(key, repeat, flags); break;
-    case PanelKey::kCtrl: down ? OnCtrlKeyDown(key, repeat, flags) : OnCtrlKeyUp(key, repeat, flags); break;
-    case PanelKey::kEscape: down ? OnEscKeyDown(key, repeat, flags) : OnEscKeyUp(key, repeat, flags); break;
-    case PanelKey::kPageUp: down ? OnPageUpKeyDown(key, repeat, flags) : OnPageUpKeyUp(key, repeat, flags); break;
-    case PanelKey::kPageDown:
-      down ? OnPageDownKeyDown(key, repeat, flags) : OnPageDownKeyUp(key, repeat, flags);
-      break;
-    case PanelKey::kEnd: down ? OnEndKeyDown(key, repeat, flags) : OnEndKeyUp(key, repeat, flags); break;
-    case PanelKey::kHome: down ? OnHomeKeyDown(key, repeat, flags) : OnHomeKeyUp(key, repeat, flags); break;
-    case PanelKey::kLeft: down ? OnLeftKeyDown(key, repeat, flags) : OnLeftKeyUp(key, repeat, flags); break;
-    case PanelKey::kUp: down ? OnUpKeyDown(key, repeat, flags) : OnUpKeyUp(key, repeat, flags); break;
-    case PanelKey::kRight: down ? OnRightKeyDown(key, repeat, flags) : OnRightKeyUp(key, repeat, flags); break;
-    case PanelKey::kDown: down ? OnDownKeyDown(key, repeat, flags) : OnDownKeyUp(key, repeat, flags); break;
-    case PanelKey::kF4: if (!down) OnF4KeyUp(key, repeat, flags); break;
-  }
+namespace {
+
+// The key operations in the order of PanelKey: Tab, Enter, Ctrl, Escape,
+// Page Up, Page Down, End, Home, Left, Up, Right, Down, F4.
+const engine::PanelKeyOperations<CPanel> kKeyOperations{
+    {&CPanel::OnTabKeyDown, &CPanel::OnEnterKeyDown, &CPanel::OnCtrlKeyDown,
+     &CPanel::OnEscKeyDown, &CPanel::OnPageUpKeyDown,
+     &CPanel::OnPageDownKeyDown, &CPanel::OnEndKeyDown, &CPanel::OnHomeKeyDown,
+     &CPanel::OnLeftKeyDown, &CPanel::OnUpKeyDown, &CPanel::OnRightKeyDown,
+     &CPanel::OnDownKeyDown, nullptr},
+    {&CPanel::OnTabKeyUp, &CPanel::OnEnterKeyUp, &CPanel::OnCtrlKeyUp,
+     &CPanel::OnEscKeyUp, &CPanel::OnPageUpKeyUp, &CPanel::OnPageDownKeyUp,
+     &CPanel::OnEndKeyUp, &CPanel::OnHomeKeyUp, &CPanel::OnLeftKeyUp,
+     &CPanel::OnUpKeyUp, &CPanel::OnRightKeyUp, &CPanel::OnDownKeyUp,
+     &CPanel::OnF4KeyUp}};
+
+}  // namespace
+
+void CPanel::InputKey(PanelKey key, bool down, uint32_t vk, uint32_t repeat, uint32_t flags) {
+  kKeyOperations.Call(*this, key, down, vk, repeat, flags);
 }
 
 void CPanel::OnUpKeyDown(uint32_t key, uint32_t, uint32_t) { ArrowKeyDown(key); }

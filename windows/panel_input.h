@@ -41,6 +41,19 @@ struct CPanelNavLinks {
 // operation of that name (F4 only on its release).
 enum class PanelKey { kTab, kEnter, kCtrl, kEscape, kPageUp, kPageDown, kEnd, kHome, kLeft, kUp, kRight, kDown, kF4 };
 
+// A panel class's key operations by PanelKey (in its order), down and up;
+// a null entry is a key that operation does not take.
+template <class Panel>
+struct PanelKeyOperations {
+  using Operation = void (Panel::*)(uint32_t key, uint32_t repeat, uint32_t flags);
+  std::array<Operation, 13> down;
+  std::array<Operation, 13> up;
+
+  void Call(Panel& panel, PanelKey key, bool is_down, uint32_t vk, uint32_t repeat, uint32_t flags) const {
+    if (Operation op = (is_down ? down : up)[static_cast<size_t>(key)]) (panel.*op)(vk, repeat, flags);
+  }
+};
+
 // What the input component asks of the panel holding it. Each call goes to
 // the panel's virtual operation of that meaning, so deriving panels still
 // override them under their own names.
