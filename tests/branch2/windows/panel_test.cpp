@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/keyboard_state.h"
+#include "graphics/box_font.h"
 #include "engine/text_helpers.h"
 #include "platform/keys.h"
 #include "windows/window_world.h"
@@ -78,10 +79,16 @@ class FakeSurfaces : public IPanelSurfaces {
     return it == palettes.end() ? nullptr : it->second();
   }
   int32_t MessageWindowState() override { return 2; }
+  plat::Font* TextFont(int32_t height, bool bold) override {
+    fonts_asked.push_back({height, bold});
+    return font;
+  }
 
   std::unique_ptr<CAlphaSurface> canvas, thumbnails, message;
   std::array<std::unique_ptr<CAlphaSurface>, 8> layers;
   std::map<std::string, std::function<std::unique_ptr<CAlphaSurface>()>> images, palettes;
+  plat::Font* font = nullptr;
+  std::vector<std::pair<int32_t, bool>> fonts_asked;
 };
 
 class RecordingMixer : public engine::IMixerVolume {
@@ -552,6 +559,25 @@ TEST_F(Branch2PanelTest, StretchWritesOnlyInsideItsDestination) {
   EXPECT_EQ(Rgb(*surfaces.canvas, 109, 105), 0x000040u);
   EXPECT_EQ(Rgb(*surfaces.canvas, 639, 479), 0xC8C8C8u);
   EXPECT_FALSE(p.StretchRect(1, 0, 0, 0, 20, 0, 0, 0, 10, 10));
+}
+
+TEST_F(Branch2PanelTest, TextWidensTheRepaintWithoutMarkingIt) {
+  ASSERT_TRUE(p.BindSurface(0, kSlotCanvas));
+  EXPECT_FALSE(p.DrawTextInSlot(0, 10, 20, "AB", 0, 8, 0xFFFFFF, 0));  // no font
+  engine::testing::BoxFont font(8);
+  surfaces.font = &font;
+  ASSERT_TRUE(p.DrawTextInSlot(0, 10, 20, "AB", 0, 8, 0x0000FF, 1));  // red as a colour reference
+  EXPECT_EQ(surfaces.fonts_asked.back(), (std::pair<int32_t, bool>{8, true}));
+  bool inked = false;
+  for (int32_t y = 20; y < 28; ++y)
+    for (int32_t x = 10; x < 18; ++x) inked |= Rgb(*surfaces.canvas, x, y) == 0xFF0000u;
+  EXPECT_TRUE(inked);
+  EXPECT_EQ(p.m_dirty.left, 10);
+  EXPECT_EQ(p.m_dirty.top, 20);
+  EXPECT_EQ(p.m_dirty.bottom, 28);
+  EXPECT_GT(p.m_dirty.right, 10);
+  EXPECT_FALSE(p.Invalidate());  // widened, not marked
+  EXPECT_FALSE(p.DrawTextInSlot(9, 10, 20, "AB", 0, 8, 0, 0));  // an unbound slot
 }
 
 class Branch2PanelSoundTest : public Branch2PanelTest {
