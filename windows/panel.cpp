@@ -92,26 +92,11 @@ void SetButtonStateParts(CPanelButtonRecord* record, int32_t base_slot, int32_t 
 // ---------------------------------------------------------------------------
 // Construction and strings.
 
-CPanel::CPanel() = default;
+CPanel::CPanel() : CPanelInput(this, PressRule::kHoverAndFocus) {}
 
 CPanel::~CPanel() {
-  for (auto& s : m_strings) s.reset();
+  ClearStringSlots();
   CPanel::ReleaseSurfaces();
-}
-
-void CPanel::SetStringSlot(int32_t i, const char* text) {
-  if (i < 0 || i >= kPanelSlots || !text) return;
-  m_strings[static_cast<size_t>(i)].reset();
-  size_t n = std::strlen(text);
-  char* copy = new (std::nothrow) char[n + 1]();
-  if (!copy) return;
-  std::memcpy(copy, text, n);
-  m_strings[static_cast<size_t>(i)].reset(copy);
-}
-
-const char* CPanel::StringSlot(int32_t i) const {
-  if (i < 0 || i >= kPanelSlots) return nullptr;
-  return m_strings[static_cast<size_t>(i)].get();
 }
 
 // ---------------------------------------------------------------------------
@@ -219,15 +204,8 @@ bool CPanel::LoadHitMask(std::string_view name) {
   images->CloseFile();
   std::unique_ptr<CSurface> image = images->LoadIndexedImage(name);
   if (!image || image->m_bitsPerPixel != 8) return false;
-  std::unique_ptr<uint8_t[]> mask(new (std::nothrow) uint8_t[kHitMaskWidth * kHitMaskHeight]());
-  if (!mask) return false;
   PixelPlane plane = image->ColorPlane();
-  const int32_t cols = std::min(plane.width, kHitMaskWidth);
-  const int32_t rows = std::min(plane.height, kHitMaskHeight);
-  for (int32_t y = 0; y < rows; ++y)
-    std::memcpy(&mask[static_cast<size_t>(y) * kHitMaskWidth], plane.Row(y), static_cast<size_t>(cols));
-  m_hitMask = std::move(mask);
-  return true;
+  return SetHitPlane(plane.Row(0), plane.width, plane.height, plane.stride);
 }
 
 // ---------------------------------------------------------------------------
@@ -388,33 +366,11 @@ bool CPanel::ComposeButtonStates(int32_t work_slot, CPanelButtonRecord* record) 
   return true;
 }
 
-void CPanel::WidenDirty(const plat::Rect& r) {
-  m_dirty.left = std::min(m_dirty.left, r.left);
-  m_dirty.top = std::min(m_dirty.top, r.top);
-  m_dirty.right = std::max(m_dirty.right, r.right);
-  m_dirty.bottom = std::max(m_dirty.bottom, r.bottom);
-}
-
-void CPanel::AddDirtyRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  WidenDirty(plat::Rect{left, top, right, bottom});
-  m_isDirty = 1;
-}
-
-void CPanel::ResetDirty() {
-  m_dirty = plat::Rect{kHitMaskWidth, kHitMaskHeight, 0, 0};
-  m_isDirty = 0;
-}
-
 void CPanel::RepaintOnHost(const plat::Rect& area) {
   if (IHostWindow* h = Ctx().host) h->RepaintRect(area.Intersect(plat::kScreenRect));
 }
 
-bool CPanel::Invalidate() {
-  if (!m_isDirty) return false;
-  RepaintOnHost(m_dirty);
-  ResetDirty();
-  return true;
-}
+bool CPanel::Invalidate() { return FlushDirty(); }
 
 bool CPanel::DrawSurfaceAt(const plat::Point* point, const CSurface* surface, const plat::Rect* rect, int32_t mode,
                            bool invalidate) {
@@ -516,11 +472,11 @@ void CPanel::StepMotions() {
 // Lifecycle.
 
 void CPanel::ReleaseSurfaces() {
-  m_hoverItem = m_focusItem = m_keyItem = m_lastClicked = kNoItem;
+  ClearItems();
   m_open = 0;
   m_state = kClosed;
-  m_navLinks.fill(CPanelNavLinks{});
-  m_hitMask.reset();
+  ClearNavLinks();
+  FreeHitPlane();
   m_held.fill(0);
   for (Slot& s : m_slots) DropSlot(s);
   for (CPanelMotion& m : m_motions) {
@@ -600,261 +556,59 @@ void CPanel::RefreshPointer() {
   ResetPointer(&p);
 }
 
-bool CPanel::SetHitRect(int32_t i, const plat::Rect& rect, int32_t value) {
-  if (i < 0 || i >= kPanelHitRects) return false;
-  m_hitRects[static_cast<size_t>(i)] = CPanelHitRect{rect, 1, value};
-  return true;
-}
+int32_t CPanel::HitTest(const plat::Point* point) { return ItemAt(point); }
 
-int32_t CPanel::HitTest(const plat::Point* point) {
-  if (!point) return FilterItem(kNoItem);
-  const int32_t x = point->x, y = point->y;
-  if (m_hitMask && x >= 0 && x < kHitMaskWidth && y >= 0 && y < kHitMaskHeight) {
-    int32_t item = m_hitMask[static_cast<size_t>(y) * kHitMaskWidth + x];
-    if (item != kNoItem) return FilterItem(item);
-  }
-  int32_t item = kNoItem;
-  for (int32_t i = 0; i < kPanelHitRects; ++i) {
-    const CPanelHitRect& h = m_hitRects[static_cast<size_t>(i)];
-    if (h.enabled && h.rect.left < x && x < h.rect.right && h.rect.top < y && y < h.rect.bottom) item = i;
-  }
-  return FilterItem(item);
-}
+void CPanel::MoveFocus(uint32_t key) { MoveFocusBy(key); }
 
-bool CPanel::SetNavLinks(int32_t i, uint8_t up, uint8_t down, uint8_t left, uint8_t right, uint8_t up2,
-                         uint8_t down2, uint8_t left2, uint8_t right2) {
-  if (i < 0 || i >= kPanelNavRecords) return false;
-  CPanelNavLinks& n = m_navLinks[static_cast<size_t>(i)];
-  n.first = {up, down, left, right};
-  n.second = {up2, down2, left2, right2};
-  n.valid = 1;
-  return true;
-}
+void CPanel::OnLButtonDown(uint32_t, const plat::Point* point) { HandleLButtonDown(point); }
 
-int32_t CPanel::NavLink(int32_t item, uint32_t key, bool second) const {
-  int dir;
-  switch (key) {
-    case plat::kVkUp: dir = CPanelNavLinks::kUp; break;
-    case plat::kVkDown: dir = CPanelNavLinks::kDown; break;
-    case plat::kVkLeft: dir = CPanelNavLinks::kLeft; break;
-    case plat::kVkRight: dir = CPanelNavLinks::kRight; break;
-    default: return item;
-  }
-  // Items 64 and above (and "no item") have no record, so no link.
-  if (item < 0 || item >= kPanelNavRecords) return kNoItem;
-  const CPanelNavLinks& n = m_navLinks[static_cast<size_t>(item)];
-  return (second ? n.second : n.first)[static_cast<size_t>(dir)];
-}
+void CPanel::OnLButtonUp(uint32_t, const plat::Point* point) { HandleLButtonUp(point); }
 
-void CPanel::MoveFocus(uint32_t key) {
-  if (m_focusItem != kNoItem) DrawItemNormal(m_focusItem, 0);
-  if (m_hoverItem != kNoItem) {
-    DrawItemNormal(m_hoverItem, 0);
-    m_focusItem = m_hoverItem;
-    m_hoverItem = kNoItem;
-  }
-  const int32_t start = m_focusItem;
-  int32_t target = start == kNoItem ? m_defaultFocus : NavLink(start, key, false);
-  for (int32_t tries = 1; FilterItem(target) == kNoItem;) {
-    target = NavLink(target, key, true);
-    if (target == m_focusItem) break;
-    if (++tries >= kPanelNavRecords) break;
-  }
-  const int32_t final_item = FilterItem(target);
-  DrawItemHighlight(final_item, final_item != start ? 1 : 0);
-  Invalidate();
-  m_focusItem = final_item;
-  m_hoverItem = kNoItem;
-}
+void CPanel::OnRButtonDown(uint32_t, const plat::Point*) { HandleRButtonDown(); }
 
-void CPanel::OnLButtonDown(uint32_t flags, const plat::Point* point) {
-  if (!AcceptsInput() || IsHeld(kHeldRight) || IsHeld(kHeldKey)) return;
-  const int32_t item = HitTest(point);
-  bool changed = false;
-  if (m_focusItem != kNoItem) {
-    DrawItemNormal(m_focusItem, 0);
-    m_focusItem = kNoItem;
-    changed = true;
-  }
-  if (m_hoverItem != kNoItem) {
-    DrawItemNormal(m_hoverItem, 0);
-    m_hoverItem = kNoItem;
-    changed = true;
-  }
-  if (item != kNoItem) {
-    // An item acts on the button going down, not on its release.
-    DrawItemPressed(item, 1);
-    Invalidate();
-    m_lastClicked = m_hoverItem = m_focusItem = item;
-    OnItemClick(item);
-    CPanel::Invalidate();
-  } else if (changed) {
-    CPanel::Invalidate();
-  }
-}
-
-void CPanel::OnLButtonUp(uint32_t flags, const plat::Point* point) {
-  if (!AcceptsInput() || IsHeld(kHeldRight) || IsHeld(kHeldKey)) return;
-  const int32_t item = HitTest(point);
-  if (item != kNoItem) {
-    if (m_hoverItem != kNoItem) DrawItemNormal(m_hoverItem, 0);
-    DrawItemHighlight(item, 0);
-    m_hoverItem = item;
-    Invalidate();
-  } else if (m_hoverItem != kNoItem) {
-    DrawItemNormal(m_hoverItem, 0);
-    m_hoverItem = kNoItem;
-    Invalidate();
-  }
-}
-
-void CPanel::DropHoverAndFocus() {
-  if (m_hoverItem != kNoItem) {
-    DrawItemNormal(m_hoverItem, 0);
-    m_hoverItem = kNoItem;
-  }
-  if (m_focusItem != kNoItem) {
-    DrawItemNormal(m_focusItem, 0);
-    m_focusItem = kNoItem;
-  }
-}
-
-void CPanel::OnRButtonDown(uint32_t flags, const plat::Point* point) {
-  if (!AcceptsInput() || IsHeld(kHeldLeft) || IsHeld(kHeldKey)) return;
-  DropHoverAndFocus();
-  Invalidate();
-}
-
-void CPanel::OnMouseMove(uint32_t flags, const plat::Point* point) {
-  if (!AcceptsInput() || IsHeld(kHeldRight)) return;
-  const int32_t item = HitTest(point);
-  if (!point || (point->x == m_lastPointer.x && point->y == m_lastPointer.y)) return;
-  bool changed = false;
-  if (m_focusItem != kNoItem) {
-    if (m_focusItem != m_hoverItem) {
-      DrawItemNormal(m_focusItem, 0);
-    } else if (item != m_focusItem) {
-      DrawItemNormal(m_focusItem, 0);
-      m_hoverItem = kNoItem;
-    }
-    m_focusItem = kNoItem;
-    changed = true;
-  }
-  if (item != kNoItem) {
-    if (item != m_hoverItem) {
-      if (m_hoverItem != kNoItem) DrawItemNormal(m_hoverItem, 0);
-      DrawItemHighlight(item, 1);
-      changed = true;
-    }
-    m_hoverItem = item;
-  } else if (m_hoverItem != kNoItem) {
-    DrawItemNormal(m_hoverItem, 0);
-    m_hoverItem = kNoItem;
-    Invalidate();
-    return;
-  }
-  if (changed) Invalidate();
-}
+void CPanel::OnMouseMove(uint32_t, const plat::Point* point) { HandleMouseMove(point); }
 
 // ---------------------------------------------------------------------------
 // Keys.
 
-void CPanel::OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) {
-  if (!AcceptsInput() || IsHeld(kHeldLeft) || IsHeld(kHeldRight)) return;
-  switch (key) {
-    case plat::kVkTab: OnTabKeyDown(key, repeat, flags); break;
-    case plat::kVkReturn:
-      // While a key is held, Enter does nothing until it is released.
-      if (!IsHeld(kHeldKey)) OnEnterKeyDown(key, repeat, flags);
-      break;
-    case plat::kVkControl: OnCtrlKeyDown(key, repeat, flags); break;
-    case plat::kVkEscape: OnEscKeyDown(key, repeat, flags); break;
-    case plat::kVkPrior: OnPageUpKeyDown(key, repeat, flags); break;
-    case plat::kVkNext: OnPageDownKeyDown(key, repeat, flags); break;
-    case plat::kVkEnd: OnEndKeyDown(key, repeat, flags); break;
-    case plat::kVkHome: OnHomeKeyDown(key, repeat, flags); break;
-    case plat::kVkLeft: OnLeftKeyDown(key, repeat, flags); break;
-    case plat::kVkUp: OnUpKeyDown(key, repeat, flags); break;
-    case plat::kVkRight: OnRightKeyDown(key, repeat, flags); break;
-    case plat::kVkDown: OnDownKeyDown(key, repeat, flags); break;
-    default: break;
-  }
-  m_held[kHeldKey] = 1;
+void CPanel::OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) { HandleKeyDown(key, repeat, flags); }
+
+void CPanel::OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) { HandleKeyUp(key, repeat, flags); }
+
+namespace {
+
+// The key operations in the order of PanelKey: Tab, Enter, Ctrl, Escape,
+// Page Up, Page Down, End, Home, Left, Up, Right, Down, F4.
+const engine::PanelKeyOperations<CPanel> kKeyOperations{
+    {&CPanel::OnTabKeyDown, &CPanel::OnEnterKeyDown, &CPanel::OnCtrlKeyDown,
+     &CPanel::OnEscKeyDown, &CPanel::OnPageUpKeyDown,
+     &CPanel::OnPageDownKeyDown, &CPanel::OnEndKeyDown, &CPanel::OnHomeKeyDown,
+     &CPanel::OnLeftKeyDown, &CPanel::OnUpKeyDown, &CPanel::OnRightKeyDown,
+     &CPanel::OnDownKeyDown, nullptr},
+    {&CPanel::OnTabKeyUp, &CPanel::OnEnterKeyUp, &CPanel::OnCtrlKeyUp,
+     &CPanel::OnEscKeyUp, &CPanel::OnPageUpKeyUp, &CPanel::OnPageDownKeyUp,
+     &CPanel::OnEndKeyUp, &CPanel::OnHomeKeyUp, &CPanel::OnLeftKeyUp,
+     &CPanel::OnUpKeyUp, &CPanel::OnRightKeyUp, &CPanel::OnDownKeyUp,
+     &CPanel::OnF4KeyUp}};
+
+}  // namespace
+
+void CPanel::InputKey(PanelKey key, bool down, uint32_t vk, uint32_t repeat, uint32_t flags) {
+  kKeyOperations.Call(*this, key, down, vk, repeat, flags);
 }
 
-void CPanel::OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) {
-  if (!AcceptsInput()) return;
-  switch (key) {
-    case plat::kVkTab: OnTabKeyUp(key, repeat, flags); break;
-    case plat::kVkReturn: OnEnterKeyUp(key, repeat, flags); break;
-    case plat::kVkControl: OnCtrlKeyUp(key, repeat, flags); break;
-    case plat::kVkEscape: OnEscKeyUp(key, repeat, flags); break;
-    case plat::kVkPrior: OnPageUpKeyUp(key, repeat, flags); break;
-    case plat::kVkNext: OnPageDownKeyUp(key, repeat, flags); break;
-    case plat::kVkEnd: OnEndKeyUp(key, repeat, flags); break;
-    case plat::kVkHome: OnHomeKeyUp(key, repeat, flags); break;
-    case plat::kVkLeft: OnLeftKeyUp(key, repeat, flags); break;
-    case plat::kVkUp: OnUpKeyUp(key, repeat, flags); break;
-    case plat::kVkRight: OnRightKeyUp(key, repeat, flags); break;
-    case plat::kVkDown: OnDownKeyUp(key, repeat, flags); break;
-    case plat::kVkF1 + 3: OnF4KeyUp(key, repeat, flags); break;
-    default: break;
-  }
-  m_held[kHeldKey] = 0;
-}
+void CPanel::OnUpKeyDown(uint32_t key, uint32_t, uint32_t) { ArrowKeyDown(key); }
+void CPanel::OnDownKeyDown(uint32_t key, uint32_t, uint32_t) { ArrowKeyDown(key); }
+void CPanel::OnLeftKeyDown(uint32_t key, uint32_t, uint32_t) { ArrowKeyDown(key); }
+void CPanel::OnRightKeyDown(uint32_t key, uint32_t, uint32_t) { ArrowKeyDown(key); }
 
-void CPanel::OnUpKeyDown(uint32_t key, uint32_t, uint32_t) {
-  if (m_keyItem == kNoItem) MoveFocus(key);
-}
-void CPanel::OnDownKeyDown(uint32_t key, uint32_t, uint32_t) {
-  if (m_keyItem == kNoItem) MoveFocus(key);
-}
-void CPanel::OnLeftKeyDown(uint32_t key, uint32_t, uint32_t) {
-  if (m_keyItem == kNoItem) MoveFocus(key);
-}
-void CPanel::OnRightKeyDown(uint32_t key, uint32_t, uint32_t) {
-  if (m_keyItem == kNoItem) MoveFocus(key);
-}
+void CPanel::OnEnterKeyDown(uint32_t, uint32_t, uint32_t) { EnterKeyDown(); }
 
-void CPanel::OnEnterKeyDown(uint32_t, uint32_t, uint32_t) {
-  m_keyItem = FilterItem(m_focusItem != kNoItem ? m_focusItem : m_hoverItem);
-  if (m_keyItem == kNoItem) return;
-  DrawItemPressed(m_keyItem, 1);
-  OnItemClick(m_keyItem);
-  m_lastClicked = m_keyItem;
-  Invalidate();
-}
+void CPanel::OnEnterKeyUp(uint32_t, uint32_t, uint32_t) { EnterKeyUp(m_state == kActive); }
 
-void CPanel::OnEnterKeyUp(uint32_t, uint32_t, uint32_t) {
-  if (m_keyItem == kNoItem) return;
-  if (m_state == kActive) {
-    if (FilterItem(m_keyItem) != kNoItem)
-      DrawItemHighlight(m_keyItem, 0);
-    else
-      DrawItemNormal(m_keyItem, 0);
-    Invalidate();
-    m_focusItem = m_keyItem;
-    m_keyItem = kNoItem;
-  } else {
-    m_keyItem = kNoItem;
-    m_focusItem = kNoItem;
-  }
-}
+void CPanel::OnEscKeyDown(uint32_t, uint32_t, uint32_t) { EscapeKeyDown(); }
 
-void CPanel::OnEscKeyDown(uint32_t, uint32_t, uint32_t) {
-  DropHoverAndFocus();
-  DrawItemPressed(m_keyItem, 1);
-  OnItemClick(m_keyItem);
-  m_lastClicked = m_keyItem;
-  CPanel::Invalidate();
-  m_held[kHeldKey] = 1;
-}
-
-void CPanel::OnEscKeyUp(uint32_t, uint32_t, uint32_t) {
-  m_keyItem = kNoItem;
-  CPanel::Invalidate();
-  m_held[kHeldKey] = 0;
-}
+void CPanel::OnEscKeyUp(uint32_t, uint32_t, uint32_t) { EscapeKeyUp(); }
 
 // ---------------------------------------------------------------------------
 // Sounds.
@@ -962,15 +716,24 @@ bool ReadSaveSlotTime(int32_t slot, SystemTime& out) {
   return game && game->ReadSlotTime(slot, out);
 }
 
-bool ReadSaveSlotText(int32_t slot, std::string& out) {
+namespace {
+
+// One of the two 80-byte text fields of a slot's information block; a
+// field without a terminator ends with it.
+bool ReadSaveSlotField(int32_t slot, int32_t field, std::string& out) {
   IPanelGame* game = Services().game;
   uint8_t info[kSaveInfoBytes] = {};
   if (!game || !game->ReadSlotInfo(slot, info)) return false;
-  // The second 80-byte field; a field without a terminator ends with it.
-  const char* text = reinterpret_cast<const char*>(info + kSaveInfoBytes / 2);
+  const char* text = reinterpret_cast<const char*>(info + field * (kSaveInfoBytes / 2));
   out.assign(text, strnlen(text, kSaveInfoBytes / 2));
   return true;
 }
+
+}  // namespace
+
+bool ReadSaveSlotTitle(int32_t slot, std::string& out) { return ReadSaveSlotField(slot, 0, out); }
+
+bool ReadSaveSlotText(int32_t slot, std::string& out) { return ReadSaveSlotField(slot, 1, out); }
 
 void SetGameInputActive(bool flag) {
   if (IPanelHost* host = Services().host) host->SetInputActive(flag);

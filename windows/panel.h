@@ -19,16 +19,11 @@
 #include "engine/window_services.h"
 #include "graphics/surface.h"
 #include "platform/types.h"
+#include "windows/panel_input.h"
 
 namespace engine {
 
-constexpr int32_t kNoItem = 255;
-constexpr int32_t kPanelSlots = 32;
-constexpr int32_t kPanelHitRects = 64;
-constexpr int32_t kPanelNavRecords = 64;
 constexpr int32_t kPanelMotions = 32;
-constexpr int32_t kHitMaskWidth = 640;
-constexpr int32_t kHitMaskHeight = 480;
 
 // What a surface slot refers to.
 enum PanelSurfaceKind : int32_t {
@@ -58,21 +53,6 @@ void SetPartRecord(CPanelPart* record, int32_t mode, int32_t src_slot, int32_t s
 // Size and destination as pairs; nothing when a pointer is missing.
 void SetPartRecordFromPoints(CPanelPart* record, int32_t mode, int32_t src_slot, int32_t src_x, int32_t src_y,
                              const plat::Point* size, const plat::Point* dest);
-
-struct CPanelHitRect {
-  plat::Rect rect;
-  uint16_t enabled = 0;
-  int32_t value = 0;  // the deriving panel's own use
-};
-
-// Where the arrow keys go from an item: the first set, and the second set
-// to go on from an item that FilterItem refuses.
-struct CPanelNavLinks {
-  enum Dir { kUp, kDown, kLeft, kRight };
-  std::array<uint8_t, 4> first{};
-  std::array<uint8_t, 4> second{};
-  uint8_t valid = 0;
-};
 
 // The images of one button in its four states (normal, highlighted,
 // pressed, fourth), as ComposeButtonStates lays them out.
@@ -111,10 +91,13 @@ struct CPanelMotion {
   uint8_t running = 0;
 };
 
-class CPanel {
+// The items, hit tests, focus, held bytes, dirty rectangle, string slots
+// and default handlers are the shared input component's (its fields keep
+// their names here); this class gives it the surfaces, the states and the
+// virtual operations.
+class CPanel : private IPanelInputOwner, public CPanelInput {
  public:
   enum State : int32_t { kClosed = 0, kOpening = 2, kActive = 3, kResuming = 4, kClosing = 5 };
-  enum Held { kHeldLeft, kHeldRight, kHeldMiddle, kHeldKey };
 
   CPanel();
   virtual ~CPanel();
@@ -189,10 +172,6 @@ class CPanel {
   virtual void RefreshItems() {}
   virtual void RefreshItemsAndPointer() {}
 
-  // --- Strings ---------------------------------------------------------------
-  void SetStringSlot(int32_t i, const char* text);
-  const char* StringSlot(int32_t i) const;
-
   // --- Surface slots (an index outside 0..31 fails) ---------------------------
   bool BindSurface(int32_t i, int32_t kind);
   bool BindExternalSurface(int32_t i, CSurface* surface);
@@ -229,17 +208,11 @@ class CPanel {
   bool FadeBlit(int32_t src_slot, int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy,
                 uint32_t duration, int32_t effect);
   bool ComposeButtonStates(int32_t work_slot, CPanelButtonRecord* record);
-  void AddDirtyRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
   // Draws onto the grabbed screen copy; mode 0 copies, 1 draws transparently.
   bool DrawSurfaceAt(const plat::Point* point, const CSurface* surface, const plat::Rect* rect, int32_t mode,
                      bool invalidate);
 
-  // --- Items and keys -----------------------------------------------------------
-  bool SetNavLinks(int32_t i, uint8_t up, uint8_t down, uint8_t left, uint8_t right, uint8_t up2, uint8_t down2,
-                   uint8_t left2, uint8_t right2);
-  void SetDefaultFocus(int32_t item) { m_defaultFocus = item; }
-  // Stores hit rectangle i (0..63) and enables it.
-  bool SetHitRect(int32_t i, const plat::Rect& rect, int32_t value = 0);
+  // --- Motions ------------------------------------------------------------------
   // Starts motion i (0..31): the source rectangle of a slot moves from
   // `from` to `to` over `duration` ms from `start_time` (game clock) on the
   // grabbed screen copy, whose picture under the path is kept and put back.
@@ -254,24 +227,11 @@ class CPanel {
   uint8_t m_open = 0;
   int32_t m_state = kClosed;
   int32_t m_variant = 0;
-  int32_t m_hoverItem = kNoItem;
-  int32_t m_focusItem = kNoItem;
-  int32_t m_keyItem = kNoItem;
-  int32_t m_lastClicked = kNoItem;
-  plat::Point m_lastPointer;
   uint32_t m_frameTime = 0;
-  std::unique_ptr<uint8_t[]> m_hitMask;
-  std::array<CPanelHitRect, kPanelHitRects> m_hitRects{};
-  std::array<CPanelNavLinks, kPanelNavRecords> m_navLinks{};
-  int32_t m_defaultFocus = 0;
-  std::array<uint8_t, 4> m_held{};
-  plat::Rect m_dirty{kHitMaskWidth, kHitMaskHeight, 0, 0};
-  uint8_t m_isDirty = 0;
   uint8_t m_inTransition = 1;
   int32_t m_savedCursor = 0;
   uint8_t m_savedInputActive = 0;
   std::array<int32_t, 4> m_statePartBase{};
-  std::array<std::unique_ptr<char[]>, kPanelSlots> m_strings;
   std::array<CPanelMotion, kPanelMotions> m_motions;
   uint8_t m_motionsRunning = 0;
   int32_t m_composedWidth = 0;
@@ -281,22 +241,25 @@ class CPanel {
  protected:
   // The input guard: open and active or resuming.
   bool AcceptsInput() const { return m_open && (m_state == kActive || m_state == kResuming); }
-  bool IsHeld(Held h) const { return m_held[h] != 0; }
   void StepMotions();
-  // The hover and then the focus item are drawn normal and forgotten.
-  void DropHoverAndFocus();
-  // Widens the dirty rectangle without marking it dirty.
-  void WidenDirty(const plat::Rect& r);
-  void ResetDirty();
   // The slot lets go of its surface (deleting it when the panel owns it).
   void UnbindSlot(int32_t i);
   // Repaints `area` of the screen on the main window at once.
   static void RepaintOnHost(const plat::Rect& area);
-  // The link of `item` for an arrow key from the first or second set; other
-  // keys keep the item. Items without a record have no link.
-  int32_t NavLink(int32_t item, uint32_t key, bool second) const;
-
  private:
+  // The input component's calls, to the virtual operations.
+  bool InputAccepted() override { return AcceptsInput(); }
+  int32_t InputHitTest(const plat::Point* point) override { return HitTest(point); }
+  int32_t InputFilter(int32_t item) override { return FilterItem(item); }
+  void InputMoveFocus(uint32_t key) override { MoveFocus(key); }
+  void InputDrawNormal(int32_t item, int32_t flag) override { DrawItemNormal(item, flag); }
+  void InputDrawHighlighted(int32_t item, int32_t flag) override { DrawItemHighlight(item, flag); }
+  void InputDrawPressed(int32_t item, int32_t flag) override { DrawItemPressed(item, flag); }
+  void InputClick(int32_t item) override { OnItemClick(item); }
+  bool InputInvalidate() override { return Invalidate(); }
+  void InputKey(PanelKey key, bool down, uint32_t vk, uint32_t repeat, uint32_t flags) override;
+  void InputRepaint(const plat::Rect& area) override { RepaintOnHost(area); }
+
   struct Slot {
     int32_t kind = kSlotImage;
     std::unique_ptr<CSurface> owned;  // kinds -1 and 2
@@ -327,6 +290,8 @@ bool SetVoiceVolume(uint8_t v);   // channels 32 and 40
 // slot -1: now, and the script's current information. False for an unused slot.
 bool ReadSaveSlotTime(int32_t slot, SystemTime& out);
 bool ReadSaveSlotText(int32_t slot, std::string& out);
+// The first text field of the block likewise.
+bool ReadSaveSlotTitle(int32_t slot, std::string& out);
 void SetGameInputActive(bool flag);
 void SetDefaultCursor(int32_t n);
 

@@ -1,0 +1,44 @@
+// What the second branch's panels ask of the objects that own the surfaces
+// they bind: the layer manager's layers and message-window surface, its
+// screen capture, the screen manager's captured screen and thumbnail strip,
+// and the image loader. The layer manager implements it (with the screen
+// manager's part standing in until that one is there); tests give a fake.
+// Every surface is looked up at each use, so a slot never outlives what it
+// shows.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "branch2/media/alpha_surface.h"
+
+namespace plat {
+class Font;
+}
+
+namespace branch2 {
+
+class IPanelSurfaces {
+ public:
+  virtual ~IPanelSurfaces() = default;
+  // Layer n (0-7), null when absent.
+  virtual CAlphaSurface* LayerSurface(int32_t n) = 0;
+  // The surface message windows are drawn into, null when absent.
+  virtual CAlphaSurface* MessageWindowSurface() = 0;
+  // The screen manager's copy of the screen (the visible canvas while a
+  // screen is open) and its thumbnail strip; null when absent.
+  virtual CAlphaSurface* CapturedScreen() = 0;
+  virtual CAlphaSurface* ThumbnailStrip() = 0;
+  // A new copy of the game screen with the message windows, or null.
+  virtual std::unique_ptr<CAlphaSurface> CaptureScreen() = 0;
+  // An image by name through the image loader, quietly (null when it
+  // cannot be loaded); an 8-bit image with its indices as they are.
+  virtual std::unique_ptr<CAlphaSurface> LoadImage(std::string_view name) = 0;
+  virtual std::unique_ptr<CAlphaSurface> LoadPalette(std::string_view name) = 0;
+  // 0 no message window shown, 1 shown, 2 shown but hidden.
+  virtual int32_t MessageWindowState() { return 0; }
+  // The panels' text font of `height` pixels, null when there is none.
+  virtual plat::Font* TextFont(int32_t height, bool bold) { return nullptr; }
+};
+
+}  // namespace branch2
