@@ -60,7 +60,7 @@ std::unique_ptr<engine::CCursorSet> MastovFactory::CreateCursorSet(plat::Window&
 }
 
 std::unique_ptr<ICdAudioService> MastovFactory::CreateCdAudioPlayer(int32_t drive, int32_t a, int32_t b) {
-  return std::make_unique<SilentCdAudio>(drive, a, b);
+  return std::make_unique<CdAudioService>(ctx_, drive, a, b);
 }
 
 std::unique_ptr<CPlainSet> MastovFactory::CreateDataSet(const std::filesystem::path& folder, std::string_view base,
