@@ -1,5 +1,6 @@
 // MASTOV's engine objects.
 #include "branch2/app/mastov_factory.h"
+#include "branch2/media/mixer_volume.h"
 #include "branch2/media/movie_player.h"
 
 #include "branch2/script/script_context.h"
@@ -25,7 +26,7 @@ std::unique_ptr<engine::IMoviePlayer> MastovFactory::CreateMoviePlayer(plat::Win
 }
 
 std::unique_ptr<engine::IMixerVolume> MastovFactory::CreateMixer() {
-  return std::make_unique<engine::CMixerVolume>(ctx_.platform->mixer());
+  return std::make_unique<CMixerVolume>(ctx_.platform->mixer(), &ctx_);
 }
 
 std::unique_ptr<engine::ISoundSystem> MastovFactory::CreateSoundSystem(engine::ISoundHost* host) {

@@ -63,7 +63,7 @@ void PlayCdTrack(Sound& snd, engine::CCdAudioPlayer& cd, int32_t track, bool loo
   snd.SetMixer(kCdLine, snd.settings().m_musicVolume);
   cd.SetTrack(track, loop);
   if (ms > 0) {
-    cd.FadeIn(static_cast<uint32_t>(ms));
+      cd.FadeIn(static_cast<uint32_t>(ms));
     snd.SetMixer(kCdLine, 0);
   }
   cd.Play();

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -278,6 +280,56 @@ TEST_F(MastovSoundCommands, ANegativeChannelOfOp123DoesNothing) {
       .Op(123, Operands().Val(-3).Val(0));
   ASSERT_TRUE(Run(w));
   EXPECT_TRUE(Sound().IsChannelPlaying(29));
+}
+
+// Op 94 starts the music with a fade-in of the transition's length; the
+// script waits until the fade is over, the music's level rising meanwhile
+// (streamed music on channel 33, then a CD track on the CD line).
+TEST_F(MastovSoundCommands, Op94WaitsForTheMusicsFadeIn) {
+  // The mean level of the output in [from, to) ms.
+  auto level = [this](uint32_t from, uint32_t to) {
+    const std::vector<int16_t> c = platform_->haudio().Capture();
+    const size_t rate = platform_->haudio().CaptureRate(), ch = platform_->haudio().CaptureChannels();
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = from * rate / 1000 * ch; i < to * rate / 1000 * ch && i < c.size(); ++i, ++n) sum += std::abs(c[i]);
+    return n ? sum / static_cast<double>(n) : 0.0;
+  };
+  // Op 94: effect 2, layer 0, the screen, 1000 ms, no offset, looped, track 2.
+  auto op94 = Operands().U8(2).Val(0).Val(0).Val(0).Val(640).Val(480).Val(1000).Val(0).Val(0).Val(0).Val(2);
+  for (bool cd : {false, true}) {
+    SCOPED_TRACE(cd ? "CD" : "streamed");
+    options_ = {};
+    options_.log_boxes = false;
+    options_.audio_capture = true;
+    ScenarioWriter w;
+    if (cd) {
+      // The CD becomes the music without playing: played and closed at once.
+      w.Op(145, Operands().Val(2).U8(1).Val(0)).Op(146, Operands().Val(0));
+    } else {
+      w.Op(112, Operands().Name("BGM01").U8(1));
+    }
+    w.Op(kOpTimedWait, Operands().Val(100)).Op(94, op94).Op(65, Operands().U16(12).Val(1));
+    uint32_t start = 0;
+    ASSERT_TRUE(Run(w, [&](CScriptContext&) { start = Now() + 100; }));
+    const uint32_t end = Now();
+    EXPECT_GE(end - start, 1000u);
+    EXPECT_LT(end - start, 1400u);
+    EXPECT_EQ(Var(12), 1);
+    if (cd) {
+      EXPECT_TRUE(Cd().IsPlaying());
+      EXPECT_FALSE(Cd().IsFading());
+    } else {
+      EXPECT_TRUE(Sound().IsChannelPlaying(33));
+      EXPECT_FALSE(Sound().IsFadingIn(33));
+    }
+    RunFor(300);
+    const double early = level(start + 100, start + 300), late = level(start + 700, start + 900),
+                 after = level(end + 50, end + 250);
+    EXPECT_LT(early, late);
+    EXPECT_LE(late, after);
+    EXPECT_GT(after, 100.0);
+  }
 }
 
 }  // namespace
