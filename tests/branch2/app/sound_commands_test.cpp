@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "branch2/script/mastov_cipher.h"
 #include "branch2/script/script_context.h"
 #include "engine/engine_context.h"
+#include "engine/text_helpers.h"
 #include "fixtures/archive_writer.h"
 #include "fixtures/mastov_game_writer.h"
 #include "fixtures/ogg_writer.h"
@@ -26,6 +28,7 @@
 #include "fixtures/tools.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
+#include "platform/message_box.h"
 #include "sound/cd_audio_player.h"
 
 namespace branch2::testing {
@@ -330,6 +333,45 @@ TEST_F(MastovSoundCommands, Op94WaitsForTheMusicsFadeIn) {
     EXPECT_LE(late, after);
     EXPECT_GT(after, 100.0);
   }
+}
+
+// Op 9: a program of the game folder found without regard to case gets the
+// "/PARA" values as arguments of their own and is waited for; the looping
+// effect plays on afterwards. A name with '/' or "..", and a missing one,
+// show the failure.
+TEST_F(MastovSoundCommands, Op9RunsAProgramOfTheGameFolderAndTheSoundPlaysOn) {
+  const fs::path program = folder_ / "Prog";
+  {
+    std::ofstream out(program);
+    out << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >>args.txt; done\n";
+  }
+  fs::permissions(program, fs::perms::owner_all);
+  options_.default_answer = plat::kAnswerOk;
+  ScenarioWriter w;
+  w.Op(116, Operands().Name("LOOP").Val(3))
+      .Op(117, Operands().Val(64 + 3).Val(0))
+      .Op(9, Operands().Name("PROG"))
+      .Op(9, Operands().Name("../PROG"))
+      .Op(9, Operands().Name("SUB/PROG"))
+      .Op(9, Operands().Name("MISSING"));
+  ASSERT_TRUE(Run(w));
+  std::vector<std::string> args;
+  {
+    std::ifstream in(folder_ / "args.txt");
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+  }
+  ASSERT_EQ(args.size(), 9u);
+  EXPECT_EQ(args[0], "/PARA");
+  EXPECT_EQ(args[8].rfind("0x", 0), 0u);
+  EXPECT_FALSE(platform_->haudio().paused());
+  EXPECT_TRUE(Sound().IsChannelPlaying(3));
+  std::vector<std::string> failures;
+  for (const plat::BoxRecord& b : platform_->boxes())
+    if (b.text_cp932.find(engine::Sjis("を実行することができませんでした。")) != std::string::npos)
+      failures.push_back(b.text_cp932);
+  ASSERT_EQ(failures.size(), 3u);
+  EXPECT_NE(failures[0].find("../PROG"), std::string::npos);
+  EXPECT_NE(failures[2].find("MISSING"), std::string::npos);
 }
 
 }  // namespace
