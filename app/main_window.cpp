@@ -826,17 +826,12 @@ int32_t CMainWnd::RunProgram(const std::filesystem::path& program, const std::ve
   plat::Platform& p = *ctx_.platform;
   plat::Window& w = p.window();
   const bool full = FullScreen();
-  std::array<uint8_t, 2> volumes{};
-  std::array<bool, 2> remembered{};
+  ProgramMixerLevels levels;
   if (!full) {
     w.Hide();
   } else {
     m_modal = 1;
-    for (int32_t line = 0; line < 2; ++line) {
-      if (!m_mixer || !m_mixer->HasLine(line)) continue;
-      volumes[static_cast<size_t>(line)] = m_mixer->ReadVolume(line);
-      remembered[static_cast<size_t>(line)] = true;
-    }
+    KeepMixerLevels(levels);
   }
   // The sound device stays ours: the channels keep what they hold and are
   // only silent while the program runs.
@@ -857,8 +852,7 @@ int32_t CMainWnd::RunProgram(const std::filesystem::path& program, const std::ve
   }
   if (sm) sm->SetOutputPaused(false);
   if (!w.Exists()) return pid >= 0 ? code : -1;
-  for (int32_t line = 0; line < 2; ++line)
-    if (remembered[static_cast<size_t>(line)]) m_mixer->SetVolume(line, volumes[static_cast<size_t>(line)]);
+  if (full) RestoreMixerLevels(levels);
   if (full) m_modal = 0;
   SetDisplayMode(full ? 1 : 0, 0);
   w.Show();
@@ -869,6 +863,19 @@ int32_t CMainWnd::RunProgram(const std::filesystem::path& program, const std::ve
     w.SetTopmost(false);
   }
   return pid >= 0 ? code : -1;
+}
+
+void CMainWnd::KeepMixerLevels(ProgramMixerLevels& levels) {
+  for (int32_t line = 0; line < 2; ++line) {
+    if (!m_mixer || !m_mixer->HasLine(line)) continue;
+    levels.volumes[static_cast<size_t>(line)] = m_mixer->ReadVolume(line);
+    levels.kept[static_cast<size_t>(line)] = true;
+  }
+}
+
+void CMainWnd::RestoreMixerLevels(const ProgramMixerLevels& levels) {
+  for (int32_t line = 0; line < 2; ++line)
+    if (levels.kept[static_cast<size_t>(line)]) m_mixer->SetVolume(line, levels.volumes[static_cast<size_t>(line)]);
 }
 
 void CMainWnd::OpenWithDesktop(const std::string& target) {

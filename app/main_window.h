@@ -253,6 +253,15 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   // Steps aside while the program runs (hidden in a window, modal in full
   // screen, the sound paused), waits for it in a message loop and comes back.
   int32_t RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args) override;
+  // RunProgram's mixer step in full screen: the levels kept before the
+  // program runs and given back after it (KOLVEN: lines 0 and 1 read and set
+  // again). A later program's window gives its own.
+  struct ProgramMixerLevels {
+    std::array<uint8_t, 3> volumes{};
+    std::array<bool, 3> kept{};
+  };
+  virtual void KeepMixerLevels(ProgramMixerLevels& levels);
+  virtual void RestoreMixerLevels(const ProgramMixerLevels& levels);
   void OpenWithDesktop(const std::string& target) override;
   uint32_t NativeWindowId() override;
   bool ReopenArchiveSet(ArchiveKind kind, std::string_view base) override;

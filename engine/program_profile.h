@@ -23,6 +23,10 @@ struct ProgramProfile {
   bool wav_names_as_ogg = true;
   // The mixer line the music volume setting drives.
   int32_t bgm_mixer_line = 1;
+  // The CD drive's tracks: this folder of the game folder, track n named
+  // as the stem formatted with n, ".OGG" or ".WAV" (any case).
+  std::string cd_track_folder = "CDDA";
+  std::string cd_track_stem = "TRACK%02d";
 
   static ProgramProfile Kolven();
   // The second branch's program (the constants its code built so far uses).

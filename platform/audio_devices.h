@@ -84,6 +84,7 @@ class SoftMixer {
   static constexpr int kLines = 5;
   static constexpr int kWaveLine = 0;
   static constexpr int kSynthLine = 1;
+  static constexpr int kCdLine = 2;
 
   bool available = true;
   // Test switches: the control refuses to be read or set.

@@ -21,6 +21,8 @@ void Platform::ApplyMixerLine(int line) {
     audio_->SetBufferGain(static_cast<int32_t>(mixer_.Gain(line) * 65536.0f + 0.5f));
   } else if (line == SoftMixer::kSynthLine) {
     if (MidiSynth* synth = MidiSynth::Existing()) synth->SetLineGain(mixer_.Gain(line));
+  } else if (line == SoftMixer::kCdLine) {
+    cd_line_gain_.store(static_cast<int32_t>(mixer_.Gain(line) * 65536.0f + 0.5f), std::memory_order_release);
   }
 }
 

@@ -2,6 +2,7 @@
 // display information, message boxes and the sound devices. Two backends: the SDL desktop and a
 // headless one with virtual time and scripted input.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,8 @@ class Platform {
   // it is made once per process.
   virtual std::unique_ptr<MidiOut> OpenMidiOut() = 0;
   SoftMixer& mixer() { return mixer_; }
+  // The CD line's gain (65536 = unity) as the CD drive applies it, any thread.
+  int32_t CdLineGainQ16() const { return cd_line_gain_.load(std::memory_order_acquire); }
   // The sound output; null when the program has no sound device. Every call
   // gives the same device.
   virtual AudioDevice* OpenAudio() = 0;
@@ -130,6 +133,7 @@ class Platform {
   MessageQueue queue_;
   InputState input_;
   SoftMixer mixer_;
+  std::atomic<int32_t> cd_line_gain_{65536};
   CodecRegistry codecs_;
   AudioDevice* audio_ = nullptr;  // set by the backend when it opens one
   DesktopShell desktop_;

@@ -118,7 +118,7 @@ template <typename Run>
 void RunBesideMusicFade(ScriptCore& s, IScriptGraphics& g, uint8_t mode, Run run) {
   bool over = false;
   auto pass = [&s, &over, mode](uint32_t now) {
-    if (!over) over = !MusicFadePass(s, mode, now);
+    if (!over) over = !s.MusicFades().FadePass(s, mode, now);
   };
   plat::Clock* clock = EngineClock();
   pass(clock ? clock->Now() : 0);
@@ -288,7 +288,7 @@ uint32_t CmdStopAnimation(ScriptCore& s, int32_t) {
 
 // Ops 94 and 95: byte effect, value layer, x, y, width, height, duration,
 // dx, dy, the extras of the effect, and for op 94 the music's loop switch
-// and a value. Op 94 starts the music with a fade-in of the transition's
+// and its CD track (a program with CD music plays it). Op 94 starts the music with a fade-in of the transition's
 // duration, op 95 fades it out over it; the transition runs beside the
 // fade, and the command ends when both are over: the screen is repainted
 // and the wait ends.
@@ -298,17 +298,17 @@ uint32_t CmdTransitionWithMusic(ScriptCore& s, int32_t start_music) {
   const RectOperands r = ReadRect(s);
   const int32_t duration = s.ReadValue(), dx = s.ReadValue(), dy = s.ReadValue();
   const Extras x = ReadExtras(s, e);
-  int32_t loop_switch = 0;
+  int32_t loop_switch = 0, track = 0;
   if (start_music) {
     loop_switch = s.ReadValue();
-    s.ReadValue();  // passed on and not used
+    track = s.ReadValue();  // the CD track, for a program with CD music
   }
   IScriptGraphics* g = Screen(s);
   if (!g || s.m_stopped) return Completed(s);
   if (start_music)
-    StartMusicWithFadeIn(s, duration, loop_switch == 0 ? 1 : 0);
+    s.MusicFades().StartMusic(s, duration, loop_switch == 0 ? 1 : 0, track);
   else
-    FadeOutMusic(s, duration);
+    s.MusicFades().FadeMusic(s, duration);
   RunBesideMusicFade(s, *g, start_music ? 1 : 2, [&] {
     g->RunTransition(layer, r.x, r.y, r.w, r.h, dx, dy, duration, x.p[0], x.p[1], x.p[2], x.p[3], e - 2);
   });

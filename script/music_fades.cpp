@@ -85,4 +85,22 @@ bool MusicFadePass(ScriptCore& s, uint8_t mode, uint32_t now) {
   }
 }
 
+namespace {
+
+class KolvenFades final : public IMusicFades {
+ public:
+  void StartMusic(ScriptCore& s, int32_t ms, uint8_t loop, int32_t) override { StartMusicWithFadeIn(s, ms, loop); }
+  void FadeMusic(ScriptCore& s, int32_t ms) override { FadeOutMusic(s, ms); }
+  bool FadePass(ScriptCore& s, uint8_t mode, uint32_t now) override { return MusicFadePass(s, mode, now); }
+};
+
+}  // namespace
+
+IMusicFades& KolvenMusicFades() {
+  static KolvenFades fades;
+  return fades;
+}
+
+IMusicFades& ScriptCore::MusicFades() { return KolvenMusicFades(); }
+
 }  // namespace engine

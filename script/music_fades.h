@@ -25,4 +25,19 @@ void StopMusic(ScriptCore& s);
 // does not play, or the fade is done).
 bool MusicFadePass(ScriptCore& s, uint8_t mode, uint32_t now);
 
+// How a program's transitions with music (ops 94 and 95) start, fade and
+// wait on its music: its script context gives its own (ScriptCore::MusicFades).
+class IMusicFades {
+ public:
+  virtual ~IMusicFades() = default;
+  // `track` is the CD track of a program with CD music (unused otherwise).
+  virtual void StartMusic(ScriptCore& s, int32_t ms, uint8_t loop, int32_t track) = 0;
+  virtual void FadeMusic(ScriptCore& s, int32_t ms) = 0;
+  // One pass of the wait beside the transition; false once it is over.
+  virtual bool FadePass(ScriptCore& s, uint8_t mode, uint32_t now) = 0;
+};
+
+// The first branch's: the routines above.
+IMusicFades& KolvenMusicFades();
+
 }  // namespace engine

@@ -26,6 +26,7 @@
 
 namespace engine {
 
+class IMusicFades;
 class OpcodeTable;
 
 // Wait states (m_state) besides the opcode of a pending instruction.
@@ -239,6 +240,8 @@ class ScriptCore {
   // The header's option-item values into the variables of the scenario's
   // option pages (there are none until the scenario defines them).
   virtual void ApplyOptionValuesToVariables() {}
+  // How ops 94 and 95 start, fade and wait on the music (script/music_fades.h).
+  virtual IMusicFades& MusicFades();
   // The second flag set into its record once it is ready; its record back.
   bool SaveSystemData();
   bool LoadGlobalFlags();
@@ -345,7 +348,7 @@ class ScriptCore {
   uint8_t m_musicPlaying = 0;
   uint8_t m_musicLoop = 0;
   std::array<uint8_t, kChannelCount> m_channelState{};
-  char m_channelFile[kChannelCount][kNameSize] = {};
+  char m_channelFile[kChannelCount][kNameSize + 1] = {};  // 13 bytes a name and a terminator
   uint8_t m_musicEntryOpen = 0;
   int8_t m_waitedSeChannel = -1;
   uint8_t m_voiceState = 0;

@@ -22,137 +22,17 @@
 #include "script/opcode_table.h"
 #include "script/script_context.h"
 #include "script/script_core.h"
+#include "script/sound_rules.h"
 
 namespace engine {
 
 namespace {
 
-constexpr int32_t kVoice = 32;
-constexpr int32_t kMusic = 33;
-constexpr int32_t kEffectChannels = 32;
+using namespace sound_rules;
+
 constexpr int32_t kThumbnailSlots = 50;
 constexpr size_t kNameBuffer = ScriptCore::kNameSize + 1;
-constexpr const char* kMusicLoadFailed = "音楽ファイルの読み込みに失敗しました。";
 constexpr const char* kMidiLoadFailed = "MIDI デバイスのオープンに失敗しました。";
-constexpr const char* kEffectLoadFailed = "効果音ファイルの読み込みに失敗しました。";
-
-// Channel states of the script's record.
-constexpr uint8_t kFree = 0;
-constexpr uint8_t kLoaded = 1;
-constexpr uint8_t kStarted = 2;  // looping, or not waited for
-constexpr uint8_t kOnce = 4;     // released at its end
-
-// Music modes of opcode 112 (and of the reload).
-constexpr uint8_t kModeLoop = 0;
-constexpr uint8_t kModeLoadOnly = 1;
-constexpr uint8_t kModeOnce = 2;
-
-void ShowFailure(const char* text) { ShowEngineMessage(Sjis(text), plat::kBoxIconStop); }
-
-// The objects the sound commands use; any may be null.
-struct Sound {
-  EngineContext* ctx = nullptr;
-  ISoundSystem* system = nullptr;
-  ISoundManager* manager = nullptr;
-  IMidiPlayer* midi = nullptr;
-  IMixerVolume* mixer = nullptr;
-  IScriptHost* host = nullptr;
-
-  explicit Sound(ScriptCore& s)
-      : ctx(EngineContext::Current()),
-        system(s.links().soundSystem),
-        manager(system ? system->manager() : nullptr),
-        midi(s.links().midi),
-        mixer(s.links().mixer),
-        host(s.links().host) {}
-  bool HasMidiDevice() const { return midi && midi->IsDeviceAvailable(); }
-  const EngineSettings& settings() const { return ctx->settings; }
-  void SetMixer(int32_t line, uint8_t volume) {
-    if (mixer) mixer->SetVolume(line, volume);
-  }
-  void Sleep(uint32_t ms) {
-    if (ctx && ctx->platform) ctx->platform->clock().Sleep(ms);
-  }
-  // The music set's open entry is closed (the stream keeps its own).
-  void CloseMusicEntry() {
-    if (IDataSet* set = host ? host->ArchiveSetOf(kArchiveMusic) : nullptr) set->CloseFile();
-  }
-};
-
-// An effect channel from a value: the remainder of a signed division by 32;
-// a negative one means none (-1).
-int32_t EffectChannel(int32_t value) {
-  int32_t ch = value % kEffectChannels;
-  return ch < 0 ? -1 : ch;
-}
-
-// The channel's name in the record: at most 12 bytes and its terminator, so
-// a name never runs into the next channel's.
-void SetChannelName(ScriptCore& s, int32_t ch, const std::string& name) {
-  char* field = s.m_channelFile[ch];
-  std::memset(field, 0, ScriptCore::kNameSize);
-  std::memcpy(field, name.data(), std::min(name.size(), ScriptCore::kNameSize - 1));
-}
-
-std::string ChannelName(const ScriptCore& s, int32_t ch) {
-  const char* field = s.m_channelFile[ch];
-  return std::string(field, strnlen(field, ScriptCore::kNameSize));
-}
-
-bool IsSkippingNow(const ScriptCore& s) { return s.IsSkipping(false) || s.CanSkipMessage(false); }
-
-void ShowWaitMark(ScriptCore& s) {
-  if (ICursorIdle* c = s.links().cursors) c->SetOverrideCursor(1);
-}
-
-// A play position into a variable, or into a flag (set when not 0).
-void StorePosition(ScriptCore& s, uint8_t target, uint16_t number, uint32_t ms) {
-  if (target != 0) {
-    s.SetVariable(number, static_cast<int32_t>(ms));
-  } else if (s.m_flags) {
-    s.m_flags->SetBit(number, ms != 0 ? 1 : 0);
-  }
-}
-
-uint8_t MusicStateOfMode(uint8_t mode) {
-  switch (mode) {
-    case kModeLoop: return kStarted;
-    case kModeLoadOnly: return kLoaded;
-    case kModeOnce: return kOnce;
-    default: return kFree;
-  }
-}
-
-// Loads the streamed music `name` on channel 33 and, for the play modes with
-// the music on, starts it. False (after the message, the record of channel
-// 33 cleared) when the track cannot be had.
-bool LoadStreamMusic(ScriptCore& s, Sound& snd, const std::string& name, uint8_t mode) {
-  s.m_musicEntryOpen = 0;
-  if (!snd.manager) return true;
-  IDataSet* entry = snd.host ? snd.host->FindBgmFile(name, false) : nullptr;
-  if (!entry) {
-    ShowFailure(kMusicLoadFailed);
-    s.SetChannelState(kMusic, kFree);
-    return false;
-  }
-  if (!snd.manager->LoadStreamTrack(name.c_str())) {
-    ShowFailure(kMusicLoadFailed);
-    entry->CloseFile();
-    s.SetChannelState(kMusic, kFree);
-    return false;
-  }
-  // The entry stays open until the next music change.
-  s.m_musicEntryOpen = 1;
-  if (mode == kModeLoop || mode == kModeOnce) {
-    s.SetMusicLoop(mode == kModeLoop ? 1 : 0);
-    if (snd.settings().m_musicOn) {
-      snd.SetMixer(1, snd.settings().m_musicVolume);
-      snd.manager->SetChannelVolume(kMusic, snd.settings().m_musicVolume);
-      snd.manager->Play(kMusic, s.GetMusicLoop(), 0);
-    }
-  }
-  return true;
-}
 
 // Loads the MIDI song `name`; for the play modes with the music on, starts
 // it. False when the command ends here.
@@ -292,19 +172,6 @@ uint32_t CmdStopMusic(ScriptCore& s, int32_t) {
   return Completed(s);
 }
 
-// Loads the effect `name` into channel `ch` (after releasing it); the
-// message when it cannot be loaded. True when loaded.
-bool LoadEffect(Sound& snd, int32_t ch, const std::string& name) {
-  snd.manager->ReleaseChannel(ch);
-  IDataSet* entry = snd.host ? snd.host->FindSeFile(name, false) : nullptr;
-  if (!entry) return false;
-  const int32_t size = entry->GetFileSize();
-  const bool ok = size >= 0 && snd.system->LoadSoundFrom(*entry, static_cast<uint32_t>(size), ch);
-  if (!ok) ShowFailure(kEffectLoadFailed);
-  entry->CloseFile();
-  return ok;
-}
-
 // Opcode 116: name, val channel.
 uint32_t CmdLoadEffect(ScriptCore& s, int32_t) {
   char name[kNameBuffer];
@@ -356,14 +223,6 @@ uint32_t CmdFreeEffect(ScriptCore& s, int32_t) {
   if (snd.manager) snd.manager->ReleaseChannel(ch);
   s.SetChannelState(ch, kFree);
   return Completed(s);
-}
-
-// A voice that plays or is waited for stops.
-void EndVoice(ScriptCore& s, Sound& snd) {
-  if (s.GetVoiceState() == 0) return;
-  if (snd.manager) snd.manager->StopChannel(kVoice, false);
-  s.SetVoiceState(0);
-  s.SetChannelState(kVoice, kFree);
 }
 
 bool CtrlHeld(Sound& snd) { return snd.ctx && snd.ctx->platform && snd.ctx->platform->AsyncKeyHeld(plat::kVkControl); }
@@ -452,12 +311,6 @@ uint32_t CmdFadeOutEffect(ScriptCore& s, int32_t) {
   return Completed(s);
 }
 
-// The play position of a channel while it plays, else 0.
-uint32_t ChannelPosition(Sound& snd, int32_t ch) {
-  if (!snd.manager || ch < 0 || ch >= ScriptCore::kChannelCount || !snd.manager->IsChannelPlaying(ch)) return 0;
-  return snd.manager->GetChannelPositionMs(ch);
-}
-
 // Opcode 124: u8 target (0 flag), u16 number.
 uint32_t CmdMusicPosition(ScriptCore& s, int32_t) {
   const uint8_t target = s.ReadByte();
@@ -502,39 +355,6 @@ uint32_t CmdKeepVoiceName(ScriptCore& s, int32_t) {
   if (CScriptContext* record = VoiceRecord(s))
     std::memcpy(record->m_savedVoiceName, record->m_voiceName, sizeof record->m_savedVoiceName);
   return Completed(s);
-}
-
-// After the device restarted: the effects and the streamed music the record
-// holds are loaded again, and those that played are started again. The MIDI
-// song does not use the device; the voice is not reloaded.
-void ReloadSounds(ScriptCore& s, Sound& snd) {
-  for (int32_t ch = 0; ch < kEffectChannels; ++ch) {
-    const uint8_t state = s.GetChannelState(ch);
-    if (state == kFree) continue;
-    const std::string name = ChannelName(s, ch);
-    snd.manager->ReleaseChannel(ch);
-    IDataSet* entry = snd.host ? snd.host->FindSeFile(name, false) : nullptr;
-    const int32_t size = entry ? entry->GetFileSize() : -1;
-    if (!entry || size < 0 || !snd.system->LoadSoundFrom(*entry, static_cast<uint32_t>(size), ch)) {
-      ShowFailure(kEffectLoadFailed);
-    } else if (state == kStarted) {
-      snd.manager->SetChannelLooping(ch, 1);
-      snd.manager->SetChannelVolume(ch, snd.settings().m_effectVolume);
-      snd.manager->Play(ch, 1, 0);
-    }
-    if (entry) entry->CloseFile();
-  }
-  uint8_t music = s.GetChannelState(kMusic);
-  // The slow update clears the record of a track that is loaded but silent;
-  // its entry still open says it is there, so it comes back loaded and a
-  // later op 113 can start it.
-  if (music == kFree && s.m_musicEntryOpen && s.m_musicKind == 2) music = kLoaded;
-  if (music == kFree) return;
-  const std::string name = ChannelName(s, kMusic);
-  s.m_musicKind = HasExtension(name, ".ogg") ? 2 : 1;
-  if (s.m_musicKind != 2) return;
-  const uint8_t mode = music == kLoaded ? kModeLoadOnly : music == kStarted ? kModeLoop : kModeOnce;
-  if (LoadStreamMusic(s, snd, name, mode) && mode != kModeLoadOnly) s.m_musicPlaying = 1;
 }
 
 // Opcode 180: val rate (0 22050 Hz, 1 44100 Hz). The music entry the reload

@@ -393,9 +393,16 @@ bool CSoundManager::PrepareFadeIn(int32_t ch, uint32_t ms) {
   return true;
 }
 
-bool CSoundManager::IsFadingOut(int32_t ch) const { return Valid(ch) && channels_[static_cast<size_t>(ch)].fading_out; }
+// The music channel fades in the stream player: its fade state tells.
+bool CSoundManager::IsFadingOut(int32_t ch) const {
+  if (ch == kMusicChannel && stream_) return stream_->FadeState() == CStreamCore::kFadeOut;
+  return Valid(ch) && channels_[static_cast<size_t>(ch)].fading_out;
+}
 
-bool CSoundManager::IsFadingIn(int32_t ch) const { return Valid(ch) && channels_[static_cast<size_t>(ch)].fading_in; }
+bool CSoundManager::IsFadingIn(int32_t ch) const {
+  if (ch == kMusicChannel && stream_) return stream_->FadeState() == CStreamCore::kFadeIn;
+  return Valid(ch) && channels_[static_cast<size_t>(ch)].fading_in;
+}
 
 uint8_t CSoundManager::RestoreVolume(int32_t ch) const {
   const EngineSettings& s = ctx_.settings;

@@ -79,6 +79,7 @@ bool CMainWnd::OnCreate() {
   if (!(m_cdAudio = mastov_->CreateCdAudioPlayer(mastov_app_.m_cdDrive, 2, 17))) return false;
   step("mixer");
   if (!(m_mixer = factory_->CreateMixer())) return false;
+  m_cdAudio->ConnectMixer(m_mixer.get());
   step("sound system");
   if (!CreateMastovSoundSystem()) return false;
   if (engine::ISoundManager* sm = sound()) sm->SetEffectMute(s.m_effectsOn == 0);
@@ -119,6 +120,7 @@ bool CMainWnd::OnCreate() {
     m_screens->Init();
   }
   ConnectScript();
+  if (auto* s2 = dynamic_cast<CScriptContext*>(m_script.get())) s2->m_cdPlayer = m_cdAudio->player();
   step("frame timer");
   mastov_app_.frameTimer().Start();
   step("channel volumes");
@@ -260,6 +262,21 @@ uint32_t CMainWnd::IdleDue(uint32_t now) {
     due = std::min(due, m_script->IdleDue(now));
   }
   return due;
+}
+
+void CMainWnd::KeepMixerLevels(ProgramMixerLevels& levels) {
+  for (int32_t line = 0; line < 3; ++line) {
+    if (!m_mixer || !m_mixer->HasLine(line)) continue;
+    levels.volumes[static_cast<size_t>(line)] = m_mixer->GetSavedVolume(line);
+    levels.kept[static_cast<size_t>(line)] = true;
+  }
+}
+
+void CMainWnd::RestoreMixerLevels(const ProgramMixerLevels& levels) {
+  if (!m_mixer) return;
+  for (int32_t line = 0; line < 3; ++line)
+    if (levels.kept[static_cast<size_t>(line)]) m_mixer->SetSavedVolume(line, levels.volumes[static_cast<size_t>(line)]);
+  m_mixer->SetVolume(0, 255);
 }
 
 std::string CMainWnd::GetSaveFilePath(size_t n) const {

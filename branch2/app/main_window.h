@@ -56,6 +56,11 @@ class CMainWnd : public engine::CMainWnd {
   bool IsForeground() const { return IsActiveWindow(); }
   void SetGameInputActive(bool on) { m_gameInputActive = on ? 1 : 0; }
   // The game-input-active byte is the script's right-button switch.
+  // The mixer step around an external program in full screen: the saved
+  // levels of lines 0, 1 and 2 kept, made the saved levels again and
+  // applied afterwards (line 2 with all its controls), then line 0 at 255.
+  void KeepMixerLevels(ProgramMixerLevels& levels) override;
+  void RestoreMixerLevels(const ProgramMixerLevels& levels) override;
   void SetRightButtonActive(bool on) override {
     engine::CMainWnd::SetRightButtonActive(on);
     SetGameInputActive(on);

@@ -1,5 +1,6 @@
 // MASTOV's engine objects.
 #include "branch2/app/mastov_factory.h"
+#include "branch2/media/mixer_volume.h"
 #include "branch2/media/movie_player.h"
 
 #include "branch2/script/script_context.h"
@@ -25,7 +26,7 @@ std::unique_ptr<engine::IMoviePlayer> MastovFactory::CreateMoviePlayer(plat::Win
 }
 
 std::unique_ptr<engine::IMixerVolume> MastovFactory::CreateMixer() {
-  return std::make_unique<engine::CMixerVolume>(ctx_.platform->mixer());
+  return std::make_unique<CMixerVolume>(ctx_.platform->mixer(), &ctx_);
 }
 
 std::unique_ptr<engine::ISoundSystem> MastovFactory::CreateSoundSystem(engine::ISoundHost* host) {
@@ -60,7 +61,7 @@ std::unique_ptr<engine::CCursorSet> MastovFactory::CreateCursorSet(plat::Window&
 }
 
 std::unique_ptr<ICdAudioService> MastovFactory::CreateCdAudioPlayer(int32_t drive, int32_t a, int32_t b) {
-  return std::make_unique<SilentCdAudio>(drive, a, b);
+  return std::make_unique<CdAudioService>(ctx_, drive, a, b);
 }
 
 std::unique_ptr<CPlainSet> MastovFactory::CreateDataSet(const std::filesystem::path& folder, std::string_view base,

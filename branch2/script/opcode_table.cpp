@@ -22,13 +22,11 @@ constexpr Codes kShared = {{4, 10},    {19, 19},   {21, 21},   {23, 24},   {26, 
 // Own codes whose operands and effect are those of KOLVEN's handlers.
 constexpr Codes kKeptOwn = {{1, 3},     {16, 18},   {20, 20},   {22, 22},   {42, 42},   {45, 46},
                             {56, 57},   {74, 74},   {87, 87},   {97, 97},   {101, 101}, {111, 111},
-                            {131, 132}, {164, 164}, {175, 175}, {189, 189}, {240, 240}, {247, 247}};
+                            {116, 117}, {122, 122}, {131, 132}, {164, 164}, {175, 175}, {189, 189}, {240, 240}, {247, 247}};
 constexpr Codes kIgnored = {{34, 36},   {100, 100}, {102, 104}, {135, 135}, {161, 162}, {176, 177},
                             {188, 188}, {191, 191}, {208, 212}, {224, 228}, {231, 232}, {242, 242}, {253, 253}};
 // Own codes whose commands come with later work on the branch: stand-ins that count their runs.
-constexpr Codes kStandIns = {{38, 38},   {72, 72},   {84, 85},   {96, 96},   {99, 99},   {112, 117},
-                             {120, 124}, {127, 127}, {144, 146}, {159, 159}, {166, 166},
-                             {180, 180}, {190, 190}, {233, 235}, {249, 249}};
+constexpr Codes kStandIns = {{38, 38}, {72, 72}, {84, 85}, {96, 96}, {99, 99}, {166, 166}, {233, 235}, {249, 249}};
 
 template <typename F>
 void ForEach(Codes codes, F f) {
@@ -57,6 +55,7 @@ const engine::OpcodeTable& MastovOpcodeTable() {
     branch2::AddControlCommands(t);
     branch2::AddClickWaitCommands(t);
     branch2::AddSystemCommands(t);
+    branch2::AddSoundCommands(t);
     return t;
   }();
   return table;

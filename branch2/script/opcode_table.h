@@ -3,8 +3,9 @@
 //   ignored: the handler only ends the wait (the step skips the operands);
 //   own: the second branch's handlers; those whose operands and effect are
 //     KOLVEN's keep KOLVEN's (1-3, 16-18, 20, 22, 42, 45, 46, 56, 57, 74, 87,
-//     97, 101, 111, 131, 132, 164, 175, 189, 240, 247); the interpreter's
-//     own are here (0, 55, 58, 75, 141, 241, 250-252); the rest have stand-ins
+//     97, 101, 111, 116, 117, 122, 131, 132, 164, 175, 189, 240, 247); the
+//     interpreter's own are here (0, 55, 58, 75, 141, 241, 250-252), the
+//     sound commands in sound_commands.cpp; the rest have stand-ins
 //     that end the wait and count their calls, until their commands come.
 // Every other code has no handler: the step ends its wait and passes it over.
 #pragma once
@@ -21,6 +22,9 @@ const engine::OpcodeTable& MastovOpcodeTable();
 void AddControlCommands(engine::OpcodeTable& table);  // 0 (end), 241 (timed wait), 250-252 (script timer)
 void AddSystemCommands(engine::OpcodeTable& table);   // 55 (system switch), 58 (jump on a state), 75 (a state stored)
 void AddClickWaitCommands(engine::OpcodeTable& table);  // 141 (click and message waits)
+// 112-115, 120, 121, 123, 124, 127 (music and voices), 144-146 (the CD), 159
+// (category volumes), 180 (the output rate), 190 (the sounds after a load).
+void AddSoundCommands(engine::OpcodeTable& table);
 
 // The handlers of the ignored codes and of the stand-ins (`arg`: the opcode).
 uint32_t IgnoredCommand(engine::ScriptCore& s, int32_t arg);

@@ -19,6 +19,10 @@
 
 #include "script/script_context_base.h"
 
+namespace engine {
+class CCdAudioPlayer;
+}  // namespace engine
+
 namespace branch2 {
 
 // The wait states besides the opcode of a pending instruction (the core's
@@ -120,6 +124,28 @@ class CScriptContext : public engine::ScriptContextBase {
   // The sound state a save slot keeps: the channel names and loop states.
   std::array<uint8_t, kSoundNamesSize> m_savedChannelNames{};
   std::array<uint8_t, kChannelCount> m_savedLoopStates{};
+  // --- Music, voices and the CD (branch2/script/sound_commands.cpp) ------
+  // The message window's voice codes. Loading as op 120: true also while
+  // the sound system is not ready; false without a sound manager, without
+  // the voice or when it does not load. Playing: a voice in use stops; with
+  // voices on, nothing skipping and a sound manager, the voice plays once
+  // (waited for unless `not_waited` is 1). Fading as op 121, the name kept.
+  bool LoadVoiceByName(std::string_view name);
+  void PlayVoice(uint8_t not_waited);
+  void FadeVoice(int32_t ms);
+  // The music of ops 94 and 95 with the music on: the CD track `track`
+  // (music kind 4) or the streamed music loaded (kind 2), with a fade-in of
+  // `ms` when it is above 0, looped when `loop` is 1.
+  void StartMusic(int32_t ms, uint8_t loop, int32_t track);
+  // The music fades out over `ms` (stops when below 1; the CD closes at 0).
+  void FadeMusic(int32_t ms);
+  // The CD closes when `ms` is 0, else fades out over it.
+  void StopCd(int32_t ms);
+  // Ops 94 and 95 start, fade and wait on the music through the above.
+  engine::IMusicFades& MusicFades() override;
+  // The main window's CD-audio player (null: none).
+  engine::CCdAudioPlayer* m_cdPlayer = nullptr;
+
   // How often each opcode that still has a stand-in handler ran.
   std::array<uint32_t, 256> m_standInCalls{};
 

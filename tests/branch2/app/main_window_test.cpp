@@ -148,6 +148,28 @@ TEST_F(MastovWindowTest, SaveFilePathSlotSizeAndTheMessageBoxBytes) {
   app.ExitInstance();
 }
 
+// Around an external program in full screen the saved levels of lines 0-2
+// are kept and made the saved levels again, then the wave line is set to
+// 255; in a window the mixer is left alone.
+TEST_F(MastovWindowTest, AnExternalProgramGetsTheMixerStepOfFullScreen) {
+  const fs::path program = folder_ / "Prog";
+  std::ofstream(program) << "#!/bin/sh\nexit 3\n";
+  fs::permissions(program, fs::perms::owner_all);
+  for (bool full : {true, false}) {
+    SCOPED_TRACE(full ? "full screen" : "window");
+    WriteSetup(full ? "[GameInfo]\r\nUserSetup=1\r\n" : "[GameInfo]\r\nUserSetup=0\r\n");
+    TestMastovApp& app = MakeApp();
+    ASSERT_EQ(app.InitInstance(), 1);
+    log_ = EngineLog{};
+    EXPECT_EQ(app.window->RunProgram(program, {}), 3);
+    const std::vector<std::string> want =
+        full ? std::vector<std::string>{"mixer saved 0 10", "mixer saved 1 11", "mixer saved 2 12", "mixer set 0 255"}
+             : std::vector<std::string>{};
+    EXPECT_EQ(log_.With("mixer "), want);
+    app.ExitInstance();
+  }
+}
+
 TEST_F(MastovWindowTest, TheWindowModeSwitchTurnsAndIsIgnoredOnceQuitting) {
   TestMastovApp& app = MakeApp();
   ASSERT_EQ(app.InitInstance(), 1);

@@ -34,6 +34,12 @@ class FakeMastovMixer : public engine::testing::FakeMixer {
  public:
   explicit FakeMastovMixer(EngineLog& log) : FakeMixer(log, true) {}
   bool HasLine(int32_t line) const override { return line >= 0 && line <= 2; }
+  // Line n's saved level is 10 + n until it is set.
+  uint8_t GetSavedVolume(int32_t line) const override { return static_cast<uint8_t>(10 + line); }
+  bool SetSavedVolume(int32_t line, uint8_t v) override {
+    Note("saved " + std::to_string(line) + " " + std::to_string(v));
+    return true;
+  }
 };
 
 // A CD-audio player that logs what the window asks of it.
