@@ -318,6 +318,21 @@ void CopyPixels32(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdif
   }
 }
 
+void BlendConstant32(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, int32_t w,
+                     int32_t h, int32_t a, const PixelPlane* mask, int32_t mask_x, int32_t mask_y) {
+  for (int32_t row = 0; row < h; ++row) {
+    const uint8_t* s = src + row * src_stride;
+    uint8_t* d = dst + row * dst_stride;
+    for (int32_t col = 0; col < w; ++col) {
+      if (mask && GetBit1(*mask, mask_x + col, mask_y + row)) continue;
+      for (int c = 0; c < 3; ++c) {
+        int32_t v = ((s[col * 4 + c] * a) >> 8) + ((d[col * 4 + c] * (255 - a)) >> 8);
+        d[col * 4 + c] = static_cast<uint8_t>(std::min(v, 255));
+      }
+    }
+  }
+}
+
 void ExpandIndexed8(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
                     const uint8_t* palette, int32_t w, int32_t h) {
   uint32_t table[256];

@@ -4,7 +4,7 @@
 //   own: the second branch's handlers; those whose operands and effect are
 //     KOLVEN's keep KOLVEN's (1-3, 16-18, 20, 22, 42, 45, 46, 56, 57, 74, 87,
 //     97, 101, 111, 131, 132, 164, 175, 189, 240, 247); the interpreter's
-//     own are here (0, 55, 58, 75, 141, 241, 250-252); the rest have stand-ins
+//     own are here (0, 55, 58, 75, 99, 141, 241, 250-252); the rest have stand-ins
 //     that end the wait and count their calls, until their commands come.
 // Every other code has no handler: the step ends its wait and passes it over.
 #pragma once
@@ -21,6 +21,7 @@ const engine::OpcodeTable& MastovOpcodeTable();
 void AddControlCommands(engine::OpcodeTable& table);  // 0 (end), 241 (timed wait), 250-252 (script timer)
 void AddSystemCommands(engine::OpcodeTable& table);   // 55 (system switch), 58 (jump on a state), 75 (a state stored)
 void AddClickWaitCommands(engine::OpcodeTable& table);  // 141 (click and message waits)
+void AddGraphicsCommands(engine::OpcodeTable& table);   // 99 (screen shake)
 
 // The handlers of the ignored codes and of the stand-ins (`arg`: the opcode).
 uint32_t IgnoredCommand(engine::ScriptCore& s, int32_t arg);
