@@ -6,6 +6,7 @@
 
 #include "app/engine_app.h"
 #include "app/window_host.h"
+#include "branch2/app/click_areas.h"
 #include "branch2/app/engine_app.h"
 #include "branch2/script/script_context.h"
 #include "engine/engine_context.h"
@@ -122,6 +123,13 @@ bool CMainWnd::OnCreate() {
     m_screens->ConnectHost(this);
     m_screens->Init();
   }
+  // MASTOV's click areas, connected to the script with the shared ones'
+  // objects, then to the second branch's layers and images.
+  m_areaInput = std::make_unique<engine::PlatformClickAreaInput>(
+      *ctx_.platform, this, m_cancelKey, [this](const std::optional<plat::Rect>& r) { SetCursorClip(r); });
+  auto areas = std::make_unique<CClickAreas>(*m_areaInput, ctx_.platform);
+  areas->ConnectBranch(layerManager(), m_images.get());
+  m_clickAreas = std::move(areas);
   ConnectScript();
   step("frame timer");
   mastov_app_.frameTimer().Start();
