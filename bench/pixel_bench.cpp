@@ -121,6 +121,17 @@ void BlendWeighted(benchmark::State& state, const PixelKernels* k) {
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 
+// The constant-opacity blend of both layer managers (opacity 128): one plain
+// routine, no SIMD form.
+void BlendConstant(benchmark::State& state) {
+  auto src = Pattern(kFrameBytes, 11), dst = Pattern(kFrameBytes, 12);
+  for (auto _ : state) {
+    engine::BlendConstant32(dst.data(), kW * 4, src.data(), kW * 4, kW, kH, 128);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
 // The hot steps of the dissolve and mosaic transitions, each run over a
 // whole frame per iteration: the 64 cell classes of the cell dissolve, the
 // steps of the band dissolves (by columns and by rows) over the whole picture
@@ -255,6 +266,7 @@ const char* LevelName(engine::SimdLevel l) {
 
 int Register() {
   benchmark::RegisterBenchmark("memcpy", Memcpy);
+  benchmark::RegisterBenchmark("blend_constant/plain", BlendConstant);
   using Fn = void (*)(benchmark::State&, const PixelKernels*);
   const std::pair<const char*, Fn> kernels[] = {{"blend", Blend},          {"blend_alpha128", BlendHalf}, {"masked_blit", MaskedBlit},
                                                 {"fill", Fill},            {"stretch_320x240_up", StretchUp},

@@ -300,6 +300,14 @@ CSurface* CLayerManager::GetScreenSurface() const {
                                                              : nullptr;
 }
 
+void CLayerManager::ShowFrameOnLayer(const CSurface& frame) {
+  CSurface* visible = Layer(m_visibleLayer);
+  if (!visible) return;
+  const plat::Point size = visible->GetSize();
+  const plat::Rect r = visible->Blit(plat::Point{0, 0}, frame, plat::Rect{0, 0, size.x, size.y});
+  if (!r.Empty()) Repaint(r);
+}
+
 int32_t CLayerManager::GetGsfFrameNumber() const { return m_gsf && m_gsf->IsPlaying() ? m_gsf->ShownFrameNumber() : 0; }
 
 void CLayerManager::PresentWork(plat::Window& window, const plat::Rect& area) {

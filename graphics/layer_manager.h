@@ -26,6 +26,7 @@
 #include "engine/window_services.h"
 #include "graphics/frame_log.h"
 #include "graphics/frame_player.h"
+#include "graphics/gsf_player.h"
 #include "graphics/region.h"
 #include "graphics/screen_motion.h"
 #include "graphics/surface.h"
@@ -52,7 +53,11 @@ struct TransitionWork {
 
 // It also serves the panels (engine/window_services.h): while it exists it is
 // the engine context's IPanelLayers.
-class CLayerManager : public ILayerManager, public IScriptGraphics, public IPanelLayers, private IScreenMotionHost {
+class CLayerManager : public ILayerManager,
+                      public IScriptGraphics,
+                      public IPanelLayers,
+                      public IFramePlayerHost,
+                      private IScreenMotionHost {
  public:
   static constexpr int32_t kLayerCount = 128;
 
@@ -182,6 +187,12 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   void StopAnimation() override {
     if (m_gsf) m_gsf->Stop();
   }
+
+  // The frame animation's host: the image set, the end picture onto the
+  // visible layer, the repaint.
+  IImageArchive* FrameImages() override { return links_.images; }
+  void ShowFrameOnLayer(const CSurface& frame) override;
+  void RepaintFrame(const plat::Rect& screen_rect) override { Repaint(screen_rect); }
 
   // Ends the script's wait (lasting work done).
   void EndScriptWait();

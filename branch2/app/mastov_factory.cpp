@@ -6,6 +6,7 @@
 #include "branch2/script/script_context.h"
 #include "engine/engine_context.h"
 #include "graphics/archive_set_on.h"
+#include "graphics/gsf_player.h"
 #include "graphics/movie_player.h"
 #include "platform/platform.h"
 #include "sound/mixer_volume.h"
@@ -32,7 +33,9 @@ std::unique_ptr<engine::ISoundSystem> MastovFactory::CreateSoundSystem(engine::I
 }
 
 std::unique_ptr<engine::ILayerManager> MastovFactory::CreateLayerManager() {
-  return std::make_unique<CLayerManager>(ctx_);
+  auto layers = std::make_unique<CLayerManager>(ctx_);
+  layers->SetFramePlayer(std::make_unique<engine::CGsfPlayer>(ctx_, *layers));
+  return layers;
 }
 
 // The image set "GGD": until the second branch's image loader replaces it,

@@ -42,11 +42,26 @@ std::unique_ptr<CAlphaSurface> NewLayer(int32_t w, int32_t h) {
   return s;
 }
 
+// `src` of a frame of the shared player (32-bit) into `dst` at `at`, clipped
+// to both; the rectangle drawn.
+plat::Rect CopyFrame(CAlphaSurface& dst, plat::Point at, const engine::CSurface& frame, plat::Rect src) {
+  const engine::PixelPlane f = frame.ColorPlane(), d = dst.ColorPlane();
+  if (!f.Valid() || !d.Valid() || frame.m_bitsPerPixel != 32 || dst.m_bitsPerPixel != 32) return plat::Rect{};
+  src = engine::NormalizedRect(src);
+  engine::ClipBlitRects(at, src, f.width, f.height, d.width, d.height);
+  if (src.Empty()) return plat::Rect{};
+  engine::CopyPixels32(d.At32(at.x, at.y), d.stride, f.At32(src.left, src.top), f.stride, src.Width(), src.Height());
+  return plat::Rect{at.x, at.y, at.x + src.Width(), at.y + src.Height()};
+}
+
 }  // namespace
 
 CLayerManager::CLayerManager(engine::EngineContext& ctx) : ctx_(ctx) { m_mmx = ctx.settings.m_mmxAvailable; }
 
-CLayerManager::~CLayerManager() = default;
+CLayerManager::~CLayerManager() {
+  // The player goes first: it reaches the layers while it ends.
+  m_gsf.reset();
+}
 
 bool CLayerManager::Init() {
   for (int32_t n : {0, 1}) {
@@ -285,9 +300,27 @@ void CLayerManager::PaintBlack(plat::Window& window, const plat::Rect& area) {
   PresentWork(window, r);
 }
 
+const engine::CSurface* CLayerManager::PlayingFrame() const {
+  return m_gsf && m_gsf->IsPlaying() ? m_gsf->ShownFrame() : nullptr;
+}
+
+void CLayerManager::ShowFrameOnLayer(const engine::CSurface& frame) {
+  CAlphaSurface* shown = Layer(m_shownLayer);
+  if (!shown) return;
+  RepaintLayerRect(m_shownLayer, CopyFrame(*shown, plat::Point{0, 0}, frame, plat::Rect{0, 0, shown->m_width,
+                                                                                          shown->m_height}));
+}
+
 void CLayerManager::ComposeIntoWork(const plat::Rect& src, plat::Point dest) {
+  if (!m_work.m_bits) return;
+  // While an animation plays its frame is the picture.
+  if (const engine::CSurface* frame = PlayingFrame()) {
+    CopyFrame(m_work, dest, *frame, src);
+    if (holder_) holder_->DrawOnto(m_work, dest, src);
+    return;
+  }
   const CAlphaSurface* screen = GetScreenSurface();
-  if (!screen || !m_work.m_bits) return;
+  if (!screen) return;
   m_work.BlitColorOnly(dest, *screen, src);
   if (m_motion.scroll_view_on) {
     // The viewport at its window place within the composed rectangle, from
@@ -408,6 +441,13 @@ void CLayerManager::MakeThumbnail(uint8_t* buffer, int32_t layer) {
   if (!buffer) return;
   std::memset(buffer, 0, kThumbBytes);
   const CAlphaSurface* src = layer == -1 ? Layer(m_shownLayer) : Layer(layer);
+  // While an animation plays, its frame is the shown layer's picture.
+  std::unique_ptr<CAlphaSurface> frame;
+  const engine::CSurface* playing = PlayingFrame();
+  if (playing && (layer == -1 || Slot(layer) == m_shownLayer) && (frame = NewSurface(playing->m_width, playing->m_height))) {
+    CopyFrame(*frame, plat::Point{0, 0}, *playing, plat::Rect{0, 0, playing->m_width, playing->m_height});
+    src = frame.get();
+  }
   // The main window's thumbnail image stands for the picture.
   std::unique_ptr<CAlphaSurface> named;
   if (!thumbnail_name_.empty() && images_ && (named = images_->LoadImage(thumbnail_name_, true))) src = named.get();
@@ -449,7 +489,7 @@ void CLayerManager::ResetMode(uint8_t what) {
 }
 
 uint32_t CLayerManager::IdleDue(uint32_t) {
-  return m_motion.mode == 2 || m_motion.mode == 3 ? engine::kIdleEveryCall : engine::kIdleNothingDue;
+  return IsGsfPlaying() || m_motion.mode == 2 || m_motion.mode == 3 ? engine::kIdleEveryCall : engine::kIdleNothingDue;
 }
 
 bool CLayerManager::MotionLayerSize(int32_t slot, plat::Point& size) const {

@@ -25,6 +25,8 @@
 #include "branch2/media/alpha_surface.h"
 #include "engine/engine_objects.h"
 #include "engine/script_graphics.h"
+#include "graphics/frame_player.h"
+#include "graphics/gsf_player.h"
 #include "graphics/screen_motion.h"
 #include "platform/types.h"
 
@@ -60,6 +62,7 @@ class IMessageWindowHolder {
 
 class CLayerManager : public engine::ILayerManager,
                       public engine::IScriptGraphics,
+                      public engine::IFramePlayerHost,
                       private engine::IScreenMotionHost {
  public:
   static constexpr int32_t kLayerCount = 128;
@@ -188,7 +191,7 @@ class CLayerManager : public engine::ILayerManager,
   void FadeInOnThread(int32_t duration, uint8_t red, uint8_t green, uint8_t blue,
                       const std::function<bool()>& stop) override;
 
-  // ---- Text on layers and the frame animation (their own items) ----------------
+  // ---- Text on layers (its own item) -------------------------------------------
   void SetTextSize(int32_t height) override {}
   void SetTextStyle(int32_t bold, int32_t italic) override {}
   void DrawCodedText(int32_t layer, int32_t x, int32_t y, const uint8_t* codes, int32_t length,
@@ -196,12 +199,34 @@ class CLayerManager : public engine::ILayerManager,
   void DrawTextOnLayer(int32_t layer, int32_t x, int32_t y, const char* text) override {}
   void SetTextLayout(int32_t wrap, int32_t first_indented, int32_t indent, int32_t max_length,
                      bool antialiased) override {}
-  bool LoadAnimation(std::string_view name) override { return false; }
-  void PlayAnimation(int32_t parameter) override {}
-  void FinishAnimation() override {}
-  void CloseAnimation() override {}
-  bool IsGsfPlaying() override { return false; }
-  bool RunGsf(uint32_t now) override { return false; }
+
+  // ---- The frame animation ---------------------------------------------------------
+  // The player (none: nothing ever plays); its frames are the shared
+  // player's surfaces, read through their pixel planes.
+  void SetFramePlayer(std::unique_ptr<engine::IFramePlayer> player) { m_gsf = std::move(player); }
+  engine::IFramePlayer* frame_player() { return m_gsf.get(); }
+  bool LoadAnimation(std::string_view name) override { return m_gsf && m_gsf->Load(name); }
+  void PlayAnimation(int32_t parameter) override {
+    if (m_gsf) m_gsf->Play(parameter);
+  }
+  void FinishAnimation() override {
+    if (m_gsf) m_gsf->Finish();
+  }
+  void CloseAnimation() override {
+    if (m_gsf) m_gsf->Close();
+  }
+  void StopAnimation() override {
+    if (m_gsf) m_gsf->Stop();
+  }
+  bool IsGsfPlaying() override { return m_gsf && m_gsf->IsPlaying(); }
+  bool RunGsf(uint32_t now) override { return m_gsf && m_gsf->Step(now); }
+  // The frame shown while an animation plays, else null.
+  const engine::CSurface* PlayingFrame() const;
+  // The player's host: the image set "GGD"; the frame onto the shown layer
+  // over the whole layer (colour only), repainted.
+  engine::IImageArchive* FrameImages() override { return links_.images; }
+  void ShowFrameOnLayer(const engine::CSurface& frame) override;
+  void RepaintFrame(const plat::Rect& screen_rect) override { Repaint(screen_rect); }
 
   // ---- The message window (forwarders to the holder, window 0) -------------------
   void SlideMessageWindow(bool out);
@@ -244,6 +269,7 @@ class CLayerManager : public engine::ILayerManager,
   plat::Rect m_fadeRect;
   std::unique_ptr<CAlphaSurface> m_fadeSurface;
   uint8_t m_directDraw = 0;
+  std::unique_ptr<engine::IFramePlayer> m_gsf;
 
  private:
   static int32_t Slot(int32_t n) { return n < 0 ? -1 : n % kLayerCount; }

@@ -7,11 +7,13 @@
 
 #include "branch2/media/image_archive.h"
 #include "fixtures/archive_writer.h"
+#include "fixtures/gsf_writer.h"
 #include "fixtures/headless_engine.h"
 #include "fixtures/image_container_writer.h"
 #include "fixtures/image_writer.h"
 #include "fixtures/png_writer.h"
 #include "fixtures/temp_folder.h"
+#include "graphics/gsf_player.h"
 #include "platform/headless/headless_platform.h"
 
 namespace branch2 {
@@ -250,6 +252,30 @@ TEST_F(LayerManagerTest, CaptureHoldsTheScrollViewAndTheWindowOnlyWhileShown) {
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(PixelAt(*c, 0, 10) & 0xFFu, 200u / 4);
   EXPECT_EQ(PixelAt(*c, 400, 10) & 0xFFu, 600u / 4);
+}
+
+// The shared frame player in the second branch's layers: its frame is the
+// picture while it plays, and its end copies the frame onto the shown layer.
+TEST_F(LayerManagerTest, AFrameAnimationPlaysOverTheLayersAndEndsOnTheShownOne) {
+  Solid(0, 640, 480, 0, 0, 255);
+  layers_.ShowLayer(0, 0, 0);
+  auto player = std::make_unique<engine::CGsfPlayer>(*engine_.context(), layers_);
+  engine::CGsfPlayer* p = player.get();
+  layers_.SetFramePlayer(std::move(player));
+  ASSERT_TRUE(p->OpenBytes(fixtures::SampleGsf()));
+  p->Play(0);
+  ASSERT_TRUE(layers_.IsGsfPlaying());
+  layers_.Paint(engine_.platform()->window(), nullptr);
+  const uint32_t frame_pixel = FrameAt(10, 10);
+  EXPECT_NE(frame_pixel, 0x0000FFu) << "the frame, not the layer";
+  EXPECT_EQ(PixelAt(*layers_.Layer(0), 10, 10) & 0xFFFFFFu, 0x0000FFu);
+  std::vector<uint8_t> t(CLayerManager::kThumbBytes);
+  layers_.MakeThumbnail(t.data(), -1);
+  EXPECT_EQ(t[0] | t[1] << 8 | t[2] << 16, static_cast<int>(frame_pixel)) << "the thumbnail of the frame";
+  layers_.FinishAnimation();
+  EXPECT_FALSE(layers_.IsGsfPlaying());
+  EXPECT_EQ(PixelAt(*layers_.Layer(0), 10, 10) & 0xFFFFFFu, frame_pixel);
+  EXPECT_EQ(PixelAt(*layers_.Layer(0), 639, 479) & 0xFFFFFFu, frame_pixel);
 }
 
 }  // namespace
