@@ -121,12 +121,11 @@ void BlendWeighted(benchmark::State& state, const PixelKernels* k) {
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 
-// The constant-opacity blend of both layer managers (opacity 128): one plain
-// routine, no SIMD form.
-void BlendConstant(benchmark::State& state) {
+// The constant-opacity blend of both layer managers (opacity 128).
+void BlendConstant(benchmark::State& state, const PixelKernels* k) {
   auto src = Pattern(kFrameBytes, 11), dst = Pattern(kFrameBytes, 12);
   for (auto _ : state) {
-    engine::BlendConstant32(dst.data(), kW * 4, src.data(), kW * 4, kW, kH, 128);
+    engine::BlendConstant32With(k->level, dst.data(), kW * 4, src.data(), kW * 4, kW, kH, 128);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
@@ -266,12 +265,12 @@ const char* LevelName(engine::SimdLevel l) {
 
 int Register() {
   benchmark::RegisterBenchmark("memcpy", Memcpy);
-  benchmark::RegisterBenchmark("blend_constant/plain", BlendConstant);
   using Fn = void (*)(benchmark::State&, const PixelKernels*);
   const std::pair<const char*, Fn> kernels[] = {{"blend", Blend},          {"blend_alpha128", BlendHalf}, {"masked_blit", MaskedBlit},
                                                 {"fill", Fill},            {"stretch_320x240_up", StretchUp},
                                                 {"stretch_thumbnail", StretchThumbnail},
                                                 {"blend_weighted", BlendWeighted},
+                                                {"blend_constant", BlendConstant},
                                                 {"dissolve_cells_frame", DissolveCellsFrame},
                                                 {"dissolve_bands_frame", DissolveBandsFrame},
                                                 {"dissolve_band_rows_frame", DissolveBandRowsFrame},
