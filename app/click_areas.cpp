@@ -188,7 +188,6 @@ void CClickAreas::PollClickAreas(uint32_t area_var, uint32_t button_var, uint8_t
   const bool inside = InClient(p.x, p.y);
   const CKeyboardState* kb = keyboard_;
   auto down = [kb](uint32_t vk) { return kb && kb->IsDown(vk); };
-  auto up = [kb](uint32_t vk) { return kb && kb->IsUp(vk); };
   int32_t area;
   if (!inside && m_selectedArea < 0) {
     area = -2;
@@ -196,10 +195,23 @@ void CClickAreas::PollClickAreas(uint32_t area_var, uint32_t button_var, uint8_t
     area = -2;
   } else {
     m_areaCount = count;
-    area = m_selectedArea >= 0 && IsClickAreaEnabled(m_selectedArea) ? m_selectedArea : -1;
+    area = PollArea(p);
   }
   SetVariable(area_var, area);
+  SetVariable(button_var, PollButton(right_button, click_mode));
 
+  input_.ClearCancelKey();
+  if (keyboard_) keyboard_->ClearDownAndUp();
+}
+
+int32_t CClickAreas::PollArea(plat::Point) const {
+  return m_selectedArea >= 0 && IsClickAreaEnabled(m_selectedArea) ? m_selectedArea : -1;
+}
+
+int32_t CClickAreas::PollButton(bool right_button, bool click_mode) {
+  const CKeyboardState* kb = keyboard_;
+  auto down = [kb](uint32_t vk) { return kb && kb->IsDown(vk); };
+  auto up = [kb](uint32_t vk) { return kb && kb->IsUp(vk); };
   int32_t b = 0;
   if (click_mode) {
     if (right_button && input_.CancelKey()) b = -1;
@@ -215,10 +227,7 @@ void CClickAreas::PollClickAreas(uint32_t area_var, uint32_t button_var, uint8_t
     if (input_.LiveRightButton()) b = -1;
     if (down(plat::kVkLButton)) b = 2;
   }
-  SetVariable(button_var, b);
-
-  input_.ClearCancelKey();
-  if (keyboard_) keyboard_->ClearDownAndUp();
+  return b;
 }
 
 void CClickAreas::SetAreaLinks(int32_t i, const std::array<int32_t, 8>& links) {
@@ -373,6 +382,14 @@ bool CClickAreas::OnRightRelease(int32_t x, int32_t y) {
 
 // --- Choice layout ---------------------------------------------------------
 
+bool CClickAreas::LayerPixels(int32_t layer, PixelPlane& plane, uint8_t& bits) const {
+  const CSurface* surface = layers_ ? layers_->Layer(layer % 128) : nullptr;
+  if (!surface) return false;
+  plane = surface->ColorPlane();
+  bits = surface->m_bitsPerPixel;
+  return true;
+}
+
 uint8_t* CClickAreas::LayoutMap() {
   if (!m_choiceLayout) m_choiceLayout = std::make_unique<uint8_t[]>(size_t{kMapWidth} * kMapHeight);
   return m_choiceLayout.get();
@@ -392,9 +409,12 @@ bool CClickAreas::LoadChoiceLayout(std::string_view name, int32_t x, int32_t y) 
 }
 
 bool CClickAreas::CopyChoiceLayout(const CSurface& image, int32_t x, int32_t y) {
-  if (x > kMapWidth || y > kMapHeight || image.m_bitsPerPixel != 8) return false;
-  const PixelPlane plane = image.ColorPlane();
-  if (!plane.Valid()) return false;
+  if (image.m_bitsPerPixel != 8) return false;
+  return CopyChoiceLayoutPlane(image.ColorPlane(), x, y);
+}
+
+bool CClickAreas::CopyChoiceLayoutPlane(const PixelPlane& plane, int32_t x, int32_t y) {
+  if (x > kMapWidth || y > kMapHeight || !plane.Valid()) return false;
   uint8_t* map = LayoutMap();
   // Only the part of the picture that falls on the map is copied, whatever
   // the position.
@@ -409,11 +429,10 @@ bool CClickAreas::CopyChoiceLayout(const CSurface& image, int32_t x, int32_t y) 
 
 void CClickAreas::MarkChoiceLayout(int32_t layer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t start_x,
                                    int32_t start_y, int32_t mark, bool skip_empty) {
-  CSurface* surface = layers_ ? layers_->Layer(layer % 128) : nullptr;
-  if (!surface) return;
+  PixelPlane plane;
+  uint8_t bits = 0;
+  if (!LayerPixels(layer, plane, bits)) return;
   uint8_t* map = LayoutMap();
-  const PixelPlane plane = surface->ColorPlane();
-  const uint8_t bits = surface->m_bitsPerPixel;
   const int64_t row_end = std::min<int64_t>(int64_t{y} + h, kMapHeight);
   const int64_t col_end = std::min<int64_t>(int64_t{x} + w, kMapWidth);
   // Map positions and source pixels outside the map or the surface are skipped.

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "engine/click_area_service.h"
+#include "graphics/pixel_kernels.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -121,13 +122,18 @@ class CClickAreas : public IClickAreaService {
   int32_t HitTest(int32_t x, int32_t y) const;
   bool IsClickAreaEnabled(int32_t i) const;
   bool IsClickAreaActive(int32_t i) const;
-  void DrawClickArea(int32_t i);
+  // The highlight of area i on the visible layer: an inverting fill, which a
+  // second draw removes.
+  virtual void DrawClickArea(int32_t i);
   // Writes the answer, removes the highlight and finishes the script's
   // pending area wait (button 1 left, -1 right).
   void EndClickAreaWait(int32_t x, int32_t y, int32_t button);
   // Copies the pixel indices of an 8-bit picture into the map at (x, y);
   // false for another depth or x > 640, y > 480.
   bool CopyChoiceLayout(const CSurface& image, int32_t x, int32_t y);
+  // The indices of an 8-bit plane into the map at (x, y), cut to the map;
+  // false for x > 640 or y > 480.
+  bool CopyChoiceLayoutPlane(const PixelPlane& plane, int32_t x, int32_t y);
   // The map byte at (x, y), -1 outside the map or without one.
   int32_t ChoiceLayoutAt(int32_t x, int32_t y) const;
   bool HasChoiceLayout() const { return m_choiceLayout != nullptr; }
@@ -160,6 +166,20 @@ class CClickAreas : public IClickAreaService {
   uint8_t m_keyNavStarted = 0;
   std::array<int32_t, 2> m_lastMovePoint{-1, -1};
   std::unique_ptr<uint8_t[]> m_choiceLayout;
+
+ protected:
+  // The variation points of the other programs' areas. The poll's area when
+  // the pointer is inside (or a selection exists): the selection when it is
+  // enabled, else -1.
+  virtual int32_t PollArea(plat::Point pointer) const;
+  // The poll's button answer (2, -1 or 0) from the input of this moment.
+  virtual int32_t PollButton(bool right_button, bool click_mode);
+  // The pixels of layer `layer` that op 140 reads, with their depth (8 or
+  // 32); false when the layer is absent.
+  virtual bool LayerPixels(int32_t layer, PixelPlane& plane, uint8_t& bits) const;
+  IClickAreaInput& input() { return input_; }
+  CKeyboardState* keyboard() const { return keyboard_; }
+  ScriptCore* script() const { return script_; }
 
  private:
   int32_t Count() const { return m_areaCount < kAreas ? m_areaCount : kAreas; }

@@ -121,6 +121,16 @@ void BlendWeighted(benchmark::State& state, const PixelKernels* k) {
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 
+// The constant-opacity blend of both layer managers (opacity 128).
+void BlendConstant(benchmark::State& state, const PixelKernels* k) {
+  auto src = Pattern(kFrameBytes, 11), dst = Pattern(kFrameBytes, 12);
+  for (auto _ : state) {
+    engine::BlendConstant32With(k->level, dst.data(), kW * 4, src.data(), kW * 4, kW, kH, 128);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
 // The hot steps of the dissolve and mosaic transitions, each run over a
 // whole frame per iteration: the 64 cell classes of the cell dissolve, the
 // steps of the band dissolves (by columns and by rows) over the whole picture
@@ -260,6 +270,7 @@ int Register() {
                                                 {"fill", Fill},            {"stretch_320x240_up", StretchUp},
                                                 {"stretch_thumbnail", StretchThumbnail},
                                                 {"blend_weighted", BlendWeighted},
+                                                {"blend_constant", BlendConstant},
                                                 {"dissolve_cells_frame", DissolveCellsFrame},
                                                 {"dissolve_bands_frame", DissolveBandsFrame},
                                                 {"dissolve_band_rows_frame", DissolveBandRowsFrame},

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/engine_context.h"
-#include "graphics/layer_manager.h"
+#include "engine/engine_objects.h"
 #include "platform/platform.h"
 
 namespace engine {
@@ -146,7 +146,7 @@ bool DecodeGsfFrameDelta(uint8_t* pixels, ptrdiff_t stride, std::span<const uint
 
 // ---------------------------------------------------------------------------
 
-CGsfPlayer::CGsfPlayer(EngineContext& ctx, CLayerManager& layers, IGsfSoundCues* cues, plat::Clock* clock)
+CGsfPlayer::CGsfPlayer(EngineContext& ctx, IFramePlayerHost& layers, IGsfSoundCues* cues, plat::Clock* clock)
     : ctx_(ctx), layers_(layers), cues_(cues), clock_(clock) {
   Reset();
 }
@@ -175,7 +175,7 @@ bool CGsfPlayer::Load(std::string_view name) {
 
 bool CGsfPlayer::Open(std::string_view name) {
   Reset();
-  IImageArchive* images = layers_.links().images;
+  IImageArchive* images = layers_.FrameImages();
   if (!images) return false;
   std::unique_ptr<IEntryStream> entry = images->Locate(name);
   if (!entry) return false;
@@ -231,13 +231,7 @@ void CGsfPlayer::Play(int32_t parameter) {
 
 void CGsfPlayer::Finish() {
   if (!m_loaded || m_paused) return;
-  CSurface* frame = ShownFrame();
-  CSurface* visible = layers_.Layer(layers_.VisibleLayer());
-  if (frame && visible && layers_.VisibleLayer() >= 0) {
-    const plat::Point size = visible->GetSize();
-    plat::Rect r = visible->Blit(plat::Point{0, 0}, *frame, plat::Rect{0, 0, size.x, size.y});
-    if (!r.Empty()) layers_.Repaint(r);
-  }
+  if (const CSurface* frame = ShownFrame()) layers_.ShowFrameOnLayer(*frame);
   m_playing = 0;
 }
 
@@ -284,7 +278,7 @@ bool CGsfPlayer::DecodeFrame() {
 bool CGsfPlayer::Flip() {
   if (!m_buffers[m_backIndex].ready) return false;
   m_shownIndex = m_backIndex;
-  layers_.Repaint(plat::kScreenRect);
+  layers_.RepaintFrame(plat::kScreenRect);
   m_backIndex ^= 1;
   return true;
 }

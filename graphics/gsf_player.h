@@ -37,8 +37,23 @@ class Clock;
 
 namespace engine {
 
-class CLayerManager;
 class EngineContext;
+class IImageArchive;
+
+// What the player asks of the layer manager it plays in: the image set its
+// files come from, the end picture, and repaints. Each program's layer
+// manager implements it.
+class IFramePlayerHost {
+ public:
+  virtual ~IFramePlayerHost() = default;
+  // The image set "GGD" (null: nothing loads).
+  virtual IImageArchive* FrameImages() = 0;
+  // The frame copied onto the visible layer at (0, 0) over the whole layer,
+  // the rectangle copied repainted (nothing without a visible layer).
+  virtual void ShowFrameOnLayer(const CSurface& frame) = 0;
+  // Repaints a screen rectangle.
+  virtual void RepaintFrame(const plat::Rect& screen_rect) = 0;
+};
 
 // Where the animation's sound commands go: the script's channel records and
 // the sound manager (the sound played is whatever the script loaded on the
@@ -96,7 +111,7 @@ bool DecodeGsfFrameDelta(uint8_t* pixels, ptrdiff_t stride, std::span<const uint
 class CGsfPlayer : public IFramePlayer {
  public:
   // `clock` null: the platform's.
-  CGsfPlayer(EngineContext& ctx, CLayerManager& layers, IGsfSoundCues* cues = nullptr, plat::Clock* clock = nullptr);
+  CGsfPlayer(EngineContext& ctx, IFramePlayerHost& layers, IGsfSoundCues* cues = nullptr, plat::Clock* clock = nullptr);
   ~CGsfPlayer() override;
   CGsfPlayer(const CGsfPlayer&) = delete;
   CGsfPlayer& operator=(const CGsfPlayer&) = delete;
@@ -162,7 +177,7 @@ class CGsfPlayer : public IFramePlayer {
   plat::Clock& clock() const;
 
   EngineContext& ctx_;
-  CLayerManager& layers_;
+  IFramePlayerHost& layers_;
   IGsfSoundCues* cues_;
   plat::Clock* clock_;
 };

@@ -285,17 +285,8 @@ void CLayerManager::BlendRect(int32_t src_layer, int32_t x, int32_t y, int32_t w
                              ap.stride, table.data(), w, h);
   } else {
     const PixelPlane mp = masked ? src->MaskPlane() : PixelPlane{};
-    for (int32_t row = 0; row < h; ++row) {
-      const uint8_t* s = sp.At32(r.left, r.top + row);
-      uint8_t* d = dp.At32(p.x, p.y + row);
-      for (int32_t col = 0; col < w; ++col) {
-        if (mp.bits && GetBit1(mp, r.left + col, r.top + row)) continue;
-        for (int c = 0; c < 3; ++c) {
-          int32_t v = ((s[col * 4 + c] * a) >> 8) + ((d[col * 4 + c] * (255 - a)) >> 8);
-          d[col * 4 + c] = static_cast<uint8_t>(std::min(v, 255));
-        }
-      }
-    }
+    BlendConstant32(dp.At32(p.x, p.y), dp.stride, sp.At32(r.left, r.top), sp.stride, w, h, a, mp.bits ? &mp : nullptr,
+                    r.left, r.top);
   }
   RepaintLayerRect(dst_layer, plat::Rect{p.x, p.y, p.x + w, p.y + h});
 }
@@ -307,6 +298,14 @@ CSurface* CLayerManager::GetScreenSurface() const {
   if (m_gsf && m_gsf->IsPlaying() && m_gsf->ShownFrame()) return m_gsf->ShownFrame();
   return m_visibleLayer >= 0 && m_visibleLayer < kLayerCount ? m_layers[static_cast<size_t>(m_visibleLayer)].get()
                                                              : nullptr;
+}
+
+void CLayerManager::ShowFrameOnLayer(const CSurface& frame) {
+  CSurface* visible = Layer(m_visibleLayer);
+  if (!visible) return;
+  const plat::Point size = visible->GetSize();
+  const plat::Rect r = visible->Blit(plat::Point{0, 0}, frame, plat::Rect{0, 0, size.x, size.y});
+  if (!r.Empty()) Repaint(r);
 }
 
 int32_t CLayerManager::GetGsfFrameNumber() const { return m_gsf && m_gsf->IsPlaying() ? m_gsf->ShownFrameNumber() : 0; }

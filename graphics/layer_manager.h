@@ -26,7 +26,9 @@
 #include "engine/window_services.h"
 #include "graphics/frame_log.h"
 #include "graphics/frame_player.h"
+#include "graphics/gsf_player.h"
 #include "graphics/region.h"
+#include "graphics/screen_motion.h"
 #include "graphics/surface.h"
 #include "platform/fonts.h"
 #include "platform/types.h"
@@ -34,43 +36,6 @@
 namespace engine {
 
 class EngineContext;
-
-// The shake of the whole screen (op 99).
-struct ShakeState {
-  uint8_t on = 0;
-  int32_t count = 0;
-  int32_t ax = 0;  // amplitudes
-  int32_t ay = 0;
-  int32_t duration = 0;
-  uint32_t next_step = 0;
-  uint16_t phase = 0;  // 0 start, 1 after a move right and down, 2 after one left and up
-  uint16_t cycles = 0;
-  int32_t scroll_x = 0;
-  int32_t scroll_y = 0;
-  int32_t border_x = 0;  // where the uncovered black strips lie
-  int32_t border_y = 0;
-};
-
-// The scroll view: a part of a large layer shown through a viewport (op 98).
-struct ScrollViewState {
-  uint8_t clicked = 0;
-  uint8_t drag_armed = 0;
-  uint8_t layer = 0;
-  uint8_t kind = 0;
-  plat::Rect source;    // limits within the layer
-  plat::Rect viewport;  // on the screen
-  plat::Rect view;      // the part of the layer in the viewport
-  plat::Point start;
-  plat::Point end;
-  plat::Point delta;
-  int32_t viewport_width = 0;
-  int32_t viewport_height = 0;
-  int32_t duration = 1;
-  uint32_t last_tick = 0;
-  int32_t elapsed = 0;
-  plat::Point applied;
-  plat::Point last_cursor;
-};
 
 // The clipped rectangle a transition brings from its source layer onto the
 // screen surface (the panels' fade: from a panel's surface onto the screen
@@ -88,7 +53,11 @@ struct TransitionWork {
 
 // It also serves the panels (engine/window_services.h): while it exists it is
 // the engine context's IPanelLayers.
-class CLayerManager : public ILayerManager, public IScriptGraphics, public IPanelLayers {
+class CLayerManager : public ILayerManager,
+                      public IScriptGraphics,
+                      public IPanelLayers,
+                      public IFramePlayerHost,
+                      private IScreenMotionHost {
  public:
   static constexpr int32_t kLayerCount = 128;
 
@@ -218,6 +187,12 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   void StopAnimation() override {
     if (m_gsf) m_gsf->Stop();
   }
+
+  // The frame animation's host: the image set, the end picture onto the
+  // visible layer, the repaint.
+  IImageArchive* FrameImages() override { return links_.images; }
+  void ShowFrameOnLayer(const CSurface& frame) override;
+  void RepaintFrame(const plat::Rect& screen_rect) override { Repaint(screen_rect); }
 
   // Ends the script's wait (lasting work done).
   void EndScriptWait();
@@ -353,8 +328,10 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   std::unique_ptr<plat::Font> MakeTextFont(int32_t height, int32_t bold, int32_t italic);
 
   // ---- Fields, in the order the engine knows them ------------------------------
+  // The scroll view and the shake; the fields below name its state.
+  ScreenMotion m_motion{*this};
   uint8_t m_mmx = 0;
-  uint8_t m_mode = 0;  // 0 none, 2 timed scroll view, 3 shake
+  uint8_t& m_mode = m_motion.mode;  // 0 none, 2 timed scroll view, 3 shake
   int32_t m_visible = 0;
   int32_t m_visibleLayer = 0;
   int32_t m_visibleX = 0;
@@ -369,11 +346,11 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   int32_t m_textHeight = 16;
   int32_t m_textBold = 1;
   int32_t m_textItalic = 0;
-  ShakeState m_shake;
-  ScrollViewState m_scroll;
+  ShakeState& m_shake = m_motion.shake;
+  ScrollViewState& m_scroll = m_motion.scroll;
   plat::Rect m_transitionRect;  // window coordinates
   std::unique_ptr<CSurface> m_transitionPicture;
-  uint8_t m_scrollViewOn = 0;
+  uint8_t& m_scrollViewOn = m_motion.scroll_view_on;
   std::unique_ptr<IFramePlayer> m_gsf;
   uint8_t m_transitionRunning = 0;
   int32_t m_ruleLevel = 0;  // the running rule transition's level
@@ -396,6 +373,15 @@ class CLayerManager : public ILayerManager, public IScriptGraphics, public IPane
   // mask-mode source, only its opaque pixels.
   void BlendRect(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer, int32_t dx,
                  int32_t dy, int32_t weight, bool masked);
+
+  // The motions' questions (scroll_shake.cpp).
+  bool MotionLayerSize(int32_t slot, plat::Point& size) const override;
+  void MotionDrawView(const ScrollViewState& view) override;
+  void MotionRepaint(const plat::Rect& screen_rect) override { Repaint(screen_rect); }
+  uint32_t MotionClock() override { return ClockNow(); }
+  bool MotionSkipRequested() override { return SkipRequested(); }
+  plat::Point MotionPointer() override;
+  void MotionDone() override { EndScriptWait(); }
 
   // ---- The effects (transition_effects.cpp) ---------------------------------------
   uint32_t ClockNow();

@@ -191,6 +191,10 @@ std::atomic<const PixelKernels*> g_active{&kPlain};
 #if VN_X86_SIMD
 const PixelKernels& Sse2KernelTable();
 const PixelKernels& Avx2KernelTable();
+void BlendConstantSse2(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, int32_t w,
+                       int32_t h, int32_t a);
+void BlendConstantAvx2(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, int32_t w,
+                       int32_t h, int32_t a);
 #endif
 
 AlignedBuffer AllocatePixels(size_t bytes, bool zeroed) {
@@ -317,6 +321,49 @@ void CopyPixels32(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdif
     for (int32_t y = h - 1; y >= 0; --y) std::memmove(dst + y * dst_stride, src + y * src_stride, bytes);
   }
 }
+
+void BlendConstant32(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, int32_t w,
+                     int32_t h, int32_t a, const PixelPlane* mask, int32_t mask_x, int32_t mask_y) {
+  if (!mask) return BlendConstant32With(Kernels().level, dst, dst_stride, src, src_stride, w, h, a);
+  for (int32_t row = 0; row < h; ++row) {
+    const uint8_t* s = src + row * src_stride;
+    uint8_t* d = dst + row * dst_stride;
+    for (int32_t col = 0; col < w; ++col) {
+      if (mask && GetBit1(*mask, mask_x + col, mask_y + row)) continue;
+      for (int c = 0; c < 3; ++c) {
+        int32_t v = ((s[col * 4 + c] * a) >> 8) + ((d[col * 4 + c] * (255 - a)) >> 8);
+        d[col * 4 + c] = static_cast<uint8_t>(std::min(v, 255));
+      }
+    }
+  }
+}
+
+void BlendConstant32With(SimdLevel level, uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src,
+                         ptrdiff_t src_stride, int32_t w, int32_t h, int32_t a) {
+  a = std::clamp(a, 0, 255);
+#if VN_X86_SIMD
+  if (level >= SimdLevel::kAvx2 && Avx2Kernels()) return BlendConstantAvx2(dst, dst_stride, src, src_stride, w, h, a);
+  if (level >= SimdLevel::kSse2 && Sse2Kernels()) return BlendConstantSse2(dst, dst_stride, src, src_stride, w, h, a);
+#endif
+  plain::BlendConstant(dst, dst_stride, src, src_stride, w, h, a);
+}
+
+namespace plain {
+
+void BlendConstant(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, int32_t w, int32_t h,
+                   int32_t a) {
+  for (int32_t row = 0; row < h; ++row) {
+    const uint8_t* s = src + row * src_stride;
+    uint8_t* d = dst + row * dst_stride;
+    for (int32_t col = 0; col < w; ++col)
+      for (int c = 0; c < 3; ++c) {
+        int32_t v = ((s[col * 4 + c] * a) >> 8) + ((d[col * 4 + c] * (255 - a)) >> 8);
+        d[col * 4 + c] = static_cast<uint8_t>(std::min(v, 255));
+      }
+  }
+}
+
+}  // namespace plain
 
 void ExpandIndexed8(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
                     const uint8_t* palette, int32_t w, int32_t h) {

@@ -160,6 +160,17 @@ void UsePixelKernels(SimdLevel level);
 // Copies w x h 32-bit pixels, rows in the order that makes overlapping
 // copies within one plane correct (memmove per row).
 void CopyPixels32(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, int32_t w, int32_t h);
+// The constant-weight blend of both layer managers: blue, green and red of
+// each of w x h pixels := min(255, (src * a >> 8) + (dst * (255 - a) >> 8)),
+// a at most 255; the fourth byte is kept. With a `mask` plane (1 bit a
+// pixel), pixels whose bit (mask_x + i, mask_y + row) is 1 are left.
+// Without a mask the form of the kernels in use runs (Kernels().level).
+void BlendConstant32(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, int32_t w,
+                     int32_t h, int32_t a, const PixelPlane* mask = nullptr, int32_t mask_x = 0, int32_t mask_y = 0);
+// The unmasked blend in the form of `level` (the plain one when this
+// processor lacks it); every form gives the same bytes.
+void BlendConstant32With(SimdLevel level, uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src,
+                         ptrdiff_t src_stride, int32_t w, int32_t h, int32_t a);
 // 8-bit indices through a 256-entry table of 4-byte (blue, green, red, x)
 // entries into 32-bit pixels with the fourth byte 0.
 void ExpandIndexed8(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,

@@ -252,6 +252,30 @@ VN_AVX2 void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
 
 }  // namespace
 
+// Eight pixels a step, as the SSE2 form (unpack and pack work lane by lane,
+// so the pixels keep their order).
+VN_AVX2 void BlendConstantAvx2(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
+                               int32_t w, int32_t h, int32_t a) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i wa = _mm256_set1_epi16(static_cast<int16_t>(a)), wb = _mm256_set1_epi16(static_cast<int16_t>(255 - a));
+  const __m256i fourth = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * dst_stride;
+    const uint8_t* s = src + y * src_stride;
+    int32_t x = 0;
+    for (; x + 8 <= w; x += 8) {
+      const __m256i sv = Load(s + x * 4), dv = Load(d + x * 4);
+      const __m256i lo = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), wa), 8),
+                                          _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), wb), 8));
+      const __m256i hi = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), wa), 8),
+                                          _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), wb), 8));
+      const __m256i r = _mm256_packus_epi16(lo, hi);
+      Store(d + x * 4, _mm256_blendv_epi8(r, dv, fourth));
+    }
+    if (x < w) plain::BlendConstant(d + x * 4, 0, s + x * 4, 0, w - x, 1, a);
+  }
+}
+
 const PixelKernels& Avx2KernelTable() {
   static const PixelKernels table = [] {
     PixelKernels k = Sse2KernelTable();

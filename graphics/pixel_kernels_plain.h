@@ -30,6 +30,10 @@ void StretchColumn(const uint16_t* const* rows, const uint16_t* weights, int32_t
 void StretchColumnSpan(const uint16_t* const* rows, const uint16_t* weights, int32_t n, uint8_t* dst, int32_t i0,
                        int32_t i1);
 
+// The constant blend of BlendConstant32 without a mask, a in 0..255.
+void BlendConstant(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, int32_t w, int32_t h,
+                   int32_t a);
+
 void RepeatPixel(uint8_t* dst, int32_t n);
 void CopyBack(uint8_t* dst, int32_t d, int32_t n);
 

@@ -302,6 +302,31 @@ void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
 
 }  // namespace
 
+// Four pixels a step in 16-bit lanes: (s a >> 8) + (d (255 - a) >> 8) never
+// passes 254, so the pack does not cut; the fourth bytes are put back.
+void BlendConstantSse2(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, int32_t w,
+                       int32_t h, int32_t a) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wa = _mm_set1_epi16(static_cast<int16_t>(a)), wb = _mm_set1_epi16(static_cast<int16_t>(255 - a));
+  const __m128i fourth = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  auto half = [&](__m128i s8, __m128i d8) {
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s8, wa), 8), _mm_srli_epi16(_mm_mullo_epi16(d8, wb), 8));
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * dst_stride;
+    const uint8_t* s = src + y * src_stride;
+    int32_t x = 0;
+    for (; x + 4 <= w; x += 4) {
+      const __m128i sv = Load(s + x * 4), dv = Load(d + x * 4);
+      const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+      const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+      const __m128i r = _mm_packus_epi16(lo, hi);
+      Store(d + x * 4, _mm_or_si128(_mm_andnot_si128(fourth, r), _mm_and_si128(fourth, dv)));
+    }
+    if (x < w) plain::BlendConstant(d + x * 4, 0, s + x * 4, 0, w - x, 1, a);
+  }
+}
+
 const PixelKernels& Sse2KernelTable() {
   static const PixelKernels table = {SimdLevel::kSse2, BlendAlpha,    BlendWeighted, CopyGrid,
                                      plain::CopyBandColumns,

@@ -6,6 +6,7 @@
 
 #include "app/engine_app.h"
 #include "app/window_host.h"
+#include "branch2/app/click_areas.h"
 #include "branch2/app/engine_app.h"
 #include "branch2/script/script_context.h"
 #include "engine/engine_context.h"
@@ -91,6 +92,10 @@ bool CMainWnd::OnCreate() {
   if (!(m_layers = factory_->CreateLayerManager()) || !m_layers->Init()) return false;
   step("image set");
   if (!OpenImageArchive()) return false;
+  // The layers' pictures come through the second branch's loader.
+  m_images = std::make_unique<CImageArchive>();
+  if (std::optional<std::filesystem::path> f = engine::ResolveDataFolder(1)) m_images->Build(*f, "GGD", 10, false);
+  if (CLayerManager* lm = layerManager()) lm->SetImages(m_images.get());
   step("data sets");
   m_musicSet = MakeSet(2, "WMSC", 0, true);
   m_effectSet = MakeSet(1, "SE", 3, false);
@@ -119,6 +124,13 @@ bool CMainWnd::OnCreate() {
     m_screens->ConnectHost(this);
     m_screens->Init();
   }
+  // MASTOV's click areas, connected to the script with the shared ones'
+  // objects, then to the second branch's layers and images.
+  m_areaInput = std::make_unique<engine::PlatformClickAreaInput>(
+      *ctx_.platform, this, m_cancelKey, [this](const std::optional<plat::Rect>& r) { SetCursorClip(r); });
+  auto areas = std::make_unique<CClickAreas>(*m_areaInput, ctx_.platform);
+  areas->ConnectBranch(layerManager(), m_images.get());
+  m_clickAreas = std::move(areas);
   ConnectScript();
   if (auto* s2 = dynamic_cast<CScriptContext*>(m_script.get())) s2->m_cdPlayer = m_cdAudio->player();
   step("frame timer");

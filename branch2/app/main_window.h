@@ -12,6 +12,8 @@
 #include "app/main_window.h"
 #include "branch2/app/cd_audio_service.h"
 #include "branch2/app/mastov_factory.h"
+#include "branch2/media/image_archive.h"
+#include "branch2/media/layer_manager.h"
 #include "branch2/storage/archive_set.h"
 
 namespace branch2 {
@@ -110,6 +112,10 @@ class CMainWnd : public engine::CMainWnd {
   CPlainSet* dataSet() { return m_dataSet.get(); }
   ICdAudioService* cdAudio() { return m_cdAudio.get(); }
   engine::CClickAreas* clickAreas() { return m_clickAreas.get(); }
+  // The second branch's layer manager (null when the factory made another).
+  CLayerManager* layerManager() { return dynamic_cast<CLayerManager*>(m_layers.get()); }
+  // The second branch's image loader over the image set "GGD".
+  CImageArchive* images() { return m_images.get(); }
 
   // IScriptHost: the sets by kind, sounds from the second branch's sets.
   engine::IDataSet* ArchiveSetOf(engine::ArchiveKind kind) override;
@@ -140,6 +146,7 @@ class CMainWnd : public engine::CMainWnd {
   std::unique_ptr<CPlainSet> m_effectSet;
   std::unique_ptr<CPlainSet> m_voiceSet;
   std::unique_ptr<CPlainSet> m_dataSet;
+  std::unique_ptr<CImageArchive> m_images;
 };
 
 }  // namespace branch2

@@ -1,19 +1,19 @@
 // MASTOV's engine objects.
 #include "branch2/app/mastov_factory.h"
+#include "branch2/media/layer_manager.h"
 #include "branch2/media/mixer_volume.h"
 #include "branch2/media/movie_player.h"
 
 #include "branch2/script/script_context.h"
 #include "engine/engine_context.h"
 #include "graphics/archive_set_on.h"
-#include "graphics/layer_manager.h"
+#include "graphics/gsf_player.h"
 #include "graphics/movie_player.h"
 #include "platform/platform.h"
 #include "sound/mixer_volume.h"
 #include "sound/sound_system.h"
 #include "storage/save_file.h"
 #include "windows/cursor_set.h"
-#include "windows/message_window_set.h"
 
 namespace branch2 {
 
@@ -33,13 +33,10 @@ std::unique_ptr<engine::ISoundSystem> MastovFactory::CreateSoundSystem(engine::I
   return std::make_unique<engine::CSoundSystem>(ctx_, host);
 }
 
-// Until the second branch's compositor replaces it, the shared one shows the
-// layers, with the shared message windows.
 std::unique_ptr<engine::ILayerManager> MastovFactory::CreateLayerManager() {
-  return std::make_unique<engine::CLayerManager>(
-      ctx_, [](engine::CLayerManager&) -> std::unique_ptr<engine::IMessageWindowSet> {
-        return std::make_unique<engine::CMessageWindowSet>();
-      });
+  auto layers = std::make_unique<CLayerManager>(ctx_);
+  layers->SetFramePlayer(std::make_unique<engine::CGsfPlayer>(ctx_, *layers));
+  return layers;
 }
 
 // The image set "GGD": until the second branch's image loader replaces it,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/engine_factory.h"
+#include "app/fake_area_input.h"
 #include "engine/engine_objects.h"
 #include "engine/keyboard_state.h"
 #include "fixtures/archive_writer.h"
@@ -24,25 +25,6 @@
 
 namespace engine::testing {
 namespace {
-
-class FakeAreaInput final : public IClickAreaInput {
- public:
-  plat::Point PointerClient() override { return pointer; }
-  bool IsSystemScreenOpen() override { return screen_open; }
-  uint32_t JoystickButtons() override { return joystick; }
-  bool LiveRightButton() override { return live_right; }
-  bool CancelKey() override { return cancel; }
-  void ClearCancelKey() override { cancel = false; }
-  void ClipCursor(const std::optional<plat::Rect>& c) override { clip = c; }
-  void MoveCursor(int32_t x, int32_t y) override { pointer = {x, y}; }
-
-  plat::Point pointer{10, 10};
-  bool screen_open = false;
-  uint32_t joystick = 0;
-  bool live_right = false;
-  bool cancel = false;
-  std::optional<plat::Rect> clip;
-};
 
 constexpr uint32_t kAreaVar = 100, kButtonVar = 101;
 

@@ -88,6 +88,31 @@ TEST(PixelKernels, BlendAlphaOverSizesEqualsPlain) {
     }
 }
 
+// The constant blend: each SIMD form gives the plain bytes over odd sizes
+// and every opacity, and the plain form is the rule with the fourth byte kept.
+TEST(PixelKernels, BlendConstantEqualsThePlainFormAndTheRule) {
+  Lcg r;
+  for (int a : {0, 1, 64, 127, 128, 200, 254, 255})
+    for (int w = 1; w <= 21; ++w) {
+      const int h = 2, stride = (w + 3) * 4;
+      auto src = r.Bytes(stride * h), dst = r.Bytes(stride * h);
+      auto want = dst;
+      plain::BlendConstant(want.data(), stride, src.data(), stride, w, h, a);
+      for (int y = 0; y < h; ++y)
+        for (int i = 0; i < stride; ++i) {
+          const size_t at = static_cast<size_t>(y) * stride + i;
+          const int v = i < w * 4 && i % 4 != 3 ? std::min(255, (src[at] * a >> 8) + (dst[at] * (255 - a) >> 8))
+                                                : dst[at];
+          ASSERT_EQ(want[at], v) << "a=" << a << " w=" << w << " i=" << i;
+        }
+      for (const PixelKernels* k : SimdTables()) {
+        auto got = dst;
+        BlendConstant32With(k->level, got.data(), stride, src.data(), stride, w, h, a);
+        ASSERT_EQ(got, want) << "a=" << a << " w=" << w << " level " << static_cast<int>(k->level);
+      }
+    }
+}
+
 // Every (source, destination) pair at every effective weight e: the table
 // maps alpha i to weight (i + w0) & 255, so each row of 256 alpha values
 // meets all 256 weights over the 256 tables; e = 0 keeps all four bytes.
