@@ -352,7 +352,7 @@ CEngineApp::IdleCadence CEngineApp::BeginIdleCadence(CMainWnd& w, uint32_t now) 
             (g_lastAnimStepTime != 0 && now - g_lastAnimStepTime < 10);
   }
   auto frame_update = [&] {
-    w.FrameTick(now);
+    w.FrameUpdate((now - m_frameBase) / 17, now);
     m_frameBase = now - (now - m_frameBase) % 17;
     c.ticked = true;
   };

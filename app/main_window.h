@@ -165,7 +165,9 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   // The script's cursor confinement (client coordinates), none to free it.
   void SetCursorClip(const std::optional<plat::Rect>& area);
 
-  // Idle ticks.
+  // Idle ticks. The frame update gets the whole 17 ms periods since the
+  // frame base with the time; KOLVEN's needs only the time.
+  virtual void FrameUpdate(uint32_t frames, uint32_t now) { FrameTick(now); }
   virtual void FrameTick(uint32_t now);
   virtual bool StepAnimation(uint32_t now);
   virtual void SlowTick(uint32_t now);

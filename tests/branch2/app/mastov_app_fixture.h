@@ -92,14 +92,16 @@ class FakeMastovFactory : public MastovFactory {
   bool fake_script_;
 };
 
-// The idle calls' work, as the window is asked for it: "F@t", "S@t"
-// (layer step), "L@t" (slow update), with the frame timer's time t.
+// The idle calls' work, as the window is asked for it: "F@t" (frame
+// update, its period count in frame_counts), "S@t" (layer step), "L@t"
+// (slow update), with the frame timer's time t.
 class RecordingWindow : public CMainWnd {
  public:
   using CMainWnd::CMainWnd;
-  void FrameTick(uint32_t now) override {
+  void FrameUpdate(uint32_t frames, uint32_t now) override {
     events.push_back("F@" + std::to_string(now));
-    CMainWnd::FrameTick(now);
+    frame_counts.push_back(frames);
+    CMainWnd::FrameUpdate(frames, now);
   }
   bool StepAnimation(uint32_t now) override {
     const bool stepped = CMainWnd::StepAnimation(now);
@@ -111,6 +113,7 @@ class RecordingWindow : public CMainWnd {
     CMainWnd::SlowTick(now);
   }
   std::vector<std::string> events;
+  std::vector<uint32_t> frame_counts;
 };
 
 class TestMastovApp : public CEngineApp {
