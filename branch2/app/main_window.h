@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "app/main_window_base.h"
 #include "branch2/app/cd_audio_service.h"
 #include "branch2/app/mastov_factory.h"
 #include "branch2/storage/archive_set.h"
@@ -18,7 +18,7 @@ namespace branch2 {
 
 class CEngineApp;
 
-class CMainWnd : public engine::CMainWnd {
+class CMainWnd : public engine::CMainWndBase {
  public:
   // The window-mode switch.
   static constexpr uint32_t kCmdWindowMode = 32804;
@@ -57,7 +57,7 @@ class CMainWnd : public engine::CMainWnd {
   void SetGameInputActive(bool on) { m_gameInputActive = on ? 1 : 0; }
   // The game-input-active byte is the script's right-button switch.
   void SetRightButtonActive(bool on) override {
-    engine::CMainWnd::SetRightButtonActive(on);
+    engine::CMainWndBase::SetRightButtonActive(on);
     SetGameInputActive(on);
   }
 

@@ -321,7 +321,7 @@ void CMainWnd::OnClose() {
     if (m_screens->IsOpen(kConfirmScreen)) return;
     SetConfirmKind(kConfirmScreen, kConfirmQuit);
     if (OpenConfirmScreen(engine::Sjis(kQuitQuestion).c_str(), &CMainWnd::OnQuitConfirmed,
-                          reinterpret_cast<uintptr_t>(static_cast<engine::CMainWnd*>(this))))
+                          reinterpret_cast<uintptr_t>(static_cast<engine::CMainWndBase*>(this))))
       return;
   }
   m_quitting = 1;
@@ -345,7 +345,7 @@ void CMainWnd::OnMastovCommand(uint32_t command) {
       }
       break;
     case kCmdHelp:
-      engine::CMainWnd::OnCommand(kCmdHelp);
+      if (!ScriptGone()) OpenHelp();
       break;
     case kCmdMessageSkip:
       ToggleSkipMode(0);

@@ -121,7 +121,7 @@ class TestMastovApp : public CEngineApp {
   TestMastovApp(engine::EngineContext& ctx, fs::path folder, EngineLog& log, const FakeConfig& cfg, bool fake_script,
                 engine::StartOptions start)
       : CEngineApp(ctx, std::move(folder), start), log_(log), cfg_(cfg), fake_script_(fake_script) {}
-  std::unique_ptr<engine::CMainWnd> CreateMainWindow() override {
+  std::unique_ptr<engine::CMainWndBase> MakeMainWindow() override {
     auto f = std::make_unique<FakeMastovFactory>(ctx_, log_, cfg_, fake_script_);
     fakes = f.get();
     auto w = std::make_unique<RecordingWindow>(*this, std::move(f));
