@@ -89,11 +89,6 @@ void CMainWndBase::PostCommand(uint32_t command) {
 
 bool CMainWnd::RouteInput(const plat::Message& m) {
   using K = plat::MsgKind;
-  plat::Platform& p = *ctx_.platform;
-  const plat::Point point{m.x, m.y};
-  // The buttons held as of this message, in the window system's bits.
-  const uint32_t flags = (p.KeyHeld(plat::kVkLButton) ? 1u : 0u) | (p.KeyHeld(plat::kVkRButton) ? 2u : 0u) |
-                         (p.KeyHeld(plat::kVkMButton) ? 0x10u : 0u);
   switch (m.kind) {
     case K::kKeyDown:
       if (!PreTranslateMessage(m)) OnKeyDown(m.code, static_cast<uint32_t>(m.param), 0);
@@ -107,27 +102,11 @@ bool CMainWnd::RouteInput(const plat::Message& m) {
       return true;
     case K::kSysKeyUp:
       return true;
-    case K::kButtonDown:
-      if (m.code == plat::kVkLButton) OnLButtonDown(flags, point);
-      else if (m.code == plat::kVkRButton) OnRButtonDown(flags, point);
-      else OnMButtonDown(flags, point);
-      return true;
-    case K::kButtonUp:
-      if (m.code == plat::kVkLButton) OnLButtonUp(flags, point);
-      else if (m.code == plat::kVkRButton) OnRButtonUp(flags, point);
-      else OnMButtonUp(flags, point);
-      return true;
-    case K::kMouseMove:
-      OnMouseMove(flags, point);
-      return true;
-    case K::kWheel:
-      OnMouseWheel(flags, m.param, point);
-      return true;
     case K::kCommand:
       OnCommand(m.code);
       return true;
     default:
-      return false;
+      return RouteMouse(*this, *ctx_.platform, m);
   }
 }
 

@@ -31,7 +31,9 @@
 #include "engine/script_host.h"
 #include "engine/sound_host.h"
 #include "engine/window_services.h"
+#include "platform/keys.h"
 #include "platform/messages.h"
+#include "platform/platform.h"
 #include "platform/types.h"
 
 namespace plat::ui {
@@ -336,6 +338,11 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   void ConnectScript();
   // Makes the click areas over the objects made so far.
   void CreateClickAreas();
+  // The mouse messages to the handlers of the program's window `w`, with
+  // the buttons held as of the message in the window system's bits; true
+  // when it was one.
+  template <class W>
+  static bool RouteMouse(W& w, plat::Platform& p, const plat::Message& m);
   void PostCommand(uint32_t command);
   // A click stops the voice the script waits for; true when it was playing.
   bool StopVoiceForClick();
@@ -366,5 +373,33 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   // The windows' side of this window (in the engine context while it exists).
   std::unique_ptr<MainWindowHost> m_windowHost;
 };
+
+template <class W>
+bool CMainWndBase::RouteMouse(W& w, plat::Platform& p, const plat::Message& m) {
+  using K = plat::MsgKind;
+  const plat::Point point{m.x, m.y};
+  const uint32_t flags = (p.KeyHeld(plat::kVkLButton) ? 1u : 0u) | (p.KeyHeld(plat::kVkRButton) ? 2u : 0u) |
+                         (p.KeyHeld(plat::kVkMButton) ? 0x10u : 0u);
+  switch (m.kind) {
+    case K::kButtonDown:
+      if (m.code == plat::kVkLButton) w.OnLButtonDown(flags, point);
+      else if (m.code == plat::kVkRButton) w.OnRButtonDown(flags, point);
+      else w.OnMButtonDown(flags, point);
+      return true;
+    case K::kButtonUp:
+      if (m.code == plat::kVkLButton) w.OnLButtonUp(flags, point);
+      else if (m.code == plat::kVkRButton) w.OnRButtonUp(flags, point);
+      else w.OnMButtonUp(flags, point);
+      return true;
+    case K::kMouseMove:
+      w.OnMouseMove(flags, point);
+      return true;
+    case K::kWheel:
+      w.OnMouseWheel(flags, m.param, point);
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace engine
