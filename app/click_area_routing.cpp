@@ -1,6 +1,6 @@
 // The main window's click areas, made with the other engine objects (the
 // mouse and key handlers tell them of the input, app/input_routing.cpp).
-#include "app/main_window.h"
+#include "app/main_window_base.h"
 #include "engine/engine_context.h"
 #include "graphics/layer_manager.h"
 #include "platform/keys.h"
@@ -10,7 +10,7 @@
 
 namespace engine {
 
-void CMainWnd::CreateClickAreas() {
+void CMainWndBase::CreateClickAreas() {
   if (!m_areaInput)
     m_areaInput = std::make_unique<PlatformClickAreaInput>(
         *ctx_.platform, this, m_cancelKey, [this](const std::optional<plat::Rect>& r) { SetCursorClip(r); });

@@ -254,7 +254,11 @@ int32_t CEngineApp::CheckDevices() {
   return 1;
 }
 
+std::unique_ptr<CMainWndBase> CEngineApp::MakeMainWindow() { return CreateMainWindow(); }
+
 std::unique_ptr<CMainWnd> CEngineApp::CreateMainWindow() { return std::make_unique<CMainWnd>(*this); }
+
+CMainWnd* CEngineApp::mainWindow() { return dynamic_cast<CMainWnd*>(main_wnd_.get()); }
 
 int32_t CEngineApp::InitInstance() {
   start_result_ = StartResult::kStopped;
@@ -285,7 +289,7 @@ int32_t CEngineApp::InitInstance() {
   platform_.window().SetSystemCursor(plat::SystemCursor::kArrow);
   keyboard_ = std::make_unique<CKeyboardState>(&platform_);
   ctx_.keyboard = keyboard_.get();
-  main_wnd_ = CreateMainWindow();
+  main_wnd_ = MakeMainWindow();
   int32_t r = main_wnd_->Create();
   if (r == 1) {
     start_result_ = StartResult::kRunning;
@@ -315,7 +319,7 @@ int32_t CEngineApp::OnIdle(int32_t count) {
   plat::Clock& clock = platform_.clock();
   idle_found_nothing_ = true;
   if (g_scriptEnded) return 0;
-  CMainWnd* w = main_wnd_.get();
+  CMainWndBase* w = main_wnd_.get();
   if (!w) return 0;
   if (!w->IsActive()) {
     FollowInactiveTime(clock.Now());
@@ -331,14 +335,14 @@ int32_t CEngineApp::OnIdle(int32_t count) {
   return 1;
 }
 
-void CEngineApp::ClearReleasedSkipKeys(CMainWnd& w) {
+void CEngineApp::ClearReleasedSkipKeys(CMainWndBase& w) {
   if (IScriptIdle* script = w.script()) {
     if (!platform_.KeyHeld(plat::kVkControl)) script->ClearCtrlHeldSkip();
     if (!platform_.KeyHeld(plat::kVkShift)) script->SetShiftHeldSkip(0);
   }
 }
 
-CEngineApp::IdleCadence CEngineApp::BeginIdleCadence(CMainWnd& w, uint32_t now) {
+CEngineApp::IdleCadence CEngineApp::BeginIdleCadence(CMainWndBase& w, uint32_t now) {
   IdleCadence c;
   ILayerIdle* layers = w.layers();
   c.alternating = layers && layers->IsGsfPlaying();
@@ -352,7 +356,7 @@ CEngineApp::IdleCadence CEngineApp::BeginIdleCadence(CMainWnd& w, uint32_t now) 
             (g_lastAnimStepTime != 0 && now - g_lastAnimStepTime < 10);
   }
   auto frame_update = [&] {
-    w.FrameTick(now);
+    w.FrameUpdate((now - m_frameBase) / 17, now);
     m_frameBase = now - (now - m_frameBase) % 17;
     c.ticked = true;
   };
@@ -372,7 +376,7 @@ CEngineApp::IdleCadence CEngineApp::BeginIdleCadence(CMainWnd& w, uint32_t now) 
   return c;
 }
 
-void CEngineApp::RunScriptStep(CMainWnd& w, uint32_t now) {
+void CEngineApp::RunScriptStep(CMainWndBase& w, uint32_t now) {
   if (!w.IsShownNotMinimized()) return;
   IScriptIdle* script = w.script();
   if (!script || !script->ResumeWait(now)) return;
@@ -407,7 +411,7 @@ void CEngineApp::FollowInactiveTime(uint32_t now) {
 uint32_t CEngineApp::IdleNow() { return platform_.clock().Now(); }
 
 uint32_t CEngineApp::IdleWaitMs() {
-  CMainWnd* w = main_wnd_.get();
+  CMainWndBase* w = main_wnd_.get();
   if (!w || g_scriptEnded) return 1;
   const uint32_t now = IdleNow();
   uint32_t due = kLongestIdleWaitMs;

@@ -20,6 +20,7 @@
 namespace engine {
 
 class CMainWnd;
+class CMainWndBase;
 
 // What the command line adds to a start.
 struct StartOptions {
@@ -99,13 +100,19 @@ class CEngineApp {
   // else the program's own.
   const plat::IconImage& AppIcon() const { return m_appIcon; }
 
-  // The program's main window; each program makes its own.
+  // The program's main window; each program makes its own (KOLVEN's
+  // through CreateMainWindow).
+  virtual std::unique_ptr<CMainWndBase> MakeMainWindow();
+  // KOLVEN's main window.
   virtual std::unique_ptr<CMainWnd> CreateMainWindow();
 
   EngineContext& ctx() { return ctx_; }
   EngineSettings& settings() { return ctx_.settings; }
   AppState& state() { return ctx_.app; }
-  CMainWnd* mainWindow() { return main_wnd_.get(); }
+  // KOLVEN's main window (null while there is none, or for another program's).
+  CMainWnd* mainWindow();
+  // The program's main window, whichever program's it is.
+  CMainWndBase* mainWindowBase() { return main_wnd_.get(); }
   CKeyboardState* keyboard() { return keyboard_.get(); }
   StartResult start_result() const { return start_result_; }
   // True when the last idle call found nothing to run (the loop may wait a little).
@@ -151,12 +158,12 @@ class CEngineApp {
     bool stepped = false;
   };
   // Ctrl up ends the held skip, Shift up clears the Shift state.
-  void ClearReleasedSkipKeys(CMainWnd& w);
-  IdleCadence BeginIdleCadence(CMainWnd& w, uint32_t now);
+  void ClearReleasedSkipKeys(CMainWndBase& w);
+  IdleCadence BeginIdleCadence(CMainWndBase& w, uint32_t now);
   // While the window is shown and not minimised: the resumption and, when it
   // lets the script go on, one instruction; an instruction that reports the
   // end destroys the window and ends the script.
-  void RunScriptStep(CMainWnd& w, uint32_t now);
+  void RunScriptStep(CMainWndBase& w, uint32_t now);
   // Remembers, at time `t`, which of the two ran in alternation mode.
   void EndIdleCadence(const IdleCadence& c, uint32_t t);
 
@@ -167,7 +174,7 @@ class CEngineApp {
   plat::IconImage m_appIcon;
   bool setup_usable_ = true;
   std::unique_ptr<CKeyboardState> keyboard_;
-  std::unique_ptr<CMainWnd> main_wnd_;
+  std::unique_ptr<CMainWndBase> main_wnd_;
   plat::SingleInstance instance_;
   StartResult start_result_ = StartResult::kStopped;
   bool idle_found_nothing_ = false;

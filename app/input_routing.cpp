@@ -81,19 +81,14 @@ bool IsShowableHelp(const std::string& name) {
 
 }  // namespace
 
-bool CMainWnd::ScriptGone() { return m_quitting || (m_script && m_script->HasEnded()); }
+bool CMainWndBase::ScriptGone() { return m_quitting || (m_script && m_script->HasEnded()); }
 
-void CMainWnd::PostCommand(uint32_t command) {
+void CMainWndBase::PostCommand(uint32_t command) {
   ctx_.platform->queue().Post(plat::Message{plat::MsgKind::kCommand, command});
 }
 
 bool CMainWnd::RouteInput(const plat::Message& m) {
   using K = plat::MsgKind;
-  plat::Platform& p = *ctx_.platform;
-  const plat::Point point{m.x, m.y};
-  // The buttons held as of this message, in the window system's bits.
-  const uint32_t flags = (p.KeyHeld(plat::kVkLButton) ? 1u : 0u) | (p.KeyHeld(plat::kVkRButton) ? 2u : 0u) |
-                         (p.KeyHeld(plat::kVkMButton) ? 0x10u : 0u);
   switch (m.kind) {
     case K::kKeyDown:
       if (!PreTranslateMessage(m)) OnKeyDown(m.code, static_cast<uint32_t>(m.param), 0);
@@ -107,27 +102,11 @@ bool CMainWnd::RouteInput(const plat::Message& m) {
       return true;
     case K::kSysKeyUp:
       return true;
-    case K::kButtonDown:
-      if (m.code == plat::kVkLButton) OnLButtonDown(flags, point);
-      else if (m.code == plat::kVkRButton) OnRButtonDown(flags, point);
-      else OnMButtonDown(flags, point);
-      return true;
-    case K::kButtonUp:
-      if (m.code == plat::kVkLButton) OnLButtonUp(flags, point);
-      else if (m.code == plat::kVkRButton) OnRButtonUp(flags, point);
-      else OnMButtonUp(flags, point);
-      return true;
-    case K::kMouseMove:
-      OnMouseMove(flags, point);
-      return true;
-    case K::kWheel:
-      OnMouseWheel(flags, m.param, point);
-      return true;
     case K::kCommand:
       OnCommand(m.code);
       return true;
     default:
-      return false;
+      return RouteMouse(*this, *ctx_.platform, m);
   }
 }
 
@@ -367,16 +346,18 @@ void CMainWnd::ToggleSkipMode(int32_t mode) {
   if (m_layers) m_layers->RefreshMessageWindowFaces();
 }
 
-int32_t CMainWnd::UpdateSkipMenuState(bool apply) {
+int32_t CMainWndBase::UpdateSkipMenuState(bool apply) {
   int32_t state = 0;
   if (m_script) {
     if (m_script->GetReadSkipFlags() & kReadSkipOn) state += 2;
     if (m_script->IsSkipping(false)) state += 1;
   }
-  if (apply && m_popupMenu) {
-    m_popupMenu->UpdateSkipItems((state & 1) != 0, (state & 2) != 0);
-  }
+  if (apply) ApplySkipMenuState(state);
   return state;
+}
+
+void CMainWnd::ApplySkipMenuState(int32_t state) {
+  if (m_popupMenu) m_popupMenu->UpdateSkipItems((state & 1) != 0, (state & 2) != 0);
 }
 
 void CMainWnd::OpenBacklog() {
@@ -396,7 +377,7 @@ void CMainWnd::OnKeyOpenHistory(uint32_t key) {
 // ---------------------------------------------------------------------------
 // Media waits a click ends.
 
-bool CMainWnd::StopVoiceForClick() {
+bool CMainWndBase::StopVoiceForClick() {
   ISoundManager* sm = sound();
   if (!sm || !m_script || !sm->IsChannelPlaying(kVoiceChannel)) return false;
   m_script->SetChannelState(kVoiceChannel, 1);
@@ -406,7 +387,7 @@ bool CMainWnd::StopVoiceForClick() {
   return true;
 }
 
-void CMainWnd::CancelMediaWait() {
+void CMainWndBase::CancelMediaWait() {
   ISoundManager* sm = sound();
   if (sm && m_script) {
     const bool voice_stopped = m_script->GetVoiceState() != 0 && StopVoiceForClick();
@@ -452,14 +433,9 @@ void CMainWnd::OnCommand(uint32_t command) {
     case kCmdProperties:
       OpenPropertySheet(0);
       break;
-    case kCmdHelp: {
-      // The help file from the second data folder, when the desktop can show it.
-      const std::string& name = ctx_.app.m_helpFileName;
-      if (name.empty() || !IsShowableHelp(name)) break;
-      std::optional<std::filesystem::path> path = plat::ResolveInFolder(DataFolderPath(1), name);
-      if (path) ctx_.platform->processes().OpenWithDesktop(path->string());
+    case kCmdHelp:
+      OpenHelp();
       break;
-    }
     case kCmdMessageSkip:
       ToggleSkipMode(0);
       break;
@@ -505,6 +481,13 @@ void CMainWnd::OnCommand(uint32_t command) {
   }
 }
 
+void CMainWndBase::OpenHelp() {
+  const std::string& name = ctx_.app.m_helpFileName;
+  if (name.empty() || !IsShowableHelp(name)) return;
+  std::optional<std::filesystem::path> path = plat::ResolveInFolder(DataFolderPath(1), name);
+  if (path) ctx_.platform->processes().OpenWithDesktop(path->string());
+}
+
 void CMainWnd::ConfirmQuit() {
   if (ShowMessage(Sjis(kQuitQuestion), plat::kBoxYesNo | plat::kBoxIconQuestion) != plat::kAnswerYes) return;
   plat::Window& w = ctx_.platform->window();
@@ -512,7 +495,7 @@ void CMainWnd::ConfirmQuit() {
   QuitConfirmed();
 }
 
-void CMainWnd::GoToTitle() {
+void CMainWndBase::GoToTitle() {
   if (m_script) m_script->ClearCancelRequest();
   if (m_layers) m_layers->StopAnimation();
   if (ISoundManager* sm = sound())
@@ -587,13 +570,13 @@ void CMainWnd::ResetForLoadedGame() {
 // ---------------------------------------------------------------------------
 // The filter of the engine's menus and dialogs.
 
-void CMainWnd::ModalLoopStarted() {
+void CMainWndBase::ModalLoopStarted() {
   // A press already let through (state 4) stays pending: the loop may start
   // after the modal's first input was handled.
   if (m_menuEnterState != 4 && !ctx_.platform->AsyncKeyHeld(plat::kVkReturn)) m_menuEnterState |= 1;
 }
 
-bool CMainWnd::FilterModalInput(plat::Message& m, plat::ui::Modal& top) {
+bool CMainWndBase::FilterModalInput(plat::Message& m, plat::ui::Modal& top) {
   using K = plat::MsgKind;
   plat::Platform& p = *ctx_.platform;
   const bool menu = top.ModalKind() == plat::ui::Modal::Kind::kMenu;

@@ -1,102 +1,36 @@
-// The program's one window and the owner of every engine object: it makes
-// them when its window is created (through the program's factory), holds them
-// for the window's life and deletes them with it. It also switches between
-// window mode and full screen, follows the program's activation (pausing and
-// resuming music, movies, the play timer and the mixer), paints, shows the
-// engine's message boxes and handles its private messages. It is also what
-// the script asks of the window (IScriptHost).
+// KOLVEN's main window: the main-window base (app/main_window_base.h) with
+// KOLVEN's own objects (the MIDI player, the popups, the popup menu, the
+// property sheets, the screen image export, the five archive sets by kind),
+// their creation and destruction in KOLVEN's order, its input routing with
+// the accelerators and menu commands, and its slow update.
 #pragma once
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <deque>
-#include <filesystem>
 #include <memory>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include "app/click_areas.h"
-#include "app/engine_factory.h"
-#include "engine/engine_objects.h"
-#include "engine/host_window.h"
-#include "engine/idle_services.h"
-#include "engine/screen_host.h"
-#include "engine/script_host.h"
-#include "engine/sound_host.h"
-#include "engine/window_services.h"
-#include "platform/messages.h"
-#include "platform/types.h"
-
-namespace plat::ui {
-class Modal;
-class UiHost;
-}
+#include "app/main_window_base.h"
 
 namespace engine {
 
-class CCursorSet;
-class CEngineApp;
-class MainWindowHost;
-class EngineContext;
-
-class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, public IScreenManagerHost {
+class CMainWnd : public CMainWndBase {
  public:
   // A null factory means KOLVEN's.
   explicit CMainWnd(CEngineApp& app, std::unique_ptr<EngineFactory> factory = nullptr);
   ~CMainWnd() override;
-  CMainWnd(const CMainWnd&) = delete;
-  CMainWnd& operator=(const CMainWnd&) = delete;
 
-  // 1 on success, 0 when the window could not be created.
-  virtual int32_t Create();
-  // The window-creation handler: builds the engine objects in their order.
-  // False fails the creation (the destruction handler then runs on what was made).
-  virtual bool OnCreate();
-  // The destruction handler, run while the window still exists.
-  virtual void OnDestroy();
-  // The destruction handler runs, the window goes away and the message loop is told to end.
-  void DestroyWindow();
-  // The player confirmed the quit: the window goes.
-  virtual void QuitConfirmed();
+  bool OnCreate() override;
+  void OnDestroy() override;
   // The window's close request (the window manager's close button, Alt+F4):
   // asks the quit question on the confirmation screen first; once the quit
   // is confirmed, or when the question cannot be asked, the window goes.
   void OnClose();
-  // The quit question's answer; `window` is the main window.
-  static uint32_t OnQuitConfirmed(int32_t yes, uintptr_t window);
-  // The confirmation screen through the screen manager: its kind (screen 3's
-  // variant) and the question.
-  void SetConfirmKind(int32_t screen, int32_t kind);
-  bool OpenConfirmScreen(const char* text, ConfirmCallback callback, uintptr_t argument);
-  bool HasWindow() const;
-  bool IsShownNotMinimized() const;
 
-  virtual void HandleMessage(const plat::Message& m);
+  void HandleMessage(const plat::Message& m) override;
 
-  // Display modes. 1 full screen, 0 window.
-  virtual void SetDisplayMode(int32_t mode, int32_t force);
-  // The display-change result (0 = success); nothing when the mode is the one
-  // applied last (unless force is 1) or before the window is created.
-  virtual int32_t ChangeDisplayMode(int32_t full, int32_t force);
-  void ShowTaskbar(bool show, bool also_bars);
-  void ShowShellBars(bool show);
-
-  // Activation.
-  void HandleActivation(bool active);
-  void PauseOrResume(bool resume);
-  bool IsActiveWindow() const;
-  void SetDeactivationMinimizes(bool b) { m_deactivationMinimizes = b ? 1 : 0; }
-  bool GetDeactivationMinimizes() const { return m_deactivationMinimizes != 0; }
-  // A modal dialog of the engine disables the window while it runs.
-  void EnableWindow(bool enabled) { m_enabled = enabled; }
-  bool IsWindowEnabled() const { return m_enabled; }
   // ---- Input routing, keys and menu commands (app/input_routing.cpp) ----
-  // The skip modes: 0 the menu's message skip, 1 Ctrl pressed, -1 Ctrl
-  // released or a skip stop.
-  virtual void ToggleSkipMode(int32_t mode);
+  void ToggleSkipMode(int32_t mode) override;
   // The mouse and keys as the window gets them (client points). While a
   // system screen is open they go to the top screen, else to the message
   // windows and the click areas.
@@ -119,16 +53,10 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   void OnHideWindows();
   // A key-up ends a running skip when clicks cancel skips.
   void StopSkipOnKeyUp();
-  // 0..3: read-text skip on (2) + skipping (1); `apply` also sets the popup
-  // menu's skip items.
-  int32_t UpdateSkipMenuState(bool apply);
   // The backlog screen, when the script allows it and the log holds history.
   void OpenBacklog();
   void OnWheelOpenHistory(int32_t delta);
   void OnKeyOpenHistory(uint32_t key);
-  // Back to the title: the running waits, sounds, movie, animation and
-  // message windows end and the scenario "TITLE" starts.
-  void GoToTitle() override;
   // Asks whether to quit; yes: the window goes.
   void ConfirmQuit();
   // The settings sheet and the save/load sheet (kinds bit 0 load, bit 1
@@ -136,298 +64,70 @@ class CMainWnd : public IHostWindow, public IScriptHost, public ISoundHost, publ
   // modally; nothing without the sheets.
   void OpenPropertySheet(int32_t page);
   void OpenLoadSaveSheet(int32_t kinds, int32_t which, int32_t page);
-  // The filter of the engine's menus and dialogs: an Enter already held when
-  // one opens does nothing, Tab closes the popup menu, Ctrl and Shift keep
-  // the skips going in the popup menu. True consumes the message.
-  bool FilterModalInput(plat::Message& m, plat::ui::Modal& top);
-  // A menu or dialog starts its loop (counts as a message the filter passes).
-  void ModalLoopStarted();
 
-  // Window events.
-  void OnActivateApp(bool active);
-  void OnActivate(bool active);
-  void OnSize(bool minimized);
-  void OnMove(int32_t x, int32_t y);
-  void OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam);
-  // Paints `area` (null: no update rectangle): the open screen's copy, else the layers.
-  void OnPaint(const plat::Rect* area);
-  void PaintLayers(const plat::Rect* area);
-
-  bool SetMainThreadPriority(int32_t level);
-  // The save file's path as the data names it: the first data folder and the
-  // program's save file name (CP932).
-  std::string GetSaveFilePath() const;
-  uint32_t SaveSlotSize(bool all) const;
-  uint32_t GetSaveDataOffset(bool from_header) const;
-  void Reactivate(int32_t mode) override;
-  int32_t GetMessageWindowsState() override;
+  // The screen-image message besides the shared ones.
+  void OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam) override;
   void KeepPropertySheetOnTop();
-  // The script's cursor confinement (client coordinates), none to free it.
-  void SetCursorClip(const std::optional<plat::Rect>& area);
 
-  // Idle ticks.
-  virtual void FrameTick(uint32_t now);
-  virtual bool StepAnimation(uint32_t now);
-  virtual void SlowTick(uint32_t now);
-  bool CheckVoiceEnd();
-  void UpdateWaitCursor();
-  void FinishScriptInstruction();
-  // When the slow update and the script next have something to do with no
-  // input or message meanwhile, in ms from `now` (see kIdleEveryCall): each
-  // engine object answers for its own part; a pending music stop, the
-  // screen cursor to restore and a playing movie need every call. Nothing
-  // is due while the window is hidden or minimised.
-  virtual uint32_t IdleDue(uint32_t now);
-  // The pointer check would let go of something: the pointer is outside the
-  // client area (as of the last look at the devices) with a mouse button
-  // byte or a key of the down or up set still set.
-  bool PointerCheckHasWork() const;
-  bool IsActive() const { return m_active != 0; }
-
-  // What the panels ask through MainWindowHost: a mouse button (0 left,
-  // 1 right, 2 middle) held; a menu command handled as if chosen.
-  bool IsButtonHeld(int32_t button) const;
-  void SendCommand(uint32_t command);
-
-  // IScreenManagerHost
-  // The click's end of a sound or movie wait comes with the main window's
-  // input handling; until then the joystick's release ends nothing.
-  void ClearScriptInputState() override;
-  void ScreenStackOverflow() override;
-  // The message windows take the pointer (through the layer manager).
-  void SetMessageWindowsPointer(const plat::Point* point) override;
-  ISoundManager* SoundChannels() override { return sound(); }
-  // The save file's slot thumbnails (black for unused slots).
-  void ReadSlotThumbnails(CSurface& strip) override;
-  // The options screen's side (app/main_window_screens.cpp).
-  void SwitchDisplayMode(int32_t full) override;
-  bool ReadHeaderSettings(HeaderSettings& out) override;
-  void WriteHeaderSettings(const HeaderSettings& in) override;
-  void SetScriptVariable(int32_t index, int32_t value) override;
-  bool UsesUserTextSpeed() override;
-  void SetMessageWindowTextSpeed(int32_t window, int32_t delay) override;
-  bool IsSkipping(bool strict) override;
-  uint8_t GetReadSkipFlags() override;
-
-  // IHostWindow
-  int32_t ShowMessage(std::string_view text, uint32_t flags) override;
-  int32_t ShowMessageWithCaption(std::string_view text, std::string_view caption, uint32_t flags) override;
-  void RepaintRect(const plat::Rect& area) override;
-  bool IsModal() const override { return m_modal != 0; }
-  int32_t RunModalDialog(plat::ui::Dialog& dialog) override;
-  int32_t TrackPopupMenu(plat::ui::Menu& menu, plat::Point at, bool post_command) override;
-
-  // The overlay the engine's dialogs, message boxes and menus are drawn on
-  // (null before the window exists).
-  plat::ui::UiHost* uiHost() { return m_ui.get(); }
-  // A message taken while an engine modal runs: its input goes to the
-  // modal, the rest (activation, private messages) is handled as usual.
-  void HandleModalMessage(const plat::Message& m);
+  void SlowTick(uint32_t now) override;
+  // Each engine object answers for its own part; a pending music stop, the
+  // screen cursor to restore and a playing movie need every call.
+  uint32_t IdleDue(uint32_t now) override;
 
   // IScriptHost
-  bool IsButtonDown() const override { return m_buttonDown[0] != 0; }
-  bool IsKeyDown() const override { return m_enterHeld != 0; }
-  uint32_t JoystickButtons() override;
-  void ClearInputBytes() override;
-  bool TakeQuickPress() override { return std::exchange(m_quickPress, 0) != 0; }
-  bool IsSystemScreenOpen() override;
-  void CommitScreens() override;
-  bool IsMidiFading() override;
-  bool IsMidiDeviceOpen() override;
-  void SetRightButtonActive(bool on) override { m_rightButtonActive = on ? 1 : 0; }
-  bool IsRightButtonActive() const override { return m_rightButtonActive != 0; }
-  void SetBacklogAllowed(bool on) override { m_backlogAllowed = on ? 1 : 0; }
-  bool IsBacklogAllowed() const override { return m_backlogAllowed != 0; }
   void SetTextPopupValue(uint8_t value) override;
-  void SetScreenVariant(int32_t n, int32_t value) override;
-  void SetScreenString(int32_t n, int32_t i, const std::string& text) override;
-  void RunSlowTick(uint32_t now) override { SlowTick(now); }
-  bool IsQuitting() override { return m_quitting != 0; }
-  void HoldRightButton() override {
-    m_savedRightButton = m_rightButtonActive;
-    m_rightButtonActive = 0;
-  }
-  void SetColorFadeRunning(bool running) override { m_fadeThreadRunning = running ? 1 : 0; }
-  void SetMusicStopPending() override { m_musicStopPending = 1; }
-  void SetMenuEnable(MenuEnable item, bool on) override;
-  // Steps aside while the program runs (hidden in a window, modal in full
-  // screen, the sound paused), waits for it in a message loop and comes back.
-  int32_t RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args) override;
-  // RunProgram's mixer step in full screen: the levels kept before the
-  // program runs and given back after it (KOLVEN: lines 0 and 1 read and set
-  // again). A later program's window gives its own.
-  struct ProgramMixerLevels {
-    std::array<uint8_t, 3> volumes{};
-    std::array<bool, 3> kept{};
-  };
-  virtual void KeepMixerLevels(ProgramMixerLevels& levels);
-  virtual void RestoreMixerLevels(const ProgramMixerLevels& levels);
-  void OpenWithDesktop(const std::string& target) override;
-  uint32_t NativeWindowId() override;
-  bool ReopenArchiveSet(ArchiveKind kind, std::string_view base) override;
-  void BringToTop() override;
   // Keeps a copy and posts the screen-image message; its handler gives the
   // oldest copy to the screenshot export.
   void RequestScreenImage(const ScreenImageRequest& request) override;
   IDataSet* FindSeFile(std::string_view name, bool quiet) override;
   IDataSet* FindVoiceFile(std::string_view name, bool quiet) override;
   IDataSet* FindBgmFile(std::string_view name, bool quiet) override;
-  IDataSet* ArchiveSetOf(ArchiveKind kind) override { return archives(kind); }
-  // `set` with the entry `name` open (a ".WAV" name looked up by the
-  // program's rule), or null; without `quiet` the set reports a missing entry.
-  IDataSet* FindSoundFile(IDataSet* set, std::string_view name, bool quiet);
 
-  // ISoundHost
-  void SetChannelState(int32_t channel, uint8_t state) override;
-  bool IsReactivated() override { return m_reactivated != 0; }
-  void ClearReactivated() override { m_reactivated = 0; }
-  bool IsSettingsSheetOpen() override { return m_inSettingsSheet != 0; }
-  // The music set's entry for streaming, by the same lookup rule.
+  // ISoundHost: the music set's entry for streaming, by the same lookup rule.
   std::unique_ptr<IEntryStream> OpenBgmStreamFile(std::string_view name) override;
 
-  // The engine objects (null while they do not exist).
-  IScriptContext* script() { return m_script.get(); }
-  ILayerManager* layers() { return m_layers.get(); }
-  ISoundManager* sound() { return m_sound ? m_sound->manager() : nullptr; }
-  // A click that ends a media wait: the voice the script waits for and a
-  // waited effect stop, and the instruction finishes.
-  void CancelMediaWait() override;
-  IScreenManager* screens() { return m_screens.get(); }
-  IMidiPlayer* midi() { return m_midi.get(); }
-  IMoviePlayer* movie() { return m_movie.get(); }
-  IMixerVolume* mixer() { return m_mixer.get(); }
-  CCursorSet* cursors() { return m_cursorSet.get(); }
-  IArchiveSet* archives(ArchiveKind kind);
-  IImageArchive* imageArchive() { return m_imageArchive.get(); }
-  ISaveFile* saveFile() { return m_saveFile.get(); }
+  IMidiPlayer* midi() override { return m_midi.get(); }
+  IArchiveSet* archives(ArchiveKind kind) override;
   IPopupMenu* popupMenu() { return m_popupMenu.get(); }
   IScreenImageExport* screenImageExport() { return m_screenExport.get(); }
-  CClickAreas* clickAreas() { return m_clickAreas.get(); }
 
-  uint8_t m_created = 0;
-  uint8_t m_destroying = 0;
-  uint8_t m_displayMode = 255;
   std::array<plat::Rect, 6> m_savedPopupRects{};
   std::array<bool, 6> m_savedPopupVisible{};
-  uint8_t m_deactivationMinimizes = 1;
-  std::vector<uint32_t> m_shellBars;
-  std::array<uint8_t, 3> m_buttonDown{};
-  uint8_t m_enterHeld = 0;
-  uint8_t m_quickPress = 0;  // a click or Enter press ended since the input bytes were cleared
-  uint8_t m_quitting = 0;
-  std::optional<plat::Rect> m_cursorClip;
-  uint8_t m_modal = 0;
-  uint8_t m_rightButtonActive = 0;
-  uint8_t m_inSettingsSheet = 0;
-  uint8_t m_backlogAllowed = 0;
-  uint8_t m_popupMenuOpen = 0;
-  std::array<uint8_t, 13> m_menuEnables{1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0};
-  uint8_t m_keyClick = 0;
-  uint8_t m_cancelKey = 0;
-  uint8_t m_reactivated = 0;
-  // The program was paused (deactivated) at least once since its start.
-  uint8_t m_wasPaused = 0;
-  // Written by a colour-fade worker; destruction waits until it is clear.
-  std::atomic<uint8_t> m_fadeThreadRunning{0};
-  uint8_t m_savedRightButton = 0;
-  uint8_t m_musicStopPending = 0;
-  std::array<int32_t, 2> m_lastMovePoint{-1, -1};
-  uint8_t m_keyNavStarted = 0;
-  uint8_t m_active = 1;
-  uint8_t m_screenCursorDone = 1;
-  uint8_t m_activationPending = 1;
-  uint8_t m_windowActive = 0;
-  uint8_t m_minimized = 0;
-  uint8_t m_sized = 0;
-  uint8_t m_mediaResumed = 0;
-  // The Enter sequence inside the engine's menus and dialogs: bit 0 Enter
-  // was seen up, bit 1 pressed again; 4 the posted press passes.
-  uint8_t m_menuEnterState = 0;
 
  protected:
-  // The class library's own part of window creation; false fails it.
-  virtual bool BaseCreate() { return true; }
-  // What the window makes once it is created and shown (KOLVEN: its popups).
-  virtual void CreateWindowObjects();
+  void CreateWindowObjects() override;
+  void LinkProgramObjects(ScriptLinks& links) override;
+  void RememberPopupPlacements() override;
+  void ClearPopupHighlights() override;
+  void ApplySkipMenuState(int32_t state) override;
   // Step 6 of the creation: the sound system and its questions. False: the player said No.
   bool CreateSoundSystem();
-  // Step 10: the image archive set; false (after the message) when it has no archive.
-  bool OpenImageArchive();
   void OpenArchiveSet(std::unique_ptr<IArchiveSet>& slot, ArchiveKind kind);
-  // Opens `set` of `kind` over the base name in that kind's data folder.
-  bool OpenSetOf(IArchiveSet& set, ArchiveKind kind, const std::string& base);
-  // The game folder's path of data folder `n` (the folder itself when it does not resolve).
-  std::filesystem::path DataFolderPath(size_t n) const;
-  // Puts the window back in place after a size event or a switch.
-  void PlaceWindow();
-  void ResumeMedia(bool play_again);
-  // The movie stops as at its completion: the cursor override cleared, the
-  // window active again (topmost in full screen).
-  void EndMovie(bool finish_instruction);
-  bool FullScreen() const;
-  // The mixer line the music volume drives (the program's).
-  int32_t MusicLine() const;
-  // Runs `run` as a modal of the window: the right button is off, the
-  // window modal and disabled meanwhile.
-  template <class F>
-  int32_t AsModal(F run);
-  // Gives the script the objects around it.
-  void ConnectScript();
-  // Makes the click areas over the objects made so far.
-  void CreateClickAreas();
   // Hands an input message to its handler; true when it was one.
   bool RouteInput(const plat::Message& m);
   // Runs `run` with the state of an engine modal: the right button off,
   // the window modal, Ctrl and Shift released meanwhile end their skips.
   template <class F>
   int32_t AsSheet(bool settings, F run);
-  void PostCommand(uint32_t command);
-  // A click stops the voice the script waits for; true when it was playing.
-  bool StopVoiceForClick();
   // What a game loaded from the save/load sheet resets before "LOAD" runs.
   void ResetForLoadedGame();
-  // The script is gone (quitting or ended): no menu command acts then.
-  bool ScriptGone();
-
-  CEngineApp& app_;
-  EngineContext& ctx_;
-  std::unique_ptr<EngineFactory> factory_;
-  bool m_enabled = true;
 
   std::unique_ptr<IItemPopup> m_itemPopup;
   std::array<std::unique_ptr<IPopupWindow>, 5> m_textPopups;
   std::unique_ptr<IPopupWindow> m_logWindow;
-  std::unique_ptr<CCursorSet> m_cursorSet;
   std::unique_ptr<IArchiveSet> m_dataArchives;
   std::unique_ptr<IArchiveSet> m_voiceArchives;
   std::unique_ptr<IArchiveSet> m_effectArchives;
   std::unique_ptr<IArchiveSet> m_midiArchives;
   std::unique_ptr<IArchiveSet> m_musicArchives;
-  std::unique_ptr<IScriptContext> m_script;
-  std::unique_ptr<ISoundSystem> m_sound;
   // The panels' sound side over m_sound (in the engine context while both exist).
   std::unique_ptr<IPanelSound> m_panelSound;
-  std::unique_ptr<IImageArchive> m_imageArchive;
-  std::unique_ptr<ILayerManager> m_layers;
-  std::unique_ptr<IMoviePlayer> m_movie;
   std::unique_ptr<IMidiPlayer> m_midi;
-  std::unique_ptr<IMixerVolume> m_mixer;
   std::unique_ptr<IPopupMenu> m_popupMenu;
-  std::unique_ptr<IScreenManager> m_screens;
   std::unique_ptr<ISettingsSheet> m_settingsSheet;
   std::unique_ptr<ISystemSheets> m_systemSheets;
   std::unique_ptr<IScreenImageExport> m_screenExport;
   std::deque<ScreenImageRequest> m_screenRequests;
-  std::unique_ptr<PlatformClickAreaInput> m_areaInput;
-  std::unique_ptr<CClickAreas> m_clickAreas;
-  // The save file stays open for the whole run and outlives the other objects.
-  std::unique_ptr<ISaveFile> m_saveFile;
-
-  class ModalLoop;
-  std::unique_ptr<ModalLoop> m_uiLoop;
-  std::unique_ptr<plat::ui::UiHost> m_ui;
-  // The windows' side of this window (in the engine context while it exists).
-  std::unique_ptr<MainWindowHost> m_windowHost;
 };
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 // What the options screen asks of the main window through the screen
 // manager: the display mode, the settings the save file's header keeps, the
 // script's variables, text speed and skip state.
-#include "app/main_window.h"
+#include "app/main_window_base.h"
 #include "script/script_core.h"
 #include "storage/save_file.h"
 
@@ -13,9 +13,9 @@ ScriptCore* CoreOf(IScriptContext* script) { return dynamic_cast<ScriptCore*>(sc
 
 }  // namespace
 
-void CMainWnd::SwitchDisplayMode(int32_t full) { SetDisplayMode(full, 0); }
+void CMainWndBase::SwitchDisplayMode(int32_t full) { SetDisplayMode(full, 0); }
 
-bool CMainWnd::ReadHeaderSettings(HeaderSettings& out) {
+bool CMainWndBase::ReadHeaderSettings(HeaderSettings& out) {
   auto* file = dynamic_cast<CSaveFile*>(m_saveFile.get());
   if (!file) return false;
   out.autoModeWait = file->AutoModeWait();
@@ -26,7 +26,7 @@ bool CMainWnd::ReadHeaderSettings(HeaderSettings& out) {
   return true;
 }
 
-void CMainWnd::WriteHeaderSettings(const HeaderSettings& in) {
+void CMainWndBase::WriteHeaderSettings(const HeaderSettings& in) {
   auto* file = dynamic_cast<CSaveFile*>(m_saveFile.get());
   if (!file) return;
   file->SetAutoModeWait(in.autoModeWait);
@@ -36,25 +36,25 @@ void CMainWnd::WriteHeaderSettings(const HeaderSettings& in) {
   for (uint32_t i = 0; i < in.voiceSwitches.size(); ++i) file->SetVoiceSwitch(i, in.voiceSwitches[i]);
 }
 
-void CMainWnd::SetScriptVariable(int32_t index, int32_t value) {
+void CMainWndBase::SetScriptVariable(int32_t index, int32_t value) {
   if (ScriptCore* core = CoreOf(m_script.get())) core->SetVariable(index, value);
 }
 
-bool CMainWnd::UsesUserTextSpeed() {
+bool CMainWndBase::UsesUserTextSpeed() {
   ScriptCore* core = CoreOf(m_script.get());
   return core && core->UsesUserTextSpeed();
 }
 
-void CMainWnd::SetMessageWindowTextSpeed(int32_t window, int32_t delay) {
+void CMainWndBase::SetMessageWindowTextSpeed(int32_t window, int32_t delay) {
   if (m_layers) m_layers->SetMessageWindowTextSpeed(window, delay);
 }
 
-bool CMainWnd::IsSkipping(bool strict) {
+bool CMainWndBase::IsSkipping(bool strict) {
   ScriptCore* core = CoreOf(m_script.get());
   return core && core->IsSkipping(strict);
 }
 
-uint8_t CMainWnd::GetReadSkipFlags() {
+uint8_t CMainWndBase::GetReadSkipFlags() {
   ScriptCore* core = CoreOf(m_script.get());
   return core ? core->GetReadSkipFlags() : 0;
 }

@@ -1,6 +1,6 @@
 #include "app/window_host.h"
 
-#include "app/main_window.h"
+#include "app/main_window_base.h"
 #include "windows/cursor_set.h"
 
 namespace engine {

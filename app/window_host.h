@@ -11,11 +11,11 @@
 
 namespace engine {
 
-class CMainWnd;
+class CMainWndBase;
 
 class MainWindowHost final : public IPanelHost, public IMessageWindowHost {
  public:
-  explicit MainWindowHost(CMainWnd& window) : w_(window) {}
+  explicit MainWindowHost(CMainWndBase& window) : w_(window) {}
 
   // IPanelHost.
   bool IsButtonHeld(int32_t button) override;
@@ -42,7 +42,7 @@ class MainWindowHost final : public IPanelHost, public IMessageWindowHost {
   bool captured() const { return captured_; }
 
  private:
-  CMainWnd& w_;
+  CMainWndBase& w_;
   bool captured_ = false;
 };
 

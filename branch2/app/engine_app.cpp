@@ -21,7 +21,9 @@ CEngineApp::~CEngineApp() {
   main_wnd_.reset();
 }
 
-std::unique_ptr<engine::CMainWnd> CEngineApp::CreateMainWindow() { return std::make_unique<CMainWnd>(*this); }
+std::unique_ptr<engine::CMainWndBase> CEngineApp::MakeMainWindow() { return std::make_unique<CMainWnd>(*this); }
+
+CMainWnd* CEngineApp::mainWindow() { return static_cast<CMainWnd*>(main_wnd_.get()); }
 
 int32_t CEngineApp::InitInstance() {
   // Relative names of the game's files start from the game folder.
@@ -62,7 +64,7 @@ int32_t CEngineApp::ExitInstance() {
 int32_t CEngineApp::OnIdle(int32_t) {
   idle_found_nothing_ = true;
   if (g_scriptEnded) return 0;
-  engine::CMainWnd* w = main_wnd_.get();
+  engine::CMainWndBase* w = main_wnd_.get();
   if (!w || !w->IsActive()) return 0;
   ClearReleasedSkipKeys(*w);
   m_frameTimer.Update();

@@ -11,6 +11,8 @@
 
 namespace branch2 {
 
+class CMainWnd;
+
 class CEngineApp : public engine::CEngineApp {
  public:
   CEngineApp(engine::EngineContext& ctx, std::filesystem::path program_folder, engine::StartOptions options = {});
@@ -31,7 +33,9 @@ class CEngineApp : public engine::CEngineApp {
   int32_t ReadConfig() override;
   // MASTOV asks nothing about its devices before the window.
   int32_t CheckDevices() override { return 1; }
-  std::unique_ptr<engine::CMainWnd> CreateMainWindow() override;
+  std::unique_ptr<engine::CMainWndBase> MakeMainWindow() override;
+  // MASTOV's main window (null while there is none).
+  CMainWnd* mainWindow();
   uint32_t IdleNow() override { return m_frameTimer.Now(); }
 
   CFrameTimer& frameTimer() { return m_frameTimer; }

@@ -32,7 +32,7 @@ constexpr uint32_t kSlotBase = 21000;
 }  // namespace
 
 CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<MastovFactory> factory)
-    : engine::CMainWnd(app, factory ? std::move(factory) : std::make_unique<MastovFactory>(app.ctx())),
+    : engine::CMainWndBase(app, factory ? std::move(factory) : std::make_unique<MastovFactory>(app.ctx())),
       mastov_app_(app),
       mastov_(static_cast<MastovFactory*>(factory_.get())) {}
 
@@ -197,7 +197,7 @@ void CMainWnd::HandleMessage(const plat::Message& m) {
   // The shared activation, size and pause handling; the CD audio pauses and
   // resumes with the rest of the media, the frame timer with the program.
   const uint8_t resumed = m_mediaResumed;
-  engine::CMainWnd::HandleMessage(m);
+  engine::CMainWndBase::HandleMessage(m);
   if (m_cdAudio && resumed != m_mediaResumed) {
     if (m_mediaResumed) m_cdAudio->Resume();
     else m_cdAudio->Pause();
@@ -315,7 +315,7 @@ int32_t CMainWnd::ShowMessage(std::string_view text, uint32_t flags) {
   const uint8_t input = m_gameInputActive;
   m_inMessageBox = 1;
   m_gameInputActive = 0;
-  const int32_t answer = engine::CMainWnd::ShowMessage(text, flags);
+  const int32_t answer = engine::CMainWndBase::ShowMessage(text, flags);
   m_inMessageBox = in_box;
   m_gameInputActive = input;
   return answer;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "app/main_window_base.h"
 #include "branch2/app/cd_audio_service.h"
 #include "branch2/app/mastov_factory.h"
 #include "branch2/media/image_archive.h"
@@ -20,7 +20,7 @@ namespace branch2 {
 
 class CEngineApp;
 
-class CMainWnd : public engine::CMainWnd {
+class CMainWnd : public engine::CMainWndBase {
  public:
   // The window-mode switch.
   static constexpr uint32_t kCmdWindowMode = 32804;
@@ -64,7 +64,7 @@ class CMainWnd : public engine::CMainWnd {
   void KeepMixerLevels(ProgramMixerLevels& levels) override;
   void RestoreMixerLevels(const ProgramMixerLevels& levels) override;
   void SetRightButtonActive(bool on) override {
-    engine::CMainWnd::SetRightButtonActive(on);
+    engine::CMainWndBase::SetRightButtonActive(on);
     SetGameInputActive(on);
   }
 

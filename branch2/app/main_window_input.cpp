@@ -44,10 +44,6 @@ bool IsArrow(uint32_t vk) { return vk >= plat::kVkLeft && vk <= plat::kVkDown; }
 
 bool CMainWnd::RouteMastovInput(const plat::Message& m) {
   using K = plat::MsgKind;
-  plat::Platform& p = *ctx_.platform;
-  const plat::Point point{m.x, m.y};
-  const uint32_t flags = (p.KeyHeld(plat::kVkLButton) ? 1u : 0u) | (p.KeyHeld(plat::kVkRButton) ? 2u : 0u) |
-                         (p.KeyHeld(plat::kVkMButton) ? 0x10u : 0u);
   switch (m.kind) {
     case K::kKeyDown:
       // F1 is the shared help accelerator.
@@ -62,22 +58,6 @@ bool CMainWnd::RouteMastovInput(const plat::Message& m) {
       OnKeyUp(m.code, 0);
       return true;
     case K::kSysKeyUp:
-      return true;
-    case K::kButtonDown:
-      if (m.code == plat::kVkLButton) OnLButtonDown(flags, point);
-      else if (m.code == plat::kVkRButton) OnRButtonDown(flags, point);
-      else OnMButtonDown(flags, point);
-      return true;
-    case K::kButtonUp:
-      if (m.code == plat::kVkLButton) OnLButtonUp(flags, point);
-      else if (m.code == plat::kVkRButton) OnRButtonUp(flags, point);
-      else OnMButtonUp(flags, point);
-      return true;
-    case K::kMouseMove:
-      OnMouseMove(flags, point);
-      return true;
-    case K::kWheel:
-      OnMouseWheel(flags, m.param, point);
       return true;
     case K::kCommand:
       OnMastovCommand(m.code);
@@ -97,7 +77,7 @@ bool CMainWnd::RouteMastovInput(const plat::Message& m) {
       }
       return false;
     default:
-      return false;
+      return RouteMouse(*this, *ctx_.platform, m);
   }
 }
 
@@ -330,7 +310,7 @@ void CMainWnd::OnClose() {
     if (m_screens->IsOpen(kConfirmScreen)) return;
     SetConfirmKind(kConfirmScreen, kConfirmQuit);
     if (OpenConfirmScreen(engine::Sjis(kQuitQuestion).c_str(), &CMainWnd::OnQuitConfirmed,
-                          reinterpret_cast<uintptr_t>(static_cast<engine::CMainWnd*>(this))))
+                          reinterpret_cast<uintptr_t>(static_cast<engine::CMainWndBase*>(this))))
       return;
   }
   m_quitting = 1;
@@ -354,7 +334,7 @@ void CMainWnd::OnMastovCommand(uint32_t command) {
       }
       break;
     case kCmdHelp:
-      engine::CMainWnd::OnCommand(kCmdHelp);
+      if (!ScriptGone()) OpenHelp();
       break;
     case kCmdMessageSkip:
       ToggleSkipMode(0);

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     else made = std::make_unique<engine::CEngineApp>(ctx, argv[1]);
     engine::CEngineApp& app = *made;
     if (app.InitInstance() != 1) return 1;
-    engine::CMainWnd& w = *app.mainWindow();
+    engine::CMainWndBase& w = *app.mainWindowBase();
     auto to = [&](int32_t full) {
       if (mastov) w.SendCommand(branch2::CMainWnd::kCmdWindowMode);
       else w.SetDisplayMode(full, 0);

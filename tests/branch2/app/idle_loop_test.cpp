@@ -24,6 +24,7 @@ class MastovIdleTest : public MastovAppFixture {
     app.frameTimer().Update();
     app.m_frameBase = app.m_slowBase = app.frameTimer().Now();
     app.window->events.clear();
+    app.window->frame_counts.clear();
     return app;
   }
   // `calls` idle calls, the clock moving `ms` before each.
@@ -45,15 +46,20 @@ class MastovIdleTest : public MastovAppFixture {
 };
 
 TEST_F(MastovIdleTest, FrameUpdatesKeepThe17MsCadence) {
+  // Each frame update gets the whole 17 ms periods since the frame base;
+  // the base keeps the phase (now minus the remainder).
   struct Case {
     const char* what;
     int calls;
     uint32_t ms;
     std::vector<uint32_t> frames;
+    std::vector<uint32_t> counts;
+    uint32_t base;  // the frame base after the calls
   } cases[] = {
-      {"every millisecond", 60, 1, {18, 35, 52}},
-      {"every 5 ms: the base keeps its phase", 12, 5, {20, 35, 55}},
-      {"every 40 ms: one update a call", 3, 40, {40, 80, 120}},
+      {"every millisecond", 60, 1, {18, 35, 52}, {1, 1, 1}, 51},
+      {"every 5 ms: the base keeps its phase", 12, 5, {20, 35, 55}, {1, 1, 1}, 51},
+      {"every 40 ms: one update a call", 3, 40, {40, 80, 120}, {2, 2, 3}, 119},
+      {"a stall of 500 ms: one update with its 29 periods", 1, 500, {500}, {29}, 493},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -63,6 +69,8 @@ TEST_F(MastovIdleTest, FrameUpdatesKeepThe17MsCadence) {
     std::vector<uint32_t> frames = TimesOf(app.window->events, 'F');
     for (uint32_t& f : frames) f -= t0;
     EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(app.window->frame_counts, c.counts);
+    EXPECT_EQ(app.m_frameBase - t0, c.base);
     EXPECT_EQ(TimesOf(app.window->events, 'L').size(), static_cast<size_t>(c.calls))
         << "the slow update on every call outside alternation mode";
     app.ExitInstance();
@@ -163,6 +171,7 @@ TEST_F(MastovIdleTest, TheClockWrappingChangesNothing) {
   EXPECT_EQ(frames[0] - t0, 18u);
   EXPECT_EQ(frames[1] - frames[0], 17u);
   EXPECT_EQ(frames[2] - frames[1], 17u);
+  EXPECT_EQ(app.window->frame_counts, (std::vector<uint32_t>{1, 1, 1}));
   app.ExitInstance();
 }
 

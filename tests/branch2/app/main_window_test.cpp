@@ -2,6 +2,9 @@
 // order, a failure at each step that can fail ending the start with a clean
 // teardown, the sound system's questions, the close request, the save-file
 // path and slot size, and the message box bytes.
+#include <type_traits>
+
+#include "app/main_window.h"
 #include "mastov_app_fixture.h"
 
 namespace branch2::testing {
@@ -214,6 +217,10 @@ TEST_F(MastovWindowTest, ActivationPausesAndResumesTheMediaAndTheFrameTimer) {
   EXPECT_TRUE(log_.Has("mixer restore 1"));
   EXPECT_TRUE(log_.Has("mixer restore 2"));
 }
+
+// MASTOV's window is built on the shared main-window base, not on KOLVEN's window.
+static_assert(std::is_base_of_v<engine::CMainWndBase, CMainWnd>);
+static_assert(!std::is_base_of_v<engine::CMainWnd, CMainWnd>);
 
 }  // namespace
 }  // namespace branch2::testing

@@ -98,14 +98,16 @@ class FakeMastovFactory : public MastovFactory {
   bool fake_script_;
 };
 
-// The idle calls' work, as the window is asked for it: "F@t", "S@t"
-// (layer step), "L@t" (slow update), with the frame timer's time t.
+// The idle calls' work, as the window is asked for it: "F@t" (frame
+// update, its period count in frame_counts), "S@t" (layer step), "L@t"
+// (slow update), with the frame timer's time t.
 class RecordingWindow : public CMainWnd {
  public:
   using CMainWnd::CMainWnd;
-  void FrameTick(uint32_t now) override {
+  void FrameUpdate(uint32_t frames, uint32_t now) override {
     events.push_back("F@" + std::to_string(now));
-    CMainWnd::FrameTick(now);
+    frame_counts.push_back(frames);
+    CMainWnd::FrameUpdate(frames, now);
   }
   bool StepAnimation(uint32_t now) override {
     const bool stepped = CMainWnd::StepAnimation(now);
@@ -117,6 +119,7 @@ class RecordingWindow : public CMainWnd {
     CMainWnd::SlowTick(now);
   }
   std::vector<std::string> events;
+  std::vector<uint32_t> frame_counts;
 };
 
 class TestMastovApp : public CEngineApp {
@@ -124,7 +127,7 @@ class TestMastovApp : public CEngineApp {
   TestMastovApp(engine::EngineContext& ctx, fs::path folder, EngineLog& log, const FakeConfig& cfg, bool fake_script,
                 engine::StartOptions start)
       : CEngineApp(ctx, std::move(folder), start), log_(log), cfg_(cfg), fake_script_(fake_script) {}
-  std::unique_ptr<engine::CMainWnd> CreateMainWindow() override {
+  std::unique_ptr<engine::CMainWndBase> MakeMainWindow() override {
     auto f = std::make_unique<FakeMastovFactory>(ctx_, log_, cfg_, fake_script_);
     fakes = f.get();
     auto w = std::make_unique<RecordingWindow>(*this, std::move(f));
