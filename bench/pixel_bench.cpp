@@ -185,6 +185,40 @@ void DissolveBandsFrame(benchmark::State& state, const PixelKernels* k) {
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 
+// The band dissolve as it runs over `duration` ms: the 656 steps come
+// duration / 672 ms apart and a frame is shown each 16 ms, the steps since
+// the last frame copied in one pass over the rows. Counted per whole effect
+// (every pixel copied once, as dissolve_bands_frame); per_frame is the time
+// of one shown frame.
+void DissolveBandsShownFrames(benchmark::State& state, const PixelKernels* k) {
+  const int64_t duration = state.range(0);
+  auto src = Pattern(kFrameBytes, 12);
+  std::vector<uint8_t> dst(kFrameBytes);
+  const std::vector<BandStep> steps = BandSchedule(kW);
+  std::vector<uint16_t> taken(kW);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    int lo = kW, hi = 0;
+    int64_t shown_at = -16;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const BandStep& s = steps[i];
+      for (int j = 0; j < s.n; ++j) taken[s.lo + j] = static_cast<uint16_t>(taken[s.lo + j] | (1u << s.cls[j]));
+      if (s.n > 0) lo = std::min(lo, s.lo), hi = std::max(hi, s.lo + s.n);
+      const int64_t now = static_cast<int64_t>(i) * duration / (kW + 32);
+      if (lo < hi && (i + 1 == steps.size() || now - shown_at >= 16)) {
+        k->copy_band_rows(dst.data() + lo * 4, kW * 4, src.data() + lo * 4, kW * 4, taken.data() + lo, hi - lo, kH);
+        std::fill(taken.begin() + lo, taken.begin() + hi, uint16_t{0});
+        lo = kW, hi = 0, shown_at = now;
+        ++frames;
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+  state.counters["per_frame"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void DissolveBandRowsFrame(benchmark::State& state, const PixelKernels* k) {
   auto src = Pattern(kFrameBytes, 17);
   std::vector<uint8_t> dst(kFrameBytes);
@@ -329,6 +363,9 @@ int Register() {
                                                 {"mosaic_2x2_frame", MosaicFrame},
                                                 {"rule_step", RuleStep},
                                                 {"cross_fade_frame", CrossFadeFrame}};
+  if (const PixelKernels* k = engine::KernelsFor(engine::BestSimdLevel()))
+    for (int duration : {500, 1000, 2000})
+      benchmark::RegisterBenchmark("dissolve_bands_shown_frames", DissolveBandsShownFrames, k)->Arg(duration);
   for (int mode = 0; mode < 3; ++mode)
     for (bool ramp : {false, true})
       for (auto level : {engine::SimdLevel::kPlain, engine::SimdLevel::kSse2, engine::SimdLevel::kAvx2})

@@ -121,19 +121,23 @@ void CopyBandRows(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdif
   for (int32_t i = 0; i < n; ++i)
     for (uint32_t q = 0; q < 16; ++q) start[q + 1] += (rows[i] >> q) & 1;
   for (size_t q = 0; q < 16; ++q) start[q + 1] += start[q];
-  std::vector<int32_t> columns(static_cast<size_t>(start[16]));
+  // The frames of a running effect take a few dozen columns: those fit here.
+  std::array<int32_t, 1024> near{};
+  std::vector<int32_t> far;
+  int32_t* columns = near.data();
+  if (start[16] > static_cast<int32_t>(near.size())) {
+    far.resize(static_cast<size_t>(start[16]));
+    columns = far.data();
+  }
   std::array<int32_t, 16> fill{};
   for (int32_t i = 0; i < n; ++i)
     for (uint32_t q = 0; q < 16; ++q)
-      if ((rows[i] >> q) & 1) columns[static_cast<size_t>(start[q] + fill[q]++)] = i * 4;
+      if ((rows[i] >> q) & 1) columns[start[q] + fill[q]++] = i * 4;
   for (int32_t y = 0; y < h; ++y) {
     const auto q = static_cast<size_t>(y % 16);
     uint8_t* d = dst + y * dst_stride;
     const uint8_t* s = src + y * src_stride;
-    for (int32_t k = start[q]; k < start[q + 1]; ++k) {
-      const int32_t x = columns[static_cast<size_t>(k)];
-      Store32(d + x, Load32(s + x));
-    }
+    for (int32_t k = start[q]; k < start[q + 1]; ++k) Store32(d + columns[k], Load32(s + columns[k]));
   }
 }
 
