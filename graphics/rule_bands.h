@@ -19,10 +19,10 @@ class RuleBands {
   void Build(const uint8_t* mask, int32_t n);
   // The frame of `weights` (as rule_step takes them) over the pixels given to
   // Build: the same bytes as k.rule_step over them all, provided `dst` holds
-  // what the previous Step left there. Few changed pixels are drawn one by
-  // one from their value's group; more are drawn by rule_step over the runs
-  // of pixels that hold a changed value (which, where the mask is smooth,
-  // are a band across the picture). Returns the pixels drawn.
+  // what the previous Step left there. The changed pixels are drawn one by
+  // one from their values' groups, or by rule_step over the runs of pixels
+  // whose values span a changed one (where the mask is smooth, a band across
+  // the picture), whichever costs less. Returns the pixels drawn.
   int32_t Step(const PixelKernels& k, uint8_t* dst, const uint8_t* fresh, const uint8_t* old,
                const uint32_t* weights);
 
@@ -31,9 +31,9 @@ class RuleBands {
   int32_t n_ = 0;
   std::array<int32_t, 257> start_{};  // group m is pixels_[start_[m] .. start_[m + 1])
   std::vector<uint32_t> pixels_;
-  // The values present in each run of kRun pixels, 256 bits a run.
+  // The lowest and the highest value in each run of kRun pixels.
   static constexpr int32_t kRun = 64;
-  std::vector<std::array<uint64_t, 4>> present_;
+  std::vector<std::array<uint8_t, 2>> span_;
   std::array<uint32_t, 256> drawn_{};  // the weights of the last frame drawn
   bool have_drawn_ = false;
 };
