@@ -6,9 +6,10 @@ namespace engine {
 
 namespace {
 
-// A pixel drawn from its group costs some 7 times one drawn in order
-// (measured at 640x480 with the SIMD forms, a random mask).
-constexpr int64_t kScatteredCost = 7;
+// A pixel drawn from its group costs some 10 times one drawn in order
+// (measured at 640x480 with the SIMD forms, a random mask: three planes
+// read and written a cache line a pixel).
+constexpr int64_t kScatteredCost = 10;
 
 }  // namespace
 
