@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphics/pixel_kernels.h"
+#include "graphics/rule_bands.h"
 
 namespace {
 
@@ -194,6 +195,40 @@ void DissolveBandsFrame(benchmark::State& state, const PixelKernels* k) {
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 
+// The band dissolve as it runs over `duration` ms: the 656 steps come
+// duration / 672 ms apart and a frame is shown each 16 ms, the steps since
+// the last frame copied in one pass over the rows. Counted per whole effect
+// (every pixel copied once, as dissolve_bands_frame); per_frame is the time
+// of one shown frame.
+void DissolveBandsShownFrames(benchmark::State& state, const PixelKernels* k) {
+  const int64_t duration = state.range(0);
+  auto src = Pattern(kFrameBytes, 12);
+  std::vector<uint8_t> dst(kFrameBytes);
+  const std::vector<BandStep> steps = BandSchedule(kW);
+  std::vector<uint16_t> taken(kW);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    int lo = kW, hi = 0;
+    int64_t shown_at = -16;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const BandStep& s = steps[i];
+      for (int j = 0; j < s.n; ++j) taken[s.lo + j] = static_cast<uint16_t>(taken[s.lo + j] | (1u << s.cls[j]));
+      if (s.n > 0) lo = std::min(lo, s.lo), hi = std::max(hi, s.lo + s.n);
+      const int64_t now = static_cast<int64_t>(i) * duration / (kW + 32);
+      if (lo < hi && (i + 1 == steps.size() || now - shown_at >= 16)) {
+        k->copy_band_rows(dst.data() + lo * 4, kW * 4, src.data() + lo * 4, kW * 4, taken.data() + lo, hi - lo, kH);
+        std::fill(taken.begin() + lo, taken.begin() + hi, uint16_t{0});
+        lo = kW, hi = 0, shown_at = now;
+        ++frames;
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+  state.counters["per_frame"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void DissolveBandRowsFrame(benchmark::State& state, const PixelKernels* k) {
   auto src = Pattern(kFrameBytes, 17);
   std::vector<uint8_t> dst(kFrameBytes);
@@ -238,6 +273,67 @@ void RuleStep(benchmark::State& state, const PixelKernels* k) {
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 
+// The weight words of each rule mode at time t of a transition of `end` ms
+// (mode 0: a 256-wide ramp of levels sweeping from -512 to 512; mode 1: hard
+// edge at level t * 256 / end; mode 2: each value fades over 300 ms, starting
+// 2 ms a value apart), as the rule transitions work them out.
+void RuleModeWeights(int mode, int64_t t, int64_t end, uint32_t* w) {
+  for (int m = 0; m < 256; ++m) {
+    uint32_t a = 0, old = 256, fresh = 0;
+    if (mode == 0) {
+      const int64_t level = std::min<int64_t>(t * 1024 / end - 512, 255);
+      a = m == 0 ? 0 : static_cast<uint32_t>(std::clamp<int64_t>(m + level, 0, 255));
+      fresh = a, old = 255 - a;
+    } else if (mode == 1) {
+      const bool shown = m > 0 && m < std::clamp<int64_t>(t * 256 / end, 0, 255);
+      fresh = shown ? 256 : 0, old = shown ? 0 : 256;
+    } else {
+      const int64_t d = t - 2 * m;
+      if (d >= 300) fresh = 256, old = 0;
+      else if (d >= 0) fresh = static_cast<uint32_t>(255 * d / 300), old = 255 - fresh;
+    }
+    w[m] = fresh | (old << 16);
+  }
+}
+
+// A rule transition as it runs: one frame every 16 ms (a 60 Hz display) over
+// a second (mode 2: its 810 ms), each frame drawn through the mask's value
+// groups; the groups are made again at the first frame of every transition,
+// so their cost is in the figure. Counted per frame, as rule_step is. Masks:
+// the random bytes of rule_step, and a diagonal ramp like a wipe's rule image.
+void RuleTransitionFrames(benchmark::State& state, const PixelKernels* k, int mode, bool ramp) {
+  auto fresh = Pattern(kFrameBytes, 14), old = Pattern(kFrameBytes, 15), mask = Pattern(kW * kH, 16);
+  if (ramp)
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) mask[y * kW + x] = static_cast<uint8_t>((x + y) * 255 / (kW + kH - 2));
+  std::vector<uint8_t> dst(kFrameBytes);
+  const int64_t end = mode == 2 ? 810 : 1000;
+  engine::RuleBands bands;
+  uint32_t weights[256];
+  int64_t t = 0, drawn = 0;
+  for (auto _ : state) {
+    if (t == 0) bands.Build(mask.data(), kW * kH);
+    t = std::min<int64_t>(t + 16, end);
+    RuleModeWeights(mode, t, end, weights);
+    drawn += bands.Step(*k, dst.data(), fresh.data(), old.data(), weights);
+    if (t == end) t = 0;
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+  state.counters["drawn"] = static_cast<double>(drawn) / static_cast<double>(state.iterations() * kW * kH);
+}
+
+// Grouping a random mask's pixels, once a rule transition.
+void RuleBandsBuild(benchmark::State& state) {
+  auto mask = Pattern(kW * kH, 16);
+  engine::RuleBands bands;
+  for (auto _ : state) {
+    bands.Build(mask.data(), kW * kH);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
 // One frame of the cross-fade: half of the pixels of every row, the two
 // parities in turn.
 void CrossFadeFrame(benchmark::State& state, const PixelKernels* k) {
@@ -265,6 +361,7 @@ const char* LevelName(engine::SimdLevel l) {
 
 int Register() {
   benchmark::RegisterBenchmark("memcpy", Memcpy);
+  benchmark::RegisterBenchmark("rule_bands_build", RuleBandsBuild);
   using Fn = void (*)(benchmark::State&, const PixelKernels*);
   const std::pair<const char*, Fn> kernels[] = {{"blend", Blend},          {"blend_alpha128", BlendHalf}, {"masked_blit", MaskedBlit},
                                                 {"fill", Fill},            {"stretch_320x240_up", StretchUp},
@@ -277,6 +374,17 @@ int Register() {
                                                 {"mosaic_2x2_frame", MosaicFrame},
                                                 {"rule_step", RuleStep},
                                                 {"cross_fade_frame", CrossFadeFrame}};
+  if (const PixelKernels* k = engine::KernelsFor(engine::BestSimdLevel()))
+    for (int duration : {500, 1000, 2000})
+      benchmark::RegisterBenchmark("dissolve_bands_shown_frames", DissolveBandsShownFrames, k)->Arg(duration);
+  for (int mode = 0; mode < 3; ++mode)
+    for (bool ramp : {false, true})
+      for (auto level : {engine::SimdLevel::kPlain, engine::SimdLevel::kSse2, engine::SimdLevel::kAvx2})
+        if (const PixelKernels* k = engine::KernelsFor(level))
+          benchmark::RegisterBenchmark(("rule_transition_frames/mode" + std::to_string(mode) +
+                                        (ramp ? "_ramp/" : "_random/") + LevelName(level))
+                                           .c_str(),
+                                       RuleTransitionFrames, k, mode, ramp);
   for (auto [name, fn] : kernels)
     for (auto level : {engine::SimdLevel::kPlain, engine::SimdLevel::kSse2, engine::SimdLevel::kAvx2}) {
       const PixelKernels* k = engine::KernelsFor(level);

@@ -110,6 +110,52 @@ void RuleStep(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, const uint
   }
 }
 
+// Several steps' columns in one pass over the rows: a step stores one pixel
+// into nearly every row, a cache line a store, so a pass that takes all the
+// steps shown in one frame touches each row's few lines once instead of once
+// a step. The columns of each row class are listed once a call.
+void CopyBandRows(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, const uint16_t* rows,
+                  int32_t n, int32_t h) {
+  if (n <= 0 || h <= 0) return;
+  std::array<int32_t, 17> start{};
+  for (int32_t i = 0; i < n; ++i)
+    for (uint32_t q = 0; q < 16; ++q) start[q + 1] += (rows[i] >> q) & 1;
+  for (size_t q = 0; q < 16; ++q) start[q + 1] += start[q];
+  // The frames of a running effect take a few dozen columns: those fit here.
+  std::array<int32_t, 1024> near{};
+  std::vector<int32_t> far;
+  int32_t* columns = near.data();
+  if (start[16] > static_cast<int32_t>(near.size())) {
+    far.resize(static_cast<size_t>(start[16]));
+    columns = far.data();
+  }
+  std::array<int32_t, 16> fill{};
+  for (int32_t i = 0; i < n; ++i)
+    for (uint32_t q = 0; q < 16; ++q)
+      if ((rows[i] >> q) & 1) columns[start[q] + fill[q]++] = i * 4;
+  for (int32_t y = 0; y < h; ++y) {
+    const auto q = static_cast<size_t>(y % 16);
+    uint8_t* d = dst + y * dst_stride;
+    const uint8_t* s = src + y * src_stride;
+    for (int32_t k = start[q]; k < start[q + 1]; ++k) Store32(d + columns[k], Load32(s + columns[k]));
+  }
+}
+
+// The four bytes in two pairs of 16-bit lanes: each lane's sum is at most
+// 255 * 256, so no lane carries into the next and the bytes are those of the
+// per-byte rule.
+void RuleStepPixels(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, const uint32_t* pixels, int32_t count,
+                    uint32_t weight) {
+  const uint32_t wn = weight & 0xFFFF, wo = weight >> 16;
+  for (int32_t k = 0; k < count; ++k) {
+    const ptrdiff_t at = static_cast<ptrdiff_t>(pixels[k]) * 4;
+    const uint32_t f = Load32(fresh + at), o = Load32(old + at);
+    const uint32_t even = (((f & 0x00FF00FFu) * wn + (o & 0x00FF00FFu) * wo) >> 8) & 0x00FF00FFu;
+    const uint32_t odd = (((f >> 8) & 0x00FF00FFu) * wn + ((o >> 8) & 0x00FF00FFu) * wo) & 0xFF00FF00u;
+    Store32(dst + at, even | odd);
+  }
+}
+
 void CrossFadeChecker(uint8_t* row, const uint8_t* fresh, const uint8_t* old, int32_t width, int32_t first,
                       uint32_t a) {
   for (int32_t x = first; x < width; x += 2)
@@ -182,7 +228,8 @@ const PixelKernels kPlain = {SimdLevel::kPlain,   plain::BlendAlpha,    plain::B
                              plain::CopyBandColumns,
                              plain::RuleStep,     plain::CrossFadeChecker, plain::MaskedBlit,
                              plain::Fill,         plain::StretchRow,    plain::StretchColumn,
-                             plain::RepeatPixel,  plain::CopyBack};
+                             plain::RepeatPixel,  plain::CopyBack,      plain::CopyBandRows,
+                             plain::RuleStepPixels};
 
 std::atomic<const PixelKernels*> g_active{&kPlain};
 

@@ -135,6 +135,21 @@ struct PixelKernels {
   // Pixel i := pixel i - d for i = 0 .. n - 1 in increasing order (d >= 1),
   // so a copy that overlaps its own output repeats it.
   void (*copy_back)(uint8_t* dst, int32_t d, int32_t n);
+
+  // Several steps of the band dissolve by columns in one pass: column i
+  // (0 <= i < n) takes its 32-bit pixels in the rows y < h whose bit y % 16
+  // of rows[i] is set. Each row is visited once, its pixels in increasing
+  // order; source and destination must not overlap. One form serves every
+  // table, as for copy_band_columns.
+  void (*copy_band_rows)(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
+                         const uint16_t* rows, int32_t n, int32_t h);
+
+  // The rule frame over a list of pixels that share one weight word W (as
+  // rule_step has it): for each of the `count` pixel numbers p in `pixels`,
+  // the four bytes of pixel p := (fresh * new weight + old * old weight) >> 8.
+  // The same bytes rule_step gives those pixels.
+  void (*rule_step_pixels)(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, const uint32_t* pixels,
+                           int32_t count, uint32_t weight);
 };
 
 // The plain table and the SIMD ones this processor can run (null otherwise).

@@ -36,5 +36,9 @@ void BlendConstant(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdi
 
 void RepeatPixel(uint8_t* dst, int32_t n);
 void CopyBack(uint8_t* dst, int32_t d, int32_t n);
+void CopyBandRows(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, const uint16_t* rows,
+                  int32_t n, int32_t h);
+void RuleStepPixels(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, const uint32_t* pixels, int32_t count,
+                    uint32_t weight);
 
 }  // namespace engine::plain

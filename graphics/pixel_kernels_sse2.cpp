@@ -331,7 +331,8 @@ const PixelKernels& Sse2KernelTable() {
   static const PixelKernels table = {SimdLevel::kSse2, BlendAlpha,    BlendWeighted, CopyGrid,
                                      plain::CopyBandColumns,
                                      RuleStep,         CrossFadeChecker, MaskedBlit,    Fill,          StretchRow,
-                                     StretchColumn,    RepeatPixel,   CopyBack};
+                                     StretchColumn,    RepeatPixel,   CopyBack,      plain::CopyBandRows,
+                                     plain::RuleStepPixels};
   return table;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/text_helpers.h"
 #include "engine/user_messages.h"
 #include "graphics/layer_manager.h"
+#include "graphics/rule_bands.h"
 #include "graphics/rule_image.h"
 #include "platform/message_box.h"
 
@@ -97,6 +98,8 @@ void CLayerManager::RunRuleTransition(CSurface& screen, int32_t mode, const CSur
   std::array<uint32_t, 256> weights;
   const PixelKernels& k = EffectKernels();
   if (end != 0) {
+    RuleBands bands;
+    bands.Build(mask.data(), kW * kH);
     int64_t t = 0;
     uint32_t previous = ClockNow();
     do {
@@ -104,8 +107,7 @@ void CLayerManager::RunRuleTransition(CSurface& screen, int32_t mode, const CSur
       t += std::min<uint32_t>(now - previous, 200);
       previous = now;
       RuleWeights(mode, t, end, p3, order, p5, weights);
-      k.rule_step(work->ColorPlane().bits, fresh->ColorPlane().bits, old->ColorPlane().bits, mask.data(),
-                  weights.data(), kW * kH);
+      bands.Step(k, work->ColorPlane().bits, fresh->ColorPlane().bits, old->ColorPlane().bits, weights.data());
       if (SkipRequested()) break;
       PresentSurface(*work, kFull, plat::Point{0, 0});
     } while (t < end);

@@ -295,11 +295,29 @@ void CLayerManager::DissolveBands(int32_t duration, bool rows, bool reverse) {
   const PixelKernels& k = EffectKernels();
   PixelPlane d = t.screen->ColorPlane();
   PixelPlane sp = t.source->ColorPlane();
-  // Columns of 32-bit pixels in different planes go through one kernel call
-  // a step, which walks the band down its rows; rows, and a source that is the
-  // screen itself, keep the copies line by line.
+  // Columns of 32-bit pixels in different planes are gathered, each with the
+  // row classes it has taken, and copied in one pass over the rows when a
+  // frame is shown: a step stores one pixel into nearly every row, and the
+  // display shows one frame for many steps (656 of them over the duration).
+  // A frame is shown once a display frame's time has passed since the last
+  // and at the end; each shows the very pixels the steps up to it give.
+  // Rows, and a source that is the screen itself, keep the copies line by
+  // line and show every step.
   const bool band_kernel = !rows && t.bytes_per_pixel == 4 && t.source != t.screen;
-  std::array<uint8_t, 16> band_cls{};
+  constexpr uint32_t kShownFrameMs = 16;
+  std::vector<uint16_t> taken(band_kernel ? static_cast<size_t>(lines) : 0);
+  int32_t taken_lo = lines, taken_hi = 0;
+  uint32_t shown_at = start - kShownFrameMs;  // the first step is shown at once
+  auto show_taken = [&] {
+    if (taken_lo >= taken_hi) return;
+    k.copy_band_rows(d.At32(t.dst.x + taken_lo, t.dst.y), d.stride, sp.At32(t.src.left + taken_lo, t.src.top),
+                     sp.stride, taken.data() + taken_lo, taken_hi - taken_lo, across);
+    std::fill(taken.begin() + taken_lo, taken.begin() + taken_hi, uint16_t{0});
+    PresentStep(Strip(taken_lo, taken_hi, !rows));
+    taken_lo = lines;
+    taken_hi = 0;
+    shown_at = ClockNow();
+  };
   int64_t steps = 0;
   for (int32_t i = -16; i <= lines - 1; ++i) {
     const int32_t lo = reverse ? std::max(lines - i - 16, 0) : std::max(i, 0);
@@ -313,7 +331,7 @@ void CLayerManager::DissolveBands(int32_t duration, bool rows, bool reverse) {
       used[c][static_cast<size_t>(r)] = true;
       // The pixels of this line at offsets r, r + 16, ... across it.
       if (band_kernel) {
-        band_cls[static_cast<size_t>(line - lo)] = static_cast<uint8_t>(r);
+        taken[static_cast<size_t>(line)] = static_cast<uint16_t>(taken[static_cast<size_t>(line)] | (1u << r));
       } else if (r < across) {
         const int32_t n = (across - r + 15) / 16;
         const int32_t x = rows ? r : line, y = rows ? line : r;
@@ -329,10 +347,15 @@ void CLayerManager::DissolveBands(int32_t duration, bool rows, bool reverse) {
         used[c] = {};
       }
     }
-    if (band_kernel && lo < hi)
-      k.copy_band_columns(d.At32(t.dst.x + lo, t.dst.y), d.stride, sp.At32(t.src.left + lo, t.src.top), sp.stride,
-                          band_cls.data(), hi - lo, across);
-    if (lo < hi) PresentStep(Strip(lo, hi, !rows));
+    if (band_kernel) {
+      if (lo < hi) {
+        taken_lo = std::min(taken_lo, lo);
+        taken_hi = std::max(taken_hi, hi);
+      }
+      if (i == lines - 1 || plat::TimeDiff(ClockNow(), shown_at) >= static_cast<int32_t>(kShownFrameMs)) show_taken();
+    } else if (lo < hi) {
+      PresentStep(Strip(lo, hi, !rows));
+    }
     WaitUntil(start + static_cast<uint32_t>(steps * duration / (lines + 32)));
     ++steps;
   }

@@ -246,6 +246,39 @@ TEST(PixelKernels, CopyBandColumnsEqualsTheRuleAndTouchesOnlyItsPixels) {
       }
 }
 
+// Several steps of the band dissolve in one pass: any set of row classes a
+// column (none, one, several, all 16), widths beyond one band, heights around
+// the 16-row blocks, planes of different strides; each column gets exactly
+// the rows of its classes.
+TEST(PixelKernels, CopyBandRowsEqualsTheRuleAndTouchesOnlyItsPixels) {
+  Lcg r;
+  for (int n : {1, 2, 15, 16, 17, 40})
+    for (int h : {1, 5, 16, 17, 31, 50})
+      for (int round = 0; round < 3; ++round) {
+        const int dstride = (n + 3) * 4, sstride = (n + 5) * 4;
+        auto src = r.Bytes(static_cast<size_t>(sstride) * h), dst0 = r.Bytes(static_cast<size_t>(dstride) * h);
+        std::vector<uint16_t> rows(n);
+        for (int i = 0; i < n; ++i) {
+          const uint16_t any = static_cast<uint16_t>(r.Byte() | (r.Byte() << 8));
+          rows[i] = round == 0 ? static_cast<uint16_t>(1u << (r.Byte() % 16)) : round == 1 ? any : 0xFFFF;
+        }
+        rows[0] = 0;
+        auto want = dst0;
+        for (int i = 0; i < n; ++i)
+          for (int y = 0; y < h; ++y)
+            if ((rows[i] >> (y % 16)) & 1) std::memcpy(&want[y * dstride + i * 4], &src[y * sstride + i * 4], 4);
+        for (const PixelKernels* k : [] {
+               auto all = SimdTables();
+               all.insert(all.begin(), &PlainKernels());
+               return all;
+             }()) {
+          auto got = dst0;
+          k->copy_band_rows(got.data(), dstride, src.data(), sstride, rows.data(), n, h);
+          ASSERT_EQ(got, want) << "level " << int(k->level) << " n=" << n << " h=" << h << " round " << round;
+        }
+      }
+}
+
 // The rule frame: every mask value with weights of each kind (old, new and
 // blends a / 255 - a), random pictures, every row end.
 TEST(PixelKernels, RuleStepEqualsPlainAndTheRule) {

@@ -78,7 +78,7 @@ TEST_F(TransitionSteps, StepCountsAndDurations) {
       {"growing blinds with growth above the period: 1 a step", 14, 300, 10, 12, 10, 300, 305},
       {"mosaic resolve: 10 passes", 9, 1000, 0, 0, 10, 1000, 1005},
       {"mosaic dissolve: 10 passes to black", 10, 1000, 0, 0, 10, 1000, 1005},
-      {"band dissolve: 16 + 640 - 1 bands shown", 5, 672, 0, 0, 655, 655, 680},
+      {"band dissolve: 16 + 640 steps, a frame shown each 16 ms of them", 5, 672, 0, 0, 42, 655, 680},
       {"band dissolve by rows: 16 + 480 - 1", 8, 512, 0, 0, 495, 495, 520},
       {"wipe of 640 columns at 8 lines a step at most", 1, 0, 0, 0, 80, 0, 100},
       {"reveal from the centre, 8 lines a step when late", 22, 10, 0, 0, 40, 10, 50},
@@ -268,6 +268,54 @@ TEST_F(TransitionSteps, EffectsAcrossTheClockWrapFinish) {
   }
 }
 
+// The band dissolve by columns shows a frame once 16 ms have passed since the
+// last (a display frame) however many steps fell in it, and each frame shown
+// is whole: every column near the band has taken one row class a step it has
+// been in the band, all the rows of each class taken.
+TEST_F(TransitionSteps, BandDissolveShowsWholeFramesAtTheDisplayRate) {
+  for (int32_t effect : {5, 6})
+    for (int32_t duration : {672, 2000}) {
+      SCOPED_TRACE("effect " + std::to_string(effect) + " over " + std::to_string(duration));
+      Scene();
+      const bool reverse = effect == 6;
+      size_t frames = 0;
+      uint32_t last = 0;
+      layers_->SetStepObserver([&](uint32_t now, const std::vector<plat::Rect>& rects) {
+        ASSERT_EQ(rects.size(), 1u);
+        const plat::Rect& r = rects[0];
+        if (frames++ > 0 && (reverse ? r.left > 0 : r.right < 640)) EXPECT_GE(now - last, 16u);
+        last = now;
+        // The band's front: the last step taken is i, its lines lo .. hi - 1.
+        const int32_t front = reverse ? 640 - r.left : r.right;
+        if (front == 640) return;  // the last steps are not told apart by the band
+        const int32_t i = front - 16;
+        for (int32_t line = std::max(front - 40, 0); line < std::min(front + 8, 640); ++line) {
+          const int32_t x = reverse ? 639 - line : line;
+          const int32_t want = line <= i ? 16 : std::max(i - line + 16, 0);
+          int32_t taken = 0;
+          for (int32_t q = 0; q < 16; ++q) {
+            int32_t fresh = 0, kept = 0;
+            for (int32_t y = q; y < 480; y += 16) {
+              const uint32_t p = PixelAt(*layers_->Layer(0), x, y), n = PixelAt(*new_, x, y), o = PixelAt(*old_, x, y);
+              if (n == o) continue;
+              fresh += p == n;
+              kept += p == o;
+              ASSERT_TRUE(p == n || p == o) << x << "," << y;
+            }
+            ASSERT_TRUE(fresh == 0 || kept == 0) << "column " << x << " class " << q << " taken in part";
+            taken += fresh > 0;
+          }
+          ASSERT_EQ(taken, want) << "column " << x << " at step " << i;
+        }
+      });
+      layers_->RunTransition(2, 0, 0, 640, 480, 0, 0, duration, 0, 0, 0, 0, effect);
+      // 16 ms and at most a step more between frames; 656 steps over the duration.
+      EXPECT_GE(frames, static_cast<size_t>(duration / (16 + duration / 672.0) - 2));
+      EXPECT_LE(frames, static_cast<size_t>(duration / 16 + 2));
+      EXPECT_EQ(PixelAt(*layers_->Layer(0), 320, 240), PixelAt(*new_, 320, 240));
+    }
+}
+
 // The plain and SIMD forms draw the same steps.
 TEST_F(TransitionSteps, PlainAndSimdFormsGiveTheSamePixels) {
   for (int32_t effect : {0, 5, 8, 9, 10, 12}) {
@@ -302,7 +350,7 @@ TEST_F(TransitionSteps, FrameLogWritesALinePerTransitionWithItsSteps) {
   struct Case {
     int32_t effect, duration;
     const char* line_start;
-  } cases[] = {{17, 300, "transition effect 17 steps "}, {5, 672, "transition effect 5 steps 655 "}};
+  } cases[] = {{17, 300, "transition effect 17 steps "}, {5, 672, "transition effect 5 steps 42 "}};
   std::vector<size_t> presents;
   for (const Case& c : cases) {
     Scene();

@@ -1,0 +1,41 @@
+// The pixels of a rule mask grouped by mask value, made once a transition,
+// so that each frame of a rule transition redraws only the pixels whose
+// value's weight has changed since the frame before. Between two frames the
+// weights of most values stay as they were (a band of values moves through
+// the mask), and the pixels that keep their weight keep their bytes.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/pixel_kernels.h"
+
+namespace engine {
+
+class RuleBands {
+ public:
+  // Groups the `n` pixels of `mask` by value, each group in increasing order.
+  // The next Step draws every pixel.
+  void Build(const uint8_t* mask, int32_t n);
+  // The frame of `weights` (as rule_step takes them) over the pixels given to
+  // Build: the same bytes as k.rule_step over them all, provided `dst` holds
+  // what the previous Step left there. The changed pixels are drawn one by
+  // one from their values' groups, or by rule_step over the runs of pixels
+  // whose values span a changed one (where the mask is smooth, a band across
+  // the picture), whichever costs less. Returns the pixels drawn.
+  int32_t Step(const PixelKernels& k, uint8_t* dst, const uint8_t* fresh, const uint8_t* old,
+               const uint32_t* weights);
+
+ private:
+  const uint8_t* mask_ = nullptr;
+  int32_t n_ = 0;
+  std::array<int32_t, 257> start_{};  // group m is pixels_[start_[m] .. start_[m + 1])
+  std::vector<uint32_t> pixels_;
+  // The lowest and the highest value in each run of kRun pixels.
+  static constexpr int32_t kRun = 64;
+  std::vector<std::array<uint8_t, 2>> span_;
+  std::array<uint32_t, 256> drawn_{};  // the weights of the last frame drawn
+  bool have_drawn_ = false;
+};
+
+}  // namespace engine
