@@ -1,0 +1,27 @@
+#include "branch2/windows/layer_panel_surfaces.h"
+
+#include "branch2/media/image_archive.h"
+#include "branch2/media/layer_manager.h"
+
+namespace branch2 {
+
+CAlphaSurface* CLayerPanelSurfaces::LayerSurface(int32_t n) {
+  // Panels bind only the first eight layers; the layer manager's own
+  // numbering wraps at 128, which a slot kind must not reach.
+  if (n < 0 || n > 7) return nullptr;
+  return layers_.Layer(n);
+}
+
+std::unique_ptr<CAlphaSurface> CLayerPanelSurfaces::CaptureScreen() { return layers_.CaptureScreen(); }
+
+std::unique_ptr<CAlphaSurface> CLayerPanelSurfaces::LoadImage(std::string_view name) {
+  return images_ ? images_->LoadImage(name, true) : nullptr;
+}
+
+std::unique_ptr<CAlphaSurface> CLayerPanelSurfaces::LoadPalette(std::string_view name) {
+  return images_ ? images_->LoadPalette(name) : nullptr;
+}
+
+int32_t CLayerPanelSurfaces::MessageWindowState() { return layers_.GetMessageWindowState(0); }
+
+}  // namespace branch2

@@ -1,0 +1,40 @@
+// The panels' surfaces over the second branch's layer manager and image
+// loader: layers 0-7, the screen capture and the quiet loads. The message
+// windows' own surface, the screen manager's captured screen and the
+// thumbnail strip come from objects of their own; until the main window
+// gives them, they answer null.
+#pragma once
+#include "branch2/windows/panel_surfaces.h"
+
+namespace branch2 {
+
+class CImageArchive;
+class CLayerManager;
+
+class CLayerPanelSurfaces : public IPanelSurfaces {
+ public:
+  CLayerPanelSurfaces(CLayerManager& layers, CImageArchive* images) : layers_(layers), images_(images) {}
+
+  // The surfaces that other objects own (null: none).
+  void SetMessageWindowSurface(CAlphaSurface* s) { message_window_ = s; }
+  void SetCapturedScreen(CAlphaSurface* s) { captured_ = s; }
+  void SetThumbnailStrip(CAlphaSurface* s) { thumbnails_ = s; }
+
+  CAlphaSurface* LayerSurface(int32_t n) override;
+  CAlphaSurface* MessageWindowSurface() override { return message_window_; }
+  CAlphaSurface* CapturedScreen() override { return captured_; }
+  CAlphaSurface* ThumbnailStrip() override { return thumbnails_; }
+  std::unique_ptr<CAlphaSurface> CaptureScreen() override;
+  std::unique_ptr<CAlphaSurface> LoadImage(std::string_view name) override;
+  std::unique_ptr<CAlphaSurface> LoadPalette(std::string_view name) override;
+  int32_t MessageWindowState() override;
+
+ private:
+  CLayerManager& layers_;
+  CImageArchive* images_;
+  CAlphaSurface* message_window_ = nullptr;
+  CAlphaSurface* captured_ = nullptr;
+  CAlphaSurface* thumbnails_ = nullptr;
+};
+
+}  // namespace branch2
