@@ -253,14 +253,14 @@ int32_t CClickAreas::NavigateByLinks(int32_t c, uint32_t vk) const {
   for (int32_t step = 0; step < kAreas; ++step) {
     // A link to no area (negative) leads nowhere: the selection stays.
     if (candidate < 0 || candidate == c) return c;
-    if (IsClickAreaActive(candidate)) return candidate;
+    if (IsNavigable(candidate)) return candidate;
     candidate = m_areaLinks[static_cast<size_t>(candidate)][static_cast<size_t>(k + 4)];
   }
   return c;
 }
 
 int32_t CClickAreas::NavigateGeometric(int32_t c, uint32_t vk) const {
-  if (c < 0 || c >= kAreas || !IsClickAreaActive(c)) return c;
+  if (c < 0 || c >= kAreas || !IsNavigable(c)) return c;
   const plat::Rect& C = m_clickAreas[static_cast<size_t>(c)].rect;
   const bool horizontal_key = vk == plat::kVkLeft || vk == plat::kVkRight;
   if (!horizontal_key && vk != plat::kVkUp && vk != plat::kVkDown) return c;
@@ -272,7 +272,7 @@ int32_t CClickAreas::NavigateGeometric(int32_t c, uint32_t vk) const {
   int32_t wrap_at = 0;
   auto better = [largest](int32_t v, int32_t best) { return largest ? v >= best : v <= best; };
   for (int32_t i = 0; i < Count(); ++i) {
-    if (i == c || !IsClickAreaActive(i)) continue;
+    if (i == c || !IsNavigable(i)) continue;
     const plat::Rect& r = m_clickAreas[static_cast<size_t>(i)].rect;
     bool overlap;
     int32_t v;
@@ -327,7 +327,7 @@ void CClickAreas::OnArrowKey(uint32_t vk) {
   const bool backwards = vk == plat::kVkLeft || vk == plat::kVkUp;
   for (int32_t tries = 0; tries < kAreas; ++tries) {
     const int32_t i = (((start + (backwards ? -tries : tries)) % kAreas) + kAreas) % kAreas;
-    if (IsClickAreaActive(i)) {
+    if (IsNavigable(i)) {
       MoveSelection(i);
       return;
     }
@@ -337,11 +337,15 @@ void CClickAreas::OnArrowKey(uint32_t vk) {
 
 // --- The window's handlers -------------------------------------------------
 
+int32_t CClickAreas::HighlightedArea() const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (m_clickAreas[static_cast<size_t>(i)].highlighted) return i;
+  return -1;
+}
+
 void CClickAreas::OnPointerMove(int32_t x, int32_t y) {
   if (m_areaWaitMode != 0) {
-    int32_t marked = -1;
-    for (int32_t i = 0; i < Count() && marked < 0; ++i)
-      if (m_clickAreas[static_cast<size_t>(i)].highlighted) marked = i;
+    const int32_t marked = HighlightedArea();
     const int32_t hit = HitTest(x, y);
     if (marked != hit) {
       if (marked >= 0) {

@@ -177,6 +177,12 @@ class CClickAreas : public IClickAreaService {
   // The pixels of layer `layer` that op 140 reads, with their depth (8 or
   // 32); false when the layer is absent.
   virtual bool LayerPixels(int32_t layer, PixelPlane& plane, uint8_t& bits) const;
+  // The area whose highlight the pointer's move replaces: the lowest one in
+  // use with its highlight byte set; -1 when none is.
+  virtual int32_t HighlightedArea() const;
+  // Whether the arrow keys may land on area i: here any switched-on area,
+  // in use or not.
+  virtual bool IsNavigable(int32_t i) const { return IsClickAreaActive(i); }
   IClickAreaInput& input() { return input_; }
   CKeyboardState* keyboard() const { return keyboard_; }
   ScriptCore* script() const { return script_; }

@@ -53,6 +53,12 @@ int32_t CClickAreas::PollButton(bool right_button, bool click_mode) {
   return 0;
 }
 
+int32_t CClickAreas::HighlightedArea() const {
+  for (int32_t i = std::min<int32_t>(m_areaCount, kAreas) - 1; i >= 0; --i)
+    if (m_clickAreas[static_cast<size_t>(i)].highlighted) return i;
+  return -1;
+}
+
 bool CClickAreas::LayerPixels(int32_t layer, engine::PixelPlane& plane, uint8_t& bits) const {
   const CAlphaSurface* s = layers_ ? layers_->Layer(layer) : nullptr;
   if (!s || !s->m_bits) return false;

@@ -4,7 +4,9 @@
 // on the shown layer (a second draw leaves it, where the first branch's
 // inverting fill would take it away again), the map is read from alpha
 // layers and loaded through the image loader's 8-bit pictures, and the
-// poll answers by its own button priorities, without a joystick.
+// poll answers by its own button priorities, without a joystick; the
+// pointer's move replaces the highest highlighted area, and the arrow keys
+// keep to the areas in use.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -48,6 +50,12 @@ class CClickAreas : public engine::CClickAreas {
   // held, 2 while Enter is held, else 0 (in that order).
   int32_t PollButton(bool right_button, bool click_mode) override;
   bool LayerPixels(int32_t layer, engine::PixelPlane& plane, uint8_t& bits) const override;
+  // The highest-numbered area in use with its highlight byte set, so that a
+  // selection the arrow keys highlighted above the pointer's area is the one
+  // the next move takes away.
+  int32_t HighlightedArea() const override;
+  // The arrow keys land only on areas in use (below the count) that are on.
+  bool IsNavigable(int32_t i) const override { return IsClickAreaEnabled(i); }
 
  private:
   bool Held(uint32_t vk) const;

@@ -1,6 +1,7 @@
 // MASTOV's click areas over its own layers and script stores: the hit test,
-// the poll's priorities, the navigation by records and by geometry, the
-// byte map from alpha and 8-bit layers, and the solid highlight.
+// the poll's priorities, the navigation by records and by geometry within
+// the areas in use, the byte map from alpha and 8-bit layers, the solid
+// highlight and the one the pointer's move replaces.
 #include "branch2/app/click_areas.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,10 @@ TEST_F(MastovClickAreasTest, PollTable) {
       {"Esc held beats Enter held", {50, 50}, -1, false, false, {}, {}, {plat::kVkEscape, plat::kVkReturn}, false, 0,
        -1},
       {"Enter held", {50, 50}, -1, false, false, {}, {}, {plat::kVkReturn}, false, 0, 2},
+      // Esc and Enter count while the keys are held now, not by the recorded
+      // presses, which each poll clears.
+      {"Esc only in the down set", {50, 50}, -1, false, false, {plat::kVkEscape}, {}, {}, false, 0, 0},
+      {"Enter only in the down set", {50, 50}, -1, false, false, {plat::kVkReturn}, {}, {}, false, 0, 0},
   };
   plat::InputState& live = engine_.platform()->input();
   for (const Row& r : rows) {
@@ -162,6 +167,78 @@ TEST_F(MastovClickAreasTest, NavigationByRecordsAndByGeometry) {
   // A ring of disabled areas keeps the index.
   areas_.SetAreaLinks(2, {-1, -1, -1, -1, -1, -1, -1, 2});
   EXPECT_EQ(areas_.NavigateByLinks(0, plat::kVkRight), 0);
+}
+
+TEST_F(MastovClickAreasTest, HeldEscAndEnterCountOnEveryPoll) {
+  On(0, {0, 0, 100, 100});
+  input_.pointer = {50, 50};
+  plat::InputState& live = engine_.platform()->input();
+  for (uint32_t vk : {plat::kVkEscape, plat::kVkReturn}) {
+    const int32_t expected = vk == plat::kVkEscape ? -1 : 2;
+    keyboard_.KeyDown(vk);
+    live.SetLive(static_cast<uint8_t>(vk), true);
+    for (int poll = 0; poll < 2; ++poll) {
+      areas_.PollClickAreas(kAreaVar, kButtonVar, 1, false, false);
+      EXPECT_EQ(Var(kButtonVar), expected) << vk << " poll " << poll;
+    }
+    live.SetLive(static_cast<uint8_t>(vk), false);
+    areas_.PollClickAreas(kAreaVar, kButtonVar, 1, false, false);
+    EXPECT_EQ(Var(kButtonVar), 0) << vk << " released";
+  }
+}
+
+TEST_F(MastovClickAreasTest, NavigationKeepsToTheAreasInUse) {
+  On(0, {0, 0, 10, 10});
+  On(1, {20, 0, 30, 10});
+  areas_.SetAreaLinks(0, {-1, -1, -1, 1, -1, -1, -1, -1});
+  struct Case {
+    uint8_t count;
+    int32_t links_from_0, geometric_from_1;
+  };
+  // Area 1 is on, but only in use with a count of 2.
+  for (const Case& c : {Case{1, 0, 1}, Case{2, 1, 0}}) {
+    areas_.m_areaCount = c.count;
+    EXPECT_EQ(areas_.NavigateByLinks(0, plat::kVkRight), c.links_from_0) << int{c.count};
+    EXPECT_EQ(areas_.NavigateGeometric(1, plat::kVkRight), c.geometric_from_1) << int{c.count};
+  }
+  // The arrow keys' search for an area that is on skips those not in use.
+  // From area 1 as the start, with nothing under the pointer.
+  areas_.m_areaCount = 1;
+  areas_.SelectArea(1);
+  input_.pointer = {25, 5};
+  areas_.OnArrowKey(plat::kVkRight);
+  EXPECT_EQ(areas_.m_selectedArea, 0);
+}
+
+TEST_F(MastovClickAreasTest, TheMoveReplacesTheHighestHighlightedArea) {
+  ASSERT_TRUE(layers_.CreateLayer(0, 640, 480));
+  layers_.ShowLayer(0, 0, 0);
+  On(0, {10, 10, 20, 20});
+  On(1, {40, 10, 50, 20});
+  On(5, {70, 10, 80, 20});
+  auto drawn = [&](int32_t x, int32_t y) {
+    uint32_t v;
+    std::memcpy(&v, layers_.Layer(0)->ColorPlane().At32(x, y), 4);
+    return (v & 0xFFFFFFu) != 0;
+  };
+  // The wait highlights area 0 under the pointer; the right arrow then marks
+  // area 1 too, without drawing it; area 5 is marked but not in use.
+  input_.pointer = {15, 15};
+  areas_.StartClickAreaWait(kAreaVar, kButtonVar, 2, false, false);
+  areas_.OnArrowKey(plat::kVkRight);
+  areas_.m_clickAreas[5].highlighted = 1;
+  ASSERT_EQ(areas_.m_clickAreas[0].highlighted, 1);
+  ASSERT_EQ(areas_.m_clickAreas[1].highlighted, 1);
+  ASSERT_FALSE(drawn(45, 15));
+  // A move over area 0: area 1 is the highlighted one, so it is drawn and
+  // cleared, and area 0 drawn and set.
+  areas_.OnPointerMove(15, 15);
+  EXPECT_EQ(areas_.m_clickAreas[1].highlighted, 0);
+  EXPECT_EQ(areas_.m_clickAreas[0].highlighted, 1);
+  EXPECT_TRUE(drawn(45, 15));
+  EXPECT_TRUE(drawn(15, 15));
+  EXPECT_EQ(areas_.m_clickAreas[5].highlighted, 1);
+  EXPECT_FALSE(drawn(75, 15));
 }
 
 TEST_F(MastovClickAreasTest, MapFromLayersStaysInsideBothBuffers) {
