@@ -2,6 +2,7 @@
 #include "branch2/app/mastov_factory.h"
 #include "branch2/media/layer_manager.h"
 #include "branch2/media/mixer_volume.h"
+#include "branch2/media/sound_manager.h"
 #include "branch2/media/movie_player.h"
 
 #include "branch2/script/script_context.h"
@@ -30,7 +31,10 @@ std::unique_ptr<engine::IMixerVolume> MastovFactory::CreateMixer() {
 }
 
 std::unique_ptr<engine::ISoundSystem> MastovFactory::CreateSoundSystem(engine::ISoundHost* host) {
-  return std::make_unique<engine::CSoundSystem>(ctx_, host);
+  // The shared sound system over the second branch's channel manager.
+  return std::make_unique<engine::CSoundSystem>(ctx_, host, [](engine::EngineContext& ctx, engine::ISoundHost* h) {
+    return std::unique_ptr<engine::CSoundManager>(std::make_unique<CSoundManager>(ctx, h));
+  });
 }
 
 std::unique_ptr<engine::ILayerManager> MastovFactory::CreateLayerManager() {

@@ -182,7 +182,9 @@ TEST_F(MastovSoundCommands, MusicLoadedThenPlayedAndStoppedAtOnceWhileSkipping) 
       .Op(124, Operands().U8(1).U16(11));
   ASSERT_TRUE(Run(w));
   EXPECT_EQ(Var(10), 0);
-  EXPECT_GT(Var(11), 300);
+  // Streamed music has no play position of its own in MASTOV's channel
+  // manager: op 124 answers 0 while it plays (the CD's position otherwise).
+  EXPECT_EQ(Var(11), 0);
   EXPECT_TRUE(Sound().IsChannelPlaying(33));
   EXPECT_EQ(Script()->GetMusicKind(), 2);
 
