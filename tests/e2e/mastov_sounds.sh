@@ -7,13 +7,9 @@
 # voice plays (ops 120, 119) and its wait (op 122) ends when it does, where
 # the effect "MARK" begins.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/band_lib.sh"
 game="$WORK/game"
 "$GAME_WRITER" sounds "$game" || fail "the game writer failed"
-# tone FILE SECONDS HERTZ: a sine as Ogg Vorbis, 22050 Hz stereo.
-tone() {
-  sox -n -r 22050 -c 2 -b 16 "$WORK/tone.wav" synth "$2" sine "$3" vol 0.5 &&
-    oggenc -Q -o "$1" "$WORK/tone.wav" || fail "no tone $1"
-}
 effect=3000 music=300 cd=1200 voice=600
 tone "$game/SE/ONCE.OGG" 0.3 $effect
 tone "$game/SE/LOOP.OGG" 0.3 $effect
@@ -27,24 +23,6 @@ tone "$game/CDDA/TRACK02.OGG" 5 $cd
 expect_status 0 $? "the sound run"
 grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
 
-# level FROM TO HERTZ: the RMS amplitude within 150 Hz of HERTZ from FROM to
-# TO seconds of the output.
-level() {
-  sox "$WORK/out.wav" -n trim "$1" "=$2" sinc $(($3 - 150))-$(($3 + 150)) stat 2>&1 |
-    awk '/RMS +amplitude/ {print $3}'
-}
-heard() { awk -v l="$(level "$1" "$2" "$3")" 'BEGIN { exit !(l > 0.05) }'; }
-quiet() { awk -v l="$(level "$1" "$2" "$3")" 'BEGIN { exit !(l < 0.01) }'; }
-# onset FROM TO HERTZ: the start of the first 10 ms slice from FROM on where
-# HERTZ is heard (TO when none is).
-onset() {
-  local t=$1
-  while awk -v t="$t" -v e="$2" 'BEGIN { exit !(t < e) }'; do
-    heard "$t" "$(awk -v t="$t" 'BEGIN { print t + 0.01 }')" "$3" && break
-    t=$(awk -v t="$t" 'BEGIN { print t + 0.01 }')
-  done
-  echo "$t"
-}
 heard 0.05 0.25 $effect || fail "the effect played once is not heard"
 quiet 0.5 1.45 $effect || fail "the effect played once is heard after its end"
 heard 1.55 1.75 $effect || fail "the looped effect is not heard"

@@ -1,0 +1,34 @@
+# Helpers of the end-to-end scripts that listen to a recorded output
+# (--audio-out) in frequency bands: each source has a tone of its own, so
+# the level in its band over a slice of the output tells what was heard
+# when. Source after lib.sh; the output is $OUT ($WORK/out.wav unless set).
+OUT="${OUT:-$WORK/out.wav}"
+# tone FILE SECONDS HERTZ: a sine as Ogg Vorbis, 22050 Hz stereo, at
+# amplitude $TONE_VOL (0.5 unless set).
+tone() {
+  sox -n -r 22050 -c 2 -b 16 "$WORK/tone.wav" synth "$2" sine "$3" vol "${TONE_VOL:-0.5}" &&
+    oggenc -Q -o "$1" "$WORK/tone.wav" || fail "no tone $1"
+}
+# level FROM TO HERTZ: the RMS amplitude within 150 Hz of HERTZ from FROM to
+# TO seconds of the output.
+level() {
+  sox "$OUT" -n trim "$1" "=$2" sinc $(($3 - 150))-$(($3 + 150)) stat 2>&1 |
+    awk '/RMS +amplitude/ {print $3}'
+}
+# heard and quiet FROM TO HERTZ: above $HEARD (0.05) or below $QUIET (0.01).
+heard() { awk -v l="$(level "$1" "$2" "$3")" -v h="${HEARD:-0.05}" 'BEGIN { exit !(l > h) }'; }
+quiet() { awk -v l="$(level "$1" "$2" "$3")" -v q="${QUIET:-0.01}" 'BEGIN { exit !(l != "" && l < q) }'; }
+# plus A B: A + B.
+plus() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
+# onset FROM TO HERTZ: the start of the first 10 ms slice from FROM on where
+# HERTZ is heard (TO when none is).
+onset() {
+  local t=$1
+  while awk -v t="$t" -v e="$2" 'BEGIN { exit !(t < e) }'; do
+    heard "$t" "$(plus "$t" 0.01)" "$3" && break
+    t=$(plus "$t" 0.01)
+  done
+  echo "$t"
+}
+# within X LOW HIGH: LOW < X < HIGH.
+within() { awk -v x="$1" -v a="$2" -v b="$3" 'BEGIN { exit !(x > a && x < b) }'; }
