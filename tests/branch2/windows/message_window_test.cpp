@@ -12,6 +12,7 @@
 #include <set>
 
 #include "engine/text_helpers.h"
+#include "fixtures/mastov_game_writer.h"
 #include "windows/message_fakes.h"
 #include "windows/window_world.h"
 
@@ -559,6 +560,27 @@ TEST_F(Branch2MessageWindowTest, DrawOntoPutsTheWindowOverAPictureWhileShown) {
   win.DrawOnto(second, plat::Point{0, 0}, plat::kScreenRect);
   const uint32_t* px2 = reinterpret_cast<const uint32_t*>(second.ColorPlane().bits);
   EXPECT_EQ(px2[(340 + 60) * 640 + 300] & 0xFFFFFF, 0u);
+}
+
+// The scenario writer's runs use the window's table: what it writes is
+// typed back as the text it was given.
+TEST_F(Branch2MessageWindowTest, TheWritersRunsTypeBackAsTheirText) {
+  struct Case {
+    std::string text;
+    size_t run_bytes;  // 0xFF and the NUL included
+  } cases[] = {
+      {Sjis("、。ＡＢｚ"), 2 + 5},                  // one byte each
+      {Sjis("♪￥"), 2 + 1 + 2},                    // the extra code; code 0x5C doubled
+      {Sjis("漢字かな"), 2 + 8},                    // as they are
+      {Sjis("ab ") + Sjis("ｱ"), 2 + 8},             // half-width bytes after the escape
+  };
+  for (const Case& c : cases) {
+    const Bytes run = fixtures::MastovTextRun(c.text);
+    EXPECT_EQ(run.size(), c.run_bytes) << c.text;
+    Show(Cat({{3}, run}));
+    TypeOn();
+    EXPECT_EQ(win.LineBuffer(), c.text);
+  }
 }
 
 TEST(SecondBranchOneByteTableTest, FirstBranchCodesThenTheNote) {
