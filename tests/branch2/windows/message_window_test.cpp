@@ -240,6 +240,16 @@ TEST_F(Branch2MessageWindowTest, StreamsEndingInAnInsertStillTypeIt) {
   }
 }
 
+TEST_F(Branch2MessageWindowTest, AnInsertKeepsAtMost256BytesOfItsSlot) {
+  win.SetStringSlot(2, std::string(300, 'x').c_str());
+  win.SetTextArea(0, 0, 600, 120);  // 37 characters a line, five lines: one page
+  links.skipping = true;
+  Show(Cat({{3, 9, 2}}));
+  TypeOn();
+  EXPECT_EQ(win.GetMode(), CMessageWindow::kIdle);
+  EXPECT_EQ(win.GetColumnCount(), 256);
+}
+
 TEST_F(Branch2MessageWindowTest, TheMostNegativeNumberTypesASixteenPlaceField) {
   links.variables[2] = INT_MIN;
   Show({10, 2, 0, 20, 1});
