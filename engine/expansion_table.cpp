@@ -147,22 +147,39 @@ constexpr std::array<uint16_t, 128> kTable = {
     0x8140,
 };
 
+// The second branch's code 0x80: the music note "♪".
+constexpr uint16_t kSecondBranchExtra = 0x81F4;
+
 struct Expanded {
-  std::array<std::array<char, 3>, 128> chars{};
+  std::array<std::array<char, 3>, 129> chars{};
   constexpr Expanded() {
-    for (size_t i = 0; i < 128; ++i) {
-      chars[i][0] = static_cast<char>(kTable[i] >> 8);
-      chars[i][1] = static_cast<char>(kTable[i] & 0xFF);
+    for (size_t i = 0; i < 129; ++i) {
+      const uint16_t code = i < 128 ? kTable[i] : kSecondBranchExtra;
+      chars[i][0] = static_cast<char>(code >> 8);
+      chars[i][1] = static_cast<char>(code & 0xFF);
       chars[i][2] = 0;
     }
   }
 };
 constexpr Expanded kExpanded;
 
+const OneByteTable kFirstBranchTable(128);
+const OneByteTable kSecondBranchTable(129);
+
 }  // namespace
 
 const char* ExpandedChar(uint8_t code) { return code < 128 ? kExpanded.chars[code].data() : nullptr; }
 
 uint16_t ExpandedCode(uint8_t code) { return code < 128 ? kTable[code] : 0; }
+
+const char* OneByteTable::Char(uint8_t code) const { return code < size_ ? kExpanded.chars[code].data() : nullptr; }
+
+uint16_t OneByteTable::Code(uint8_t code) const {
+  if (code >= size_) return 0;
+  return code < 128 ? kTable[code] : kSecondBranchExtra;
+}
+
+const OneByteTable& FirstBranchOneByteTable() { return kFirstBranchTable; }
+const OneByteTable& SecondBranchOneByteTable() { return kSecondBranchTable; }
 
 }  // namespace engine

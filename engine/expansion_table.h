@@ -15,4 +15,23 @@ const char* ExpandedChar(uint8_t code);
 // The table's 16-bit form (lead byte high), for the writers; 0 above 0x7F.
 uint16_t ExpandedCode(uint8_t code);
 
+// A table of one-byte codes as a run reader takes it: KOLVEN's has the 128
+// codes above; the second branch's scenario text has one more, 0x80 (the
+// music note), after the same 128.
+class OneByteTable {
+ public:
+  explicit constexpr OneByteTable(uint16_t size) : size_(size) {}
+  // The CP932 bytes (two, zero-terminated) of `code`; null beyond the table.
+  const char* Char(uint8_t code) const;
+  // The 16-bit form (lead byte high); 0 beyond the table.
+  uint16_t Code(uint8_t code) const;
+  uint16_t size() const { return size_; }
+
+ private:
+  uint16_t size_;
+};
+
+const OneByteTable& FirstBranchOneByteTable();   // 128 codes
+const OneByteTable& SecondBranchOneByteTable();  // 129 codes
+
 }  // namespace engine

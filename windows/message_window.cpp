@@ -38,34 +38,8 @@ int32_t EffectSpeed() {
 }
 
 constexpr char kFullSpace[] = "\x81\x40";
-constexpr char kFullMinus[] = "\x81\x7c";
 
 }  // namespace
-
-std::string FullWidthNumber(int32_t value, int32_t width, int32_t style) {
-  std::string out;
-  // Worked in 64 bits, so the most negative value has its digits too.
-  int64_t v = value;
-  if (v < 0) {
-    out += kFullMinus;
-    v = -v;
-  }
-  int32_t digits = 1;
-  for (int64_t t = v / 10; t != 0; t /= 10) ++digits;
-  const int32_t field = std::min(std::max(digits, width), 16);
-  std::vector<uint8_t> places(static_cast<size_t>(field), style ? 0 : 255);  // 255: a space
-  places.back() = 0;
-  for (int32_t i = field - 1; i >= 0 && v != 0; --i, v /= 10) places[static_cast<size_t>(i)] = v % 10;
-  for (uint8_t d : places) {
-    if (d == 255) {
-      out += kFullSpace;
-    } else {
-      out += '\x82';
-      out += static_cast<char>(0x4F + d);  // "０" is 0x82 0x4F
-    }
-  }
-  return out;
-}
 
 CMessageWindow::CMessageWindow() { m_charDelay = Settings().m_messageSpeed * 2; }
 
@@ -388,66 +362,6 @@ void CMessageWindow::TypeText() {
   }
 }
 
-void CMessageWindow::PeekRunChar(char out[3]) const {
-  out[0] = out[1] = out[2] = 0;
-  const uint8_t b = At(0);
-  if (b == 0x7F) {
-    out[0] = static_cast<char>(At(1));
-  } else if (b == '\\' && At(1) != 0) {
-    const char* e = ExpandedChar(At(1));
-    if (At(1) > 0x80) {
-      out[0] = static_cast<char>(At(1));
-      out[1] = static_cast<char>(At(2));
-    } else if (e) {
-      std::memcpy(out, e, 2);
-    }
-  } else if (b > 0x80) {
-    out[0] = static_cast<char>(b);
-    out[1] = static_cast<char>(At(1));
-  } else if (const char* e = ExpandedChar(b)) {
-    std::memcpy(out, e, 2);
-  }
-}
-
-bool CMessageWindow::TakeRunChar(TextStream& s, char out[3], bool& escape) {
-  out[0] = out[1] = out[2] = 0;
-  uint8_t b = s.At(0);
-  if (b == 0x7F) {
-    s.Skip(1);
-    b = s.At(0);
-    if (b == 0 || s.remaining <= 0) return false;  // the run's end comes next
-    out[0] = static_cast<char>(b);
-    s.Skip(1);
-    return true;
-  }
-  if (b == '\\' && !escape && s.At(1) != 0 && s.remaining > 1) {
-    escape = true;
-    s.Skip(1);
-    b = s.At(0);
-  } else if (b == '\\' && s.At(1) == 0) {
-    std::memcpy(out, ExpandedChar('\\'), 2);
-    s.Skip(1);
-    return true;
-  }
-  if (b > 0x80) {
-    // A lead byte needs its trail byte inside the run: one cut by the run's
-    // terminator or the stream's end is dropped.
-    if (s.At(1) == 0 || s.remaining < 2) {
-      s.Skip(1);
-      return false;
-    }
-    out[0] = static_cast<char>(b);
-    out[1] = static_cast<char>(s.At(1));
-    s.Skip(2);
-    return true;
-  }
-  s.Skip(1);
-  const char* e = ExpandedChar(b);
-  if (!e) return false;  // 0x80 has no character: nothing is drawn
-  std::memcpy(out, e, 2);
-  return true;
-}
-
 bool CMessageWindow::WrapsBefore(const char* ch) const {
   const uint32_t lang = Ctx().language;
   if (lang == 1 || lang > 3) return false;  // English wraps at words (below)
@@ -684,15 +598,10 @@ void CMessageWindow::ClearPage() {
 }
 
 void CMessageWindow::ReadVoiceName(TextStream& s) {
-  char name[29] = {};
-  size_t n = 0;
-  while (n < 28 && s.remaining > 0 && s.At(0) != 0) {
-    name[n++] = static_cast<char>(s.At(0));
-    s.Skip(1);
-  }
-  if (n < 28 && s.remaining > 0) s.Skip(1);  // the terminator
+  char whole[kVoiceOperandBytes + 1];
+  const size_t n = ReadVoiceOperand(s, whole);
   std::memset(m_voiceName, 0, sizeof m_voiceName);
-  std::memcpy(m_voiceName, name, std::min(n, kVoiceNameBytes));
+  std::memcpy(m_voiceName, whole, std::min(n, kVoiceNameBytes));
 }
 
 void CMessageWindow::BeginClickWait() {
@@ -780,19 +689,8 @@ void CMessageWindow::ShowFace(int32_t n, bool repaint) {
 
 void CMessageWindow::LogText(const char* text) {
   if (m_logIndentPending) LogIndent();
-  uint8_t speaker = m_logSpeakerDefault;
-  const size_t voice_len = strnlen(m_voiceName, kVoiceNameBytes);
-  bool found = false;
-  for (int32_t list = 0; list < kVoicePrefixLists && !found; ++list) {
-    for (const std::string& prefix : m_voicePrefixes[static_cast<size_t>(list)]) {
-      if (prefix.empty() || prefix.size() > voice_len) break;
-      if (std::memcmp(m_voiceName, prefix.data(), prefix.size()) == 0) {
-        speaker = static_cast<uint8_t>(list);
-        found = true;
-        break;
-      }
-    }
-  }
+  const uint8_t speaker =
+      FindSpeaker(m_voicePrefixes, m_voiceName, strnlen(m_voiceName, kVoiceNameBytes), m_logSpeakerDefault);
   AppendLog(text, m_fontSize, m_italic, m_faceNumber, speaker, m_voiceName);
 }
 

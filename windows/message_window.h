@@ -21,45 +21,19 @@
 
 #include "windows/choice_records.h"
 #include "windows/message_log_layer.h"
+#include "windows/message_text.h"
 
 namespace engine {
 
 class IMessageScript;
 class IMessageWindowHost;
 
-// A coded text stream the window reads from its own copy: the read position
-// and the bytes left. Reads past the end give zeros.
-struct TextStream {
-  std::vector<uint8_t> bytes;
-  size_t pos = 0;
-  int32_t remaining = 0;
-
-  void Assign(const uint8_t* data, int32_t length) {
-    bytes.assign(data, data + (data && length > 0 ? length : 0));
-    pos = 0;
-    remaining = static_cast<int32_t>(bytes.size());
-  }
-  // The byte `k` ahead of the read position, 0 past the end.
-  uint8_t At(size_t k) const { return pos + k < bytes.size() ? bytes[pos + k] : 0; }
-  void Skip(size_t n) {
-    pos += n;
-    remaining -= static_cast<int32_t>(n);
-  }
-  // A four-byte little-endian operand, used up.
-  uint32_t TakeU32() {
-    const uint32_t v = static_cast<uint32_t>(At(0)) | static_cast<uint32_t>(At(1)) << 8 |
-                       static_cast<uint32_t>(At(2)) << 16 | static_cast<uint32_t>(At(3)) << 24;
-    Skip(4);
-    return v;
-  }
-};
-
 class CMessageWindow : public CMessageLogLayer {
  public:
   enum TextMode : uint8_t { kTextNone = 0, kTextOn = 1, kTextChoice = 2 };
   enum WaitState : uint8_t { kIdle = 0, kTyping = 1, kClickWait = 2, kItemTyping = 3, kItemWait = 4 };
-  static constexpr int32_t kVoicePrefixLists = 255;
-  static constexpr size_t kVoiceNameBytes = 13;
+  static constexpr int32_t kVoicePrefixLists = kSpeakerLists;
+  static constexpr size_t kVoiceNameBytes = engine::kVoiceNameBytes;
   static constexpr size_t kLineBufferBytes = 79;
   static constexpr size_t kInsertBytes = 257;
   static constexpr int32_t kChoices = 32;
@@ -192,7 +166,7 @@ class CMessageWindow : public CMessageLogLayer {
   int32_t m_faceNumber = -1;
   char m_voiceName[kVoiceNameBytes + 1] = {};
   std::string m_lineBuffer;
-  std::array<std::vector<std::string>, kVoicePrefixLists> m_voicePrefixes;
+  SpeakerLists m_voicePrefixes;
   uint8_t m_logSpeakerDefault = 0;
   uint8_t m_captured = 0;
 
@@ -231,12 +205,12 @@ class CMessageWindow : public CMessageLogLayer {
   Step TypeRun();
   Step TypeInsert();
   Step TypeTextHidden();
-  // Reads one character of the run at the read position of `s` into `out`
-  // (CP932, zero-terminated); false when the byte gives no character (it is
-  // used up).
-  static bool TakeRunChar(TextStream& s, char out[3], bool& escape);
+  // One character of a run of `s` (the shared reader over KOLVEN's table).
+  static bool TakeRunChar(TextStream& s, char out[3], bool& escape) {
+    return engine::TakeRunChar(s, out, escape, FirstBranchOneByteTable());
+  }
   // The bytes of the next character of the run without using them up.
-  void PeekRunChar(char out[3]) const;
+  void PeekRunChar(char out[3]) const { engine::PeekRunChar(m_text, out, FirstBranchOneByteTable()); }
   bool WrapsBefore(const char* ch) const;
   void EndTextWait();
   // Closes the window with no text or choice left open.
@@ -303,10 +277,5 @@ class CMessageWindow : public CMessageLogLayer {
   uint8_t At(size_t k) const { return m_text.At(k); }
   void Skip(size_t n) { m_text.Skip(n); }
 };
-
-// The full-width text of a number as code 0x0A inserts it: a minus for a
-// negative value, then `width` places (at least the digits, at most 16)
-// padded with full-width zeros (style not 0) or spaces.
-std::string FullWidthNumber(int32_t value, int32_t width, int32_t style);
 
 }  // namespace engine
