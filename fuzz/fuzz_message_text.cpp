@@ -34,13 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 3; i < size; ++i) stream[i - 3] = data[i];
   win.ShowText(stream.get(), static_cast<int32_t>(size - 3));
   stream.reset();
-  for (int i = 0; i < 32 && win.m_waitState != engine::CMessageWindow::kIdle; ++i) {
-    ctx.app.m_idleClock += 16;
-    win.Update();
-    if (win.IsInClickWait()) {
-      win.OnLButtonDown(0, 10, 400);
-      win.OnLButtonUp(0, 10, 400);
-    }
-  }
+  fuzzing::TypeWithClicks(ctx, win, 32, [&] { return win.m_waitState != engine::CMessageWindow::kIdle; });
   return 0;
 }

@@ -30,6 +30,7 @@ using engine::Completed;
 using engine::ScriptCore;
 
 constexpr size_t kNameBuffer = ScriptCore::kNameSize + 1;
+constexpr size_t kLongVoiceName = 28;
 constexpr int32_t kStreamLine = 1;
 constexpr int32_t kCdLine = 2;
 constexpr uint8_t kMusicStreamed = 2;
@@ -382,7 +383,9 @@ bool CScriptContext::LoadVoiceByName(std::string_view name) {
   if (!snd.system) return false;
   if (snd.system->GetStatus() == 2) return true;
   if (!snd.manager) return false;
-  const std::string file(name.substr(0, ScriptCore::kNameSize));
+  // Op 120's names have 13 characters; the message window's voice code
+  // names its voice with up to 28.
+  const std::string file(name.substr(0, kLongVoiceName));
   engine::IDataSet* entry = snd.host ? snd.host->FindVoiceFile(file, false) : nullptr;
   if (!entry) return false;
   const int32_t size = entry->GetFileSize();

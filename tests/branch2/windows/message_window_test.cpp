@@ -1,0 +1,574 @@
+// The second branch's message window over recording links and a fake image
+// loader: typing on the idle clock, the codes and their operands, the click
+// waits and clicks, the layout per character and per word, inserted strings
+// and numbers, voices and faces, the log hand-off, slides, and malformed
+// streams that end where their bytes end.
+#include "branch2/windows/message_window.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+#include <set>
+
+#include "engine/text_helpers.h"
+#include "windows/message_fakes.h"
+#include "windows/window_world.h"
+
+namespace branch2 {
+namespace {
+
+using engine::Sjis;
+using engine::testing::Cat;
+using engine::testing::TextRun;
+using Bytes = std::vector<uint8_t>;
+
+// What the window asks, answered from fields and noted.
+class FakeLinks final : public IMessageWindowLinks {
+ public:
+  bool IsSkipping(bool strict) override { return skipping || (!strict && held_skip); }
+  bool CanSkipMessage() override { return read_skip; }
+  uint8_t GetReadSkipFlags() override { return read_bits; }
+  void SetReadSkipFlags(uint8_t bits) override { read_bits = bits; }
+  int32_t EvalValue(uint32_t operand) override { return static_cast<int32_t>(operand); }
+  bool IsMessageRead(int32_t n) override { return read.count(n) != 0; }
+  void MarkMessageRead(int32_t n) override { read.insert(n); }
+  int32_t GetVariable(int32_t i) override { return variables.count(i) ? variables[i] : 0; }
+  void EndTextWait() override { ++ended; }
+  void SetSaveText(const char* text) override { save_text = text; }
+  void SetSaveTitle(const char* text) override { save_title = text; }
+  void SetSlideDone(bool done) override { slide_done = done; }
+  void StopVoice() override { ++voice_stops; }
+  bool LoadVoice(std::string_view name) override {
+    loaded.emplace_back(name);
+    return true;
+  }
+  void PlayVoice() override { ++played; }
+  uint8_t VoiceOption(int32_t k) override { return voice_options.count(k) ? voice_options[k] : 0; }
+  bool VoicesOff() override { return voices_off; }
+  int32_t EffectSpeed() override { return effect_speed; }
+  bool IsSystemScreenOpen() override { return false; }
+  bool CtrlHeld() override { return ctrl; }
+  bool LeftButtonHeld() override { return false; }
+  bool IsVoicePlaying() override { return voice_playing; }
+  bool IsWaitSoundPlaying() override { return false; }
+  void SetMouseCapture(bool capture) override { captured = capture; }
+  bool IsKeyClick() override { return false; }
+  void ClickEndedWait() override { ++click_ends; }
+  void SetOverrideCursor(int32_t n) override { override_cursor = n; }
+  void ClearOverrideCursor() override { override_cursor = -1; }
+  void ShowCursor(int32_t n) override { shown_cursor = n; }
+  void RestoreCursor() override { shown_cursor = -1; }
+  plat::Point ClientOrigin() override { return plat::Point{0, 0}; }
+  plat::Point CursorPos() override { return plat::Point{0, 0}; }
+
+  bool skipping = false, held_skip = false, read_skip = false, ctrl = false, voices_off = false;
+  bool voice_playing = false, captured = false, slide_done = true;
+  uint8_t read_bits = 0;
+  std::set<int32_t> read;
+  std::map<int32_t, int32_t> variables;
+  std::map<int32_t, uint8_t> voice_options;
+  int32_t effect_speed = 50;
+  int ended = 0, voice_stops = 0, played = 0, click_ends = 0;
+  int32_t override_cursor = -1, shown_cursor = -1;
+  std::string save_text, save_title;
+  std::vector<std::string> loaded;
+};
+
+// Images by name: flat surfaces of the given sizes; every name asked noted.
+class FakeSurfaces final : public IPanelSurfaces {
+ public:
+  CAlphaSurface* LayerSurface(int32_t) override { return nullptr; }
+  CAlphaSurface* MessageWindowSurface() override { return nullptr; }
+  CAlphaSurface* CapturedScreen() override { return nullptr; }
+  CAlphaSurface* ThumbnailStrip() override { return nullptr; }
+  std::unique_ptr<CAlphaSurface> CaptureScreen() override { return nullptr; }
+  std::unique_ptr<CAlphaSurface> LoadImage(std::string_view name) override {
+    asked.emplace_back(name);
+    auto it = images.find(std::string(name));
+    if (it == images.end()) return nullptr;
+    auto s = std::make_unique<CAlphaSurface>();
+    if (!s->Create(it->second.x, it->second.y, 0)) return nullptr;
+    s->Fill(0x40, 0x80, 0xC0, 255);
+    return s;
+  }
+  std::unique_ptr<CAlphaSurface> LoadPalette(std::string_view) override { return nullptr; }
+
+  std::map<std::string, plat::Point> images{{"FRAME", {600, 120}}, {"FW000", {40, 40}}, {"FW007", {50, 50}}};
+  std::vector<std::string> asked;
+};
+
+constexpr int32_t kFont = 16;  // the frame layer's font height
+constexpr uint32_t kDelay = 10;
+
+class Branch2MessageWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.ctx().app.m_idleClock = 1000;
+    world.ctx().app.m_textLogEnabled = 1;
+    win.SetLinks(&links);
+    ASSERT_TRUE(win.LoadFrameImages("FRAME", nullptr, nullptr, nullptr, nullptr));
+    win.SetTextArea(16, 16, 16 + 10 * kFont, 16 + 3 * (kFont + 4) + 4);  // ten characters, three lines
+    win.MoveWindow(20, 340);
+    win.SetCharacterDelay(kDelay);
+    ASSERT_TRUE(win.OpenWindow());
+    ASSERT_EQ(win.IsActive(), 1);
+  }
+  void Tick(uint32_t ms = 4) {
+    world.ctx().app.m_idleClock += ms;
+    win.Update();
+  }
+  // Updates while typing (at most `limit`): their count.
+  int TypeOn(int limit = 2000) {
+    int n = 0;
+    while (win.GetMode() == CMessageWindow::kTyping && n < limit) {
+      Tick();
+      ++n;
+    }
+    return n;
+  }
+  void Show(const Bytes& stream) { win.ShowText(stream.data(), static_cast<int32_t>(stream.size())); }
+  void Click() {
+    win.OnLButtonDown(0, 100, 400);
+    win.OnLButtonUp(0, 100, 400);
+  }
+  std::vector<CLogHandOff> Log() const { return win.HandOffs(); }
+  std::string LoggedText() const {
+    std::string out;
+    for (const CLogHandOff& h : win.HandOffs()) out += h.kind == CLogHandOff::kPiece ? h.text : "|";
+    return out;
+  }
+
+  engine::testing::WindowWorld world;
+  FakeLinks links;
+  FakeSurfaces surfaces;
+  CMessageWindow win{&surfaces};
+};
+
+bool SameRect(const plat::Rect& a, const plat::Rect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+Bytes U32(uint32_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
+
+TEST_F(Branch2MessageWindowTest, TypesOnTheIdleClockWaitsAtTheClickWaitAndFinishes) {
+  links.variables[5] = 42;
+  win.SetStringSlot(3, Sjis("名").c_str());
+  Show(Cat({{1, 0, 255, 0, 0},  // slot 0: red
+            TextRun(Sjis("あい")),
+            {2},
+            TextRun(Sjis("う")),
+            {9, 3},
+            {10, 5, 0, 0, 0}}));
+  int updates = 0;
+  int32_t last = 0;
+  while (win.GetMode() == CMessageWindow::kTyping && updates < 100) {
+    Tick();
+    ++updates;
+    EXPECT_LE(win.GetColumnCount() - last, 2) << "one character a delay";
+    last = win.GetColumnCount();
+  }
+  EXPECT_EQ(win.GetMode(), CMessageWindow::kClickWait);
+  EXPECT_EQ(win.GetColumnCount(), 4);
+  EXPECT_GE(updates, 3);
+  EXPECT_EQ(win.FrameColor(0), 0x0000FFu);
+  EXPECT_EQ(links.override_cursor, 0) << "the click-wait cursor";
+  Tick(100);
+  EXPECT_EQ(win.GetMode(), CMessageWindow::kClickWait) << "no click: the wait holds";
+
+  Click();
+  EXPECT_EQ(links.override_cursor, -1);
+  EXPECT_EQ(links.click_ends, 1);
+  EXPECT_EQ(win.GetMode(), CMessageWindow::kTyping);
+  EXPECT_LE(TypeOn(), 2) << "after a click the rest types without delay";
+  EXPECT_EQ(win.GetMode(), CMessageWindow::kIdle);
+  EXPECT_EQ(links.ended, 1);
+  EXPECT_EQ(links.save_text, Sjis("あいう")) << "the runs, not the inserts";
+  EXPECT_EQ(win.GetColumnCount(), 4 + 2 + 2 + 4);
+  EXPECT_EQ(win.Pen().x, 16 + 6 * kFont);
+  EXPECT_NE(LoggedText().find(Sjis("あいう名４２")), std::string::npos);
+}
+
+TEST_F(Branch2MessageWindowTest, TheDelayCountsIdleMillisecondsAndSkipsDropIt) {
+  const Bytes stream = TextRun(Sjis("あいうえお"));
+  struct Case {
+    const char* name;
+    bool skipping, held, ctrl;
+    int32_t delay;
+    bool one_update;
+  } cases[] = {
+      {"normal speed", false, false, false, 10, false}, {"skip mode", true, false, false, 10, true},
+      {"held skip", false, true, false, 10, true},      {"Ctrl", false, false, true, 10, true},
+      {"delay 0", false, false, false, 0, true},
+  };
+  for (const Case& c : cases) {
+    links.skipping = c.skipping;
+    links.held_skip = c.held;
+    links.ctrl = c.ctrl;
+    win.SetCharacterDelay(c.delay);
+    win.SetTextArea(16, 16, 16 + 10 * kFont, 16 + 3 * (kFont + 4) + 4);
+    Show(stream);
+    const int n = TypeOn();
+    EXPECT_EQ(n == 1, c.one_update) << c.name << ": " << n;
+    if (!c.one_update) EXPECT_GE(n * 4, 4 * 10) << c.name;
+  }
+}
+
+// The edge cases as streams: what each leaves behind.
+TEST_F(Branch2MessageWindowTest, StreamsEndingInAnInsertStillTypeIt) {
+  win.SetStringSlot(1, Sjis("ＡＢ").c_str());
+  links.variables[7] = -12;
+  struct Case {
+    const char* name;
+    Bytes stream;
+    int32_t columns;
+  } cases[] = {
+      {"string slot last", Cat({TextRun(Sjis("あ")), {9, 1}}), 2 + 4},
+      {"number last", Cat({TextRun(Sjis("あ")), {10, 7, 0, 3, 0}}), 2 + 2 + 0 + 4},  // "－　１２": the full-width space counts 0
+      {"unset slot", Cat({TextRun(Sjis("あ")), {9, 200}}), 2},
+  };
+  for (const Case& c : cases) {
+    win.SetTextArea(16, 16, 16 + 10 * kFont, 16 + 3 * (kFont + 4) + 4);
+    Show(c.stream);
+    TypeOn();
+    EXPECT_EQ(win.GetMode(), CMessageWindow::kIdle) << c.name;
+    EXPECT_EQ(win.GetColumnCount(), c.columns) << c.name;
+  }
+}
+
+TEST_F(Branch2MessageWindowTest, TheMostNegativeNumberTypesASixteenPlaceField) {
+  links.variables[2] = INT_MIN;
+  Show({10, 2, 0, 20, 1});
+  TypeOn();
+  EXPECT_EQ(win.GetMode(), CMessageWindow::kIdle);
+  EXPECT_EQ(win.GetColumnCount(), 2 + 16 * 2);
+  const std::string field = engine::FullWidthNumber(INT_MIN, 20, 1);
+  EXPECT_EQ(field, Sjis("－００００００２１４７４８３６４８"));
+  EXPECT_NE(LoggedText().find(field.substr(0, 20)), std::string::npos);
+}
+
+TEST_F(Branch2MessageWindowTest, AFullAreaPagesAtOnceWithSkipAndWaitsWithout) {
+  // Four lines of ten characters: the fourth does not fit the area's three.
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += Sjis("あ");
+  const Bytes stream = Cat({{3}, TextRun(text)});  // from a new page
+  for (bool skip : {false, true}) {
+    links.skipping = skip;
+    win.SetTextArea(16, 16, 16 + 10 * kFont, 16 + 3 * (kFont + 4) + 4);
+    Show(stream);
+    bool waited = false;
+    for (int i = 0; i < 500 && win.GetMode() != CMessageWindow::kIdle; ++i) {
+      Tick();
+      if (win.GetMode() == CMessageWindow::kClickWait) {
+        waited = true;
+        break;
+      }
+    }
+    EXPECT_EQ(waited, !skip) << "skip " << skip;
+    if (skip) {
+      EXPECT_EQ(win.GetMode(), CMessageWindow::kIdle);
+      EXPECT_EQ(win.Pen().y, 16) << "on the new page's first line";
+      EXPECT_EQ(win.GetColumnCount(), 20);
+      EXPECT_GE(links.voice_stops, 1) << "a page stops the voice";
+    } else {
+      EXPECT_EQ(win.GetColumnCount(), 60);
+      Click();
+      TypeOn();
+      EXPECT_EQ(win.GetMode(), CMessageWindow::kIdle);
+      EXPECT_EQ(win.GetColumnCount(), 20);
+    }
+  }
+}
+
+TEST_F(Branch2MessageWindowTest, AClickWaitHoldsWithoutSkipAndASkipEndsIt) {
+  // Automatic reading is the script's own wait: the window's waits hold
+  // for a click whatever it is.
+  Show(Cat({TextRun(Sjis("あ")), {2}, TextRun(Sjis("い"))}));
+  TypeOn();
+  ASSERT_EQ(win.GetMode(), CMessageWindow::kClickWait);
+  for (int i = 0; i < 50; ++i) Tick(100);
+  EXPECT_EQ(win.GetMode(), CMessageWindow::kClickWait);
+  links.read_skip = true;
+  Tick();
+  EXPECT_NE(win.GetMode(), CMessageWindow::kClickWait);
+  TypeOn();
+  EXPECT_EQ(links.ended, 1);
+}
+
+TEST_F(Branch2MessageWindowTest, AClickDuringTypingShowsTheRestOfThePage) {
+  Show(TextRun(Sjis("あいうえおかき")));
+  Tick();
+  Tick(kDelay);
+  ASSERT_EQ(win.GetMode(), CMessageWindow::kTyping);
+  ASSERT_LT(win.GetColumnCount(), 14);
+  Click();
+  EXPECT_FALSE(links.captured);
+  Tick(kDelay);
+  EXPECT_EQ(win.GetMode(), CMessageWindow::kIdle);
+  EXPECT_EQ(win.GetColumnCount(), 14);
+}
+
+TEST_F(Branch2MessageWindowTest, AClickWhileTheVoicePlaysDisablesTheNextClickWait) {
+  Show(Cat({TextRun(Sjis("あいう")), {2}, TextRun(Sjis("え"))}));
+  Tick();
+  links.voice_playing = true;
+  Click();
+  TypeOn();
+  EXPECT_EQ(win.GetMode(), CMessageWindow::kIdle);
+  EXPECT_EQ(links.ended, 1);
+}
+
+TEST_F(Branch2MessageWindowTest, LanguageOneBreaksOnlyAtSpacesAndKeepsAWideWordWhole) {
+  world.ctx().language = 1;
+  world.ctx().app.m_fixedPitchMetrics = 1;  // each character half the font height: 8
+  win.SetTextArea(16, 16, 16 + 80, 16 + 3 * (kFont + 4) + 4);  // ten characters a line
+  auto escaped = [](const std::string& s) {
+    Bytes b{0xFF};
+    for (char c : s) b.insert(b.end(), {0x7F, static_cast<uint8_t>(c)});
+    b.push_back(0);
+    return b;
+  };
+  struct Case {
+    std::string text;
+    int32_t lines;  // lines the pen went down
+    int32_t pen_x;
+  } cases[] = {
+      {"ab cd", 0, 16 + 5 * 8},
+      {"abcd efghij", 1, 16 + 6 * 8},          // "efghij" goes down, its space dropped
+      {"abcdefghijklmn", 0, 16 + 14 * 8},      // one word wider than the area
+      {"ab cdefghijklmnop", 1, 16 + 14 * 8},  // down once, then whole
+  };
+  for (const Case& c : cases) {
+    win.SetTextArea(16, 16, 16 + 80, 16 + 3 * (kFont + 4) + 4);
+    Show(Cat({{3}, escaped(c.text)}));
+    TypeOn();
+    EXPECT_EQ(win.GetMode(), CMessageWindow::kIdle) << c.text;
+    EXPECT_EQ(win.Pen().y, 16 + c.lines * (kFont + 4)) << c.text;
+    EXPECT_EQ(win.Pen().x, c.pen_x) << c.text;
+  }
+}
+
+TEST_F(Branch2MessageWindowTest, VoiceNamesLoadsAndTheVoiceCheck) {
+  win.AddSpeakerWord(4, "AKI");
+  win.AddSpeakerWord(9, "B");
+  win.AddSpeakerWord(255, "AKI");  // no such list
+  links.voice_options[4] = 2;
+  struct Case {
+    const char* name;
+    Bytes operand;
+    std::string loaded;
+    std::string kept;
+    int played;
+  } cases[] = {
+      {"speaker with bit 1", {'A', 'K', 'I', '0', '1', 0}, "AKI01", "AKI01", 1},
+      {"speaker without bit 1", {'B', '0', '1', 0}, "B01", "B01", 0},
+      {"no speaker, default without it", {'C', '0', 0}, "C0", "C0", 0},
+      {"long operand", Cat({Bytes(20, 'A'), {0}}), std::string(20, 'A'), std::string(13, 'A'), 0},
+  };
+  for (const Case& c : cases) {
+    links.loaded.clear();
+    links.played = 0;
+    Show(Cat({{19}, c.operand, TextRun(Sjis("あ"))}));
+    TypeOn();
+    ASSERT_EQ(links.loaded.size(), 1u) << c.name;
+    EXPECT_EQ(links.loaded[0], c.loaded) << c.name;
+    EXPECT_EQ(std::string(win.VoiceName()), c.kept) << c.name;
+    EXPECT_EQ(links.played, c.played) << c.name;
+    EXPECT_EQ(win.GetColumnCount(), 2) << c.name << ": the stream goes on behind the operand";
+  }
+  // Without a NUL in 28 bytes the operand ends after them; the next byte is a code.
+  links.loaded.clear();
+  Show(Cat({{19}, Bytes(28, 'Z'), TextRun(Sjis("い"))}));
+  TypeOn();
+  ASSERT_EQ(links.loaded.size(), 1u);
+  EXPECT_EQ(links.loaded[0], std::string(28, 'Z'));
+  EXPECT_EQ(win.GetColumnCount(), 2);
+  // The default speaker decides when no word matches; skips and voices off never play.
+  win.SetDefaultSpeaker(4);
+  links.played = 0;
+  Show(Cat({{19, 'C', 0}, TextRun(Sjis("あ"))}));
+  TypeOn();
+  EXPECT_EQ(links.played, 1);
+  links.voices_off = true;
+  Show(Cat({{19, 'C', 0}, TextRun(Sjis("あ"))}));
+  TypeOn();
+  EXPECT_EQ(links.played, 1);
+}
+
+TEST_F(Branch2MessageWindowTest, TheLogGetsPiecesBreaksMessageEndsSpeakerAndVoice) {
+  win.AddSpeakerWord(6, "KO");
+  Show(Cat({{19, 'K', 'O', '1', 0}, TextRun(Sjis("あい")), {6}, TextRun(Sjis("う")), {3}}));
+  TypeOn();
+  const std::vector<CLogHandOff> log = Log();
+  ASSERT_GE(log.size(), 4u);
+  std::string text;
+  for (const CLogHandOff& h : log) {
+    if (h.kind == CLogHandOff::kPiece && h.text != "\n") {
+      EXPECT_EQ(h.speaker, 6);
+      EXPECT_EQ(h.voiceName, "KO1");
+      EXPECT_EQ(h.fontHeight, kFont);
+    }
+    text += h.kind == CLogHandOff::kPiece ? h.text : "|";
+  }
+  EXPECT_EQ(text, Sjis("あい\nう\n|"));
+}
+
+TEST_F(Branch2MessageWindowTest, TheReadStateFollowsTheReadSkipBits) {
+  struct Case {
+    bool read_before;
+    uint8_t bits_before;
+    uint8_t bits_after;
+  } cases[] = {{true, 0, 1}, {true, 2, 3}, {false, 0, 0}, {false, 3, 2}};
+  for (const Case& c : cases) {
+    links.read.clear();
+    if (c.read_before) links.read.insert(77);
+    links.read_bits = c.bits_before;
+    Show(Cat({{8}, U32(77), TextRun(Sjis("あ"))}));
+    TypeOn();
+    EXPECT_EQ(links.read_bits, c.bits_after) << c.read_before << " " << int(c.bits_before);
+    EXPECT_EQ(links.read.count(77), 1u);
+  }
+}
+
+TEST_F(Branch2MessageWindowTest, FacesOutsideTheRangeShowTheBlankFace) {
+  struct Case {
+    int32_t n;
+    const char* name;
+  } cases[] = {{7, "FW007"}, {4096, "FW000"}, {-1, "FW000"}, {INT_MIN, "FW000"}, {4095, "FW4095"}};
+  for (const Case& c : cases) {
+    surfaces.asked.clear();
+    Show(Cat({{17}, U32(static_cast<uint32_t>(c.n))}));
+    TypeOn();
+    ASSERT_FALSE(surfaces.asked.empty()) << c.n;
+    EXPECT_EQ(surfaces.asked[0], c.name) << c.n;
+  }
+  world.ctx().settings.m_frameImageVariant = 2;
+  surfaces.asked.clear();
+  Show(Cat({{17}, U32(7)}));
+  TypeOn();
+  EXPECT_EQ(surfaces.asked[0], "FW007B");
+}
+
+// Every bounded read: the stream ends where its bytes end.
+TEST_F(Branch2MessageWindowTest, MalformedStreamsEndWhereTheirBytesEnd) {
+  win.SetStringSlot(2, std::string(300, 'x').c_str());  // longer than the insert buffer
+  win.SetStringSlot(3, "\x82\xa0\x82");                   // odd length
+  const Bytes cases[] = {
+      {0xFF, 0x82, 0},         // a lead byte before the NUL
+      {0xFF, 0x82},            // a lead byte at the end
+      {0xFF, 'a', 'b'},        // a run without a NUL
+      {0xFF, 0x7F},            // an escape at the end
+      {0xFF, '\\'},            // a backslash at the end
+      {9, 2},                  // 300 bytes inserted: 256 kept
+      {9, 3},                  // an odd-length insert
+      {1, 0, 1},               // operands past the end
+      {4},
+      {7},
+      {8, 1, 2},
+      {9},
+      {10, 1, 0, 3},
+      {17, 1},
+      {19, 'A', 'B'},
+      {0xFF, 0x80, 0x81, 0},   // the table's extra code, then a cut lead byte
+  };
+  for (const Bytes& c : cases) {
+    links.ended = 0;
+    win.SetTextArea(16, 16, 16 + 10 * kFont, 16 + 3 * (kFont + 4) + 4);
+    Show(c);
+    for (int i = 0; i < 2000 && win.GetMode() != CMessageWindow::kIdle; ++i) {
+      Tick();
+      if (win.GetMode() == CMessageWindow::kClickWait) Click();
+    }
+    EXPECT_EQ(win.GetMode(), CMessageWindow::kIdle) << ::testing::PrintToString(c);
+    EXPECT_EQ(links.ended, 1) << ::testing::PrintToString(c);
+  }
+}
+
+TEST_F(Branch2MessageWindowTest, OpeningAndClosingSlidesMoveOnlyY) {
+  win.Close();
+  ASSERT_EQ(win.IsActive(), 0);
+  world.repaints.clear();
+  win.OpenWithSlide(100);
+  EXPECT_TRUE(win.IsSliding());
+  EXPECT_FALSE(links.slide_done);
+  EXPECT_EQ(win.Position().y, 480);
+  win.StartSlide(1);  // ignored while the opening slide runs
+  EXPECT_TRUE(win.IsSliding());
+  plat::Rect before = win.WindowRect();
+  int32_t last_y = 480;
+  for (int i = 0; i < 30 && win.IsSliding(); ++i) {
+    world.repaints.clear();
+    Tick(10);
+    EXPECT_EQ(win.Position().x, 20);
+    EXPECT_LE(win.Position().y, last_y);
+    last_y = win.Position().y;
+    ASSERT_EQ(world.repaints.size(), 1u);
+    EXPECT_TRUE(SameRect(world.repaints[0], before.Union(win.WindowRect()).Intersect(plat::kScreenRect)));
+    before = win.WindowRect();
+    if (win.IsSliding()) EXPECT_FALSE(links.slide_done);
+  }
+  EXPECT_FALSE(win.IsSliding());
+  EXPECT_TRUE(links.slide_done);
+  EXPECT_EQ(win.Position().y, 340);
+
+  win.CloseWithSlide(100);
+  EXPECT_FALSE(links.slide_done);
+  for (int i = 0; i < 30 && win.IsSliding(); ++i) Tick(10);
+  EXPECT_EQ(win.IsActive(), 0);
+  EXPECT_EQ(win.Position().y, 340) << "back at home once closed";
+  EXPECT_TRUE(links.slide_done);
+}
+
+TEST_F(Branch2MessageWindowTest, HideAndShowSlidesAndTheirSpeeds) {
+  struct Case {
+    int32_t speed;
+    int steps;  // updates of 10 ms until the slide ends
+  } cases[] = {{100, 1}, {150, 1}, {50, 10}, {-20, 20}};
+  for (const Case& c : cases) {
+    links.effect_speed = c.speed;
+    win.StartSlide(1);
+    ASSERT_TRUE(win.IsSliding()) << c.speed;
+    EXPECT_EQ(win.IsActive(), 2);
+    int n = 0;
+    while (win.IsSliding() && n < 100) {
+      Tick(10);
+      ++n;
+    }
+    EXPECT_EQ(n, c.steps) << c.speed;
+    EXPECT_EQ(win.Position().y, 480);
+    win.StartSlide(0);
+    while (win.IsSliding()) Tick(10);
+    EXPECT_EQ(win.Position().y, 340);
+    EXPECT_EQ(win.IsActive(), 1);
+  }
+}
+
+TEST_F(Branch2MessageWindowTest, DrawOntoPutsTheWindowOverAPictureWhileShown) {
+  CAlphaSurface target;
+  ASSERT_TRUE(target.Create(640, 480, 0));
+  win.DrawOnto(target, plat::Point{0, 0}, plat::kScreenRect);
+  const uint32_t* px = reinterpret_cast<const uint32_t*>(target.ColorPlane().bits);
+  EXPECT_NE(px[(340 + 60) * 640 + 300] & 0xFFFFFF, 0u);
+  EXPECT_EQ(px[100 * 640 + 300] & 0xFFFFFF, 0u);
+  win.Close();
+  CAlphaSurface second;
+  ASSERT_TRUE(second.Create(640, 480, 0));
+  win.DrawOnto(second, plat::Point{0, 0}, plat::kScreenRect);
+  const uint32_t* px2 = reinterpret_cast<const uint32_t*>(second.ColorPlane().bits);
+  EXPECT_EQ(px2[(340 + 60) * 640 + 300] & 0xFFFFFF, 0u);
+}
+
+TEST(SecondBranchOneByteTableTest, FirstBranchCodesThenTheNote) {
+  const engine::OneByteTable& t = engine::SecondBranchOneByteTable();
+  EXPECT_EQ(t.size(), 129);
+  for (int c = 0; c < 128; ++c) EXPECT_STREQ(t.Char(static_cast<uint8_t>(c)), engine::ExpandedChar(static_cast<uint8_t>(c)));
+  EXPECT_EQ(std::string(t.Char(0x80)), Sjis("♪"));
+  EXPECT_EQ(t.Char(0x81), nullptr);
+  EXPECT_EQ(engine::FirstBranchOneByteTable().Char(0x80), nullptr);
+}
+
+}  // namespace
+}  // namespace branch2
