@@ -12,6 +12,7 @@
 #include <set>
 
 #include "engine/text_helpers.h"
+#include "fixtures/mastov_game_writer.h"
 #include "windows/message_fakes.h"
 #include "windows/window_world.h"
 
@@ -53,7 +54,7 @@ class FakeLinks final : public IMessageWindowLinks {
   bool IsVoicePlaying() override { return voice_playing; }
   bool IsWaitSoundPlaying() override { return false; }
   void SetMouseCapture(bool capture) override { captured = capture; }
-  bool IsKeyClick() override { return false; }
+  bool IsKeyClick() override { return key_click; }
   void ClickEndedWait() override { ++click_ends; }
   void SetOverrideCursor(int32_t n) override { override_cursor = n; }
   void ClearOverrideCursor() override { override_cursor = -1; }
@@ -63,7 +64,7 @@ class FakeLinks final : public IMessageWindowLinks {
   plat::Point CursorPos() override { return plat::Point{0, 0}; }
 
   bool skipping = false, held_skip = false, read_skip = false, ctrl = false, voices_off = false;
-  bool voice_playing = false, captured = false, slide_done = true;
+  bool voice_playing = false, captured = false, slide_done = true, key_click = false;
   uint8_t read_bits = 0;
   std::set<int32_t> read;
   std::map<int32_t, int32_t> variables;
@@ -559,6 +560,147 @@ TEST_F(Branch2MessageWindowTest, DrawOntoPutsTheWindowOverAPictureWhileShown) {
   win.DrawOnto(second, plat::Point{0, 0}, plat::kScreenRect);
   const uint32_t* px2 = reinterpret_cast<const uint32_t*>(second.ColorPlane().bits);
   EXPECT_EQ(px2[(340 + 60) * 640 + 300] & 0xFFFFFF, 0u);
+}
+
+// The scenario writer's runs use the window's table: what it writes is
+// typed back as the text it was given.
+TEST_F(Branch2MessageWindowTest, TheWritersRunsTypeBackAsTheirText) {
+  struct Case {
+    std::string text;
+    size_t run_bytes;  // 0xFF and the NUL included
+  } cases[] = {
+      {Sjis("、。ＡＢｚ"), 2 + 5},                  // one byte each
+      {Sjis("♪￥"), 2 + 1 + 2},                    // the extra code; code 0x5C doubled
+      {Sjis("漢字かな"), 2 + 8},                    // as they are
+      {Sjis("ab ") + Sjis("ｱ"), 2 + 8},             // half-width bytes after the escape
+  };
+  for (const Case& c : cases) {
+    const Bytes run = fixtures::MastovTextRun(c.text);
+    EXPECT_EQ(run.size(), c.run_bytes) << c.text;
+    Show(Cat({{3}, run}));
+    TypeOn();
+    EXPECT_EQ(win.LineBuffer(), c.text);
+  }
+}
+
+TEST_F(Branch2MessageWindowTest, EnterClicksAndReleasesOutsideTheScreen) {
+  Show(Cat({TextRun(Sjis("あ")), {2}, TextRun(Sjis("い")), {2}, TextRun(Sjis("う"))}));
+  TypeOn();
+  ASSERT_EQ(win.GetMode(), CMessageWindow::kClickWait);
+  // A release outside the screen only lets the capture go.
+  win.OnLButtonDown(0, 100, 400);
+  EXPECT_TRUE(links.captured);
+  win.OnLButtonUp(0, 700, 400);
+  EXPECT_FALSE(links.captured);
+  EXPECT_EQ(win.GetMode(), CMessageWindow::kClickWait);
+  // Enter: down at the window's middle, up at (-1, -1) with the key flag.
+  links.key_click = true;
+  win.OnLButtonDown(0, 320, 240);
+  win.OnLButtonUp(0, -1, -1);
+  links.key_click = false;
+  EXPECT_EQ(win.GetMode(), CMessageWindow::kTyping);
+  EXPECT_EQ(links.click_ends, 1);
+  TypeOn();
+  EXPECT_EQ(win.GetMode(), CMessageWindow::kClickWait);
+}
+
+class HoverWindow : public CMessageWindow {
+ public:
+  using CMessageWindow::CMessageWindow;
+  void SetHoverCursor(bool on) { m_hoverCursor = on ? 1 : 0; }
+};
+
+TEST(Branch2MessageWindowHoverTest, TheHoverCursorOverTheWindow) {
+  engine::testing::WindowWorld world;
+  FakeLinks links;
+  FakeSurfaces surfaces;
+  HoverWindow win(&surfaces);
+  win.SetLinks(&links);
+  ASSERT_TRUE(win.LoadFrameImages("FRAME", nullptr, nullptr, nullptr, nullptr));
+  win.MoveWindow(20, 340);
+  win.OpenWindow();
+  struct Case {
+    bool hover;
+    plat::Point at;
+    int32_t cursor;
+  } cases[] = {{true, {100, 400}, 2}, {true, {100, 100}, -1}, {false, {100, 400}, -1}, {true, {619, 459}, 2}};
+  for (const Case& c : cases) {
+    win.SetHoverCursor(c.hover);
+    links.shown_cursor = 99;
+    win.OnMouseMove(0, c.at.x, c.at.y);
+    EXPECT_EQ(links.shown_cursor, c.cursor) << c.at.x << "," << c.at.y;
+  }
+}
+
+TEST_F(Branch2MessageWindowTest, AClosedWindowTypesItsTextUnseenAtOnce) {
+  win.Close();
+  ASSERT_EQ(win.IsActive(), 0);
+  Show(TextRun(Sjis("あいうえお")));
+  Tick();
+  EXPECT_EQ(win.GetMode(), CMessageWindow::kIdle);
+  EXPECT_EQ(win.GetColumnCount(), 10);
+  EXPECT_EQ(links.ended, 1);
+}
+
+TEST_F(Branch2MessageWindowTest, ANamePrintedIndentsTheLinesAndTheLog) {
+  win.SetStringSlot(8, Sjis("名").c_str());
+  links.skipping = true;
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += Sjis("あ");
+  Show(Cat({{3, 4, 8}, TextRun(text), {0}, {6}, TextRun(Sjis("い"))}));
+  TypeOn();
+  std::string logged;
+  for (const CLogHandOff& h : Log()) logged += h.kind == CLogHandOff::kPiece ? h.text : "|";
+  // The name's width (16) is one full-width space of indent on the wrapped line.
+  std::string want = Sjis("あああああああああ") + "\n" + Sjis("　あああ") + "\n" + Sjis("い");
+  EXPECT_NE(logged.find(want), std::string::npos) << logged;
+  EXPECT_EQ(win.Pen().x, 16 + kFont) << "code 0 brought the line start back to the area's left";
+}
+
+TEST_F(Branch2MessageWindowTest, LongRunsAreDrawnInPiecesOfAtMost128Bytes) {
+  links.skipping = true;
+  win.SetTextArea(16, 16, 600, 120);  // one line holds 36 characters
+  std::string text;
+  for (int i = 0; i < 70; ++i) text += Sjis("あ");
+  Show(Cat({{3}, TextRun(text)}));
+  TypeOn();
+  size_t total = 0;
+  for (const CLogHandOff& h : Log()) {
+    if (h.kind != CLogHandOff::kPiece || h.text == "\n") continue;
+    EXPECT_LE(h.text.size(), 128u);
+    total += h.text.size();
+  }
+  EXPECT_EQ(total, 140u);
+}
+
+TEST_F(Branch2MessageWindowTest, CodeFiveClosesAndTheSaveTitleFollowsItsSwitch) {
+  for (uint8_t title : {0, 1}) {
+    world.ctx().app.m_lineToSaveTitle = title;
+    links.save_title.clear();
+    links.ended = 0;
+    win.OpenWindow();
+    Show(Cat({TextRun(Sjis("題名")), {5}, TextRun(Sjis("後"))}));
+    TypeOn();
+    EXPECT_EQ(win.GetMode(), CMessageWindow::kIdle);
+    EXPECT_EQ(win.IsActive(), 0) << "code 5 closes the window";
+    EXPECT_EQ(links.ended, 1);
+    EXPECT_TRUE(links.save_title.empty()) << "code 5 stops before the text's finish";
+  }
+  world.ctx().app.m_lineToSaveTitle = 1;
+  win.OpenWindow();
+  Show(TextRun(Sjis("題名")));
+  TypeOn();
+  EXPECT_EQ(links.save_text, Sjis("題名"));
+  EXPECT_EQ(links.save_title, Sjis("題名"));
+}
+
+TEST_F(Branch2MessageWindowTest, CancelWaitEndsAWaitAndItsCursor) {
+  Show(Cat({TextRun(Sjis("あ")), {2}}));
+  TypeOn();
+  ASSERT_EQ(links.override_cursor, 0);
+  win.CancelWait();
+  EXPECT_EQ(win.GetMode(), CMessageWindow::kIdle);
+  EXPECT_EQ(links.override_cursor, -1);
 }
 
 TEST(SecondBranchOneByteTableTest, FirstBranchCodesThenTheNote) {
