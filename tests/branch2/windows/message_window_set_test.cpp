@@ -12,6 +12,7 @@
 
 #include "branch2/script/mastov_script_fixture.h"
 #include "engine/idle_services.h"
+#include "fixtures/mastov_game_writer.h"
 
 namespace branch2::testing {
 namespace {
@@ -305,6 +306,118 @@ TEST_F(HolderOnLayersTest, TheLayerManagerForwardsTheMainWindowsOperations) {
   layers.SetMessageWindows(nullptr);
   EXPECT_EQ(layers.MessageWindowCount(), 0);
   EXPECT_FALSE(layers.IsMessageWindowBusy());
+}
+
+// One text through the script, the holder and the window onto the screen:
+// op 33 with six names, the opening of op 41, a text with a colour, a
+// voice, kana and kanji, a click wait, a new line, a number and a string
+// inserted and a page, typed at the text speed. At the click wait the
+// captured screen is the frame with the same characters drawn one by one
+// at the pen positions; a click lets the text finish and the script go on;
+// the log was handed the pieces, the line breaks, the message's end, the
+// speaker found from the voice name and the voice name.
+TEST_F(HolderOnLayersTest, ATextTypedThroughTheScriptUpToItsClickWaitAndOn) {
+  using engine::Sjis;
+  ctx_->settings.m_messageSpeed = 20;  // 10 ms a character
+  ctx_->app.m_textLogEnabled = 1;
+  fixtures::Bytes text{1, 0, 255, 255, 0};  // colour slot 0: yellow
+  const fixtures::Bytes voice{19, 'V', '0', '1', '2', '3', 0};
+  text.insert(text.end(), voice.begin(), voice.end());
+  const fixtures::Bytes first = fixtures::MastovTextRun(Sjis("テキスト漢字"));
+  text.insert(text.end(), first.begin(), first.end());
+  text.insert(text.end(), {2, 6, 10, 7, 0, 6, 1, 9, 3});
+  const fixtures::Bytes last = fixtures::MastovTextRun(Sjis("です"));
+  text.insert(text.end(), last.begin(), last.end());
+  text.push_back(3);
+  ScenarioWriter w;
+  w.Op(65, Operands().U16(7).Val(1234))
+      .Op(33, Operands().U8(0).U8(0).Name("FRAME").Name("SECOND").Name("THIRD").Name("B1").Name("B2").Name("B3"))
+      .Op(32, Operands().U8(0).Val(20).Val(340).Val(0).Val(0).U8(0))
+      .Op(37, Operands().U8(0).U8(3).Text(Sjis("ＡＢ")))
+      .Op(215, Operands().Val(4).U16(1).Text("V01"))
+      .Op(38, Operands().U8(0).Val(1))
+      .Op(41, Operands().U8(0))
+      .Op(43, Operands().U8(0).Raw(text).U8(0))
+      .Op(65, Operands().U16(8).Val(1))
+      .Op(0);
+  auto s = StartOnSet(w);
+  int calls = 0;
+  uint32_t typing_started = 0;
+  while (!set.IsInClickWait() && calls++ < 400) {
+    IdleCall(*s);
+    set.Update();
+    if (!typing_started && Win().GetMode() == CMessageWindow::kTyping) typing_started = ctx_->app.m_idleClock;
+    platform_->vclock().Advance(5);
+    ctx_->app.m_idleClock += 5;
+  }
+  ASSERT_TRUE(set.IsInClickWait());
+  // Six characters at 10 ms each, one an update: not at once, not slower
+  // than the delay and a frame each.
+  const uint32_t took = ctx_->app.m_idleClock - typing_started;
+  EXPECT_GE(took, 50u);
+  EXPECT_LE(took, 6 * 15u + 10);
+  EXPECT_EQ(s->m_variables->Get(8), 0);
+
+  // The screen: layer 0's colour, the frame, the characters over it.
+  auto text_layer = std::make_unique<CAlphaSurface>();
+  ASSERT_TRUE(text_layer->Create(600, 120, 0));
+  ASSERT_TRUE(text_layer->AllocAlphaPlane(600, 120, true));
+  const std::string chars = Sjis("テキスト漢字");
+  for (size_t k = 0; k < chars.size() / 2; ++k) {
+    const std::string one = chars.substr(2 * k, 2);
+    text_layer->DrawStringAntialiased(16 + 16 * static_cast<int32_t>(k), 16 + 2, 0x00FFFF, 0, Win().TextFont(), 16,
+                                      one.c_str(), true);
+  }
+  CAlphaSurface want;
+  ASSERT_TRUE(want.Create(640, 480, 0));
+  want.Fill(0x10, 0x20, 0x30, 0);
+  want.FillRectRgb(plat::Rect{20, 340, 620, 460}, kFrameRed, kFrameGreen, kFrameBlue);
+  want.DrawTransparent(plat::Point{20, 340}, *text_layer, plat::Rect{0, 0, 600, 120});
+  std::unique_ptr<CAlphaSurface> shot = layers.CaptureScreen();
+  ASSERT_TRUE(shot);
+  int32_t differing = 0, inked = 0;
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      const uint8_t* a = shot->ColorPlane().Row(y) + x * 4;
+      const uint8_t* b = want.ColorPlane().Row(y) + x * 4;
+      differing += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+      // Text pixels: yellow over the frame's colour.
+      inked += b[2] > kFrameRed + 0x20 && b[1] > kFrameGreen + 0x40 && b[0] < kFrameBlue;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(inked, 50);  // the characters are there
+
+  set.OnLButtonDown(0, plat::Point{100, 400});
+  set.OnLButtonUp(0, plat::Point{100, 400});
+  EXPECT_GT(RunWithWindow(*s, 400), 0);
+  EXPECT_EQ(s->m_variables->Get(8), 1);
+
+  std::vector<std::string> pieces;
+  int32_t breaks = 0, ends = 0;
+  for (const CLogHandOff& h : Win().HandOffs()) {
+    if (h.kind == CLogHandOff::kMessageEnd) {
+      ++ends;
+      continue;
+    }
+    if (h.text == "\n") {
+      ++breaks;
+      continue;
+    }
+    EXPECT_EQ(h.fontHeight, 16);
+    EXPECT_EQ(h.speaker, 4) << ::testing::PrintToString(h.text);
+    EXPECT_EQ(h.voiceName, "V0123");
+    pieces.push_back(h.text);
+  }
+  std::string all;
+  for (const std::string& p : pieces) all += p;
+  EXPECT_NE(all.find(Sjis("テキスト漢字")), std::string::npos) << all;
+  EXPECT_NE(all.find(Sjis("０１２３４")), std::string::npos) << all;
+  EXPECT_NE(all.find(Sjis("ＡＢです")), std::string::npos) << all;
+  EXPECT_GE(pieces.size(), 6u);  // one a character at the delay
+  EXPECT_EQ(breaks, 2);          // the new line and the page
+  EXPECT_EQ(ends, 1);
+  ASSERT_FALSE(Win().HandOffs().empty());
+  EXPECT_EQ(Win().HandOffs().back().kind, CLogHandOff::kMessageEnd);
 }
 
 }  // namespace
