@@ -1,6 +1,7 @@
 // MASTOV's message-window holder: every window number reaching the one
 // window, nothing without a window, the busy answers, the script's commands
-// (33 with six names, 38, 43, 24 and 249 with window 9) through the
+// (33 with six names, 38, 43, 24, 214 and 249 with window 9, 26 and 27
+// once) through the
 // holder as the script's message-window service, a new scenario ending the
 // window's mode, and the layer manager's capture holding the window only
 // while it is shown.
@@ -47,7 +48,13 @@ class NotingSet final : public CMessageWindowSet {
     inputs.push_back(i);
     CMessageWindowSet::SetChoiceInput(i, variable, mode);
   }
-  std::vector<int32_t> inputs;
+  void StartMessageWindowItemText(int32_t i, const uint8_t* stream, int32_t length) override {
+    item_texts.push_back(i);
+    CMessageWindowSet::StartMessageWindowItemText(i, stream, length);
+  }
+  void ClearChoiceItems(int32_t i) override { clears.push_back(i); }
+  void ShuffleChoiceItems(int32_t i) override { shuffles.push_back(i); }
+  std::vector<int32_t> inputs, item_texts, clears, shuffles;
 };
 
 class MessageWindowSetTest : public MastovScriptFixture {
@@ -209,6 +216,9 @@ TEST_F(MessageWindowSetTest, TheScriptsCommandsReachTheWindowWhateverTheirNumber
       .Op(249, Operands().U8(9).U8(0).Val(0x1FF).Val(0x180).Val(0x17F))
       .Op(43, Operands().U8(9).Raw({0xFF, 'A', 'B', 'C', 0}).U8(0))
       .Op(24, Operands().U8(9).U16(3).U8(0))
+      .Op(214, Operands().U8(9).U8(0).Raw({18, 0}))
+      .Op(26)
+      .Op(27)
       .Op(0);
   auto s = StartOnSet(w);
   // The window shown for the text: the command's opening slide is not part
@@ -225,6 +235,10 @@ TEST_F(MessageWindowSetTest, TheScriptsCommandsReachTheWindowWhateverTheirNumber
   EXPECT_GT(RunWithWindow(*s), 0);
   EXPECT_EQ(Win().GetMode(), CMessageWindow::kIdle);  // the text ran to its end
   EXPECT_EQ(set.inputs, std::vector<int32_t>{9});     // and the choice input reached the holder
+  EXPECT_EQ(set.item_texts, std::vector<int32_t>{9});  // as did the line set's start
+  // Ops 26 and 27 reach the one window once each.
+  EXPECT_EQ(set.clears, std::vector<int32_t>{0});
+  EXPECT_EQ(set.shuffles, std::vector<int32_t>{0});
 }
 
 TEST_F(MessageWindowSetTest, ANewScenarioEndsTheWindowsMode) {
