@@ -1,10 +1,9 @@
 // MASTOV's message-window holder: every window number reaching the one
 // window, nothing without a window, the busy answers, the script's commands
 // (33 with six names, 38, 43, 24, 214 and 249 with window 9, 26 and 27
-// once) through the
-// holder as the script's message-window service, a new scenario ending the
-// window's mode, and the layer manager's capture holding the window only
-// while it is shown.
+// once) through the holder as the script's message-window service, a new
+// scenario ending the window's mode, the layer manager's capture holding the
+// window only while it is shown, and one text typed onto the screen.
 #include "branch2/windows/message_window_set.h"
 
 #include <gtest/gtest.h>
