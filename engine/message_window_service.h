@@ -15,8 +15,8 @@ struct LogPageRecord {
   int32_t face = 0;
 };
 
-// Window numbers are 0..7; any other number names no window and the
-// operation does nothing (0 or false). The operations beyond the first few
+// Window numbers are 0..7 (MessageWindowCount); any other number names no
+// window and the operation does nothing (0 or false). The operations beyond the first few
 // do nothing by default, so a stand-in needs only what its test looks at.
 // A new scenario cancels every window's wait.
 class IMessageWindowService : public IScenarioNotice {
@@ -37,6 +37,10 @@ class IMessageWindowService : public IScenarioNotice {
 
   void OnNewScenario() override { CancelAllMessageWindowWaits(); }
 
+  // How many windows the numbers name (0 to count - 1). A service of a
+  // single window answers 1: then every number names that window.
+  virtual int32_t MessageWindowCount() { return 8; }
+
   // ---- One window --------------------------------------------------------------
   // Slides window i out (1) or back (0).
   virtual void HideMessageWindow(int32_t i, bool hide) {}
@@ -47,6 +51,11 @@ class IMessageWindowService : public IScenarioNotice {
   virtual bool LoadMessageWindowImages(int32_t i, const char* frame, const char* buttons, const char* hit_mask,
                                        const char* indicator) {
     return false;
+  }
+  // All six names the command reads, in its order; a window that uses only
+  // the first four takes them through the form above.
+  virtual bool LoadMessageWindowImageSet(int32_t i, const char* const (&names)[6]) {
+    return LoadMessageWindowImages(i, names[0], names[1], names[2], names[3]);
   }
   // `length` bytes of `text` (at most 255 are kept) into string slot `slot`.
   virtual void SetMessageWindowString(int32_t i, int32_t slot, const char* text, int32_t length) {}
@@ -117,5 +126,11 @@ class IMessageWindowService : public IScenarioNotice {
   // The first line of page `page` (0 the oldest); false outside the pages.
   virtual bool GetLogRecord(int32_t page, LogPageRecord& out) { return false; }
 };
+
+// Window `i` is one the service has.
+inline bool NamesMessageWindow(IMessageWindowService& m, int32_t i) {
+  const int32_t count = m.MessageWindowCount();
+  return count == 1 || (i >= 0 && i < count);
+}
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 // The commands of the message windows' choices and item texts. They act
-// through the layer manager's forwarders; a window number of 8 or more names
-// no window, and a command that would wait on it completes at once instead.
+// through the layer manager's forwarders; a window number the service does
+// not have (8 or more for eight windows) names no window, and a command that
+// would wait on it completes at once instead.
 // A choice with input mode 0 and a started item text hand their wait to the
 // window, which ends it when the player picks a record or the text is done.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -14,8 +16,10 @@ namespace engine {
 
 namespace {
 
-constexpr int32_t kWindows = 8;
 constexpr int32_t kChoiceWindows = 5;  // ops 26 and 27 reach windows 0 to 4
+
+// How many windows ops 26 and 27 reach: 0 to 4, as far as the service has them.
+int32_t ChoiceWindows(IMessageWindowService& m) { return std::min(kChoiceWindows, m.MessageWindowCount()); }
 
 IMessageWindowService* Windows(ScriptCore& s) { return s.links().messages; }
 
@@ -85,7 +89,7 @@ uint32_t CmdSetChoiceInput(ScriptCore& s, int32_t) {
   const uint16_t variable = s.ReadWord();
   const uint8_t mode = s.ReadByte();
   IMessageWindowService* m = Windows(s);
-  if (!m || window >= kWindows) return Completed(s);
+  if (!m || !NamesMessageWindow(*m, window)) return Completed(s);
   m->SetChoiceInput(window, variable, mode);
   if ((mode & 3) == 0) return 1;
   return Completed(s);
@@ -94,7 +98,7 @@ uint32_t CmdSetChoiceInput(ScriptCore& s, int32_t) {
 // Op 26.
 uint32_t CmdClearChoiceItems(ScriptCore& s, int32_t) {
   if (IMessageWindowService* m = Windows(s)) {
-    for (int32_t i = 0; i < kChoiceWindows; ++i) m->ClearChoiceItems(i);
+    for (int32_t i = 0; i < ChoiceWindows(*m); ++i) m->ClearChoiceItems(i);
   }
   return Completed(s);
 }
@@ -102,7 +106,7 @@ uint32_t CmdClearChoiceItems(ScriptCore& s, int32_t) {
 // Op 27.
 uint32_t CmdShuffleChoiceItems(ScriptCore& s, int32_t) {
   if (IMessageWindowService* m = Windows(s)) {
-    for (int32_t i = 0; i < kChoiceWindows; ++i) m->ShuffleChoiceItems(i);
+    for (int32_t i = 0; i < ChoiceWindows(*m); ++i) m->ShuffleChoiceItems(i);
   }
   return Completed(s);
 }
@@ -128,7 +132,7 @@ uint32_t CmdSetWindowChoiceText(ScriptCore& s, int32_t) {
   const int32_t length = static_cast<int32_t>(s.InstructionBytesLeft());
   const uint8_t* stream = s.m_code.data() + s.m_pc;
   IMessageWindowService* m = Windows(s);
-  if (!m || window >= kWindows) return Completed(s);
+  if (!m || !NamesMessageWindow(*m, window)) return Completed(s);
   if (mode != 0) {
     m->SetMessageWindowItemText(window, stream, length, mode);
     return Completed(s);

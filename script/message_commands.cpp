@@ -20,7 +20,6 @@ namespace engine {
 
 namespace {
 
-constexpr int32_t kWindows = 8;
 constexpr int32_t kTextPopups = 5;
 
 IMessageWindowService* Windows(ScriptCore& s) { return s.links().messages; }
@@ -145,21 +144,24 @@ uint32_t CmdMoveWindow(ScriptCore& s, int32_t) {
 }
 
 // Op 33: u8 window, u8, long name frame, then in groups while bytes are left:
-// buttons and hit mask; indicator; two names that are not used.
+// buttons and hit mask; indicator; two more names (which KOLVEN's windows
+// do not use).
 uint32_t CmdLoadWindowImages(ScriptCore& s, int32_t) {
   const int32_t window = s.ReadByte();
   s.ReadByte();
-  char frame[29] = {}, buttons[29] = {}, mask[29] = {}, indicator[29] = {}, unused[29] = {};
-  s.ReadLongName(frame);
+  char names[6][29] = {};
+  s.ReadLongName(names[0]);
   if (s.InstructionBytesLeft()) {
-    s.ReadLongName(buttons);
-    s.ReadLongName(mask);
+    s.ReadLongName(names[1]);
+    s.ReadLongName(names[2]);
   }
-  if (s.InstructionBytesLeft()) s.ReadLongName(indicator);
-  if (s.InstructionBytesLeft()) s.ReadLongName(unused);
-  if (s.InstructionBytesLeft()) s.ReadLongName(unused);
-  if (IMessageWindowService* m = Windows(s))
-    m->LoadMessageWindowImages(window, Named(frame), Named(buttons), Named(mask), Named(indicator));
+  for (int32_t n = 3; n < 6; ++n)
+    if (s.InstructionBytesLeft()) s.ReadLongName(names[n]);
+  if (IMessageWindowService* m = Windows(s)) {
+    const char* const given[6] = {Named(names[0]), Named(names[1]), Named(names[2]),
+                                  Named(names[3]), Named(names[4]), Named(names[5])};
+    m->LoadMessageWindowImageSet(window, given);
+  }
   return Completed(s);
 }
 
@@ -235,7 +237,8 @@ uint32_t CmdShowText(ScriptCore& s, int32_t voice_aware) {
   EngineContext* ctx = EngineContext::Current();
   const bool voice_only = voice_aware && ctx && ctx->settings.m_voiceOn && !ctx->settings.m_textShown;
   // A window that does not exist would never end the wait.
-  if (!m || voice_only || window >= kWindows || length < 0 || s.m_pc + length > s.m_codeSize) return Completed(s);
+  if (!m || voice_only || !NamesMessageWindow(*m, window) || length < 0 || s.m_pc + length > s.m_codeSize)
+    return Completed(s);
   m->ShowMessageText(window, s.m_code.data() + s.m_pc, static_cast<int32_t>(length));
   return 1;
 }

@@ -46,6 +46,7 @@ CMainWnd::~CMainWnd() {
   if (ctx_.windows.host == m_windowHost.get()) ctx_.windows.host = nullptr;
   if (ctx_.windows.message_host == m_windowHost.get()) ctx_.windows.message_host = nullptr;
   drop(m_script, "script context");
+  DeleteMessageWindows();
   drop(m_layers, "layer manager");
   drop(m_imageArchive, "image set");
   drop(m_sound, "sound system");
@@ -96,6 +97,7 @@ bool CMainWnd::OnCreate() {
   m_images = std::make_unique<CImageArchive>();
   if (std::optional<std::filesystem::path> f = engine::ResolveDataFolder(1)) m_images->Build(*f, "GGD", 10, false);
   if (CLayerManager* lm = layerManager()) lm->SetImages(m_images.get());
+  if (!CreateMessageWindows()) return false;
   step("data sets");
   m_musicSet = MakeSet(2, "WMSC", 0, true);
   m_effectSet = MakeSet(1, "SE", 3, false);
@@ -115,6 +117,7 @@ bool CMainWnd::OnCreate() {
   if (!(m_script = factory_->CreateScriptContext()) || !m_script->HasCodeBlock()) return false;
   // A context without scenario sources has said so and stopped: the start ends.
   if (auto* s2 = dynamic_cast<CScriptContext*>(m_script.get()); s2 && s2->m_stopped) return false;
+  if (m_messageWindows) m_messageWindows->SetScript(dynamic_cast<CScriptContext*>(m_script.get()));
   m_layers->Connect(engine::LayerLinks{m_imageArchive.get(), m_dataSet.get(), m_saveFile.get(), m_script.get()});
   step("cursor set");
   if (!(m_cursorSet = factory_->CreateCursorSet(w, m_dataSet.get()))) return false;
@@ -164,6 +167,25 @@ bool CMainWnd::CreateMastovSoundSystem() {
 }
 
 void CMainWnd::CreateWindowObjects() { m_lifeLog.push_back("button window"); }
+
+bool CMainWnd::CreateMessageWindows() {
+  CLayerManager* lm = layerManager();
+  if (!lm) return true;
+  m_panelSurfaces = std::make_unique<CLayerPanelSurfaces>(*lm, m_images.get());
+  if (!(m_messageWindows = mastov_->CreateMessageWindowSet(m_panelSurfaces.get()))) return false;
+  lm->SetMessageWindows(m_messageWindows.get());
+  return true;
+}
+
+void CMainWnd::DeleteMessageWindows() {
+  if (CLayerManager* lm = layerManager()) lm->SetMessageWindows(nullptr);
+  m_messageWindows.reset();
+  m_panelSurfaces.reset();
+}
+
+void CMainWnd::LinkProgramObjects(engine::ScriptLinks& links) {
+  if (m_messageWindows) links.messages = m_messageWindows.get();
+}
 
 void CMainWnd::OnDestroy() {
   plat::Window& w = ctx_.platform->window();

@@ -15,6 +15,8 @@
 #include "branch2/media/image_archive.h"
 #include "branch2/media/layer_manager.h"
 #include "branch2/storage/archive_set.h"
+#include "branch2/windows/layer_panel_surfaces.h"
+#include "branch2/windows/message_window_set.h"
 
 namespace branch2 {
 
@@ -116,6 +118,8 @@ class CMainWnd : public engine::CMainWndBase {
   CLayerManager* layerManager() { return dynamic_cast<CLayerManager*>(m_layers.get()); }
   // The second branch's image loader over the image set "GGD".
   CImageArchive* images() { return m_images.get(); }
+  // The holder of the one message window (null before it is made).
+  CMessageWindowSet* messageWindows() { return m_messageWindows.get(); }
 
   // IScriptHost: the sets by kind, sounds from the second branch's sets.
   engine::IDataSet* ArchiveSetOf(engine::ArchiveKind kind) override;
@@ -134,6 +138,13 @@ class CMainWnd : public engine::CMainWndBase {
   // MASTOV's window has no popups; its button window is a stand-in until
   // its own item.
   void CreateWindowObjects() override;
+  // The script's message-window commands reach the holder itself.
+  void LinkProgramObjects(engine::ScriptLinks& links) override;
+  // The holder and the panels' surfaces over the layer manager, given to
+  // the layer manager (nothing without the second branch's layers).
+  bool CreateMessageWindows();
+  // The holder let go by the layer manager, then deleted.
+  void DeleteMessageWindows();
   // Step 4: the sound system and its two questions; false when the answer is No.
   bool CreateMastovSoundSystem();
   // The set `base` in data folder `folder` (0-2, 3 the voice folder).
@@ -147,6 +158,8 @@ class CMainWnd : public engine::CMainWndBase {
   std::unique_ptr<CPlainSet> m_voiceSet;
   std::unique_ptr<CPlainSet> m_dataSet;
   std::unique_ptr<CImageArchive> m_images;
+  std::unique_ptr<CLayerPanelSurfaces> m_panelSurfaces;
+  std::unique_ptr<CMessageWindowSet> m_messageWindows;
 };
 
 }  // namespace branch2

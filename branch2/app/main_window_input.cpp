@@ -111,9 +111,13 @@ void CMainWnd::OnKeyDown(uint32_t vk, uint32_t repeat) {
       m_enterHeld = 1;
       if (s != 2) {
         // A press at the middle of the window; without a held button the
-        // press handler takes none of it.
+        // press handler takes none of it, but the message windows still
+        // get it: Enter is a click on them, and their release (below)
+        // only counts after their press.
+        const plat::Point middle{plat::kScreenWidth / 2, plat::kScreenHeight / 2};
         m_keyClick = 1;
-        OnLButtonDown(0, plat::Point{plat::kScreenWidth / 2, plat::kScreenHeight / 2});
+        if (ctx_.platform->AsyncKeyHeld(plat::kVkLButton)) OnLButtonDown(0, middle);
+        else if (m_layers) m_layers->MessageWindowsLButtonDown(0, middle.x, middle.y);
         m_keyClick = 0;
         if (m_layers) m_layers->MessageWindowsKeyDown(vk);
       }

@@ -72,4 +72,9 @@ std::unique_ptr<CPlainSet> MastovFactory::CreateDataSet(const std::filesystem::p
   return set;
 }
 
+std::unique_ptr<CMessageWindowSet> MastovFactory::CreateMessageWindowSet(IPanelSurfaces* surfaces) {
+  auto set = std::make_unique<CMessageWindowSet>(surfaces);
+  return set->Create() ? std::move(set) : nullptr;
+}
+
 }  // namespace branch2

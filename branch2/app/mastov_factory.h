@@ -13,6 +13,7 @@
 #include "app/engine_factory.h"
 #include "branch2/app/cd_audio_service.h"
 #include "branch2/storage/archive_set.h"
+#include "branch2/windows/message_window_set.h"
 
 namespace branch2 {
 
@@ -49,6 +50,9 @@ class MastovFactory : public engine::EngineFactory {
   // be built (the caller decides whether that is reported).
   virtual std::unique_ptr<CPlainSet> CreateDataSet(const std::filesystem::path& folder, std::string_view base,
                                                    uint32_t cache, bool sequential);
+  // The message-window holder with its window made, over the panels'
+  // surfaces; null when the window cannot be made.
+  virtual std::unique_ptr<CMessageWindowSet> CreateMessageWindowSet(IPanelSurfaces* surfaces);
 
  protected:
   engine::EngineContext& ctx_;

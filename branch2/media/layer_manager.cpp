@@ -489,7 +489,8 @@ void CLayerManager::ResetMode(uint8_t what) {
 }
 
 uint32_t CLayerManager::IdleDue(uint32_t) {
-  return IsGsfPlaying() || m_motion.mode == 2 || m_motion.mode == 3 ? engine::kIdleEveryCall : engine::kIdleNothingDue;
+  if (IsGsfPlaying() || m_motion.mode == 2 || m_motion.mode == 3) return engine::kIdleEveryCall;
+  return holder_ ? holder_->IdleDue() : engine::kIdleNothingDue;
 }
 
 bool CLayerManager::MotionLayerSize(int32_t slot, plat::Point& size) const {
@@ -554,8 +555,10 @@ void CLayerManager::SlideMessageWindow(bool out) {
   if (holder_) holder_->SlideMessageWindow(out);
 }
 
-int32_t CLayerManager::GetMessageWindowState(int32_t i) {
-  return holder_ && i == 0 ? holder_->GetMessageWindowState() : 0;
+int32_t CLayerManager::GetMessageWindowState(int32_t) { return holder_ ? holder_->GetMessageWindowState() : 0; }
+
+void CLayerManager::OnLButtonDown(uint32_t flags, plat::Point point) {
+  if (holder_) holder_->OnLButtonDown(flags, point);
 }
 
 void CLayerManager::OnLButtonUp(uint32_t flags, plat::Point point) {
@@ -566,12 +569,74 @@ void CLayerManager::OnMouseMove(uint32_t flags, plat::Point point) {
   if (holder_) holder_->OnMouseMove(flags, point);
 }
 
-void CLayerManager::CloseMessageWindow(int32_t i) {
-  if (holder_ && i == 0) holder_->CloseMessageWindow();
+void CLayerManager::CloseMessageWindow(int32_t) {
+  if (holder_) holder_->CloseMessageWindow();
 }
 
-void CLayerManager::ShowMessageText(int32_t i, const uint8_t* stream, int32_t length) {
-  if (holder_ && i == 0) holder_->ShowMessageText(stream, length);
+void CLayerManager::ShowMessageText(int32_t, const uint8_t* stream, int32_t length) {
+  if (holder_) holder_->ShowMessageText(stream, length);
+}
+
+void CLayerManager::UpdateMessageWindows() {
+  if (holder_) holder_->Update();
+}
+
+bool CLayerManager::IsMessageWindowWaitingForClick() { return holder_ && holder_->IsInClickWait(); }
+
+bool CLayerManager::IsAnyMessageWindowSliding() { return holder_ && holder_->IsSliding(); }
+
+// The rest go to the holder's service as they are.
+uint32_t CLayerManager::GetMessageWindowStatus() {
+  engine::IMessageWindowService* m = Messages();
+  return m ? m->GetMessageWindowStatus() : 0;
+}
+
+void CLayerManager::SetMessageWindowStatus(uint32_t value) {
+  if (engine::IMessageWindowService* m = Messages()) m->SetMessageWindowStatus(value);
+}
+
+void CLayerManager::SetMessageWindowStyleFlag(int32_t window, int32_t which, bool value, bool recreate) {
+  if (engine::IMessageWindowService* m = Messages()) m->SetMessageWindowStyleFlag(window, which, value, recreate);
+}
+
+void CLayerManager::SetMessageWindowTextColor(int32_t window, int32_t slot, uint32_t colour) {
+  if (engine::IMessageWindowService* m = Messages()) m->SetMessageWindowTextColor(window, slot, colour);
+}
+
+int32_t CLayerManager::MessageWindowCount() {
+  engine::IMessageWindowService* m = Messages();
+  return m ? m->MessageWindowCount() : 0;
+}
+
+void CLayerManager::CancelAllMessageWindowWaits() {
+  if (engine::IMessageWindowService* m = Messages()) m->CancelAllMessageWindowWaits();
+}
+
+bool CLayerManager::IsAnyMessageWindowBusy() {
+  engine::IMessageWindowService* m = Messages();
+  return m && m->IsAnyMessageWindowBusy();
+}
+
+bool CLayerManager::IsMessageWindowBusy() {
+  engine::IMessageWindowService* m = Messages();
+  return m && m->IsMessageWindowBusy();
+}
+
+void CLayerManager::MessageWindowsKeyDown(uint32_t key) {
+  if (engine::IMessageWindowService* m = Messages()) m->MessageWindowsKeyDown(key);
+}
+
+void CLayerManager::MessageWindowsKeyUp(uint32_t key) {
+  if (engine::IMessageWindowService* m = Messages()) m->MessageWindowsKeyUp(key);
+}
+
+void CLayerManager::SetMessageWindowsPointer(const plat::Point* point) {
+  if (engine::IMessageWindowService* m = Messages()) m->SetMessageWindowsPointer(point);
+}
+
+bool CLayerManager::HasLogHistory() {
+  engine::IMessageWindowService* m = Messages();
+  return m && m->HasLogHistory();
 }
 
 }  // namespace branch2

@@ -42,9 +42,9 @@ namespace branch2 {
 
 class CImageArchive;
 
-// The message-window holder as the layer manager draws and forwards to it
-// (window 0); its own item gives the real one. Everything may be left as
-// the defaults, which draw and answer nothing.
+// The message-window holder as the layer manager draws, updates and
+// forwards to it (every window number names its one window). Everything
+// may be left as the defaults, which draw and answer nothing.
 class IMessageWindowHolder {
  public:
   virtual ~IMessageWindowHolder() = default;
@@ -54,10 +54,20 @@ class IMessageWindowHolder {
   virtual void SlideMessageWindow(bool out) {}
   // 0 hidden, 1 shown and active, 2 shown and inactive.
   virtual int32_t GetMessageWindowState() { return 0; }
+  // Main-window client coordinates.
+  virtual void OnLButtonDown(uint32_t flags, plat::Point point) {}
   virtual void OnLButtonUp(uint32_t flags, plat::Point point) {}
   virtual void OnMouseMove(uint32_t flags, plat::Point point) {}
   virtual void CloseMessageWindow() {}
   virtual void ShowMessageText(const uint8_t* stream, int32_t length) {}
+  // The per-frame step; a click wait; a slide.
+  virtual void Update() {}
+  virtual bool IsInClickWait() { return false; }
+  virtual bool IsSliding() { return false; }
+  // When Update next has something to do without input.
+  virtual uint32_t IdleDue() { return engine::kIdleNothingDue; }
+  // The rest of the window's operations, as the script reaches them (null: none).
+  virtual engine::IMessageWindowService* Service() { return nullptr; }
 };
 
 class CLayerManager : public engine::ILayerManager,
@@ -228,28 +238,40 @@ class CLayerManager : public engine::ILayerManager,
   void ShowFrameOnLayer(const engine::CSurface& frame) override;
   void RepaintFrame(const plat::Rect& screen_rect) override { Repaint(screen_rect); }
 
-  // ---- The message window (forwarders to the holder, window 0) -------------------
+  // ---- The message window (forwarders to the holder; every number names
+  // its one window). The script reaches the holder's service directly.
   void SlideMessageWindow(bool out);
   // 0 hidden (or no holder), 1 shown and active, 2 shown and inactive.
   int32_t GetMessageWindowState(int32_t i) override;
+  void OnLButtonDown(uint32_t flags, plat::Point point);
   void OnLButtonUp(uint32_t flags, plat::Point point);
   void OnMouseMove(uint32_t flags, plat::Point point);
   void CloseMessageWindow(int32_t i) override;
   void ShowMessageText(int32_t i, const uint8_t* stream, int32_t length) override;
-  void HideMessageWindow(int32_t i, bool hide) override {
-    if (i == 0) SlideMessageWindow(hide);
+  void HideMessageWindow(int32_t i, bool hide) override { SlideMessageWindow(hide); }
+  void MessageWindowsLButtonDown(uint32_t flags, int32_t x, int32_t y) override {
+    OnLButtonDown(flags, plat::Point{x, y});
   }
   void MessageWindowsLButtonUp(uint32_t flags, int32_t x, int32_t y) override { OnLButtonUp(flags, plat::Point{x, y}); }
   void MessageWindowsMouseMove(uint32_t flags, int32_t x, int32_t y) override { OnMouseMove(flags, plat::Point{x, y}); }
   // The shared main window's view of the windows.
   void HideAllMessageWindows(bool hide) override { SlideMessageWindow(hide); }
   int32_t GetMessageWindowsState() override { return GetMessageWindowState(0); }
-  uint32_t GetMessageWindowStatus() override { return 0; }
-  void SetMessageWindowStatus(uint32_t) override {}
-  void SetMessageWindowStyleFlag(int32_t, int32_t, bool, bool) override {}
-  void SetMessageWindowTextColor(int32_t, int32_t, uint32_t) override {}
-  void UpdateMessageWindows() override {}
-  bool IsMessageWindowWaitingForClick() override { return false; }
+  uint32_t GetMessageWindowStatus() override;
+  void SetMessageWindowStatus(uint32_t value) override;
+  void SetMessageWindowStyleFlag(int32_t window, int32_t which, bool value, bool recreate) override;
+  void SetMessageWindowTextColor(int32_t window, int32_t slot, uint32_t colour) override;
+  void UpdateMessageWindows() override;
+  bool IsMessageWindowWaitingForClick() override;
+  int32_t MessageWindowCount() override;
+  void CancelAllMessageWindowWaits() override;
+  bool IsAnyMessageWindowSliding() override;
+  bool IsAnyMessageWindowBusy() override;
+  bool IsMessageWindowBusy() override;
+  void MessageWindowsKeyDown(uint32_t key) override;
+  void MessageWindowsKeyUp(uint32_t key) override;
+  void SetMessageWindowsPointer(const plat::Point* point) override;
+  bool HasLogHistory() override;
 
   // Repaints a screen rectangle through the main window.
   void Repaint(const plat::Rect& screen_rect);
@@ -296,6 +318,9 @@ class CLayerManager : public engine::ILayerManager,
   engine::EngineContext& ctx_;
   engine::LayerLinks links_;
   CImageArchive* images_ = nullptr;
+  // The holder's service (null: none).
+  engine::IMessageWindowService* Messages() const { return holder_ ? holder_->Service() : nullptr; }
+
   IMessageWindowHolder* holder_ = nullptr;
   std::string thumbnail_name_;
   PollTick poll_tick_;

@@ -235,6 +235,8 @@ class FakeLayers : public ILayerManager, public Logged {
   bool IsMessageWindowWaitingForClick() override { return false; }
   bool IsAnyMessageWindowBusy() override { return busy_any; }
   bool IsMessageWindowBusy() override { return busy_window0; }
+  // The presses the message windows were given (not logged).
+  void MessageWindowsLButtonDown(uint32_t, int32_t x, int32_t y) override { presses.push_back(plat::Point{x, y}); }
   uint32_t IdleDue(uint32_t game_clock) override {
     due_asked_at = game_clock;
     return due;
@@ -250,6 +252,7 @@ class FakeLayers : public ILayerManager, public Logged {
   uint32_t visible_count = 0;
   bool busy_any = false;
   bool busy_window0 = false;
+  std::vector<plat::Point> presses;
 
  private:
   bool init_;

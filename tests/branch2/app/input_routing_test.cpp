@@ -199,6 +199,32 @@ TEST_F(MastovInputTest, EnterIsRecordedAndItsPressEndsAClickAreaWait) {
   app_->ExitInstance();
 }
 
+TEST_F(MastovInputTest, EnterPressesTheMessageWindowsAtTheMiddleWithoutAHeldButton) {
+  struct Row {
+    bool button_held;
+    int32_t windows_state;
+    size_t presses;
+  } rows[] = {{false, 1, 1}, {true, 1, 1}, {false, 2, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.button_held) + " " + std::to_string(r.windows_state));
+    RecordingWindow& w = Window();
+    Pump();
+    Layers().windows_state = r.windows_state;
+    platform_->input().SetLive(plat::kVkLButton, r.button_held);
+    platform_->input().SetLive(plat::kVkReturn, true);
+    Send(w, {Key(K::kKeyDown, plat::kVkReturn)});
+    ASSERT_EQ(Layers().presses.size(), r.presses);  // once, held button or not
+    if (r.presses) {
+      EXPECT_EQ(Layers().presses[0].x, 320);
+      EXPECT_EQ(Layers().presses[0].y, 240);
+    }
+    platform_->input().SetLive(plat::kVkReturn, false);
+    platform_->input().SetLive(plat::kVkLButton, false);
+    Send(w, {Key(K::kKeyUp, plat::kVkReturn)});
+    app_->ExitInstance();
+  }
+}
+
 TEST_F(MastovInputTest, TheCloseRequestWhileAMoviePlaysClosesWithoutTheQuestion) {
   RecordingWindow& w = Window();
   app_->fakes->fakes_.movie->state = 1;
