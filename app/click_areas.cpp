@@ -185,7 +185,8 @@ void CClickAreas::PollClickAreas(uint32_t area_var, uint32_t button_var, uint8_t
                                  bool click_mode) {
   if (input_.IsSystemScreenOpen()) return;
   const plat::Point p = input_.PointerClient();
-  const bool inside = InClient(p.x, p.y);
+  // Over a visible child window the pointer is over no area.
+  const bool inside = InClient(p.x, p.y) && !input_.OverChildWindow(p);
   const CKeyboardState* kb = keyboard_;
   auto down = [kb](uint32_t vk) { return kb && kb->IsDown(vk); };
   int32_t area;
