@@ -36,6 +36,7 @@ int32_t CEngineApp::OnIdle(int32_t) {
     return 1;
   }
   if (w->IsChildWindowBusy()) return 1;
+  ctx_.app.m_idleClock = now;
   // Wrap-safe: the time since the base, not the two clock values, is compared.
   if (now - m_frameBase > 17) {
     w->FrameTick((now - m_frameBase) / 17, now);

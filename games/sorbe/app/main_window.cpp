@@ -50,6 +50,8 @@ bool CMainWnd::OnCreate() {
   // 2. The sound system and its questions (No refuses the window).
   step("sound system");
   if (!CreateSoundSystem(kNoAdpcm, kNoSoundDevice)) return false;
+  // The effects follow their switch, as the shared sound commands expect.
+  if (engine::ISoundManager* sm = sound()) sm->SetEffectMute(ctx_.settings.m_effectsOn == 0);
   // 3. The wave line at full level.
   step("mixer");
   m_mixer->SetVolume(0, 255);
