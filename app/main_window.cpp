@@ -202,16 +202,17 @@ void CMainWnd::StopForDestroy() {
     m_midi->ClearCurrentSong();
   }
   if (ISoundManager* sm = sound()) sm->StopChannel(33, false);
+  // A movie playing or paused stops, the window made inactive first.
+  if (m_movie && (m_movie->State() == 1 || m_movie->State() == 2)) {
+    m_deactivationMinimizes = 0;
+    m_movie->Stop();
+  }
 }
 
 void CMainWnd::OnDestroy() {
   ChangeDisplayMode(0, 0);
   if (m_script) m_script->WritePersistentData();
   StopForDestroy();
-  if (m_movie && (m_movie->State() == 1 || m_movie->State() == 2)) {
-    m_deactivationMinimizes = 0;
-    m_movie->Stop();
-  }
   if (m_mixer) {
     m_mixer->RestoreLine(0, 0);
     if (m_mixer->HasLine(1)) m_mixer->RestoreLine(1, 0);

@@ -109,7 +109,8 @@ class CMainWnd : public CMainWndBase {
   // The windows' side of this window made and put in the engine context.
   void InstallWindowHost();
   // The destruction's first steps: the destroying byte, the cursor
-  // confinement freed, the MIDI song stopped and closed, the music channel stopped.
+  // confinement freed, the MIDI song stopped and closed, the music channel
+  // and a movie stopped.
   void StopForDestroy();
   void OpenArchiveSet(std::unique_ptr<IArchiveSet>& slot, ArchiveKind kind);
   // Hands an input message to its handler; true when it was one.

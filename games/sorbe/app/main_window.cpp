@@ -102,10 +102,6 @@ void CMainWnd::CreateWindowObjects() {
 void CMainWnd::OnDestroy() {
   ChangeDisplayMode(0, 0);
   StopForDestroy();
-  if (m_movie && m_movie->State() != 0 && m_movie->State() != 255) {
-    m_deactivationMinimizes = 0;
-    m_movie->Stop();
-  }
   if (m_mixer)
     for (int32_t line = 0; line < 3; ++line)
       if (line == 0 || m_mixer->HasLine(line)) m_mixer->RestoreLine(line, 0);
