@@ -189,7 +189,10 @@ void CClickAreas::PollClickAreas(uint32_t area_var, uint32_t button_var, uint8_t
   const CKeyboardState* kb = keyboard_;
   auto down = [kb](uint32_t vk) { return kb && kb->IsDown(vk); };
   int32_t area;
-  if (!inside && m_selectedArea < 0) {
+  // Over a visible child window of the program the pointer is over no area.
+  if (input_.OverChildWindow(p)) {
+    area = -2;
+  } else if (!inside && m_selectedArea < 0) {
     area = -2;
   } else if (down(plat::kVkLButton) && !inside) {
     area = -2;

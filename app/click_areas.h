@@ -49,6 +49,9 @@ class IClickAreaInput {
   virtual void ClearCancelKey() = 0;
   virtual void ClipCursor(const std::optional<plat::Rect>& client) = 0;
   virtual void MoveCursor(int32_t x, int32_t y) = 0;
+  // The client point lies over one of the program's visible child windows,
+  // where no area counts (KOLVEN has none).
+  virtual bool OverChildWindow(plat::Point client) { return false; }
 };
 
 // The input over the platform: the pointer, the live right button, the
@@ -68,12 +71,16 @@ class PlatformClickAreaInput final : public IClickAreaInput {
   void ClearCancelKey() override { cancel_key_ = 0; }
   void ClipCursor(const std::optional<plat::Rect>& client) override;
   void MoveCursor(int32_t x, int32_t y) override;
+  bool OverChildWindow(plat::Point client) override { return over_child_ && over_child_(client); }
+  // The program's test for OverChildWindow (none: never).
+  void SetChildWindowTest(std::function<bool(plat::Point)> test) { over_child_ = std::move(test); }
 
  private:
   plat::Platform& platform_;
   IScriptHost* host_;
   uint8_t& cancel_key_;
   ClipSink clip_;
+  std::function<bool(plat::Point)> over_child_;
 };
 
 struct ClickArea {

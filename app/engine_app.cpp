@@ -163,16 +163,16 @@ int32_t CEngineApp::ReadConfig() {
 
   a.m_startScenarioName = ctx_.profile.start_scenario;
   for (std::string& f : a.m_dataFolders) f = ".\\";
-  a.m_archiveNames = {"ISF", "GGD", "MIDI", "WMSC", "SE", "VOICE", "DATA"};
+  for (size_t k = 0; k < a.m_archiveNames.size(); ++k) a.m_archiveNames[k] = ctx_.profile.archive_names[k];
 
-  // The temporary sequencer and mixer tell whether MIDI works and what the
-  // wave line's volume was.
-  auto midi = std::make_unique<CMidiPlayer>(platform_);
+  // The temporary sequencer (the program's) and mixer tell whether MIDI
+  // works and what the wave line's volume was.
+  const bool midi_usable = MidiUsable();
   auto mixer = std::make_unique<CMixerVolume>(platform_.mixer());
 
   PlaceWindowCentred();
   SetDefaultSettings();
-  if (!midi->m_deviceAvailable && s.m_bgmType == 1) s.m_musicVolume = mixer->GetSavedVolume(0);
+  if (!midi_usable && s.m_bgmType == 1) s.m_musicVolume = mixer->GetSavedVolume(0);
   ReadUserSetup();
   mixer->Close();
   return 1;
@@ -206,9 +206,9 @@ bool CEngineApp::RegisterWindowClass() {
   return true;
 }
 
-bool CEngineApp::FindFullScreenMode(int32_t depth) {
+bool CEngineApp::FindFullScreenMode(int32_t depth, bool match_refresh) {
   plat::DisplayInfo d = platform_.Display();
-  bool keep_rate = d.desktop.width >= 640 && d.desktop.height >= 480;
+  bool keep_rate = match_refresh && d.desktop.width >= 640 && d.desktop.height >= 480;
   int32_t rate = keep_rate ? d.desktop.refresh : 0;
   for (const plat::DisplayMode& m : d.modes) {
     if (m.width == 640 && m.height == 480 && m.depth == depth && (!keep_rate || m.refresh == rate)) {
@@ -237,16 +237,23 @@ int32_t CEngineApp::CheckDisplayModes() {
                              Sjis(kWarning), plat::kBoxOk | plat::kBoxIconExclamation);
     return 0;
   }
-  a.m_displayCaps = FindFullScreenMode(depth) ? 1 : 0;
+  a.m_displayCaps = FindDisplayMode(depth) ? 1 : 0;
   if (d.desktop.width > 640 && d.desktop.height > 480) a.m_displayCaps |= 2;
   if (a.m_displayCaps == 0 || a.m_displayCaps == 1) s.m_fullScreen = 1;
   else if (a.m_displayCaps == 2) s.m_fullScreen = 0;
   return 1;
 }
 
+std::unique_ptr<EngineFactory> CEngineApp::MakeProgramFactory() { return std::make_unique<KolvenFactory>(ctx_); }
+
+bool CEngineApp::MidiUsable() {
+  std::unique_ptr<EngineFactory> factory = MakeProgramFactory();
+  std::unique_ptr<IMidiPlayer> probe = factory ? factory->CreateMidiProbe() : nullptr;
+  return probe && probe->IsDeviceAvailable();
+}
+
 int32_t CEngineApp::CheckDevices() {
-  auto probe = std::make_unique<CMidiPlayer>(platform_);
-  if (!probe->m_deviceAvailable) {
+  if (!MidiUsable()) {
     int32_t answer = platform_.ShowMessageBox(Sjis("この環境ではＭＩＤＩの再生が出来ません。続行しますか？"),
                                               Sjis(kWarning), plat::kBoxYesNo);
     if (answer != plat::kAnswerYes) return 0;

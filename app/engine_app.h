@@ -21,6 +21,7 @@ namespace engine {
 
 class CMainWnd;
 class CMainWndBase;
+class EngineFactory;
 
 // What the command line adds to a start.
 struct StartOptions {
@@ -92,7 +93,15 @@ class CEngineApp {
   // What the program asks about its devices before the window (KOLVEN: the
   // MIDI question); 0 ends the start.
   virtual int32_t CheckDevices();
-  bool FindFullScreenMode(int32_t depth);
+  // The 640 x 480 mode of the depth, kept as the full-screen mode; with
+  // `match_refresh` only one at the desktop's refresh rate.
+  bool FindFullScreenMode(int32_t depth, bool match_refresh = true);
+  // The display check's finder (KOLVEN: the refresh rate must match).
+  virtual bool FindDisplayMode(int32_t depth) { return FindFullScreenMode(depth); }
+  // The program's objects (KOLVEN's factory); the start's probes come from it.
+  virtual std::unique_ptr<EngineFactory> MakeProgramFactory();
+  // The program's MIDI player, made for the question, can play.
+  bool MidiUsable();
   bool CheckSingleInstance(const std::string& name, bool bring_to_top);
   bool RegisterWindowClass();
 

@@ -15,6 +15,7 @@ class Window;
 
 namespace engine {
 
+class CCdAudioPlayer;
 class CCursorSet;
 class CPopupSet;
 class IPopupService;
@@ -28,6 +29,14 @@ class EngineFactory {
 
   virtual std::unique_ptr<IMoviePlayer> CreateMoviePlayer(plat::Window& window) = 0;
   virtual std::unique_ptr<IMidiPlayer> CreateMidiPlayer() = 0;
+  // The MIDI player the start-up makes to learn whether MIDI can play (the
+  // program's own player by default).
+  virtual std::unique_ptr<IMidiPlayer> CreateMidiProbe() { return CreateMidiPlayer(); }
+  // The CD-audio player on drive `drive` (-1 the default device) for tracks
+  // first..last, over the game folder's track folder; none by default.
+  virtual std::unique_ptr<CCdAudioPlayer> MakeCdAudioPlayer(int32_t drive, int32_t first, int32_t last) {
+    return nullptr;
+  }
   virtual std::unique_ptr<IMixerVolume> CreateMixer() = 0;
   // `host` is what the sound manager asks of the main window.
   virtual std::unique_ptr<ISoundSystem> CreateSoundSystem(ISoundHost* host) = 0;

@@ -123,9 +123,7 @@ bool CMainWnd::OnCreate() {
   if (!CreateSoundSystem()) return false;
   if (ISoundManager* sm = sound()) sm->SetEffectMute(s.m_effectsOn == 0);
   m_mixer->SetVolume(0, 255);
-  m_windowHost = std::make_unique<MainWindowHost>(*this);
-  ctx_.windows.host = m_windowHost.get();
-  ctx_.windows.message_host = m_windowHost.get();
+  InstallWindowHost();
   if (!(m_layers = factory_->CreateLayerManager()) || !m_layers->Init()) return false;
   if (!OpenImageArchive()) return false;
   OpenArchiveSet(m_midiArchives, kArchiveMidi);
@@ -159,7 +157,7 @@ bool CMainWnd::OnCreate() {
   return true;
 }
 
-bool CMainWnd::CreateSoundSystem() {
+bool CMainWnd::CreateSoundSystem(const char* no_adpcm, const char* no_device) {
   EngineSettings& s = ctx_.settings;
   if (!(m_sound = factory_->CreateSoundSystem(this))) return false;
   uint32_t result = 0;
@@ -168,12 +166,12 @@ bool CMainWnd::CreateSoundSystem() {
   uint32_t step = status >> 4;
   const char* text = nullptr;
   if (kind == 1) {
-    text = kNoAdpcm;
+    text = no_adpcm ? no_adpcm : kNoAdpcm;
   } else if (kind == 2) {
     s.m_voiceOn = 0;
     s.m_effectsOn = 0;
     if (!m_midi->IsDeviceAvailable()) s.m_musicOn = 0;
-    text = kNoSoundDevice;
+    text = no_device ? no_device : kNoSoundDevice;
   }
   if (!text) return true;
   char code[48];
@@ -187,24 +185,34 @@ void CMainWnd::OpenArchiveSet(std::unique_ptr<IArchiveSet>& slot, ArchiveKind ki
   if (slot) OpenSetOf(*slot, kind, ctx_.app.m_archiveNames[static_cast<size_t>(kind)]);
 }
 
-void CMainWnd::OnDestroy() {
-  plat::Window& w = ctx_.platform->window();
-  ChangeDisplayMode(0, 0);
-  if (m_script) m_script->WritePersistentData();
+void CMainWnd::InstallWindowHost() {
+  m_windowHost = std::make_unique<MainWindowHost>(*this);
+  ctx_.windows.host = m_windowHost.get();
+  ctx_.windows.message_host = m_windowHost.get();
+}
+
+void CMainWnd::StopForDestroy() {
   m_destroying = 1;
   if (m_cursorClip) {
     m_cursorClip.reset();
-    w.ClipCursor(plat::Rect{});
+    ctx_.platform->window().ClipCursor(plat::Rect{});
   }
   if (m_midi) {
     m_midi->Stop();
     m_midi->ClearCurrentSong();
   }
   if (ISoundManager* sm = sound()) sm->StopChannel(33, false);
+  // A movie playing or paused stops, the window made inactive first.
   if (m_movie && (m_movie->State() == 1 || m_movie->State() == 2)) {
     m_deactivationMinimizes = 0;
     m_movie->Stop();
   }
+}
+
+void CMainWnd::OnDestroy() {
+  ChangeDisplayMode(0, 0);
+  if (m_script) m_script->WritePersistentData();
+  StopForDestroy();
   if (m_mixer) {
     m_mixer->RestoreLine(0, 0);
     if (m_mixer->HasLine(1)) m_mixer->RestoreLine(1, 0);
@@ -291,6 +299,30 @@ std::unique_ptr<IEntryStream> CMainWnd::OpenBgmStreamFile(std::string_view name)
   return m_musicArchives->Locate(file);
 }
 
+bool CMainWnd::CheckChannelEnds() {
+  ISoundManager* sound_ = sound();
+  IScriptContext* script_ = m_script.get();
+  if (!sound_ || !script_) return false;
+  if (!sound_->IsChannelPlaying(33)) script_->SetChannelState(33, 0);
+  int32_t waited = script_->GetWaitedSeChannel();
+  bool ended = false;
+  for (int32_t c = 0; c < 32; ++c) {
+    if (sound_->IsChannelPlaying(c)) continue;
+    if (script_->GetChannelState(c) == 4) {
+      script_->SetChannelState(c, 0);
+      ended = true;
+      sound_->StopChannel(c, true);
+    }
+    if (c == waited) {
+      script_->ClearWaitedSeChannel();
+      waited = -1;
+      FinishScriptInstruction();
+    }
+  }
+  if (script_->GetVoiceState()) ended = CheckVoiceEnd();
+  return ended;
+}
+
 void CMainWnd::SlowTick(uint32_t now) {
   if (!IsShownNotMinimized()) return;
   ISoundManager* sound_ = sound();
@@ -298,24 +330,7 @@ void CMainWnd::SlowTick(uint32_t now) {
   if (m_layers) m_layers->UpdateScrollAndShake(now);
   if (sound_ && script_) {
     sound_->UpdateFades(now);
-    if (!sound_->IsChannelPlaying(33)) script_->SetChannelState(33, 0);
-    int32_t waited = script_->GetWaitedSeChannel();
-    bool ended = false;
-    for (int32_t c = 0; c < 32; ++c) {
-      if (sound_->IsChannelPlaying(c)) continue;
-      if (script_->GetChannelState(c) == 4) {
-        script_->SetChannelState(c, 0);
-        ended = true;
-        sound_->StopChannel(c, true);
-      }
-      if (c == waited) {
-        script_->ClearWaitedSeChannel();
-        waited = -1;
-        FinishScriptInstruction();
-      }
-    }
-    if (script_->GetVoiceState()) ended = CheckVoiceEnd();
-    if (ended) UpdateWaitCursor();
+    if (CheckChannelEnds()) UpdateWaitCursor();
   }
   if (m_musicStopPending == 1 && !m_fadeThreadRunning.load() && script_) {
     uint8_t kind = script_->GetMusicKind();

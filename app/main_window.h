@@ -25,7 +25,7 @@ class CMainWnd : public CMainWndBase {
   // The window's close request (the window manager's close button, Alt+F4):
   // asks the quit question on the confirmation screen first; once the quit
   // is confirmed, or when the question cannot be asked, the window goes.
-  void OnClose();
+  virtual void OnClose();
 
   void HandleMessage(const plat::Message& m) override;
 
@@ -101,7 +101,17 @@ class CMainWnd : public CMainWndBase {
   void ClearPopupHighlights() override;
   void ApplySkipMenuState(int32_t state) override;
   // Step 6 of the creation: the sound system and its questions. False: the player said No.
-  bool CreateSoundSystem();
+  // `no_adpcm` and `no_device` are the program's two questions (KOLVEN's by default).
+  bool CreateSoundSystem(const char* no_adpcm = nullptr, const char* no_device = nullptr);
+  // The slow update's channel step: the music channel's state, the effects
+  // played once that ended, the waited effect, the voice. True when a sound ended.
+  bool CheckChannelEnds();
+  // The windows' side of this window made and put in the engine context.
+  void InstallWindowHost();
+  // The destruction's first steps: the destroying byte, the cursor
+  // confinement freed, the MIDI song stopped and closed, the music channel
+  // and a movie stopped.
+  void StopForDestroy();
   void OpenArchiveSet(std::unique_ptr<IArchiveSet>& slot, ArchiveKind kind);
   // Hands an input message to its handler; true when it was one.
   bool RouteInput(const plat::Message& m);

@@ -371,6 +371,7 @@ void CMainWndBase::HandleActivation(bool active) {
   if (FullScreen()) {
     ShowTaskbar(false, true);
     ChangeDisplayMode(1, 0);
+    RestoreChildWindows();
   }
 }
 
@@ -437,7 +438,10 @@ void CMainWndBase::OnSize(bool minimized) {
   }
   if (minimized) return;
   if (!m_active || (was_minimized && m_displayMode != 1)) {
-    if (FullScreen()) ChangeDisplayMode(1, 0);
+    if (FullScreen()) {
+      ChangeDisplayMode(1, 0);
+      RestoreChildWindows();
+    }
     ResumeMedia(true);
     m_active = 1;
     if (m_cursorClip) ctx_.platform->window().ClipCursor(*m_cursorClip);

@@ -89,9 +89,15 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   void ShowTaskbar(bool show, bool also_bars);
   void ShowShellBars(bool show);
 
-  // Activation.
+  // Activation. An activation in full screen ends with the program's
+  // child windows put back (RestoreChildWindows).
   void HandleActivation(bool active);
-  void PauseOrResume(bool resume);
+  // Pauses the media with a deactivation, resumes them with the activation
+  // (a later program's window gives its own).
+  virtual void PauseOrResume(bool resume);
+  // The program's child windows back where they were when full screen was
+  // left for a deactivation (KOLVEN's have none to move).
+  virtual void RestoreChildWindows() {}
   bool IsActiveWindow() const;
   void SetDeactivationMinimizes(bool b) { m_deactivationMinimizes = b ? 1 : 0; }
   bool GetDeactivationMinimizes() const { return m_deactivationMinimizes != 0; }
@@ -119,8 +125,10 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   // Window events.
   void OnActivateApp(bool active);
   void OnActivate(bool active);
+  // A return from minimised or inactive enters full screen again (the child
+  // windows restored) and resumes the media (ResumeMedia).
   void OnSize(bool minimized);
-  void OnMove(int32_t x, int32_t y);
+  virtual void OnMove(int32_t x, int32_t y);
   // The shared private messages: the thread priority, the stream's stop and
   // the movie's events.
   virtual void OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam);
@@ -145,7 +153,9 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   virtual void FrameTick(uint32_t now);
   virtual bool StepAnimation(uint32_t now);
   virtual void SlowTick(uint32_t now) = 0;
-  bool CheckVoiceEnd();
+  // The voice on channel 32 has ended: its state, the voice wait, the voice
+  // state; true then.
+  virtual bool CheckVoiceEnd();
   void UpdateWaitCursor();
   void FinishScriptInstruction();
   // When the slow update and the script next have something to do with no
@@ -332,7 +342,7 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   std::filesystem::path DataFolderPath(size_t n) const;
   // Puts the window back in place after a size event or a switch.
   void PlaceWindow();
-  void ResumeMedia(bool play_again);
+  virtual void ResumeMedia(bool play_again);
   // The movie stops as at its completion: the cursor override cleared, the
   // window active again (topmost in full screen).
   void EndMovie(bool finish_instruction);

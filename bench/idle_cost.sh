@@ -2,9 +2,11 @@
 # Idle cost: runs a game program with the real clock under Xvfb on a game
 # whose scenario waits (KOLVEN's own folder: for a click; another program's
 # GAMEFOLDER: as its scenario does, MASTOV's "wait" fixture on a long op
-# 241), for 10 seconds, and prints the CPU seconds it used per wall second.
+# 241; SORBE's own folder: on a ten-minute op 241, as SORBE has no op 141),
+# for 10 seconds, and prints the CPU seconds it used per wall second.
 # The goal is under 0.01 (1% of one core).
 #   bench/idle_cost.sh PATH/TO/kolven [SECONDS]
+#   bench/idle_cost.sh PATH/TO/sorbe [SECONDS]
 #   bench/idle_cost.sh PATH/TO/mastov SECONDS MASTOV-GAMEFOLDER
 set -euo pipefail
 PROG="$1"
@@ -16,6 +18,11 @@ mkdir -p "$work/game/GGD" "$work/game/ISF"
 setup="$(basename "$PROG" | tr '[:lower:]' '[:upper:]').SUF"
 if [ -n "$GAME" ]; then
   cp -r "$GAME/." "$work/game/"
+elif [ "$setup" = SORBE.SUF ]; then
+  # SORBE's data names; START: the same header, then op 241 (600000 ms),
+  # op 242 (wait for it) and op 0, each byte complemented.
+  mkdir -p "$work/game/QVGRP" "$work/game/QVSNR"
+  printf '\x08\x00\x00\x00\x97\xd1\x5a\x00\x0e\xf9\x3f\xd8\xf6\xff\x0d\xfd\xff\xfd' >"$work/game/QVSNR/START.ISF"
 else
   # START: an 8-byte header (no labels, the complement scrambling 0x97D1), then
   # op 141 (wait for a click, plain mode) and op 0, each byte complemented.

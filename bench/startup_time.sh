@@ -5,6 +5,7 @@
 # its window appearing (KOLVEN's MIDI probe, which loads the synthesizer's
 # soundfont once, is part of it). The goal is under 500 ms.
 #   bench/startup_time.sh PATH/TO/kolven [RUNS]
+#   bench/startup_time.sh PATH/TO/sorbe [RUNS]
 #   bench/startup_time.sh PATH/TO/mastov RUNS MASTOV-GAMEFOLDER
 set -euo pipefail
 PROG="$1"
@@ -17,6 +18,11 @@ mkdir -p "$work/game"
 # The setup file is named after the program.
 setup="$(basename "$PROG" | tr '[:lower:]' '[:upper:]').SUF"
 printf '[StartUpInfo]\r\nTITLE=startupbench\r\n' >"$work/game/$setup"
+# SORBE needs its graphics set, and a START that waits (ops 241 and 242).
+if [ "$setup" = SORBE.SUF ] && [ -z "$GAME" ]; then
+  mkdir -p "$work/game/QVGRP" "$work/game/QVSNR"
+  printf '\x08\x00\x00\x00\x97\xd1\x5a\x00\x0e\xf9\x3f\xd8\xf6\xff\x0d\xfd\xff\xfd' >"$work/game/QVSNR/START.ISF"
+fi
 if [ -z "${DISPLAY:-}" ]; then
   Xvfb :96 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   xpid=$!

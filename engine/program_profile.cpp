@@ -8,6 +8,7 @@ ProgramProfile ProgramProfile::Kolven() {
   p.setup_file = "KOLVEN.SUF";
   p.save_file = "KOLVEN.SAV";
   p.registry_file = "KOLVEN.REG";
+  p.archive_names = {"ISF", "GGD", "MIDI", "WMSC", "SE", "VOICE", "DATA"};
   return p;
 }
 
@@ -29,6 +30,24 @@ ProgramProfile ProgramProfile::Mastov() {
   p.voice_test_count = 7;
   // The music volume drives the CD line.
   p.bgm_mixer_line = 2;
+  return p;
+}
+
+ProgramProfile ProgramProfile::Sorbe() {
+  ProgramProfile p;
+  p.name = "SORBE";
+  p.setup_file = "SORBE.SUF";
+  p.save_file = "SORBE.SAV";
+  p.registry_file = "SORBE.REG";
+  p.start_scenario = "START";
+  p.slot_count = 27;
+  p.directory_entries = 27;
+  p.thumb_width = 160;
+  p.thumb_height = 120;
+  p.stream_buffer_seconds = 8;
+  // Sound names are looked up as the script gives them.
+  p.wav_names_as_ogg = false;
+  p.archive_names = {"QVSNR", "QVGRP", "QVMIDI", "QVMSC", "QVSE", "VOICE", "DATA"};
   return p;
 }
 

@@ -1,6 +1,7 @@
 // The constants in which the game programs differ. Each program has one
 // profile; code reads it instead of writing the values in.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -27,10 +28,15 @@ struct ProgramProfile {
   // as the stem formatted with n, ".OGG" or ".WAV" (any case).
   std::string cd_track_folder = "CDDA";
   std::string cd_track_stem = "TRACK%02d";
+  // The data names, fixed by the program, in ArchiveKind order: scenarios,
+  // graphics, MIDI songs, streamed music, sound effects, voices, other data.
+  std::array<std::string, 7> archive_names{"ISF", "GGD", "MIDI", "WMSC", "SE", "VOICE", "DATA"};
 
   static ProgramProfile Kolven();
   // The second branch's program (the constants its code built so far uses).
   static ProgramProfile Mastov();
+  // The first game program on the shared engine.
+  static ProgramProfile Sorbe();
 };
 
 }  // namespace engine

@@ -1,10 +1,13 @@
-// Runs KOLVEN's (or MASTOV's) main window on the SDL backend and switches it
-// between window mode and full screen the way the window-mode command does
-// (MASTOV's through the command itself), pausing at each stage so
-// xvfb_display_mode_test.sh can look at the window from outside.
-//   sdl_display_mode_check GAMEFOLDER WORK [kolven|mastov]
-// Stage i: writes WORK/ready_i ("<stage> <xid> <pointer report>") and waits
-// for WORK/done_i.
+// Runs KOLVEN's (or MASTOV's, or SORBE's) main window on the SDL backend and
+// switches it between window mode and full screen the way the window-mode
+// command does (MASTOV's through the command itself), pausing at each stage
+// so xvfb_display_mode_test.sh can look at the window from outside.
+//   sdl_display_mode_check GAMEFOLDER WORK [kolven|mastov|sorbe]
+// Stage i: writes WORK/ready_i ("<stage> <xid> <pointer report> <children>")
+// and waits for WORK/done_i. SORBE's six child windows are placed before the
+// first stage; <children> says whether each stage finds them where they were,
+// shown or hidden as before ("children-kept"), else "children-moved"; the
+// other programs report "children-none".
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -22,6 +25,9 @@
 #include "tests/sdl/sdl_check.h"
 #include "app/main_window.h"
 #include "engine/engine_context.h"
+#include "games/sorbe/app/child_window.h"
+#include "games/sorbe/app/engine_app.h"
+#include "games/sorbe/app/main_window.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace fs = std::filesystem;
@@ -45,11 +51,33 @@ std::string PointerReport(engine::CEngineApp& app, plat::Platform& p) {
   return std::string(bar ? "bar-inside" : "bar-outside") + " " + (centre ? "centre-inside" : "centre-outside");
 }
 
+plat::Rect ChildRect(int32_t i) { return plat::Rect{20 * i, 250 + 10 * i, 20 * i + 300, 330 + 10 * i}; }
+
+// SORBE's child windows at their places of ChildRect, the even ones shown.
+void PlaceChildren(sorbe::CMainWnd& w) {
+  for (int32_t i = 0; i < sorbe::CMainWnd::kChildWindows; ++i) {
+    w.child(i)->Place(ChildRect(i));
+    w.child(i)->SetShown(i % 2 == 0);
+  }
+}
+
+std::string ChildReport(engine::CEngineApp& app) {
+  auto* w = dynamic_cast<sorbe::CMainWnd*>(app.mainWindowBase());
+  if (!w) return "children-none";
+  for (int32_t i = 0; i < sorbe::CMainWnd::kChildWindows; ++i) {
+    const plat::Rect r = w->child(i)->ScreenRect(), want = ChildRect(i);
+    if (r.left != want.left || r.top != want.top || r.right != want.right || r.bottom != want.bottom ||
+        w->child(i)->IsVisible() != (i % 2 == 0))
+      return "children-moved";
+  }
+  return "children-kept";
+}
+
 bool Stage(engine::CEngineApp& app, plat::Platform& p, const fs::path& work, int i, const char* name) {
   Spin(app, 300);
   {
     std::ofstream ready(work / ("ready_" + std::to_string(i)));
-    ready << name << " " << WindowXid() << " " << PointerReport(app, p) << "\n";
+    ready << name << " " << WindowXid() << " " << PointerReport(app, p) << " " << ChildReport(app) << "\n";
   }
   for (int t = 0; t < 1000; ++t) {
     if (fs::exists(work / ("done_" + std::to_string(i)))) return true;
@@ -63,6 +91,7 @@ bool Stage(engine::CEngineApp& app, plat::Platform& p, const fs::path& work, int
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) return 2;
   const bool mastov = argc == 4 && std::string(argv[3]) == "mastov";
+  const bool sorbe = argc == 4 && std::string(argv[3]) == "sorbe";
   std::string error;
   auto platform = plat::CreateSdlPlatform(&error);
   if (!platform) {
@@ -73,13 +102,17 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     engine::EngineContext ctx(platform.get(),
-                              mastov ? engine::ProgramProfile::Mastov() : engine::ProgramProfile::Kolven());
+                              mastov  ? engine::ProgramProfile::Mastov()
+                              : sorbe ? engine::ProgramProfile::Sorbe()
+                                      : engine::ProgramProfile::Kolven());
     std::unique_ptr<engine::CEngineApp> made;
     if (mastov) made = std::make_unique<branch2::CEngineApp>(ctx, argv[1]);
+    else if (sorbe) made = std::make_unique<sorbe::CEngineApp>(ctx, argv[1]);
     else made = std::make_unique<engine::CEngineApp>(ctx, argv[1]);
     engine::CEngineApp& app = *made;
     if (app.InitInstance() != 1) return 1;
     engine::CMainWndBase& w = *app.mainWindowBase();
+    if (auto* s = dynamic_cast<sorbe::CMainWnd*>(&w)) PlaceChildren(*s);
     auto to = [&](int32_t full) {
       if (mastov) w.SendCommand(branch2::CMainWnd::kCmdWindowMode);
       else w.SetDisplayMode(full, 0);

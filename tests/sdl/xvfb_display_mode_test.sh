@@ -1,12 +1,15 @@
 # Starts its own X server and runs KOLVEN's main window (MASTOV's with a
-# fourth argument "mastov") on the SDL backend through window mode, full
+# fourth argument "mastov", SORBE's with "sorbe") on the SDL backend through window mode, full
 # screen, window mode and full screen again (the window-mode command's
 # switch); checks the window's size from outside, that a pointer in the
-# letterbox bars is outside the game screen, and that the setup file's first
+# letterbox bars is outside the game screen, that SORBE's child windows stay
+# where they were, shown or hidden as before, and that the setup file's first
 # "UserSetup" number follows the last mode at exit.
 GAME_WRITER="$3"
 PROGRAM="${4:-kolven}"
-if [ "$PROGRAM" = mastov ]; then SETUP=MASTOV.SUF; DISPLAYS="391 440"; else SETUP=KOLVEN.SUF; DISPLAYS="141 190"; fi
+if [ "$PROGRAM" = mastov ]; then SETUP=MASTOV.SUF; DISPLAYS="391 440"
+elif [ "$PROGRAM" = sorbe ]; then SETUP=SORBE.SUF; DISPLAYS="471 520"
+else SETUP=KOLVEN.SUF; DISPLAYS="141 190"; fi
 source "$(dirname "$0")/xvfb_lib.sh" "$1" "$2" $DISPLAYS
 # A game whose START waits, so the program runs until it is closed.
 "$GAME_WRITER" wait "$WORK/game" || fail "the game writer failed"
@@ -19,7 +22,8 @@ pid=$!
 for i in 0 1 2 3; do
   for _ in $(seq 1 150); do [ -s "$WORK/ready_$i" ] && break; sleep 0.1; done
   [ -s "$WORK/ready_$i" ] || { fail "stage $i did not come up"; break; }
-  read -r stage xid pointer_bar pointer_centre <"$WORK/ready_$i"
+  read -r stage xid pointer_bar pointer_centre children <"$WORK/ready_$i"
+  [ "$PROGRAM" != sorbe ] || [ "$children" = children-kept ] || fail "stage $i: the child windows moved"
   size=$(xwininfo -id "$xid" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
   if [ "$stage" = window ]; then
     [ "$size" = 640x480 ] || fail "stage $i: window mode is $size"

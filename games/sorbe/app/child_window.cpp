@@ -1,0 +1,1 @@
+#include "games/sorbe/app/child_window.h"

@@ -1,0 +1,68 @@
+// SORBE's child windows as the main frame sees them: the five text popups
+// and the item popup, each with its place (client coordinates), visibility,
+// busy byte, paint mode, text mode and the value byte. The main frame hides,
+// records and puts them back around display changes, enables them around
+// modal dialogs and asks them whether they hold the script.
+#pragma once
+#include <cstdint>
+
+#include "engine/engine_objects.h"
+#include "platform/types.h"
+
+namespace sorbe {
+
+class IChildWindow : public engine::IItemPopup {
+ public:
+  // Moves the window to `rect` without changing its order or activating it.
+  virtual void Place(const plat::Rect& rect) = 0;
+  virtual void SetShown(bool shown) = 0;
+  virtual void SetPaintMode(int32_t mode) = 0;
+  virtual int32_t PaintMode() const = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual bool IsEnabled() const = 0;
+  // The window works modally (a choice or a drag): the main loop waits.
+  virtual bool IsBusy() const = 0;
+  // Made by the script and shown by it (a text window that is in use).
+  virtual bool IsScriptShown() const = 0;
+  // The text mode: 0 none, 1 typing, 2 waiting for a click.
+  virtual int32_t Mode() const = 0;
+  virtual void LeaveMode() = 0;
+  // The per-frame step of a text window.
+  virtual void FrameStep() = 0;
+};
+
+// The child window until the popups of their own items replace it: its
+// place, visibility, value byte and the bytes the frame reads, nothing drawn.
+class CChildWindowStandIn final : public IChildWindow {
+ public:
+  bool HasWindow() const override { return has_window; }
+  plat::Rect ScreenRect() const override { return rect; }
+  bool IsVisible() const override { return visible; }
+  void SetValueByte(uint8_t v) override { value = v; }
+  void ClearHighlights() override { highlights_cleared++; }
+  void Place(const plat::Rect& r) override { rect = r; }
+  void SetShown(bool shown) override { visible = shown; }
+  void SetPaintMode(int32_t mode) override { paint_mode = mode; }
+  int32_t PaintMode() const override { return paint_mode; }
+  void SetEnabled(bool on) override { enabled = on; }
+  bool IsEnabled() const override { return enabled; }
+  bool IsBusy() const override { return busy; }
+  bool IsScriptShown() const override { return script_shown; }
+  int32_t Mode() const override { return mode; }
+  void LeaveMode() override { mode = 0; }
+  void FrameStep() override { ++frames; }
+
+  bool has_window = true;
+  plat::Rect rect{};
+  bool visible = false;
+  uint8_t value = 0;
+  int32_t paint_mode = 0;
+  bool enabled = true;
+  bool busy = false;
+  bool script_shown = false;
+  int32_t mode = 0;
+  uint32_t frames = 0;
+  uint32_t highlights_cleared = 0;
+};
+
+}  // namespace sorbe

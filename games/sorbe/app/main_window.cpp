@@ -1,0 +1,348 @@
+#include "games/sorbe/app/main_window.h"
+
+#include <algorithm>
+
+#include "app/file_functions.h"
+#include "engine/engine_context.h"
+#include "engine/text_helpers.h"
+#include "games/sorbe/app/engine_app.h"
+#include "platform/platform.h"
+#include "sound/cd_audio_player.h"
+#include "windows/cursor_set.h"
+
+namespace sorbe {
+
+namespace {
+
+// SORBE's two questions of the sound system's start.
+constexpr const char* kNoAdpcm =
+    "この環境ではADPCM形式のファイルが使用できないため、効果音が再生できない場合があります。続行しますか？";
+constexpr const char* kNoSoundDevice = "この環境ではDirectSoundの使用ができないため、効果音が再生できません。続行しますか？";
+// The CD drive of the start (the default device) and the tracks it plays.
+constexpr int32_t kCdDrive = -1;
+constexpr int32_t kFirstTrack = 2;
+constexpr int32_t kLastTrack = 17;
+
+bool Contains(const plat::Rect& r, plat::Point p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+}  // namespace
+
+CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<SorbeFactory> factory)
+    : engine::CMainWnd(app, factory ? std::move(factory) : std::make_unique<SorbeFactory>(app.ctx())) {}
+
+// The CD player goes before the drive its factory keeps.
+CMainWnd::~CMainWnd() { m_cdAudio.reset(); }
+
+bool CMainWnd::OnCreate() {
+  plat::Window& w = ctx_.platform->window();
+  auto step = [this](const char* name) { m_createLog.push_back(name); };
+  if (!BaseCreate()) return false;
+  // 1. The objects made and kept for the window.
+  step("objects");
+  m_created = 1;
+  if (!(m_movie = factory_->CreateMoviePlayer(w))) return false;
+  if (!(m_midi = factory_->CreateMidiPlayer())) return false;
+  if (!(m_cdAudio = factory_->MakeCdAudioPlayer(kCdDrive, kFirstTrack, kLastTrack))) return false;
+  if (!(m_mixer = factory_->CreateMixer())) return false;
+  m_cdAudio->SetMixer(m_mixer.get());
+  // 2. The sound system and its questions (No refuses the window).
+  step("sound system");
+  if (!CreateSoundSystem(kNoAdpcm, kNoSoundDevice)) return false;
+  // The effects follow their switch, as the shared sound commands expect.
+  if (engine::ISoundManager* sm = sound()) sm->SetEffectMute(ctx_.settings.m_effectsOn == 0);
+  // 3. The wave line at full level.
+  step("mixer");
+  m_mixer->SetVolume(0, 255);
+  InstallWindowHost();
+  // 4. The layer manager.
+  step("layer manager");
+  if (!(m_layers = factory_->CreateLayerManager()) || !m_layers->Init()) return false;
+  // 5. The graphics set, required.
+  step("image set");
+  if (!OpenImageArchive()) return false;
+  // 6. The other sets, each opened when it can be.
+  step("data sets");
+  OpenArchiveSet(m_midiArchives, engine::kArchiveMidi);
+  OpenArchiveSet(m_musicArchives, engine::kArchiveMusic);
+  OpenArchiveSet(m_effectArchives, engine::kArchiveEffect);
+  OpenArchiveSet(m_voiceArchives, engine::kArchiveVoice);
+  OpenArchiveSet(m_dataArchives, engine::kArchiveData);
+  // 7. The streamed-music archive file tested once; full screen shows the window.
+  step("music file");
+  m_musicArchiveFound =
+      engine::FileExists(DataFolderPath(1), ctx_.app.m_archiveNames[engine::kArchiveMusic]) ? 1 : 0;
+  if (FullScreen()) w.Show();
+  // 8. The script context, with its scenario block.
+  step("script context");
+  if (!(m_script = factory_->CreateScriptContext()) || !m_script->HasCodeBlock()) return false;
+  m_layers->Connect(engine::LayerLinks{m_imageArchive.get(), m_dataArchives.get(), nullptr, m_script.get()});
+  // 9. The cursor set with its default cursor, the popup menu.
+  step("cursor set");
+  if (!(m_cursorSet = factory_->CreateCursorSet(w, m_dataArchives.get()))) return false;
+  m_cursorSet->SetDefaultCursor(-2);
+  if (!(m_popupMenu = factory_->CreatePopupMenu())) return false;
+  // The click areas see the child windows.
+  auto input = std::make_unique<engine::PlatformClickAreaInput>(
+      *ctx_.platform, this, m_cancelKey, [this](const std::optional<plat::Rect>& r) { SetCursorClip(r); });
+  input->SetChildWindowTest([this](plat::Point p) { return OverChildWindow(p); });
+  m_areaInput = std::move(input);
+  ConnectScript();
+  step("created");
+  return true;
+}
+
+void CMainWnd::CreateWindowObjects() {
+  engine::CMainWnd::CreateWindowObjects();
+  for (size_t i = 0; i < 5; ++i) children_[i] = dynamic_cast<IChildWindow*>(m_textPopups[i].get());
+  children_[kItemWindow] = dynamic_cast<IChildWindow*>(m_itemPopup.get());
+}
+
+void CMainWnd::OnDestroy() {
+  ChangeDisplayMode(0, 0);
+  StopForDestroy();
+  if (m_mixer)
+    for (int32_t line = 0; line < 3; ++line)
+      if (line == 0 || m_mixer->HasLine(line)) m_mixer->RestoreLine(line, 0);
+  // The colour fade runs on the main thread: there is no worker to wait for.
+}
+
+void CMainWnd::OnClose() {
+  m_quitting = 1;
+  if (m_popupMenu) {
+    m_popupMenu->Destroy();
+    m_popupMenu.reset();
+  }
+  DestroyWindow();
+}
+
+std::vector<CMainWnd::ChildRecord> CMainWnd::RecordAndHideChildren() {
+  std::vector<ChildRecord> records;
+  for (IChildWindow* c : children_) {
+    if (!c || !c->HasWindow()) continue;
+    records.push_back(ChildRecord{c, c->ScreenRect(), c->IsVisible()});
+    c->SetShown(false);
+  }
+  return records;
+}
+
+void CMainWnd::PutBackChildren(const std::vector<ChildRecord>& records) {
+  for (const ChildRecord& r : records) {
+    r.window->Place(r.rect);
+    r.window->SetShown(r.visible);
+    r.window->SetPaintMode(0);
+  }
+}
+
+void CMainWnd::SetDisplayMode(int32_t mode, int32_t force) {
+  m_updatesEnabled = 0;
+  const std::vector<ChildRecord> records = RecordAndHideChildren();
+  engine::CMainWnd::SetDisplayMode(mode, force);
+  PutBackChildren(records);
+  RepaintRect(plat::kScreenRect);
+  m_updatesEnabled = 1;
+}
+
+void CMainWnd::RestoreChildWindows() {
+  auto restore = [this](size_t i) {
+    IChildWindow* c = children_[i];
+    if (!c || !c->HasWindow() || m_savedPopupRects[i].Empty()) return;
+    c->Place(m_savedPopupRects[i]);
+    if (m_savedPopupVisible[i]) c->SetShown(true);
+    m_savedPopupRects[i] = plat::Rect{};
+  };
+  for (size_t i = 0; i < 5; ++i) restore(i);
+  restore(kItemWindow);
+}
+
+void CMainWnd::SuspendOnDeactivate(int32_t active) {
+  plat::Platform& p = *ctx_.platform;
+  if (active) {
+    m_suspendRequest = 1;
+    if (m_wasPaused) m_reactivated = 1;
+    if (m_soundSuspended) return;
+    m_soundSuspended = 1;
+    ResumeMedia(false);
+    if (m_movie && m_movie->State() == 2) m_movie->Resume();
+    return;
+  }
+  m_wasPaused = 1;
+  if (!m_enabled) return;
+  m_soundSuspended = 0;
+  if (m_midi) m_midi->SetPaused(1);
+  if (m_cdAudio) m_cdAudio->SetPaused(true);
+  if (m_movie) m_movie->Pause();
+  if (m_mixer)
+    for (int32_t line = 0; line < 3; ++line)
+      if (line == 0 || m_mixer->HasLine(line)) m_mixer->RestoreLine(line, 0);
+  if (IChildWindow* item = children_[kItemWindow]) item->ClearHighlights();
+  p.window().ClipCursor(plat::Rect{});
+  if (m_script) m_script->PausePlayTimer(true);
+}
+
+void CMainWnd::ResumeMedia(bool play_again) {
+  plat::Platform& p = *ctx_.platform;
+  m_mediaResumed = 1;
+  m_soundSuspended = 1;
+  if (m_mixer && m_active) {
+    m_mixer->SetVolume(0, 255);
+    for (int32_t line = 1; line < 3; ++line)
+      if (m_mixer->HasLine(line)) m_mixer->SetVolume(line, ctx_.settings.m_musicVolume);
+  }
+  if (m_midi) m_midi->SetPaused(0);
+  if (m_cdAudio) m_cdAudio->SetPaused(false);
+  if (play_again && m_movie && m_movie->State() == 2) m_movie->Play();
+  if (m_cursorClip) p.window().ClipCursor(*m_cursorClip);
+  if (m_script) m_script->PausePlayTimer(false);
+}
+
+void CMainWnd::OnMove(int32_t x, int32_t y) {
+  const plat::Window& w = ctx_.platform->window();
+  auto record = [this](int32_t px, int32_t py) { m_lastMovePoint = {px, py}; };
+  if (m_lastMovePoint[0] == -1 && m_lastMovePoint[1] == -1) {
+    record(x, y);
+    if (!w.IsTopmost() && !FullScreen() && m_active && !w.IsMinimized()) {
+      ctx_.app.m_windowX = x;
+      ctx_.app.m_windowY = y;
+    }
+  }
+  if (w.IsMinimized()) {
+    record(x, y);
+    return;
+  }
+  // The children are placed in client coordinates, so a move leaves them
+  // where they are; they are hidden and put back all the same.
+  const std::vector<ChildRecord> records = RecordAndHideChildren();
+  PutBackChildren(records);
+  if (!FullScreen() && m_active && !w.IsTopmost()) {
+    ctx_.app.m_windowX = x;
+    ctx_.app.m_windowY = y;
+  }
+  if (w.IsVisible()) record(x, y);
+}
+
+bool CMainWnd::IsOwnWindow(const void* window) const {
+  if (!window) return false;
+  if (window == static_cast<const void*>(this)) return true;
+  for (IChildWindow* c : children_)
+    if (c && window == static_cast<const void*>(c)) return true;
+  return false;
+}
+
+bool CMainWnd::IsChildWindowBusy() const {
+  return std::any_of(children_.begin(), children_.end(), [](IChildWindow* c) { return c && c->IsBusy(); });
+}
+
+void CMainWnd::SetChildWindowsShown(int32_t mode) {
+  if (mode == 2) {
+    if (children_[kItemWindow]) children_[kItemWindow]->SetShown(false);
+    for (int32_t i = 4; i >= 0; --i)
+      if (children_[static_cast<size_t>(i)]) children_[static_cast<size_t>(i)]->SetShown(false);
+  } else {
+    for (size_t i = 0; i < 5; ++i)
+      if (children_[i]) children_[i]->SetShown(true);
+    if (children_[kItemWindow]) children_[kItemWindow]->SetShown(true);
+  }
+  ctx_.platform->window().Raise();
+}
+
+int32_t CMainWnd::GetChildWindowsState() const {
+  bool any = false;
+  for (size_t i = 0; i < 5; ++i) {
+    const IChildWindow* c = children_[i];
+    if (!c || !c->HasWindow() || !c->IsScriptShown()) continue;
+    if (c->IsVisible()) return 1;
+    any = true;
+  }
+  if (any) return 2;
+  const IChildWindow* item = children_[kItemWindow];
+  if (item && item->HasWindow() && item->IsScriptShown()) return item->IsVisible() ? 1 : 2;
+  return 0;
+}
+
+void CMainWnd::SetChildPaintMode(int32_t mode) {
+  for (IChildWindow* c : children_)
+    if (c) c->SetPaintMode(mode);
+}
+
+void CMainWnd::EnableChildWindows(bool enable) {
+  for (IChildWindow* c : children_)
+    if (c && c->HasWindow()) c->SetEnabled(enable);
+}
+
+void CMainWnd::UpdateCursorForChildWindows() {
+  if (!m_cursorSet) return;
+  bool waiting = false;
+  for (size_t i = 0; i < 5; ++i)
+    if (children_[i] && children_[i]->Mode() == 2) waiting = true;
+  if (waiting) m_cursorSet->SetOverrideCursor(0);
+  else m_cursorSet->ClearOverrideCursor();
+}
+
+bool CMainWnd::CheckVoiceEnd() {
+  engine::ISoundManager* sm = sound();
+  if (!sm || !m_script || sm->IsChannelPlaying(32)) return false;
+  m_script->SetChannelState(32, 0);
+  sm->StopChannel(32, true);
+  if (m_script->GetVoiceState() == 2) FinishScriptInstruction();
+  m_script->SetVoiceState(0);
+  return true;
+}
+
+void CMainWnd::FrameTick(uint32_t frames, uint32_t now) {
+  if (!IsShownNotMinimized()) return;
+  // The button bytes and the key sets let go while the pointer is outside.
+  engine::CMainWndBase::FrameTick(now);
+  for (size_t i = 0; i < 5; ++i)
+    if (children_[i]) children_[i]->FrameStep();
+}
+
+void CMainWnd::SlowTick(uint32_t now) {
+  if (!IsShownNotMinimized()) return;
+  engine::ISoundManager* sm = sound();
+  if (m_layers) m_layers->UpdateScrollAndShake(now);
+  if (m_cdAudio) m_cdAudio->UpdateFade(now);
+  if (sm) sm->UpdateFades(now);
+  if (CheckChannelEnds()) UpdateCursorForChildWindows();
+  if (m_musicStopPending == 1 && !m_fadeThreadRunning.load() && m_script) {
+    const uint8_t kind = m_script->GetMusicKind();
+    if (kind == 1 && m_midi && m_midi->IsPlaying()) {
+      m_midi->Stop();
+    } else if (kind == 2 && sm && sm->IsChannelPlaying(33)) {
+      sm->StopChannel(33, true);
+    } else if (kind == 4 && m_cdAudio && m_cdAudio->IsPlaying()) {
+      m_cdAudio->Close();
+    } else {
+      FinishScriptInstruction();
+      m_musicStopPending = 0;
+      m_rightButtonActive = m_savedRightButton;
+    }
+  }
+}
+
+uint32_t CMainWnd::IdleDue(uint32_t now) {
+  if (!IsShownNotMinimized()) return engine::kIdleNothingDue;
+  if (m_cdAudio && m_cdAudio->IsFading()) return engine::kIdleEveryCall;
+  return engine::CMainWnd::IdleDue(now);
+}
+
+void CMainWnd::ReturnToTitle() {
+  if (engine::ISoundManager* sm = sound())
+    for (int32_t c = 0; c < 32; ++c) sm->StopChannel(c, false);
+  if (m_cursorSet) m_cursorSet->ClearOverrideCursor();
+  if (m_movie && m_movie->State() == 1) EndMovie(false);
+  if (m_clickAreas) m_clickAreas->CancelWait();
+  for (size_t i = 0; i < 5; ++i)
+    if (children_[i]) children_[i]->LeaveMode();
+  if (children_[kItemWindow]) children_[kItemWindow]->SetShown(false);
+  if (m_script) m_script->StartScenario("TITLE");
+}
+
+bool CMainWnd::OverChildWindow(plat::Point client) const {
+  return std::any_of(children_.begin(), children_.end(), [client](IChildWindow* c) {
+    return c && c->HasWindow() && c->IsVisible() && Contains(c->ScreenRect(), client);
+  });
+}
+
+}  // namespace sorbe

@@ -1,0 +1,113 @@
+// SORBE's main frame: KOLVEN's main window (app/main_window.h) with what
+// SORBE owns besides (the sequencer, the CD-audio player) and without what
+// it lacks (save file, screens, screen image export, panel sound), its own
+// creation, destruction and close, and the care of its six child windows
+// (five text popups, the item popup) around display changes, activation and
+// moves, with their per-frame work and SORBE's slow step.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "games/sorbe/app/child_window.h"
+#include "games/sorbe/app/sorbe_factory.h"
+
+namespace engine {
+class CCdAudioPlayer;
+}
+
+namespace sorbe {
+
+class CEngineApp;
+
+class CMainWnd : public engine::CMainWnd {
+ public:
+  static constexpr int32_t kChildWindows = 6;
+  // Child window index of the item popup (0..4 the text popups).
+  static constexpr int32_t kItemWindow = 5;
+
+  CMainWnd(CEngineApp& app, std::unique_ptr<SorbeFactory> factory);
+  ~CMainWnd() override;
+
+  // The creation in its nine steps; false refuses the window.
+  bool OnCreate() override;
+  // Full screen left, the sequencer and the music stopped, a movie stopped,
+  // mixer lines 0-2 given back. Nothing is written: SORBE keeps no file open.
+  void OnDestroy() override;
+  // The closing byte, the popup menu deleted (its pointer cleared) and the
+  // window closed; no question.
+  void OnClose() override;
+
+  // The child windows recorded and hidden, the mode applied, the children
+  // put back at their client places (shown as before, paint mode 0).
+  void SetDisplayMode(int32_t mode, int32_t force) override;
+  void RestoreChildWindows() override;
+  // 1: the media resume (mixer lines, sequencer, CD, movie, cursor clip,
+  // play timer); 0: they pause and the mixer lines get their levels back.
+  void SuspendOnDeactivate(int32_t active);
+  void PauseOrResume(bool resume) override { SuspendOnDeactivate(resume ? 1 : 0); }
+  void ResumeMedia(bool play_again) override;
+  void OnMove(int32_t x, int32_t y) override;
+
+  bool IsOwnWindow(const void* window) const;
+  bool IsAppActive() const { return m_active != 0; }
+  bool IsChildWindowBusy() const;
+  // 2 hides the item window and the text windows (4 down to 0); any other
+  // mode shows text windows 0-4 and the item window.
+  void SetChildWindowsShown(int32_t mode);
+  // 1 a script-shown text window is visible, 2 none is (or by the item
+  // window without such text windows), 0 there is none.
+  int32_t GetChildWindowsState() const;
+  void SetChildPaintMode(int32_t mode);
+  void EnableChildWindows(bool enable);
+  void UpdateCursorForChildWindows();
+  // Channel 32 no longer plays: its state 0 and its sound released, a voice
+  // wait ended, the voice state 0; true then.
+  bool CheckVoiceEnd() override;
+
+  // Every 17 ms (the frame count since the frame base).
+  using engine::CMainWndBase::FrameTick;
+  virtual void FrameTick(uint32_t frames, uint32_t now);
+  void FrameUpdate(uint32_t frames, uint32_t now) override { FrameTick(frames, now); }
+  // On every idle call: the media steps, the channels, the music stop of
+  // the colour fade.
+  void SlowTick(uint32_t now) override;
+  uint32_t IdleDue(uint32_t now) override;
+  // Menu command 32800: back to the title.
+  void ReturnToTitle();
+  void GoToTitle() override { ReturnToTitle(); }
+  // The client point lies over a visible child window.
+  bool OverChildWindow(plat::Point client) const;
+
+  engine::CCdAudioPlayer* cdAudio() { return m_cdAudio.get(); }
+  engine::IMixerVolume* mixerVolume() { return m_mixer.get(); }
+  IChildWindow* child(int32_t i) const { return i >= 0 && i < kChildWindows ? children_[static_cast<size_t>(i)] : nullptr; }
+
+  // What the creation did, step by step (tests read it).
+  std::vector<std::string> m_createLog;
+  uint8_t m_updatesEnabled = 1;
+  uint8_t m_soundSuspended = 0;
+  uint8_t m_suspendRequest = 0;
+  // Whether the streamed-music archive file is in its folder (tested once).
+  uint8_t m_musicArchiveFound = 0;
+
+ protected:
+  void CreateWindowObjects() override;
+
+  struct ChildRecord {
+    IChildWindow* window = nullptr;
+    plat::Rect rect{};
+    bool visible = false;
+  };
+  // The six child windows that have a window, in order, each hidden.
+  std::vector<ChildRecord> RecordAndHideChildren();
+  void PutBackChildren(const std::vector<ChildRecord>& records);
+
+  std::unique_ptr<engine::CCdAudioPlayer> m_cdAudio;
+  std::array<IChildWindow*, kChildWindows> children_{};
+};
+
+}  // namespace sorbe

@@ -1,0 +1,50 @@
+#include "games/sorbe/app/sorbe_factory.h"
+
+#include "engine/engine_context.h"
+#include "engine/private_messages.h"
+#include "games/sorbe/app/child_window.h"
+#include "graphics/gsf_player.h"
+#include "graphics/layer_manager.h"
+#include "platform/cd_audio.h"
+#include "platform/platform.h"
+#include "sound/cd_audio_player.h"
+#include "sound/cd_track_decoder.h"
+
+namespace sorbe {
+
+SorbeFactory::SorbeFactory(engine::EngineContext& ctx) : engine::KolvenFactory(ctx) {}
+
+SorbeFactory::~SorbeFactory() = default;
+
+std::unique_ptr<engine::IMidiPlayer> SorbeFactory::CreateMidiPlayer() { return std::make_unique<CSilentSequencer>(); }
+
+std::unique_ptr<engine::ILayerManager> SorbeFactory::CreateLayerManager() {
+  // KOLVEN's layers with no message-window set: SORBE's text goes to its popups.
+  auto layers = std::make_unique<engine::CLayerManager>(ctx_);
+  layers->SetFramePlayer(std::make_unique<engine::CGsfPlayer>(ctx_, *layers));
+  return layers;
+}
+
+std::unique_ptr<engine::IItemPopup> SorbeFactory::CreateItemPopup() { return std::make_unique<CChildWindowStandIn>(); }
+
+std::unique_ptr<engine::IPopupWindow> SorbeFactory::CreateTextPopup(int32_t) {
+  return std::make_unique<CChildWindowStandIn>();
+}
+
+std::unique_ptr<engine::IPopupWindow> SorbeFactory::CreateLogWindow() {
+  return std::make_unique<CChildWindowStandIn>();
+}
+
+std::unique_ptr<engine::CCdAudioPlayer> SorbeFactory::MakeCdAudioPlayer(int32_t drive, int32_t first,
+                                                                         int32_t last) {
+  plat::CdTrackFolder tracks;
+  tracks.game_folder = ctx_.app.m_programFolder;
+  tracks.folder = ctx_.profile.cd_track_folder;
+  tracks.stem = ctx_.profile.cd_track_stem;
+  drives_.push_back(
+      std::make_unique<plat::CdAudioDevice>(*ctx_.platform, tracks, engine::OpenCdTrack, engine::kMsgMciNotify));
+  return std::make_unique<engine::CCdAudioPlayer>(ctx_.platform->queue(), drives_.back().get(), nullptr,
+                                                  ctx_.platform->clock(), drive, first, last);
+}
+
+}  // namespace sorbe
