@@ -201,9 +201,11 @@ void CLayerManager::RunTransition(int32_t layer, int32_t x, int32_t y, int32_t w
 
 void CLayerManager::FadeIn(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue) {
   engine::FrameLog::Scope timed(frame_log_.get(), "fade", layer);
+  // A fade that cannot run draws nothing, but the script is not left waiting.
   std::unique_ptr<CAlphaSurface> work = NewWorkSurface(kW, kH);
   if (!work) {
     ShowFailure(kWorkFailed, true);
+    MotionDone();
     return;
   }
   const size_t picture_bytes = size_t{kW} * kH * 3;
@@ -211,6 +213,7 @@ void CLayerManager::FadeIn(int32_t duration, int32_t layer, uint8_t red, uint8_t
   if (!picture) {
     errno = ENOMEM;
     ShowFailure(kBufferFailed, true);
+    MotionDone();
     return;
   }
   CAlphaSurface* screen = GetScreenSurface();

@@ -2,8 +2,11 @@
 // table, the band and scroll effects, the colour fade and the cross-fade.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "branch2/media/effects.h"
@@ -14,6 +17,7 @@
 #include "engine/text_helpers.h"
 #include "fixtures/cross_fade_model.h"
 #include "fixtures/headless_engine.h"
+#include "graphics/frame_log.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
 
@@ -645,6 +649,7 @@ TEST_F(TransitionTest, AWorkSurfaceThatFailsShowsTheMessageAndDrawsNothing) {
   EXPECT_EQ(host_.messages[0], engine::Sjis("ワークの作成に失敗しました。\nメモリ不足の可能性があります。(Code = 12)"));
   EXPECT_TRUE(presents_.empty());
   EXPECT_TRUE(ScreenIs(plat::Rect{}));
+  EXPECT_EQ(script_.end_waits, 1) << "the script is not left waiting";
   // The cross-fade: the same text without a code, and no frame.
   Clear();
   layers_.RunTransition(2, 0, 0, 640, 480, 0, 0, 100, 0, 0, 0, 0, 17);
@@ -681,6 +686,30 @@ TEST_F(TransitionTest, CrossFadeFramesAre33MsApartWithTheWindowOverBothPictures)
     EXPECT_EQ(frames_[k][420 * 640 + 17] & 0xFFFFFF, 0xFFFFFFu);
   }
   layers_.SetMessageWindows(nullptr);
+}
+
+// The frame log: a line per transition and fade, with the presents it made.
+TEST_F(TransitionTest, TheFrameLogCountsEachTransitionsSteps) {
+  const std::string path = ::testing::TempDir() + "b2_transition_frames_" + std::to_string(getpid()) + ".log";
+  std::remove(path.c_str());
+  std::unique_ptr<engine::FrameLog> log = engine::FrameLog::Open(path);
+  ASSERT_TRUE(log);
+  layers_.SetFrameLog(std::move(log));
+  Scene();
+  layers_.RunTransition(2, 0, 0, 640, 480, 0, 0, 40, 0, 0, 0, 0, 22);
+  const size_t slide = presents_.size();
+  Scene();
+  layers_.FadeIn(20, 2, 0, 0, 0);
+  const size_t fade = presents_.size();
+  layers_.SetFrameLog(nullptr);
+  std::ifstream in(path);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line.rfind("transition effect 22 steps " + std::to_string(slide) + " ", 0), 0u) << line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line.rfind("transition fade 2 steps " + std::to_string(fade) + " ", 0), 0u) << line;
+  in.close();
+  std::remove(path.c_str());
 }
 
 }  // namespace
