@@ -2,6 +2,7 @@
 // table, the band and scroll effects, the colour fade and the cross-fade.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -351,6 +352,19 @@ TEST_F(TransitionTest, EveryPollRunsTheTickAndTheLoopsEndOnTheirTime) {
   for (size_t i = 1; i < ticks.size(); ++i) EXPECT_GT(ticks[i], ticks[i - 1]);
   EXPECT_GE(Now() - start, 120u);
   EXPECT_LE(Now() - start, 125u);
+  // The cross-fade's frames, with polls (the music's pass) between them.
+  Scene();
+  ticks.clear();
+  layers_.SetPollTick([&](uint32_t now) { ticks.push_back(now); });
+  layers_.RunTransition(2, 0, 0, 640, 480, 0, 0, 200, 0, 0, 0, 0, 17);
+  layers_.SetPollTick({});
+  ASSERT_GE(presents_.size(), 6u);
+  for (size_t i = 1; i < presents_.size(); ++i) {
+    const auto between = std::count_if(ticks.begin(), ticks.end(), [&](uint32_t t) {
+      return t > presents_[i - 1].at && t <= presents_[i].at;
+    });
+    EXPECT_GE(between, 33) << "frame " << i;
+  }
 }
 
 // ---------------------------------------------------------------------------
