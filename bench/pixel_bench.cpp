@@ -350,6 +350,38 @@ void CrossFadeFrame(benchmark::State& state, const PixelKernels* k) {
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 
+// The checkerboard frames of both layer managers' fades as they call them:
+// the cross-fade's over a plane, and the colour fade's tables built and
+// applied from a 3-byte picture.
+void CheckerCrossFadeFrame(benchmark::State& state, const PixelKernels* k) {
+  auto fresh = Pattern(kFrameBytes, 19), old = Pattern(kFrameBytes, 20);
+  std::vector<uint8_t> dst(kFrameBytes);
+  const PixelPlane plane{dst.data(), kW, kH, kW * 4};
+  uint32_t a = 0;
+  for (auto _ : state) {
+    a = (a + 1) & 255;
+    engine::CrossFadeCheckerFrame(plane, fresh.data(), old.data(), kW * 4, static_cast<int32_t>(a & 1), a, *k);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
+void CheckerColorFadeFrame(benchmark::State& state) {
+  auto picture = Pattern(static_cast<size_t>(kW) * kH * 3, 21);
+  std::vector<uint8_t> dst(kFrameBytes);
+  const PixelPlane plane{dst.data(), kW, kH, kW * 4};
+  const uint8_t colour[3] = {10, 200, 90};
+  uint8_t tables[3][256];
+  uint32_t a = 0;
+  for (auto _ : state) {
+    a = (a + 1) & 255;
+    engine::ColorFadeTables(tables, colour, a);
+    engine::TableCheckerFrame(plane, picture.data(), kW * 3, tables, static_cast<int32_t>(a & 1));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+
 const char* LevelName(engine::SimdLevel l) {
   switch (l) {
     case engine::SimdLevel::kPlain: return "plain";
@@ -385,6 +417,11 @@ int Register() {
                                         (ramp ? "_ramp/" : "_random/") + LevelName(level))
                                            .c_str(),
                                        RuleTransitionFrames, k, mode, ramp);
+  benchmark::RegisterBenchmark("checker_color_fade_frame", CheckerColorFadeFrame);
+  for (auto level : {engine::SimdLevel::kPlain, engine::SimdLevel::kSse2, engine::SimdLevel::kAvx2})
+    if (const PixelKernels* k = engine::KernelsFor(level))
+      benchmark::RegisterBenchmark((std::string("checker_cross_fade_frame/") + LevelName(level)).c_str(),
+                                   CheckerCrossFadeFrame, k);
   for (auto [name, fn] : kernels)
     for (auto level : {engine::SimdLevel::kPlain, engine::SimdLevel::kSse2, engine::SimdLevel::kAvx2}) {
       const PixelKernels* k = engine::KernelsFor(level);

@@ -505,4 +505,30 @@ void BlackToBits(const PixelPlane& src, int32_t x, int32_t y0, int32_t w, int32_
   }
 }
 
+void CrossFadeCheckerFrame(const PixelPlane& dst, const uint8_t* fresh, const uint8_t* old, ptrdiff_t src_stride,
+                           int32_t parity, uint32_t a, const PixelKernels& k) {
+  for (int32_t y = 0; y < dst.height; ++y) {
+    const ptrdiff_t at = static_cast<ptrdiff_t>(y) * src_stride;
+    k.cross_fade_checker(dst.Row(y), fresh + at, old + at, dst.width, (y + 1 + parity) & 1, a);
+  }
+}
+
+void ColorFadeTables(uint8_t (*tables)[256], const uint8_t* colour, uint32_t a) {
+  for (int c = 0; c < 3; ++c)
+    for (uint32_t i = 0; i < 256; ++i) tables[c][i] = static_cast<uint8_t>((colour[c] * (255 - a) + i * a) / 255);
+}
+
+void TableCheckerFrame(const PixelPlane& dst, const uint8_t* picture, ptrdiff_t picture_stride,
+                       const uint8_t (*tables)[256], int32_t parity) {
+  for (int32_t y = 0; y < dst.height; ++y) {
+    uint8_t* row = dst.Row(y);
+    const uint8_t* in = picture + static_cast<ptrdiff_t>(y) * picture_stride;
+    for (int32_t x = (y + 1 + parity) & 1; x < dst.width; x += 2) {
+      row[x * 4] = tables[0][in[x * 3]];
+      row[x * 4 + 1] = tables[1][in[x * 3 + 1]];
+      row[x * 4 + 2] = tables[2][in[x * 3 + 2]];
+    }
+  }
+}
+
 }  // namespace engine

@@ -218,4 +218,22 @@ inline void SetBit1(const PixelPlane& p, int32_t x, int32_t y, bool v) {
 void StretchArea(const PixelPlane& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const PixelPlane& src,
                  int32_t sx, int32_t sy, int32_t sw, int32_t sh, const PixelKernels& k);
 
+// The checkerboard frames of the fades of every layer manager. Half of the
+// pixels of `dst` are written each frame: with parity 0 the odd pixels of
+// even rows and the even pixels of odd rows, with parity 1 the others.
+
+// A cross-fade frame: the kernel's cross_fade_checker on each row of `dst`
+// from rows of `fresh` and `old` (32-bit pixels, `src_stride` bytes apart).
+void CrossFadeCheckerFrame(const PixelPlane& dst, const uint8_t* fresh, const uint8_t* old, ptrdiff_t src_stride,
+                           int32_t parity, uint32_t a, const PixelKernels& k);
+// A frame through three 256-entry tables (blue, green, red): blue, green and
+// red of each pixel written := tables[c][picture byte c], the picture kept
+// as 3 bytes a pixel (blue, green, red), `picture_stride` bytes a row; the
+// fourth bytes are left.
+// The colour fade's tables at level a (0..255): tables[c][v] := (colour[c] *
+// (255 - a) + v * a) / 255 for the channels blue, green, red.
+void ColorFadeTables(uint8_t (*tables)[256], const uint8_t* colour, uint32_t a);
+void TableCheckerFrame(const PixelPlane& dst, const uint8_t* picture, ptrdiff_t picture_stride,
+                       const uint8_t (*tables)[256], int32_t parity);
+
 }  // namespace engine

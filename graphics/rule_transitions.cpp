@@ -208,7 +208,7 @@ bool CLayerManager::RunColorFade(int32_t duration, int32_t layer, uint8_t red, u
   // A negative duration has no frames, as 0 (it would otherwise take some 49 days).
   if (duration > 0) {
     const uint8_t colour[3] = {blue, green, red};
-    std::array<std::array<uint8_t, 256>, 3> tables;
+    uint8_t tables[3][256];
     const uint32_t start = ClockNow();
     uint32_t previous = 0;
     int parity = 0;
@@ -222,15 +222,9 @@ bool CLayerManager::RunColorFade(int32_t duration, int32_t layer, uint8_t red, u
         return false;
       }
       const uint32_t a = layer < 0 ? 255 - raw : raw;
-      for (int c = 0; c < 3; ++c)
-        for (uint32_t i = 0; i < 256; ++i)
-          tables[static_cast<size_t>(c)][i] = static_cast<uint8_t>((colour[c] * (255 - a) + i * a) / 255);
-      for (int32_t y = 0; y < kH; ++y) {
-        uint8_t* row = wp.Row(y);
-        const uint8_t* in = &picture[static_cast<size_t>(y) * kW * 3];
-        for (int32_t x = (y + 1 + parity) & 1; x < kW; x += 2)
-          for (int c = 0; c < 3; ++c) row[x * 4 + c] = tables[static_cast<size_t>(c)][in[x * 3 + c]];
-      }
+      ColorFadeTables(tables, colour, a);
+      TableCheckerFrame(PixelPlane{wp.bits, kW, kH, wp.stride}, picture.get(), ptrdiff_t{kW} * 3,
+                        tables, parity);
       parity ^= 1;
       PresentSurface(*frame, kFull, plat::Point{0, 0});
       if (raw == 255 || SkipRequested()) break;

@@ -539,11 +539,8 @@ bool CLayerManager::RunCrossFade(uint32_t duration, const plat::Rect& window_rec
       if (a == previous) continue;
     }
     previous = a;
-    for (int32_t y = 0; y < t.height; ++y) {
-      // Parity 0: the odd pixels of even rows and the even pixels of odd rows.
-      const int32_t first = (y + 1 + parity) & 1;
-      k.cross_fade_checker(fp.Row(y), fresh.get() + y * row_bytes, old.get() + y * row_bytes, t.width, first, a);
-    }
+    CrossFadeCheckerFrame(PixelPlane{fp.bits, t.width, t.height, fp.stride}, fresh.get(), old.get(),
+                          static_cast<ptrdiff_t>(row_bytes), parity, a, k);
     parity ^= 1;
     PresentSurface(*frame, whole, plat::Point{window_rect.left, window_rect.top});
     const bool skip = skippable && SkipRequested();

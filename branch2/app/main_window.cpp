@@ -96,7 +96,10 @@ bool CMainWnd::OnCreate() {
   // The layers' pictures come through the second branch's loader.
   m_images = std::make_unique<CImageArchive>();
   if (std::optional<std::filesystem::path> f = engine::ResolveDataFolder(1)) m_images->Build(*f, "GGD", 10, false);
-  if (CLayerManager* lm = layerManager()) lm->SetImages(m_images.get());
+  if (CLayerManager* lm = layerManager()) {
+    lm->SetImages(m_images.get());
+    lm->SetQuitQuery([this] { return IsQuitting(); });
+  }
   if (!CreateMessageWindows()) return false;
   step("data sets");
   m_musicSet = MakeSet(2, "WMSC", 0, true);

@@ -56,7 +56,10 @@ plat::Rect CopyFrame(CAlphaSurface& dst, plat::Point at, const engine::CSurface&
 
 }  // namespace
 
-CLayerManager::CLayerManager(engine::EngineContext& ctx) : ctx_(ctx) { m_mmx = ctx.settings.m_mmxAvailable; }
+CLayerManager::CLayerManager(engine::EngineContext& ctx)
+    : ctx_(ctx), frame_log_(engine::FrameLog::FromEnvironment()) {
+  m_mmx = ctx.settings.m_mmxAvailable;
+}
 
 CLayerManager::~CLayerManager() {
   // The player goes first: it reaches the layers while it ends.
@@ -517,23 +520,7 @@ void CLayerManager::MotionDone() {
 }
 
 // ---------------------------------------------------------------------------
-// Timed pictures: until their own item, each shows its end at once.
-
-void CLayerManager::RunTransition(int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dx,
-                                  int32_t dy, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-  if (m_shown) CopyLayerRect(layer, x, y, width, height, m_shownLayer, dx, dy);
-  Repaint(kScreen);
-}
-
-void CLayerManager::FadeIn(int32_t, int32_t layer, uint8_t red, uint8_t green, uint8_t blue) {
-  if (layer < 0) {
-    FillLayer(m_shownLayer, red, green, blue);
-  } else if (const CAlphaSurface* s = Layer(layer); s && m_shown && Slot(layer) != m_shownLayer) {
-    CopyLayerRect(layer, 0, 0, s->m_width, s->m_height, m_shownLayer, 0, 0);
-  }
-  Repaint(kScreen);
-  MotionDone();
-}
+// Timed pictures: until their own items, these show their end at once.
 
 void CLayerManager::RuleTransition(int32_t, int32_t layer, int32_t, int32_t, int32_t, std::string_view) {
   if (const CAlphaSurface* s = Layer(layer); s && m_shown && Slot(layer) != m_shownLayer)

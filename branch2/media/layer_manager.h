@@ -25,6 +25,7 @@
 #include "branch2/media/alpha_surface.h"
 #include "engine/engine_objects.h"
 #include "engine/script_graphics.h"
+#include "graphics/frame_log.h"
 #include "graphics/frame_player.h"
 #include "graphics/gsf_player.h"
 #include "graphics/screen_motion.h"
@@ -40,7 +41,9 @@ class Window;
 
 namespace branch2 {
 
+class CEffect;
 class CImageArchive;
+struct EffectParams;
 
 // The message-window holder as the layer manager draws, updates and
 // forwards to it (every window number names its one window). Everything
@@ -189,12 +192,49 @@ class CLayerManager : public engine::ILayerManager,
   engine::ScreenMotion& motion() { return m_motion; }
   uint32_t IdleDue(uint32_t game_clock) override;
 
-  // ---- Timed pictures (their own item gives the effects) -----------------------
-  // The rectangle of `layer` copied at once onto the shown layer at (dx, dy).
+  // ---- Timed pictures (transitions.cpp) ------------------------------------------
+  // Brings the rectangle of `layer` (modulo 128) to (dx, dy) of the screen
+  // surface by effect `code` over the duration scaled by the effect speed
+  // (0 while the script skips), showing each step; then, unless the program
+  // quits, the screen is repainted. Codes 0..16 copy at once (their
+  // patterns are their own item), 17 cross-fades, 22..25 run the band
+  // effects and 26, 27 the scroll effect (p10 strip size, p11 mode, p12
+  // stagger), over the whole source layer; others draw nothing. A missing
+  // layer, screen surface or shown screen ends the script's wait instead.
   void RunTransition(int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dx, int32_t dy,
-                     int32_t duration, int32_t p9, int32_t p10, int32_t p11, int32_t p12, int32_t effect) override;
-  // The end picture at once: layer >= 0 shown, else the shown layer filled.
+                     int32_t duration, int32_t p9, int32_t p10, int32_t p11, int32_t p12, int32_t code) override;
+  // Layer >= 0: the whole 640x480 screen fades from the colour to the
+  // layer's picture, which ends on the screen surface at (0, 0); layer < 0:
+  // the visible screen fades to the colour, which then fills it. Half of the
+  // pixels a frame, in a checkerboard; a skip request ends it with the final
+  // picture. The script's wait ends.
   void FadeIn(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue) override;
+  // Code 17 over the clipped transition rectangle: frames at least 33 ms
+  // apart, the message window over both pictures; ends with the source
+  // rectangle on the screen surface.
+  void CrossFade(plat::Window& target, int32_t duration);
+  // The drivers of the effect objects (effects.h): the transition's source
+  // layer onto the screen surface. `steps` and `flag` are not read.
+  void RunSlideEffect(plat::Window& target, int32_t duration, int32_t direction);
+  void RunScrollEffect(plat::Window& target, int32_t duration, int32_t steps, int32_t stripSize, int32_t mode,
+                       int32_t stagger, int32_t flag);
+  // Every clock poll of the effect loops: also runs the poll tick.
+  uint32_t PollClock();
+  bool EffectSkipRequested() { return MotionSkipRequested(); }
+  // `layer_rect` of the screen composed with the message window and shown
+  // at its window place (minus the view position).
+  void PresentScreenRect(plat::Window& target, const plat::Rect& layer_rect);
+  // Whether the program quits (then no repaint follows a transition).
+  void SetQuitQuery(std::function<bool()> quitting) { quitting_ = std::move(quitting); }
+  // Tests and measuring: every present of a transition step (the virtual
+  // time and the window rectangle), each routine the dispatcher runs with
+  // its duration, work surfaces made to fail, the frame log.
+  using PresentObserver = std::function<void(uint32_t now, const plat::Rect& window_rect)>;
+  void SetPresentObserver(PresentObserver o) { present_observer_ = std::move(o); }
+  using RoutineObserver = std::function<void(const char* routine, int32_t duration)>;
+  void SetRoutineObserver(RoutineObserver o) { routine_observer_ = std::move(o); }
+  void SetWorkSurfaceFault(std::function<bool()> fails) { work_fault_ = std::move(fails); }
+  void SetFrameLog(std::unique_ptr<engine::FrameLog> log);
   void RuleTransition(int32_t mode, int32_t layer, int32_t p3, int32_t p4, int32_t p5,
                       std::string_view rule_name) override;
   void SetPollTick(PollTick tick) override { poll_tick_ = std::move(tick); }
@@ -292,6 +332,18 @@ class CLayerManager : public engine::ILayerManager,
   std::unique_ptr<CAlphaSurface> m_fadeSurface;
   uint8_t m_directDraw = 0;
   std::unique_ptr<engine::IFramePlayer> m_gsf;
+  // The running transition: the source layer, its rectangle and the
+  // destination as given, and after clipping to both surfaces.
+  struct TransitionState {
+    int32_t layer = -1;
+    plat::Rect src;
+    plat::Point dest;
+    int32_t bytes_per_pixel = 4;
+    ptrdiff_t src_stride = 0, dst_stride = 0;
+    plat::Rect clipped;
+    plat::Point clipped_dest;
+    int32_t width = 0, height = 0;
+  } m_transition;
 
  private:
   static int32_t Slot(int32_t n) { return n < 0 ? -1 : n % kLayerCount; }
@@ -315,8 +367,27 @@ class CLayerManager : public engine::ILayerManager,
   plat::Point MotionPointer() override;
   void MotionDone() override;
 
+  // The duration scaled by the effect speed, 0 while the script skips and
+  // never below 0.
+  int32_t ScaledDuration(int32_t ms) const;
+  void ShowRoutine(const char* routine, int32_t duration) {
+    if (routine_observer_) routine_observer_(routine, duration);
+  }
+  bool Quitting() const { return quitting_ && quitting_(); }
+  // A work surface of w x h; null (errno ENOMEM) when it cannot be made.
+  std::unique_ptr<CAlphaSurface> NewWorkSurface(int32_t w, int32_t h);
+  // `src` of `surface` shown at `at` of the window through the work surface.
+  void PresentSurface(plat::Window& target, const CAlphaSurface& surface, const plat::Rect& src, plat::Point at);
+  void Presented(const plat::Rect& window_rect);
+  void DriveEffect(plat::Window& target, CEffect& effect, const EffectParams& params);
+
   engine::EngineContext& ctx_;
   engine::LayerLinks links_;
+  std::function<bool()> quitting_;
+  PresentObserver present_observer_;
+  RoutineObserver routine_observer_;
+  std::function<bool()> work_fault_;
+  std::unique_ptr<engine::FrameLog> frame_log_;
   CImageArchive* images_ = nullptr;
   // The holder's service (null: none).
   engine::IMessageWindowService* Messages() const { return holder_ ? holder_->Service() : nullptr; }

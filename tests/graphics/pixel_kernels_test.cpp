@@ -537,5 +537,36 @@ TEST(PixelKernels, SelectionHonoursTheSwitches) {
   UsePixelKernels(SimdLevel::kPlain);
 }
 
+// The fades' checkerboard frames: only the pixels of the frame's half are
+// written, by the formulas, and the fourth bytes are left.
+TEST(PixelKernels, CheckerboardFramesWriteTheirHalfByTheFormulas) {
+  constexpr int32_t w = 13, h = 5;
+  std::vector<uint8_t> fresh(w * h * 4), old(w * h * 4), picture(w * h * 3);
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    fresh[i] = static_cast<uint8_t>(i * 37 + 5);
+    old[i] = static_cast<uint8_t>(i * 91 + 200);
+  }
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 53 + 1);
+  const uint8_t colour[3] = {30, 0, 255};
+  uint8_t tables[3][256];
+  for (int32_t parity : {0, 1})
+    for (uint32_t a : {0u, 77u, 255u}) {
+      std::vector<uint8_t> cross(w * h * 4, 0xEE), faded(w * h * 4, 0xEE);
+      CrossFadeCheckerFrame(PixelPlane{cross.data(), w, h, w * 4}, fresh.data(), old.data(), w * 4, parity, a,
+                            PlainKernels());
+      ColorFadeTables(tables, colour, a);
+      TableCheckerFrame(PixelPlane{faded.data(), w, h, w * 4}, picture.data(), w * 3, tables, parity);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+          for (int c = 0; c < 4; ++c) {
+            const size_t i = (static_cast<size_t>(y) * w + x) * 4 + c;
+            const bool written = c < 3 && ((x + y + parity) & 1) == 1;
+            const uint32_t o = old[i], f = fresh[i], v = picture[(static_cast<size_t>(y) * w + x) * 3 + (c % 3)];
+            ASSERT_EQ(cross[i], written ? o - o * a / 255 + f * a / 255 : 0xEE) << x << "," << y << "," << c;
+            ASSERT_EQ(faded[i], written ? (colour[c % 3] * (255 - a) + v * a) / 255 : 0xEE) << x << "," << y;
+          }
+    }
+}
+
 }  // namespace
 }  // namespace engine
