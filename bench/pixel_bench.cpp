@@ -323,7 +323,9 @@ void RuleTransitionFrames(benchmark::State& state, const PixelKernels* k, int mo
   state.counters["drawn"] = static_cast<double>(drawn) / static_cast<double>(state.iterations() * kW * kH);
 }
 
-// Grouping a random mask's pixels, once a rule transition.
+// Taking a random mask's value counts and run spans, once a rule transition
+// (the grouping of its pixels by value follows only when frames show it worth
+// its cost; when it does, its cost is in rule_transition_frames).
 void RuleBandsBuild(benchmark::State& state) {
   auto mask = Pattern(kW * kH, 16);
   engine::RuleBands bands;
