@@ -10,10 +10,10 @@ namespace {
 // (measured at 640x480 with the AVX2 forms, a random mask, inside a running
 // transition: three planes read and written a cache line a pixel).
 constexpr int64_t kScatteredCost = 12;
-// Grouping the pixels costs about three whole frames drawn in order (a list
+// Grouping the pixels costs two whole frames drawn in order or more (a list
 // of every pixel written in 256 places, in memory the frames have just
-// pushed out of the caches, and fresh memory the first time).
-constexpr int64_t kGroupCost = 3;
+// pushed out of the caches; fresh memory the first time costs several).
+constexpr int64_t kGroupCost = 2;
 
 }  // namespace
 
