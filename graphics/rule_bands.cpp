@@ -10,10 +10,11 @@ namespace {
 // (measured at 640x480 with the AVX2 forms, a random mask, inside a running
 // transition: three planes read and written a cache line a pixel).
 constexpr int64_t kScatteredCost = 12;
-// Grouping the pixels costs two whole frames drawn in order or more (a list
-// of every pixel written in 256 places, in memory the frames have just
-// pushed out of the caches; fresh memory the first time costs several).
-constexpr int64_t kGroupCost = 2;
+// Grouping the pixels costs three whole frames drawn in order or more
+// (measured 0.35 to 1.2 ms inside a running transition: a list of every
+// pixel written in 256 places, in memory the frames have just pushed out of
+// the caches).
+constexpr int64_t kGroupCost = 3;
 
 }  // namespace
 
@@ -46,11 +47,17 @@ void RuleBands::Build(const uint8_t* mask, int32_t n) {
 }
 
 void RuleBands::Group() {
-  pixels_.resize(static_cast<size_t>(n_));
+  // Written whole below, so not cleared first; kept for the next Build of as
+  // many pixels or fewer.
+  if (pixels_size_ < n_) {
+    pixels_.reset(new uint32_t[static_cast<size_t>(n_)]);
+    pixels_size_ = n_;
+  }
   std::array<int32_t, 256> next{};
   std::copy(start_.begin(), start_.end() - 1, next.begin());
-  uint32_t* out = pixels_.data();
-  for (int32_t p = 0; p < n_; ++p) out[next[mask_[p]]++] = static_cast<uint32_t>(p);
+  uint32_t* out = pixels_.get();
+  const uint8_t* mask = mask_;
+  for (int32_t p = 0, n = n_; p < n; ++p) out[next[mask[p]]++] = static_cast<uint32_t>(p);
   grouped_ = true;
 }
 
@@ -105,7 +112,7 @@ int32_t RuleBands::DrawChanged(const PixelKernels& k, uint8_t* dst, const uint8_
     for (size_t m = 0; m < 256; ++m)
       if (below[m + 1] > below[m]) {
         const int32_t count = start_[m + 1] - start_[m];
-        k.rule_step_pixels(dst, fresh, old, pixels_.data() + start_[m], count, weights[m]);
+        k.rule_step_pixels(dst, fresh, old, pixels_.get() + start_[m], count, weights[m]);
         drawn += count;
       }
   } else if (changed > 0) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "graphics/pixel_kernels.h"
@@ -41,7 +42,8 @@ class RuleBands {
                       const uint32_t* weights, int64_t changed, const std::array<int32_t, 257>& below);
 
   std::array<int32_t, 257> start_{};  // group m is pixels_[start_[m] .. start_[m + 1])
-  std::vector<uint32_t> pixels_;
+  std::unique_ptr<uint32_t[]> pixels_;
+  int32_t pixels_size_ = 0;
   bool grouped_ = false;
   // What the frames drawn in order have cost beyond drawing from the groups.
   int64_t regret_ = 0;

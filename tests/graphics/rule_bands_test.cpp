@@ -107,8 +107,8 @@ TEST(RuleBands, TheWayAFrameIsDrawnFollowsTheChangedPixels) {
       {true, 160, {kAll, kAll, kAll, kAll}},  // most pixels change
       {true, 100, {kAll, kAll, kAll, kAll}},  // 39 %: drawn one by one they would cost more
       // A few values (some 1.6 % of the pixels, in about 2 / 3 of the runs):
-      // in order until the fifth frame has made up the grouping's cost.
-      {true, 4, {kInOrder, kInOrder, kInOrder, kInOrder, kOneByOne, kOneByOne}},
+      // in order until the seventh frame has made up the grouping's cost.
+      {true, 4, {kInOrder, kInOrder, kInOrder, kInOrder, kInOrder, kInOrder, kOneByOne, kOneByOne}},
       // Smooth: the runs of the changed values.
       {false, 160, {{kN * 60 / 100, kN * 75 / 100}, {kN * 60 / 100, kN * 75 / 100}}},
   };
