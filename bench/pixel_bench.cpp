@@ -312,7 +312,7 @@ void RuleTransitionFrames(benchmark::State& state, const PixelKernels* k, int mo
   uint32_t weights[256];
   int64_t t = 0, drawn = 0;
   for (auto _ : state) {
-    if (t == 0) bands.Build(mask.data(), kW * kH);
+    if (t == 0) bands.Build(mask.data(), kW * kH, mode == 1);
     t = std::min<int64_t>(t + 16, end);
     RuleModeWeights(mode, t, end, weights);
     drawn += bands.Step(*k, dst.data(), fresh.data(), old.data(), weights);

@@ -18,7 +18,7 @@ constexpr int64_t kGroupCost = 3;
 
 }  // namespace
 
-void RuleBands::Build(const uint8_t* mask, int32_t n) {
+void RuleBands::Build(const uint8_t* mask, int32_t n, bool hard_edge) {
   mask_ = mask;
   n_ = n > 0 ? n : 0;
   // Four counters a value, so that equal neighbours (a smooth mask) do not
@@ -42,7 +42,9 @@ void RuleBands::Build(const uint8_t* mask, int32_t n) {
   start_[0] = 0;
   for (size_t m = 0; m < 256; ++m) start_[m + 1] = start_[m] + counts[0][m] + counts[1][m] + counts[2][m] + counts[3][m];
   grouped_ = false;
-  regret_ = 0;
+  // A hard edge is taken as two of the three frames' cost already shown: a
+  // smooth mask's frames, where the runs are cheaper, still never group.
+  regret_ = hard_edge ? (kGroupCost - 1) * n_ : 0;
   have_drawn_ = false;
 }
 

@@ -19,8 +19,11 @@ class RuleBands {
   // span of values of each run. Grouping the pixels by value (each group in
   // increasing order) waits until frames have shown it worth its cost: a
   // smooth mask, or a noisy one that changes most pixels a frame, may never
-  // need it. The next Step draws every pixel.
-  void Build(const uint8_t* mask, int32_t n);
+  // need it. `hard_edge`: the frames will each change a few values (a hard
+  // edge moving through the values), so the groups are made once a frame or
+  // two would have gained from them, a third of the evidence otherwise
+  // waited for. The next Step draws every pixel.
+  void Build(const uint8_t* mask, int32_t n, bool hard_edge = false);
   // The frame of `weights` (as rule_step takes them) over the pixels given to
   // Build: the same bytes as k.rule_step over them all, provided `dst` holds
   // what the previous Step left there. When most pixels of a noisy mask

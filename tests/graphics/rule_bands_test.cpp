@@ -89,8 +89,8 @@ TEST(RuleBands, EveryFrameEqualsTheWholeRuleStep) {
 // change, or even a third of them, is the whole frame in order (every run
 // holds a changed value); where a few values change, the first frames are
 // drawn in order too, until they have cost what grouping the pixels by value
-// costs, and from then on just the changed values' pixels are drawn; on a
-// smooth mask a frame where most values change draws little more than the
+// costs, and from then on just the changed values' pixels are drawn (after
+// fewer frames when Build is told a hard edge moves); on a smooth mask a frame where most values change draws little more than the
 // changed pixels (the runs they lie in). The bytes are those of rule_step
 // every time.
 TEST(RuleBands, TheWayAFrameIsDrawnFollowsTheChangedPixels) {
@@ -103,12 +103,15 @@ TEST(RuleBands, TheWayAFrameIsDrawnFollowsTheChangedPixels) {
     bool noisy;
     uint32_t changed_values;   // values 0 .. changed_values - 1 change each frame
     std::vector<Drawn> drawn;  // each frame's pixels drawn after the first
+    bool hard_edge = false;
   } cases[] = {
       {true, 160, {kAll, kAll, kAll, kAll}},  // most pixels change
       {true, 100, {kAll, kAll, kAll, kAll}},  // 39 %: drawn one by one they would cost more
       // A few values (some 1.6 % of the pixels, in about 2 / 3 of the runs):
       // in order until the seventh frame has made up the grouping's cost.
       {true, 4, {kInOrder, kInOrder, kInOrder, kInOrder, kInOrder, kInOrder, kOneByOne, kOneByOne}},
+      // The same told that a hard edge moves: one by one from the third.
+      {true, 4, {kInOrder, kInOrder, kOneByOne, kOneByOne}, true},
       // Smooth: the runs of the changed values.
       {false, 160, {{kN * 60 / 100, kN * 75 / 100}, {kN * 60 / 100, kN * 75 / 100}}},
   };
@@ -121,7 +124,7 @@ TEST(RuleBands, TheWayAFrameIsDrawnFollowsTheChangedPixels) {
     auto fresh = r.Bytes(kN * 4), old = r.Bytes(kN * 4);
     const PixelKernels& k = *AllTables().back();
     RuleBands bands;
-    bands.Build(mask.data(), kN);
+    bands.Build(mask.data(), kN, c.hard_edge);
     std::vector<uint8_t> got(kN * 4), want(kN * 4);
     uint32_t weights[256];
     for (uint32_t& w : weights) w = 256u << 16;
