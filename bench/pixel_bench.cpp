@@ -312,7 +312,7 @@ void RuleTransitionFrames(benchmark::State& state, const PixelKernels* k, int mo
   uint32_t weights[256];
   int64_t t = 0, drawn = 0;
   for (auto _ : state) {
-    if (t == 0) bands.Build(mask.data(), kW * kH);
+    if (t == 0) bands.Build(mask.data(), kW * kH, mode == 1);
     t = std::min<int64_t>(t + 16, end);
     RuleModeWeights(mode, t, end, weights);
     drawn += bands.Step(*k, dst.data(), fresh.data(), old.data(), weights);
@@ -323,7 +323,9 @@ void RuleTransitionFrames(benchmark::State& state, const PixelKernels* k, int mo
   state.counters["drawn"] = static_cast<double>(drawn) / static_cast<double>(state.iterations() * kW * kH);
 }
 
-// Grouping a random mask's pixels, once a rule transition.
+// Taking a random mask's value counts and run spans, once a rule transition
+// (the grouping of its pixels by value follows only when frames show it worth
+// its cost; when it does, its cost is in rule_transition_frames).
 void RuleBandsBuild(benchmark::State& state) {
   auto mask = Pattern(kW * kH, 16);
   engine::RuleBands bands;

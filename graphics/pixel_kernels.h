@@ -139,8 +139,9 @@ struct PixelKernels {
   // Several steps of the band dissolve by columns in one pass: column i
   // (0 <= i < n) takes its 32-bit pixels in the rows y < h whose bit y % 16
   // of rows[i] is set. Each row is visited once, its pixels in increasing
-  // order; source and destination must not overlap. One form serves every
-  // table, as for copy_band_columns.
+  // order; source and destination must not overlap. Only the pixels of the
+  // columns' rows are read and written. The AVX2 form moves 8-pixel chunks
+  // with masked moves; the other tables take the plain form.
   void (*copy_band_rows)(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
                          const uint16_t* rows, int32_t n, int32_t h);
 

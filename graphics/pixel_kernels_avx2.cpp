@@ -5,7 +5,9 @@
 // (its taps are too short to gain from wider registers).
 #include <immintrin.h>
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "graphics/pixel_kernels.h"
 #include "graphics/pixel_kernels_plain.h"
@@ -250,6 +252,68 @@ VN_AVX2 void CopyBack(uint8_t* dst, int32_t d, int32_t n) {
   for (; i < n; ++i) std::memcpy(dst + i * 4, dst + i * 4 - back, 4);
 }
 
+// The band dissolve's pass over the rows with masked moves: the columns of
+// each row class become lane masks of 8-pixel chunks, and a row moves only
+// the chunks its class has columns in, a masked load and store each (lanes
+// off the mask are neither read nor written, so nothing outside the columns
+// is touched, even before the first column or after the last). A frame of a
+// running effect moves a few pixels in each of the 480 rows: the chunk moves
+// cost a fraction of the single words, whose stores wait on the rows' cache
+// lines one by one. The chunks lie on 32-byte steps of the destination, so
+// that none of its stores crosses a cache line.
+VN_AVX2 void CopyBandRows(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride,
+                          const uint16_t* rows, int32_t n, int32_t h) {
+  if (n <= 0 || h <= 0) return;
+  const auto at = reinterpret_cast<uintptr_t>(dst);
+  const int32_t shift = at % 4 == 0 ? static_cast<int32_t>(at % 32 / 4) : 0;
+  dst -= shift * 4;
+  src -= shift * 4;
+  const int32_t chunks = (n + shift + 7) / 8;
+  // Lane masks by class and chunk, and each class's chunks that hold any of
+  // its columns. The frames of a running effect take a few dozen columns.
+  constexpr int32_t kNearChunks = 16;
+  alignas(32) std::array<uint32_t, 16 * kNearChunks * 8> near_lanes;
+  std::array<int32_t, 16 * kNearChunks> near_list;
+  std::vector<uint32_t> far_lanes;
+  std::vector<int32_t> far_list;
+  uint32_t* lanes = near_lanes.data();
+  int32_t* list = near_list.data();
+  const size_t lane_count = static_cast<size_t>(16) * static_cast<size_t>(chunks) * 8;
+  if (chunks > kNearChunks) {
+    far_lanes.resize(lane_count + 8);  // + 8: room to reach a 32-byte boundary
+    far_list.resize(static_cast<size_t>(16) * static_cast<size_t>(chunks));
+    const auto base = reinterpret_cast<uintptr_t>(far_lanes.data());
+    lanes = far_lanes.data() + (32 - base % 32) % 32 / 4;
+    list = far_list.data();
+  }
+  std::memset(lanes, 0, lane_count * 4);
+  for (int32_t i = 0; i < n; ++i)
+    for (uint32_t bits = rows[i]; bits != 0; bits &= bits - 1)
+      lanes[static_cast<size_t>(__builtin_ctz(bits)) * static_cast<size_t>(chunks) * 8 +
+            static_cast<size_t>(i + shift)] = 0xFFFFFFFFu;
+  std::array<int32_t, 16> count{};
+  for (size_t q = 0; q < 16; ++q) {
+    const uint32_t* lq = lanes + q * static_cast<size_t>(chunks) * 8;
+    for (int32_t c = 0; c < chunks; ++c) {
+      const __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(lq + c * 8));
+      if (!_mm256_testz_si256(m, m)) list[q * static_cast<size_t>(chunks) + static_cast<size_t>(count[q]++)] = c;
+    }
+  }
+  for (int32_t y = 0; y < h; ++y) {
+    const auto q = static_cast<size_t>(y % 16);
+    uint8_t* d = dst + y * dst_stride;
+    const uint8_t* s = src + y * src_stride;
+    const uint32_t* lq = lanes + q * static_cast<size_t>(chunks) * 8;
+    const int32_t* cq = list + q * static_cast<size_t>(chunks);
+    for (int32_t k = 0; k < count[q]; ++k) {
+      const int32_t c = cq[k];
+      const __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(lq + c * 8));
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(d + c * 32), m,
+                             _mm256_maskload_epi32(reinterpret_cast<const int*>(s + c * 32), m));
+    }
+  }
+}
+
 }  // namespace
 
 // Eight pixels a step, as the SSE2 form (unpack and pack work lane by lane,
@@ -289,6 +353,7 @@ const PixelKernels& Avx2KernelTable() {
     k.stretch_column = StretchColumn;
     k.repeat_pixel = RepeatPixel;
     k.copy_back = CopyBack;
+    k.copy_band_rows = CopyBandRows;
     return k;
   }();
   return table;

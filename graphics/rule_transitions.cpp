@@ -99,7 +99,8 @@ void CLayerManager::RunRuleTransition(CSurface& screen, int32_t mode, const CSur
   const PixelKernels& k = EffectKernels();
   if (end != 0) {
     RuleBands bands;
-    bands.Build(mask.data(), kW * kH);
+    // Mode 1 moves a hard edge through the values: a few change each frame.
+    bands.Build(mask.data(), kW * kH, mode == 1);
     int64_t t = 0;
     uint32_t previous = ClockNow();
     do {

@@ -190,6 +190,18 @@ class LayerFixture : public ::testing::Test {
   }
 
   EngineContext* ctx() { return engine_.context(); }
+  // Runs `run` once with each kernel form this processor has, plain first,
+  // the layer manager's effects on that form; plain is in use afterwards.
+  void ForEachKernelForm(const std::function<void(SimdLevel)>& run) {
+    for (SimdLevel level : {SimdLevel::kPlain, SimdLevel::kSse2, SimdLevel::kAvx2}) {
+      if (!KernelsFor(level)) continue;
+      layers_->m_mmx = level != SimdLevel::kPlain;
+      UsePixelKernels(level);
+      run(level);
+    }
+    UsePixelKernels(SimdLevel::kPlain);
+    layers_->m_mmx = 0;
+  }
   const std::vector<uint32_t>& Frame() { return engine_.platform()->window().Frame(); }
   uint32_t FramePixel(int32_t x, int32_t y) {
     return Frame()[static_cast<size_t>(y) * plat::kScreenWidth + x] & 0xFFFFFF;

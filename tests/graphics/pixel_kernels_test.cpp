@@ -247,16 +247,20 @@ TEST(PixelKernels, CopyBandColumnsEqualsTheRuleAndTouchesOnlyItsPixels) {
 }
 
 // Several steps of the band dissolve in one pass: any set of row classes a
-// column (none, one, several, all 16), widths beyond one band, heights around
-// the 16-row blocks, planes of different strides; each column gets exactly
-// the rows of its classes.
+// column (none, one, several, all 16), widths beyond one band and beyond the
+// masked form's stack tables, heights around the 16-row blocks, planes of
+// different strides whose first column lies at any pixel of a 32-byte step;
+// each column gets exactly the rows of its classes, and nothing else of
+// either plane (margins included) changes.
 TEST(PixelKernels, CopyBandRowsEqualsTheRuleAndTouchesOnlyItsPixels) {
   Lcg r;
-  for (int n : {1, 2, 15, 16, 17, 40})
+  for (int n : {1, 2, 15, 16, 17, 40, 130, 300})
     for (int h : {1, 5, 16, 17, 31, 50})
       for (int round = 0; round < 3; ++round) {
         const int dstride = (n + 3) * 4, sstride = (n + 5) * 4;
-        auto src = r.Bytes(static_cast<size_t>(sstride) * h), dst0 = r.Bytes(static_cast<size_t>(dstride) * h);
+        // The first column `doff` / `soff` pixels into the planes' memory.
+        const int doff = (n + h + round) % 8, soff = (3 * n + round) % 8;
+        auto src = r.Bytes(static_cast<size_t>(sstride) * h + 64), dst0 = r.Bytes(static_cast<size_t>(dstride) * h + 64);
         std::vector<uint16_t> rows(n);
         for (int i = 0; i < n; ++i) {
           const uint16_t any = static_cast<uint16_t>(r.Byte() | (r.Byte() << 8));
@@ -266,15 +270,18 @@ TEST(PixelKernels, CopyBandRowsEqualsTheRuleAndTouchesOnlyItsPixels) {
         auto want = dst0;
         for (int i = 0; i < n; ++i)
           for (int y = 0; y < h; ++y)
-            if ((rows[i] >> (y % 16)) & 1) std::memcpy(&want[y * dstride + i * 4], &src[y * sstride + i * 4], 4);
+            if ((rows[i] >> (y % 16)) & 1)
+              std::memcpy(&want[doff * 4 + y * dstride + i * 4], &src[soff * 4 + y * sstride + i * 4], 4);
+        const auto src0 = src;
         for (const PixelKernels* k : [] {
                auto all = SimdTables();
                all.insert(all.begin(), &PlainKernels());
                return all;
              }()) {
           auto got = dst0;
-          k->copy_band_rows(got.data(), dstride, src.data(), sstride, rows.data(), n, h);
+          k->copy_band_rows(got.data() + doff * 4, dstride, src.data() + soff * 4, sstride, rows.data(), n, h);
           ASSERT_EQ(got, want) << "level " << int(k->level) << " n=" << n << " h=" << h << " round " << round;
+          ASSERT_EQ(src, src0);
         }
       }
 }

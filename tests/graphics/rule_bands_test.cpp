@@ -84,6 +84,62 @@ TEST(RuleBands, EveryFrameEqualsTheWholeRuleStep) {
   }
 }
 
+// The way a frame is drawn, by the pixels it draws, over frames that change
+// the same values again and again: on a noisy mask a frame where most pixels
+// change, or even a third of them, is the whole frame in order (every run
+// holds a changed value); where a few values change, the first frames are
+// drawn in order too, until they have cost what grouping the pixels by value
+// costs, and from then on just the changed values' pixels are drawn (after
+// fewer frames when Build is told a hard edge moves); on a smooth mask a frame where most values change draws little more than the
+// changed pixels (the runs they lie in). The bytes are those of rule_step
+// every time.
+TEST(RuleBands, TheWayAFrameIsDrawnFollowsTheChangedPixels) {
+  constexpr int32_t kN = 640 * 48;
+  struct Drawn {
+    int32_t least, most;
+  };
+  constexpr Drawn kAll{kN, kN}, kInOrder{kN / 2, kN}, kOneByOne{kN / 100, kN / 50};
+  struct Case {
+    bool noisy;
+    uint32_t changed_values;   // values 0 .. changed_values - 1 change each frame
+    std::vector<Drawn> drawn;  // each frame's pixels drawn after the first
+    bool hard_edge = false;
+  } cases[] = {
+      {true, 160, {kAll, kAll, kAll, kAll}},  // most pixels change
+      {true, 100, {kAll, kAll, kAll, kAll}},  // 39 %: drawn one by one they would cost more
+      // A few values (some 1.6 % of the pixels, in about 2 / 3 of the runs):
+      // in order until the seventh frame has made up the grouping's cost.
+      {true, 4, {kInOrder, kInOrder, kInOrder, kInOrder, kInOrder, kInOrder, kOneByOne, kOneByOne}},
+      // The same told that a hard edge moves: one by one from the third.
+      {true, 4, {kInOrder, kInOrder, kOneByOne, kOneByOne}, true},
+      // Smooth: the runs of the changed values.
+      {false, 160, {{kN * 60 / 100, kN * 75 / 100}, {kN * 60 / 100, kN * 75 / 100}}},
+  };
+  for (const Case& c : cases) {
+    Lcg r;
+    std::vector<uint8_t> mask(kN);
+    for (int32_t i = 0; i < kN; ++i)
+      mask[static_cast<size_t>(i)] =
+          c.noisy ? static_cast<uint8_t>(r.Next()) : static_cast<uint8_t>((i % 640 + i / 640) * 255 / 686);
+    auto fresh = r.Bytes(kN * 4), old = r.Bytes(kN * 4);
+    const PixelKernels& k = *AllTables().back();
+    RuleBands bands;
+    bands.Build(mask.data(), kN, c.hard_edge);
+    std::vector<uint8_t> got(kN * 4), want(kN * 4);
+    uint32_t weights[256];
+    for (uint32_t& w : weights) w = 256u << 16;
+    ASSERT_EQ(bands.Step(k, got.data(), fresh.data(), old.data(), weights), kN);
+    for (size_t f = 0; f < c.drawn.size(); ++f) {
+      for (uint32_t m = 0; m < c.changed_values; ++m) weights[m] = static_cast<uint32_t>(100 + f) | (150u << 16);
+      const int32_t drawn = bands.Step(k, got.data(), fresh.data(), old.data(), weights);
+      EXPECT_GE(drawn, c.drawn[f].least) << c.noisy << " " << c.changed_values << " frame " << f;
+      EXPECT_LE(drawn, c.drawn[f].most) << c.noisy << " " << c.changed_values << " frame " << f;
+      k.rule_step(want.data(), fresh.data(), old.data(), mask.data(), weights, kN);
+      ASSERT_EQ(got, want) << c.noisy << " " << c.changed_values << " frame " << f;
+    }
+  }
+}
+
 // The pixel-list kernel of each form against rule_step on the same pixels,
 // every weight kind, and pixels outside the list left as they were.
 TEST(RuleBands, RuleStepPixelsEqualsRuleStepOnItsPixels) {

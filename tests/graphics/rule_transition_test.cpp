@@ -266,6 +266,43 @@ TEST_F(RuleTransitions, NothingHappensWithoutDurationOrARule) {
   EXPECT_EQ(PixelAt(*layers_->Layer(0), 5, 5), PixelAt(*old_, 5, 5));
 }
 
+// Every kernel form draws the same frames as the plain one, whole frames
+// compared: a noisy mask (most pixels change in a fade's middle frames, few
+// in its first and last, and a hard edge changes a few values a frame, so
+// every way of drawing a frame is taken) and a smooth one, in each mode.
+TEST_F(RuleTransitions, EveryKernelFormDrawsThePlainFrames) {
+  files_.files["NOISE.BMP"] = fixtures::RuleImage(640, 480, [](int32_t x, int32_t y) {
+    uint32_t h = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
+    h ^= h >> 13;
+    return static_cast<uint8_t>(h * 2246822519u >> 24);
+  });
+  struct Case {
+    const char* rule;
+    int32_t mode, p3, p4, p5;
+  } cases[] = {{"NOISE.BMP", 0, 600, 0, 0}, {"NOISE.BMP", 1, 600, 0, 0}, {"NOISE.BMP", 2, 300, 0, 2},
+               {"RULE.BMP", 0, 600, 1, 0},  {"RULE.BMP", 1, -600, 1, 0}, {"RULE.BMP", 2, 100, 1, 3}};
+  engine_.platform()->vclock().SetPollStep(16);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rule << " mode " << c.mode);
+    std::vector<uint64_t> plain;
+    ForEachKernelForm([&](SimdLevel level) {
+      Scene();
+      std::vector<uint64_t> frames;
+      layers_->SetStepObserver([&](uint32_t, const std::vector<plat::Rect>&) {
+        const CSurface* pic = layers_->m_transitionPicture.get();
+        ASSERT_NE(pic, nullptr);
+        frames.push_back(testing::PictureHash(*pic));
+      });
+      layers_->RuleTransition(c.mode, 4, c.p3, c.p4, c.p5, c.rule);
+      ASSERT_GT(frames.size(), 10u);
+      if (level == SimdLevel::kPlain)
+        plain = frames;
+      else
+        EXPECT_EQ(frames, plain) << "level " << int(level);
+    });
+  }
+}
+
 TEST_F(RuleTransitions, ASkipEndsTheLoopWithTheFinalPicture) {
   Scene();
   Hold(plat::kVkControl, true);

@@ -12,6 +12,21 @@ inline uint32_t PixelAt(const CSurface& s, int32_t x, int32_t y) {
   return v;
 }
 inline void SetPixel(CSurface& s, int32_t x, int32_t y, uint32_t v) { std::memcpy(s.ColorPlane().At32(x, y), &v, 4); }
+// A hash of the whole picture's 32-bit pixels, to compare frames whole.
+inline uint64_t PictureHash(const CSurface& s) {
+  const PixelPlane p = s.ColorPlane();
+  uint64_t h = 1469598103934665603ull;
+  for (int32_t y = 0; y < s.m_height; ++y) {
+    const uint8_t* row = p.Row(y);
+    for (int32_t x = 0; x + 2 <= s.m_width; x += 2) {
+      uint64_t v;
+      std::memcpy(&v, row + x * 4, 8);
+      h = (h ^ v) * 1099511628211ull;
+    }
+    if (s.m_width % 2) h = (h ^ PixelAt(s, s.m_width - 1, y)) * 1099511628211ull;
+  }
+  return h;
+}
 inline bool MaskBit(const CSurface& s, int32_t x, int32_t y) { return GetBit1(s.MaskPlane(), x, y); }
 
 // Fills a 32-bit surface with a fixed pattern of colours (about one pixel in

@@ -316,28 +316,30 @@ TEST_F(TransitionSteps, BandDissolveShowsWholeFramesAtTheDisplayRate) {
     }
 }
 
-// The plain and SIMD forms draw the same steps.
+// Every SIMD form draws the same steps as the plain one, each frame's whole
+// picture compared; the band dissolves also over 2000 ms, where a frame
+// shows a few steps' columns.
 TEST_F(TransitionSteps, PlainAndSimdFormsGiveTheSamePixels) {
-  for (int32_t effect : {0, 5, 8, 9, 10, 12}) {
-    std::vector<std::vector<uint32_t>> frames[2];
-    for (int form = 0; form < 2; ++form) {
-      layers_->m_mmx = static_cast<uint8_t>(form);
-      UsePixelKernels(form ? BestSimdLevel() : SimdLevel::kPlain);
+  struct Case {
+    int32_t effect, duration;
+  } cases[] = {{0, 300}, {5, 300}, {5, 2000}, {6, 2000}, {8, 300}, {9, 300}, {10, 300}, {12, 300}};
+  for (const Case& c : cases) {
+    std::vector<uint64_t> plain;
+    ForEachKernelForm([&](SimdLevel level) {
       Scene();
       ctx()->random.SetState(5);
+      std::vector<uint64_t> frames;
       layers_->SetStepObserver([&](uint32_t, const std::vector<plat::Rect>&) {
         const CSurface& s = *layers_->Layer(0);
-        std::vector<uint32_t> px;
-        for (int32_t y = 0; y < 480; y += 7)
-          for (int32_t x = 0; x < 640; x += 5) px.push_back(PixelAt(s, x, y));
-        frames[form].push_back(px);
+        frames.push_back(testing::PictureHash(s));
       });
-      layers_->RunTransition(2, 3, 2, 600, 450, 10, 20, 300, 0, 0, 0, 0, effect);
-    }
-    EXPECT_EQ(frames[0], frames[1]) << effect;
+      layers_->RunTransition(2, 3, 2, 600, 450, 10, 20, c.duration, 0, 0, 0, 0, c.effect);
+      if (level == SimdLevel::kPlain)
+        plain = frames;
+      else
+        EXPECT_EQ(frames, plain) << "effect " << c.effect << " over " << c.duration << " level " << int(level);
+    });
   }
-  UsePixelKernels(SimdLevel::kPlain);
-  layers_->m_mmx = 0;
 }
 
 // The frame log: one line per transition, with as many steps as it presented.
