@@ -272,10 +272,10 @@ class ISaveFile : public IStoreFile {
   // place when the record fits there without reaching the next record,
   // else the file's end (also for an entry without a record).
   virtual uint64_t PlaceRecord(uint32_t entry, uint64_t size) = 0;
-  // After the record was written at `offset`: the file is flushed, then the
-  // directory entry points there (both header blocks written when it
-  // changed). False on any write error.
-  virtual bool CommitRecord(uint32_t entry, uint64_t offset) = 0;
+  // After the record of `size` bytes was written at `offset`: the file is
+  // flushed, then the directory entry points there (both header blocks
+  // written when it changed). False on any write error.
+  virtual bool CommitRecord(uint32_t entry, uint64_t offset, uint64_t size) = 0;
 };
 
 // The scenario interpreter.

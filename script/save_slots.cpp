@@ -74,7 +74,7 @@ bool ScriptCore::WriteSaveRecord(uint32_t entry, const std::vector<uint8_t>& byt
   ISaveFile* f = m_links.save;
   if (!f) return false;
   const uint64_t at = f->PlaceRecord(entry, bytes.size());
-  return f->Seek(at) && f->Write(bytes.data(), bytes.size()) && f->CommitRecord(entry, at);
+  return f->Seek(at) && f->Write(bytes.data(), bytes.size()) && f->CommitRecord(entry, at, bytes.size());
 }
 
 bool ScriptCore::SaveToSlot(int32_t slot, int32_t layer) {
