@@ -6,7 +6,8 @@
 //     97, 101, 111, 116, 117, 122, 131, 132, 164, 175, 189, 240, 247); the
 //     interpreter's own are here (0, 55, 58, 75, 141, 241, 250-252), the
 //     shake (99) in graphics_commands.cpp, the sound commands in
-//     sound_commands.cpp; the rest have stand-ins
+//     sound_commands.cpp, the thumbnail image (234, 235) in save_data.cpp;
+//     72 is KOLVEN's with MASTOV's room for flags; the rest have stand-ins
 //     that end the wait and count their calls, until their commands come.
 // Every other code has no handler: the step ends its wait and passes it over.
 #pragma once
@@ -27,6 +28,7 @@ void AddClickWaitCommands(engine::OpcodeTable& table);  // 141 (click and messag
 // (category volumes), 180 (the output rate), 190 (the sounds after a load).
 void AddSoundCommands(engine::OpcodeTable& table);
 void AddGraphicsCommands(engine::OpcodeTable& table);   // 99 (screen shake)
+void AddSaveDataCommands(engine::OpcodeTable& table);   // 234, 235 (the thumbnail image)
 
 // The handlers of the ignored codes and of the stand-ins (`arg`: the opcode).
 uint32_t IgnoredCommand(engine::ScriptCore& s, int32_t arg);

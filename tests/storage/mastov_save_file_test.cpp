@@ -19,10 +19,7 @@ using fixtures::Bytes;
 
 constexpr uint32_t kRecords = 7376;
 
-uint32_t U32At(const Bytes& b, size_t at) {
-  return static_cast<uint32_t>(b.at(at)) | static_cast<uint32_t>(b.at(at + 1)) << 8 |
-         static_cast<uint32_t>(b.at(at + 2)) << 16 | static_cast<uint32_t>(b.at(at + 3)) << 24;
-}
+using fixtures::U32At;
 
 SaveLayout Mastov() { return SaveLayout::Of(ProgramProfile::Mastov()); }
 
