@@ -131,9 +131,10 @@ void CMainWnd::OnKeyUp(uint32_t vk, uint32_t repeat) {
     if (m_active) m_screens->OnKeyUp(vk, repeat, 0);
     return;
   }
-  // F3 and F4 are quick save and quick load, which come with the save
-  // screens' item: nothing until then.
-  if (vk == kVkF3 || vk == kVkF4) return;
+  if (vk == kVkF3 || vk == kVkF4) {
+    vk == kVkF3 ? QuickSave() : QuickLoad();
+    return;
+  }
   if (m_layers && GetMessageWindowsState() != 2) m_layers->MessageWindowsKeyUp(vk);
   switch (vk) {
     case plat::kVkControl:
