@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../app/fake_engine.h"
 #include "branch2/app/engine_app.h"
 #include "branch2/app/main_window.h"
 #include "branch2/script/mastov_cipher.h"
@@ -51,6 +52,22 @@ class RecordingPanelSound : public engine::IPanelSound {
   std::vector<std::string> played;
 };
 
+// MASTOV's window whose movie player a test may replace.
+class MovieWindow : public CMainWnd {
+ public:
+  using CMainWnd::CMainWnd;
+  std::unique_ptr<engine::IMoviePlayer> SwapMovie(std::unique_ptr<engine::IMoviePlayer> m) {
+    std::swap(m, m_movie);
+    return m;
+  }
+};
+
+class MovieApp : public CEngineApp {
+ public:
+  using CEngineApp::CEngineApp;
+  std::unique_ptr<engine::CMainWndBase> MakeMainWindow() override { return std::make_unique<MovieWindow>(*this); }
+};
+
 class MastovQuickSave : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,7 +100,7 @@ class MastovQuickSave : public ::testing::Test {
     if (!fixtures::WriteScenarioFolder(folder_, {{"START", start.Build(o)}, {"LOAD", load.Build(o)}})) return false;
     platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
     ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Mastov());
-    app_ = std::make_unique<CEngineApp>(*ctx_, folder_);
+    app_ = std::make_unique<MovieApp>(*ctx_, folder_);
     if (app_->InitInstance() != 1) return false;
     ctx_->windows.sound = &sound_;
     for (int i = 0; i < 100000; ++i) {
@@ -158,6 +175,23 @@ TEST_F(MastovQuickSave, TheConditions) {
   EXPECT_FALSE(Window()->QuickLoad()) << "the script's switch is off";
   Script()->m_quickLoadEnabled = 1;
   EXPECT_TRUE(Window()->QuickLoad());
+
+  // While a movie plays F3 and F4 do nothing, no sound either.
+  engine::testing::EngineLog log;
+  auto playing = std::make_unique<engine::testing::FakeMovie>(log);
+  playing->state = 1;
+  auto* window = dynamic_cast<MovieWindow*>(Window());
+  ASSERT_NE(window, nullptr);
+  std::unique_ptr<engine::IMoviePlayer> real = window->SwapMovie(std::move(playing));
+  AllowQuick();
+  const size_t sounds = sound_.played.size();
+  const uint32_t saves = Window()->m_quickSaves, loads = Window()->m_quickLoads;
+  Window()->OnKeyUp(kVkF3, 0);
+  Window()->OnKeyUp(kVkF4, 0);
+  EXPECT_EQ(Window()->m_quickSaves, saves);
+  EXPECT_EQ(Window()->m_quickLoads, loads);
+  EXPECT_EQ(sound_.played.size(), sounds);
+  window->SwapMovie(std::move(real));
 }
 
 TEST_F(MastovQuickSave, TheStripHoldsEverySlotsThumbnail) {
