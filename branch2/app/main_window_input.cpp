@@ -256,7 +256,9 @@ void CMainWnd::OnRButtonDown(uint32_t flags, plat::Point point) {
     if (m_layers && m_layers->IsAnyMessageWindowBusy()) {
       PostCommand(kCmdHideWindows);
     } else {
-      // The system menu screen comes with the screens' item: counted until then.
+      // The system menu screen comes with the screens' item: counted until
+      // then. Its opening keeps the sound state a save from it writes.
+      if (auto* script = dynamic_cast<CScriptContext*>(m_script.get())) script->PrepareSaveState();
       ++m_systemMenuRequests;
     }
   }

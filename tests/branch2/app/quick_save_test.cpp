@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -192,6 +193,16 @@ TEST_F(MastovQuickSave, TheConditions) {
   EXPECT_EQ(Window()->m_quickLoads, loads);
   EXPECT_EQ(sound_.played.size(), sounds);
   window->SwapMovie(std::move(real));
+}
+
+TEST_F(MastovQuickSave, TheSystemMenuKeepsTheSoundStateForTheSave) {
+  ASSERT_TRUE(Start());
+  std::strcpy(Script()->m_channelFile[33], "BGM01");
+  Script()->m_savedChannelNames.fill(0);
+  Window()->SetGameInputActive(true);
+  Window()->OnRButtonDown(0, plat::Point{700, 500});  // outside the picture: the system menu
+  EXPECT_EQ(Window()->m_systemMenuRequests, 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Script()->m_savedChannelNames.data()) + 33 * 13, 5), "BGM01");
 }
 
 TEST_F(MastovQuickSave, TheStripHoldsEverySlotsThumbnail) {

@@ -237,6 +237,18 @@ TEST_F(MastovSaveDataTest, DamagedFilesApplyNothing) {
   }
 }
 
+TEST_F(MastovSaveDataTest, AFailedWriteIsReportedAndNeverASuccess) {
+  auto s = Begin(ScenarioWriter().Op(239, SaveOp(2)).Op(65, Operands().U16(1).Val(1)).Op(0));
+  const Bytes before = File();
+  stand_ins_.save_bytes->fail_writes = true;
+  ASSERT_GT(RunToEnd(*s), 0);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Sjis("セーブに失敗しました。")});
+  EXPECT_EQ(Save().EntryOffset(2), 0u);
+  EXPECT_EQ(File(), before);
+  EXPECT_EQ(s->m_variables->Get(1), 1);
+  EXPECT_FALSE(s->SaveSlot(59, -1)) << "a quick slot alike";
+}
+
 TEST_F(MastovSaveDataTest, ASlotSavedWithMoreFlagsMovesToTheEndAndLeavesItsNeighbour) {
   ScenarioWriter w;
   w.Op(239, SaveOp(3)).Op(239, SaveOp(4)).Op(48, Operands().U16(4095)).Op(239, SaveOp(3)).Op(0);
