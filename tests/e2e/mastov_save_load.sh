@@ -37,10 +37,16 @@ for record in 7376 37610; do
 done
 
 rm -f "$game/log.txt"
-timeout 120 "$PROG" --headless "$game" 2>>"$WORK/err.txt"
+timeout 120 "$PROG" --headless --audio-out "$WORK/out.wav" "$game" 2>>"$WORK/err.txt"
 expect_status 0 $? "the second run"
 [ "$(tr '\n' ' ' <"$game/log.txt")" = "second loadok " ] || fail "second run: $(cat "$game/log.txt")"
 size=$(stat -c %s "$game/MASTOV.SAV" 2>/dev/null || echo 0)
 [ "$size" = 67844 ] || fail "the second run changed the save file's size to $size"
+# The second run plays nothing before the load: the loop heard is the one
+# the slot kept, played again by op 190.
+level() {
+  sox "$WORK/out.wav" -n trim "$1" "=$2" sinc 2850-3150 stat 2>&1 | awk '/RMS +amplitude/ {print $3}'
+}
+awk -v l="$(level 0.2 0.8)" 'BEGIN { exit !(l > 0.05) }' || fail "the saved loop is not heard after the load: $(level 0.2 0.8)"
 grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
 finish
