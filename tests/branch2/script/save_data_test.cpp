@@ -379,5 +379,43 @@ TEST_F(MastovSaveDataTest, TheSaveThumbnailCommandDrawsUsedSlotsOnly) {
   EXPECT_EQ(s->m_variables->Get(1), 1) << "the script goes on";
 }
 
+// Op 239 sub-command 5 hands the slot's title to the layer manager's text
+// drawing at the layer and point given; slot -1 the current title; an
+// empty slot, or one whose save info the file does not hold, draws nothing.
+TEST_F(MastovSaveDataTest, TheSlotTitleCommandDrawsTheSavedTitle) {
+  auto title = [](int32_t slot) { return Operands().U8(5).Val(2).Val(10).Val(20).Val(slot); };
+  ScenarioWriter w;
+  w.Op(239, title(3))
+      .Op(239, Operands().U8(5).Val(4).Val(0).Val(-8).Val(-1))
+      .Op(239, title(7))
+      .Op(239, title(4))
+      .Op(239, title(60))
+      .Op(65, Operands().U16(1).Val(1))
+      .Op(0);
+  auto s = Begin(w);
+  s->SetSaveTitle(Sjis("第一章"));
+  s->SetSaveText(Sjis("本文").c_str());
+  ASSERT_TRUE(s->SaveSlot(3, -1));
+  s->SetSaveTitle("four");
+  ASSERT_TRUE(s->SaveSlot(4, -1));
+  // Slot 4's record, the last in the file, cut inside its save info.
+  const uint32_t four = U32At(File(), 3344 + 4 * 64);
+  ASSERT_EQ(four, kRecords + kSlot);
+  Bytes cut = File();
+  cut.resize(four + 20792 + 40);
+  Reopen(cut);
+  s->Connect(Links());
+  s->SetSaveTitle(Sjis("今の章"));
+  stand_ins_.log.lines.clear();
+  ASSERT_GT(RunToEnd(*s), 0);
+  std::vector<std::string> drawn;
+  for (const std::string& line : stand_ins_.log.lines)
+    if (line.rfind("layer text ", 0) == 0) drawn.push_back(line);
+  const std::vector<std::string> want = {"layer text 2 10 20 " + Sjis("第一章"), "layer text 4 0 -8 " + Sjis("今の章")};
+  EXPECT_EQ(drawn, want) << "the title alone, not the text after it; slots 7, 4 and 60 draw nothing";
+  EXPECT_EQ(s->m_variables->Get(1), 1) << "the script goes on";
+  EXPECT_TRUE(Boxes().empty());
+}
+
 }  // namespace
 }  // namespace branch2::testing
