@@ -1,7 +1,7 @@
 // MASTOV's quick save and quick load on the headless platform with the real
 // application, script, save file and sound system: the quick slots filled
-// in turn and the oldest replaced, the newest loaded, the conditions, and
-// the thumbnail strip the screens show.
+// in turn and the oldest replaced, the newest loaded, the conditions, the
+// confirmation's answers and the thumbnail strip the screens show.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -61,6 +61,13 @@ class MovieWindow : public CMainWnd {
     std::swap(m, m_movie);
     return m;
   }
+  // Screens of the test's own in place of MASTOV's (which has none yet).
+  template <class T>
+  T* SetScreens(std::unique_ptr<T> screens) {
+    T* raw = screens.get();
+    m_screens = std::move(screens);
+    return raw;
+  }
 };
 
 class MovieApp : public CEngineApp {
@@ -119,6 +126,7 @@ class MastovQuickSave : public ::testing::Test {
   }
   bool SystemSoundLoaded() { return !sound_.played.empty() && sound_.played.back() == "SE001@35"; }
   RecordingPanelSound sound_;
+  engine::testing::EngineLog log_;
 
   fs::path folder_;
   plat::HeadlessOptions options_;
@@ -224,6 +232,67 @@ TEST_F(MastovQuickSave, TheStripHoldsEverySlotsThumbnail) {
     const uint8_t* px = p.At32(i % 96, 72 * 50 + i / 96);
     EXPECT_EQ(std::vector<uint8_t>(px, px + 4), (std::vector<uint8_t>{bgr[3 * i], bgr[3 * i + 1], bgr[3 * i + 2], 0}));
   }
+}
+
+// With a confirmation screen to ask (header byte 2893 is 0 in a new file),
+// F3 and F4 ask first in their modes and act only on a yes; a refused quick
+// load arms the script's input instead.
+TEST_F(MastovQuickSave, TheConfirmationAsksFirstAndARefusedLoadArmsTheInput) {
+  ASSERT_TRUE(Start());
+  auto* window = dynamic_cast<MovieWindow*>(Window());
+  ASSERT_NE(window, nullptr);
+  auto* screens = window->SetScreens(std::make_unique<engine::testing::FakeScreens>(log_, true));
+  // The screen's answer: it closes, then its callback runs.
+  auto answer = [&](int32_t yes) {
+    ASSERT_TRUE(screens->confirm_open);
+    screens->open = screens->confirm_open = false;
+    ASSERT_NE(screens->callback, nullptr);
+    screens->callback(yes, screens->argument);
+  };
+  struct Key {
+    uint32_t vk;
+    const char* variant;
+    const char* text;
+  } const save{kVkF3, "screens variant 3 3", "セーブを行いました。"},
+      load{kVkF4, "screens variant 3 4", "ロードしますか？"};
+  auto ask = [&](const Key& k) {
+    AllowQuick();
+    log_.lines.clear();
+    sound_.played.clear();
+    Window()->OnKeyUp(k.vk, 0);
+    EXPECT_TRUE(SystemSoundLoaded());
+    EXPECT_EQ(log_.With("screens"), (std::vector<std::string>{k.variant, "screens open confirm"}));
+    EXPECT_EQ(screens->confirm_text, engine::Sjis(k.text));
+  };
+
+  ask(save);
+  EXPECT_EQ(Window()->m_quickSaves, 0u) << "nothing before the answer";
+  Window()->OnKeyUp(kVkF3, 0);
+  EXPECT_EQ(log_.With("screens open"), std::vector<std::string>{"screens open confirm"}) << "asked once";
+  answer(0);
+  EXPECT_EQ(Window()->m_quickSaves, 0u);
+  EXPECT_EQ(Window()->FindQuickSlot(false), -1) << "a refused save writes nothing";
+  ask(save);
+  answer(1);
+  EXPECT_EQ(Window()->m_quickSaves, 1u);
+  EXPECT_EQ(Window()->FindQuickSlot(false), 50);
+
+  Script()->m_variables->Set(5, 9);
+  Script()->m_waitInputArmed = 0;
+  ask(load);
+  answer(0);
+  EXPECT_EQ(Script()->m_waitInputArmed, 1) << "the refusal arms the script's input";
+  EXPECT_EQ(Window()->m_quickLoads, 0u);
+  EXPECT_EQ(std::string(Script()->m_scenarioName), "START");
+  EXPECT_EQ(Script()->m_variables->Get(5), 9) << "nothing loaded";
+  EXPECT_TRUE(Window()->m_menuEnables[engine::kMenuEnableSave]) << "quick save and load stay allowed";
+  EXPECT_TRUE(Window()->m_menuEnables[engine::kMenuEnableLoad]);
+  ask(load);
+  answer(1);
+  EXPECT_EQ(Window()->m_quickLoads, 1u);
+  EXPECT_EQ(std::string(Script()->m_scenarioName), "LOAD");
+  EXPECT_EQ(Script()->m_variables->Get(5), 1);
+  EXPECT_TRUE(platform_->boxes().empty());
 }
 
 }  // namespace
