@@ -176,6 +176,8 @@ class ILayerService : public ILayerIdle {
   // red), top row first, of layer `layer` (-1 the visible layer, or the
   // frame animation while one plays). False when none can be made.
   virtual bool MakeThumbnail(int32_t layer, int32_t width, int32_t height, uint8_t* bgr) = 0;
+  // The image drawn as every save thumbnail while it is set (empty: none).
+  virtual void SetThumbnailImageName(std::string_view name) {}
   // Wrapped text (CP932) drawn on layer `layer` at (x, y).
   virtual void DrawTextOnLayer(int32_t layer, int32_t x, int32_t y, const char* text) = 0;
   // The layout of that text: wrap width, first indented line, indent width,
@@ -275,10 +277,10 @@ class ISaveFile : public IStoreFile {
   // place when the record fits there without reaching the next record,
   // else the file's end (also for an entry without a record).
   virtual uint64_t PlaceRecord(uint32_t entry, uint64_t size) = 0;
-  // After the record was written at `offset`: the file is flushed, then the
-  // directory entry points there (both header blocks written when it
-  // changed). False on any write error.
-  virtual bool CommitRecord(uint32_t entry, uint64_t offset) = 0;
+  // After the record of `size` bytes was written at `offset`: the file is
+  // flushed, then the directory entry points there (both header blocks
+  // written when it changed). False on any write error.
+  virtual bool CommitRecord(uint32_t entry, uint64_t offset, uint64_t size) = 0;
 };
 
 // The scenario interpreter.

@@ -26,6 +26,12 @@ ProgramProfile ProgramProfile::Mastov() {
   // The 96 x 72 thumbnails; the screens' strip is slot_count x thumb_height high.
   p.thumb_width = 96;
   p.thumb_height = 72;
+  // The tail of a slot: 41 channel names of 13 bytes, 41 loop states and
+  // the thumbnail image name.
+  p.quick_slots = 10;
+  p.slot_tail_bytes = 533 + 41 + 260;
+  p.sized_save_entries = true;
+  p.new_file_skip_mode = 1;
   p.stream_buffer_seconds = 12;
   p.voice_test_count = 7;
   // The music volume drives the CD line.

@@ -17,6 +17,14 @@ struct ProgramProfile {
   uint32_t directory_entries = 53;
   int32_t thumb_width = 96;
   int32_t thumb_height = 72;
+  // The save file: the last `quick_slots` of the slots are quick-save
+  // slots; each slot record ends in `slot_tail_bytes` after its variables;
+  // directory entries carry the record's size and tag; a new file's byte
+  // 2891 (the skip mode).
+  uint32_t quick_slots = 0;
+  uint32_t slot_tail_bytes = 48;
+  bool sized_save_entries = false;
+  uint8_t new_file_skip_mode = 0;
   uint32_t stream_buffer_seconds = 8;
   uint32_t scenario_name_length = 9;
   int32_t voice_test_count = 1;

@@ -1,15 +1,20 @@
 // Save files: any bytes opened as the save file, then every reader the
 // script has (the slots' times and information, the newest slot, the loads,
 // the copies out of slots, the persistent records and the second flag set)
-// and the writers that place records by the file's directory.
+// and the writers that place records by the file's directory. The first
+// byte's low bit chooses the program: KOLVEN's layout and context, or
+// MASTOV's (63 sized entries, quick slots, the slot tail).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "branch2/script/script_context.h"
 #include "engine/data_sets.h"
+#include "engine/engine_context.h"
 #include "script/script_context.h"
 #include "storage/save_file.h"
 
@@ -39,28 +44,28 @@ class EndScenarioSet final : public engine::IDataSet {
   bool open_ = false;
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 20)) return 0;
-  static engine::CScriptContext s(std::make_unique<EndScenarioSet>());
-  engine::CSaveFile file;
+// One run over the file: `s` is the program's context, its layout the
+// current profile's.
+template <class Context>
+void Exercise(Context& s, const uint8_t* data, size_t size) {
+  engine::CSaveFile file(engine::ScriptCore::SaveFileLayout());
   file.OpenOn(std::make_unique<engine::MemorySaveBackend>(std::vector<uint8_t>(data, data + size)));
   engine::ScriptLinks links;
   links.save = &file;
   s.Connect(links);
   s.m_stopped = 0;
   s.FindNewestSlot();
-  for (int32_t slot = -1; slot <= 51; ++slot) {
+  const engine::SaveLayout l = engine::ScriptCore::SaveFileLayout();
+  for (int32_t slot = -1; slot <= static_cast<int32_t>(l.slots) + 1; ++slot) {
     plat::SystemTime t;
     uint8_t info[engine::ScriptCore::kSaveInfoSize];
     s.ReadSlotTime(slot, t);
     s.ReadSlotInfo(slot, info);
     s.LoadFromSlot(slot);
+    if constexpr (std::is_same_v<Context, branch2::CScriptContext>) s.LoadSlot(slot);
   }
   s.LoadGlobalFlags();
   // The records the directory points at, read and written in place.
-  const engine::SaveLayout l = engine::ScriptCore::SaveFileLayout();
   if (uint32_t at = file.EntryOffset(l.FlagRecordEntry()); at != 0 && file.Seek(at)) {
     s.m_flags->LoadRange(file, 0, 300);
     file.Seek(at);
@@ -74,12 +79,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Writers place their records by the directory the input gave.
   const uint64_t before = file.Length();
   s.SaveToSlot(static_cast<int32_t>(size % l.slots), -1);
+  file.GrowEntry(static_cast<uint32_t>(size % l.entries), 64);
   s.m_globalFlagsReady = 1;
   s.SaveSystemData();
   s.m_globalFlagsReady = 0;
   if (file.Length() > before + 2 * (l.SlotSize(static_cast<uint64_t>(s.m_flags->m_byteCount),
                                                static_cast<uint64_t>(s.m_variables->m_count)) +
-                                    static_cast<uint64_t>(s.m_globalFlags->m_byteCount)) + l.RecordsStart())
+                                    static_cast<uint64_t>(s.m_globalFlags->m_byteCount)) + 64 + l.RecordsStart())
     __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20) || size == 0) return 0;
+  const bool mastov = data[0] & 1;
+  engine::EngineContext ctx(nullptr, mastov ? engine::ProgramProfile::Mastov() : engine::ProgramProfile::Kolven());
+  if (mastov) {
+    branch2::CScriptContext s(std::make_unique<EndScenarioSet>());
+    Exercise(s, data + 1, size - 1);
+  } else {
+    engine::CScriptContext s(std::make_unique<EndScenarioSet>());
+    Exercise(s, data + 1, size - 1);
+  }
   return 0;
 }

@@ -9,13 +9,19 @@
 namespace engine {
 
 bool ReadThumbnailRow(ISaveFile* save, const SaveLayout& l, int32_t slot, CSurface& strip) {
-  if (slot < 0 || static_cast<uint32_t>(slot) >= l.slots || !strip.HasColorBitmap() || l.thumb_width <= 0 ||
-      l.thumb_height <= 0)
+  return strip.HasColorBitmap() && ReadThumbnailRow(save, l, slot, strip.ColorPlane());
+}
+
+void ReadThumbnailStrip(ISaveFile* save, const SaveLayout& l, CSurface& strip) {
+  if (strip.HasColorBitmap()) ReadThumbnailStrip(save, l, strip.ColorPlane());
+}
+
+bool ReadThumbnailRow(ISaveFile* save, const SaveLayout& l, int32_t slot, const PixelPlane& p) {
+  if (slot < 0 || static_cast<uint32_t>(slot) >= l.slots || !p.Valid() || l.thumb_width <= 0 || l.thumb_height <= 0)
     return false;
   std::vector<uint8_t> bgr(l.ThumbnailBytes(), 0);
   const bool read = save && save->ReadSlotRecord(slot, l.ThumbnailAt(), bgr.data(), bgr.size()) == bgr.size();
   if (!read) std::fill(bgr.begin(), bgr.end(), 0);
-  PixelPlane p = strip.ColorPlane();
   const uint8_t* in = bgr.data();
   for (int32_t y = 0; y < l.thumb_height; ++y) {
     const int64_t row = int64_t{l.thumb_height} * slot + y;
@@ -31,7 +37,7 @@ bool ReadThumbnailRow(ISaveFile* save, const SaveLayout& l, int32_t slot, CSurfa
   return read;
 }
 
-void ReadThumbnailStrip(ISaveFile* save, const SaveLayout& l, CSurface& strip) {
+void ReadThumbnailStrip(ISaveFile* save, const SaveLayout& l, const PixelPlane& strip) {
   for (uint32_t slot = 0; slot < l.slots; ++slot) ReadThumbnailRow(save, l, static_cast<int32_t>(slot), strip);
 }
 

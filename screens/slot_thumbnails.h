@@ -8,6 +8,7 @@ namespace engine {
 
 class CSurface;
 class ISaveFile;
+struct PixelPlane;
 struct SaveLayout;
 
 // Slot `slot`'s row from the save file; black, and false, when the slot has
@@ -15,5 +16,8 @@ struct SaveLayout;
 bool ReadThumbnailRow(ISaveFile* save, const SaveLayout& layout, int32_t slot, CSurface& strip);
 // Every slot's row.
 void ReadThumbnailStrip(ISaveFile* save, const SaveLayout& layout, CSurface& strip);
+// The same into a 32-bit pixel plane (the second branch's strip).
+bool ReadThumbnailRow(ISaveFile* save, const SaveLayout& layout, int32_t slot, const PixelPlane& strip);
+void ReadThumbnailStrip(ISaveFile* save, const SaveLayout& layout, const PixelPlane& strip);
 
 }  // namespace engine

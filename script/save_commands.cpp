@@ -54,14 +54,10 @@ uint32_t CmdLoadPersistentFlags(ScriptCore& s, int32_t) {
   return Completed(s);
 }
 
-// The record of opcode 72: the count, then room for it (flags: the packed
-// bytes and 4 more, padded to a multiple of 4).
-std::vector<uint8_t> NewRecord(uint32_t count, bool flags) {
-  uint64_t room = 4ull * count;
-  if (flags) {
-    const uint32_t bytes = (count + 7) / 8;
-    room = bytes + 4 + (bytes % 4 ? 4 - bytes % 4 : 0);
-  }
+// The record of opcode 72: the count, then room for it (4 bytes a variable;
+// the program's room for flags).
+std::vector<uint8_t> NewRecord(const ScriptCore& s, uint32_t count, bool flags) {
+  const uint64_t room = flags ? s.PersistentFlagRoom(count) : 4ull * count;
   std::vector<uint8_t> r(static_cast<size_t>(4 + room), 0);
   for (size_t i = 0; i < 4; ++i) r[i] = static_cast<uint8_t>(count >> (8 * i));
   return r;
@@ -81,8 +77,8 @@ uint32_t CmdAllocPersistentRecords(ScriptCore& s, int32_t) {
     ok = f->Seek(f->EntryOffset(l.FlagRecordEntry())) && ReadU32(*f, flags) &&
          f->Seek(f->EntryOffset(l.VariableRecordEntry())) && ReadU32(*f, variables);
   } else if (ok) {
-    ok = s.WriteSaveRecord(l.FlagRecordEntry(), NewRecord(n, true)) &&
-         s.WriteSaveRecord(l.VariableRecordEntry(), NewRecord(m, false));
+    ok = s.WriteSaveRecord(l.FlagRecordEntry(), NewRecord(s, n, true)) &&
+         s.WriteSaveRecord(l.VariableRecordEntry(), NewRecord(s, m, false));
   }
   if (ok)
     s.SetPersistentCounts(flags & 0xFFFF, variables & 0xFFFF);

@@ -6,7 +6,8 @@
 //              24 bits, no compression, the rest 0
 //   56    w*h*3 the thumbnail (blue, green, red)
 //   ...   160  the save information (title, text)
-//   ...        the flags, the variables, 48 reserved zero bytes
+//   ...        the flags, the variables, the layout's tail (KOLVEN: 48
+//              reserved zero bytes; the program writes and reads it)
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -74,7 +75,7 @@ bool ScriptCore::WriteSaveRecord(uint32_t entry, const std::vector<uint8_t>& byt
   ISaveFile* f = m_links.save;
   if (!f) return false;
   const uint64_t at = f->PlaceRecord(entry, bytes.size());
-  return f->Seek(at) && f->Write(bytes.data(), bytes.size()) && f->CommitRecord(entry, at);
+  return f->Seek(at) && f->Write(bytes.data(), bytes.size()) && f->CommitRecord(entry, at, bytes.size());
 }
 
 bool ScriptCore::SaveToSlot(int32_t slot, int32_t layer) {
@@ -102,6 +103,7 @@ bool ScriptCore::SaveToSlot(int32_t slot, int32_t layer) {
     std::memset(pixels, 0, l.ThumbnailBytes());
   GetSaveInfo(record.data() + l.InfoAt());
   std::memcpy(record.data() + l.FlagsAt(), stores.bytes().data(), store_bytes);
+  WriteSlotTail(record.data() + l.FlagsAt() + store_bytes, l.slot_tail);
 
   if (!WriteSaveRecord(static_cast<uint32_t>(slot), record)) {
     ShowError("セーブに失敗しました。");
@@ -131,6 +133,7 @@ bool ScriptCore::ReadSlotState(int32_t slot) {
     MemoryStoreFile stores(std::vector<uint8_t>(rest.begin() + kSaveInfoSize, rest.end()));
     m_flags->Load(stores);
     m_variables->Load(stores);
+    ReadSlotTail(rest.data() + (rest.size() - l.slot_tail), l.slot_tail);
   }
   // The option values apply whether the slot could be read or not.
   ApplyOptionValuesToVariables();
@@ -144,7 +147,7 @@ bool ScriptCore::ReadSlotState(int32_t slot) {
 int32_t ScriptCore::FindNewestSlot() {
   int32_t newest = -1;
   plat::SystemTime best;
-  for (uint32_t slot = 0; slot < SaveFileLayout().slots; ++slot) {
+  for (uint32_t slot = 0; slot < SaveFileLayout().NormalSlots(); ++slot) {
     plat::SystemTime t;
     if (!IsSaveSlotUsed(static_cast<int32_t>(slot)) || !ReadSlotTime(static_cast<int32_t>(slot), t)) continue;
     if (newest < 0 || Later(t, best)) {
@@ -241,6 +244,11 @@ bool ScriptCore::LoadGlobalFlags() {
   if (!f) return false;
   const uint32_t at = f->EntryOffset(SaveFileLayout().SecondFlagSetEntry());
   return at != 0 && f->Seek(at) && m_globalFlags->Load(*f);
+}
+
+uint64_t ScriptCore::PersistentFlagRoom(uint32_t count) const {
+  const uint64_t bytes = (uint64_t{count} + 7) / 8;
+  return bytes + 4 + (bytes % 4 ? 4 - bytes % 4 : 0);
 }
 
 uint32_t ScriptCore::ReadRecordCount(uint32_t entry) {

@@ -212,11 +212,18 @@ class ScriptCore {
   // go to the option pages' variables in any case. A slot without a record
   // ("セーブデータがありません。") or one that cannot be read whole
   // ("セーブデータの読み込みに失敗しました。") applies nothing and gives false.
-  bool LoadFromSlot(int32_t slot);
+  // A program may load otherwise (op 239's load goes through it).
+  virtual bool LoadFromSlot(int32_t slot);
   // LoadFromSlot without loading "LOAD": the slot's state is applied (or,
   // after the same messages, nothing of it) and the option values in any case.
   bool ReadSlotState(int32_t slot);
-  // The used slot saved last (-1 when none; the lowest slot of equal times).
+  // The bytes of a slot record after its variables (the layout's tail):
+  // written into `tail` (zeros as given by default), and read back from a
+  // record read whole, before anything else of it is applied.
+  virtual void WriteSlotTail(uint8_t* tail, size_t n) {}
+  virtual void ReadSlotTail(const uint8_t* tail, size_t n) {}
+  // The used slot saved last among the normal slots, never a quick slot
+  // (-1 when none; the lowest slot of equal times, compared to the second).
   int32_t FindNewestSlot();
   // The slot's save time (slot -1: now); false without a record.
   bool ReadSlotTime(int32_t slot, plat::SystemTime& out);
@@ -247,6 +254,9 @@ class ScriptCore {
   bool LoadGlobalFlags();
   // The element counts of the persistent flag and variable records.
   virtual void ReadPersistentCounts();
+  // The zero bytes op 72 leaves after a new flag record's count of `count`
+  // flags: the packed bytes and 4 more, padded up to a multiple of 4.
+  virtual uint64_t PersistentFlagRoom(uint32_t count) const;
   // The 32-bit count a record starts with (0 when entry `entry` has none).
   uint32_t ReadRecordCount(uint32_t entry);
   void SetPersistentCounts(uint32_t flags, uint32_t variables) {

@@ -30,7 +30,6 @@ namespace {
 
 using namespace sound_rules;
 
-constexpr int32_t kThumbnailSlots = 50;
 constexpr size_t kNameBuffer = ScriptCore::kNameSize + 1;
 constexpr const char* kMidiLoadFailed = "MIDI デバイスのオープンに失敗しました。";
 
@@ -67,7 +66,8 @@ uint32_t CmdShowSaveThumbnail(ScriptCore& s, int32_t) {
   const int32_t y = s.ReadValue();
   ISaveFile* save = s.links().save;
   ILayerManager* layers = s.links().layers;
-  if (!s.m_stopped && save && layers && slot >= 0 && slot < kThumbnailSlots && save->IsSaveSlotUsed(slot))
+  if (!s.m_stopped && save && layers && slot >= 0 &&
+      static_cast<uint32_t>(slot) < ScriptCore::SaveFileLayout().slots && save->IsSaveSlotUsed(slot))
     layers->DrawSaveThumbnail(slot, layer, x, y);
   return Completed(s);
 }

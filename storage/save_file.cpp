@@ -64,6 +64,10 @@ SaveLayout SaveLayout::Of(const ProgramProfile& p) {
   l.slots = p.slot_count;
   l.thumb_width = p.thumb_width;
   l.thumb_height = p.thumb_height;
+  l.quick_slots = std::min(p.quick_slots, p.slot_count);
+  l.slot_tail = p.slot_tail_bytes;
+  l.sized_entries = p.sized_save_entries;
+  l.new_file_skip_mode = p.new_file_skip_mode;
   return l;
 }
 
@@ -127,6 +131,7 @@ void CSaveFile::NewFileBlocks() {
   PutU32(0, layout_.RecordsStart());
   PutU32(4, layout_.entries);
   m_header[kAutoModeWaitAt] = kNewAutoModeWait;
+  m_header[kSkipModeAt] = layout_.new_file_skip_mode;
   for (uint32_t i = 0; i < kVoiceSwitches; ++i) m_header[kVoiceSwitchesAt + i] = kNewVoiceSwitch;
 }
 
@@ -156,10 +161,20 @@ void CSaveFile::SetOptionValue(int32_t index, int32_t v) {
   PutU32(kOptionValuesAt + 4 * static_cast<uint32_t>(index), static_cast<uint32_t>(v));
 }
 
-uint32_t CSaveFile::EntryOffset(uint32_t entry) const {
+uint32_t CSaveFile::EntryField(uint32_t entry, uint32_t at) const {
   if (entry >= layout_.entries) return 0;
-  return plat::GetLe32(&m_directory[static_cast<size_t>(entry) * SaveLayout::kEntrySize]);
+  return plat::GetLe32(&m_directory[static_cast<size_t>(entry) * SaveLayout::kEntrySize + at]);
 }
+
+void CSaveFile::PutEntryField(uint32_t entry, uint32_t at, uint32_t v) {
+  plat::PutLe32(&m_directory[static_cast<size_t>(entry) * SaveLayout::kEntrySize + at], v);
+}
+
+uint32_t CSaveFile::EntryOffset(uint32_t entry) const { return EntryField(entry, 0); }
+
+uint32_t CSaveFile::EntrySize(uint32_t entry) const { return layout_.sized_entries ? EntryField(entry, 4) : 0; }
+
+uint32_t CSaveFile::EntryTag(uint32_t entry) const { return layout_.sized_entries ? EntryField(entry, 8) : 0; }
 
 uint64_t CSaveFile::NextRecordAfter(uint64_t offset) const {
   uint64_t next = 0;
@@ -183,18 +198,49 @@ uint64_t CSaveFile::PlaceRecord(uint32_t entry, uint64_t size) {
   return end;
 }
 
-bool CSaveFile::CommitRecord(uint32_t entry, uint64_t offset) {
-  if (!backend_ || entry >= layout_.entries || offset > 0xFFFFFFFFu) return false;
+bool CSaveFile::CommitRecord(uint32_t entry, uint64_t offset, uint64_t size) {
+  if (!backend_ || entry >= layout_.entries || offset > 0xFFFFFFFFu || size > 0xFFFFFFFFu) return false;
   if (!backend_->Flush()) return false;
-  if (EntryOffset(entry) == offset) return true;
-  plat::PutLe32(&m_directory[static_cast<size_t>(entry) * SaveLayout::kEntrySize], static_cast<uint32_t>(offset));
-  return WriteHeaders();
+  bool changed = EntryOffset(entry) != offset;
+  if (changed) PutEntryField(entry, 0, static_cast<uint32_t>(offset));
+  if (layout_.sized_entries) {
+    // A record written into its own room keeps the room's stored size.
+    const uint32_t stored = EntryField(entry, 4);
+    const uint32_t want = changed ? static_cast<uint32_t>(size) : std::max(stored, static_cast<uint32_t>(size));
+    const uint32_t tag = layout_.TagOf(entry);
+    if (want != stored || tag != EntryField(entry, 8)) changed = true;
+    PutEntryField(entry, 4, want);
+    PutEntryField(entry, 8, tag);
+  }
+  return !changed || WriteHeaders();
 }
 
 bool CSaveFile::WriteRecord(uint32_t entry, const std::vector<uint8_t>& bytes) {
   if (!backend_ || entry >= layout_.entries) return false;
   const uint64_t at = PlaceRecord(entry, bytes.size());
-  return backend_->WriteAt(at, bytes.data(), bytes.size()) && CommitRecord(entry, at);
+  return backend_->WriteAt(at, bytes.data(), bytes.size()) && CommitRecord(entry, at, bytes.size());
+}
+
+bool CSaveFile::WriteZeros(uint64_t offset, uint64_t count) {
+  if (!backend_) return false;
+  static constexpr size_t kBlock = 64 * 1024;
+  const std::vector<uint8_t> zeros(static_cast<size_t>(std::min<uint64_t>(count, kBlock)), 0);
+  while (count > 0) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(count, zeros.size()));
+    if (!backend_->WriteAt(offset, zeros.data(), n)) return false;
+    offset += n;
+    count -= n;
+  }
+  return backend_->Flush();
+}
+
+uint64_t CSaveFile::GrowEntry(uint32_t entry, uint64_t size) {
+  if (!backend_ || entry >= layout_.entries) return 0;
+  const uint64_t at = PlaceRecord(entry, size);
+  // A new place is cleared before the entry points at it; the old place
+  // stays as it was until then.
+  if (at != EntryOffset(entry) && !WriteZeros(at, size)) return 0;
+  return CommitRecord(entry, at, size) ? at : 0;
 }
 
 bool CSaveFile::ReadAt(uint64_t offset, void* out, size_t n) {

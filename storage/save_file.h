@@ -12,7 +12,10 @@
 //   2892  scenarioSwitchB · 2893 quickWithoutConfirm (the second branch's;
 //         KOLVEN leaves both alone) · 2894 194 reserved
 //   3088  255 voice switches (bit 1 on) · 3343 reserved
-// Directory entry: u32 record offset (0 = none), 60 reserved bytes.
+// Directory entry: u32 record offset (0 = none), 60 reserved bytes; in a
+// layout with sized entries u32 offset, u32 size, u32 tag, 52 zero bytes
+// (a slot's tag its number + 3, the persistent flag record's 1, the second
+// flag set's 2, others 0).
 //
 // The header of an existing file is taken as it is; nothing it holds is
 // used to address the file. Every read is checked against the file's
@@ -38,18 +41,30 @@ struct SaveLayout {
   static constexpr uint32_t kTimeSize = 16;
   static constexpr uint32_t kBitmapHeaderSize = 40;
   static constexpr uint32_t kInfoSize = 160;
-  static constexpr uint32_t kReservedTail = 48;
 
   uint32_t entries = 53;
+  // All slots; the last `quick_slots` of them are the quick-save slots.
   uint32_t slots = 50;
   int32_t thumb_width = 96;
   int32_t thumb_height = 72;
+  uint32_t quick_slots = 0;
+  // The bytes after a slot's variables (KOLVEN: 48 reserved zero bytes).
+  uint32_t slot_tail = 48;
+  bool sized_entries = false;
+  uint8_t new_file_skip_mode = 0;
 
   static SaveLayout Of(const ProgramProfile& p);
   uint32_t RecordsStart() const { return kHeaderBlock + kEntrySize * entries; }
   uint32_t FlagRecordEntry() const { return slots; }
   uint32_t VariableRecordEntry() const { return slots + 1; }
   uint32_t SecondFlagSetEntry() const { return slots + 2; }
+  uint32_t NormalSlots() const { return slots - quick_slots; }
+  // The tag a sized entry carries.
+  uint32_t TagOf(uint32_t entry) const {
+    if (entry < slots) return entry + 3;
+    if (entry == FlagRecordEntry()) return 1;
+    return entry == SecondFlagSetEntry() ? 2 : 0;
+  }
   uint32_t ThumbnailBytes() const { return static_cast<uint32_t>(thumb_width) * static_cast<uint32_t>(thumb_height) * 3; }
   // Offsets within a slot record.
   uint32_t BitmapHeaderAt() const { return kTimeSize; }
@@ -58,8 +73,9 @@ struct SaveLayout {
   uint32_t FlagsAt() const { return InfoAt() + kInfoSize; }
   // A slot record's size with `flag_bytes` of flags and `variables` values.
   uint64_t SlotSize(uint64_t flag_bytes, uint64_t variables) const {
-    return FlagsAt() + flag_bytes + 4 * variables + kReservedTail;
+    return FlagsAt() + flag_bytes + 4 * variables + slot_tail;
   }
+  uint64_t TailAt(uint64_t flag_bytes, uint64_t variables) const { return FlagsAt() + flag_bytes + 4 * variables; }
 };
 
 // Where the save file's bytes live: a file, or memory (tests and the fuzzer).
@@ -109,6 +125,16 @@ class CSaveFile : public ISaveFile {
   bool IsOpen() const { return backend_ != nullptr; }
   // Both blocks at the file's start, flushed.
   bool WriteHeaders();
+  bool WriteHeader() { return WriteHeaders(); }
+  // `count` zero bytes at `offset`, flushed.
+  bool WriteZeros(uint64_t offset, uint64_t count);
+  // Makes room for `size` bytes for entry `entry`: its own place while the
+  // record fits before the next one, else zeros of that size at the file's
+  // end, and the entry pointing there with that size. The offset, 0 when
+  // it could not be written. A record's room is measured to the next
+  // record, never by a stored size: old files carry sizes that overlap
+  // the records after them.
+  uint64_t GrowEntry(uint32_t entry, uint64_t size);
 
   const SaveLayout& layout() const { return layout_; }
 
@@ -137,9 +163,14 @@ class CSaveFile : public ISaveFile {
 
   // Directory, records, positioned access.
   uint32_t EntryOffset(uint32_t entry) const override;
+  // A sized entry's size and tag (0 in a layout without them).
+  uint32_t EntrySize(uint32_t entry) const;
+  uint32_t EntryTag(uint32_t entry) const;
   uint64_t Length() override { return backend_ ? backend_->Length() : 0; }
   uint64_t PlaceRecord(uint32_t entry, uint64_t size) override;
-  bool CommitRecord(uint32_t entry, uint64_t offset) override;
+  // A sized entry also gets the record's size (kept when a smaller record
+  // is written into its room) and its tag.
+  bool CommitRecord(uint32_t entry, uint64_t offset, uint64_t size) override;
   // Writes `bytes` as the record of `entry` through PlaceRecord and
   // CommitRecord.
   bool WriteRecord(uint32_t entry, const std::vector<uint8_t>& bytes);
@@ -176,6 +207,8 @@ class CSaveFile : public ISaveFile {
   // The first byte after the record at `offset`'s room: the next higher
   // record offset of the directory, 0 when none lies above it.
   uint64_t NextRecordAfter(uint64_t offset) const;
+  uint32_t EntryField(uint32_t entry, uint32_t at) const;
+  void PutEntryField(uint32_t entry, uint32_t at, uint32_t v);
 
   SaveLayout layout_;
   std::unique_ptr<SaveFileBackend> backend_;

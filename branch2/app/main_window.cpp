@@ -129,6 +129,7 @@ bool CMainWnd::OnCreate() {
   if ((m_screens = factory_->CreateScreenManager())) {
     m_screens->ConnectHost(this);
     m_screens->Init();
+    LoadThumbnailSheet();
   }
   // MASTOV's click areas, connected to the script with the shared ones'
   // objects, then to the second branch's layers and images.

@@ -103,6 +103,30 @@ class CMainWnd : public engine::CMainWndBase {
   // shown; the script restarted at "TITLE".
   void GoToTitle() override;
 
+  // --- Quick save, quick load, the thumbnail strip (branch2/app/quick_save.cpp)
+  // The quick slot (50-59) to save into: the first without a record, else
+  // the one saved longest ago (to the millisecond; the first of equal
+  // ones). To load from: the used one saved last (the first of equal
+  // ones), -1 when none is used.
+  int32_t FindQuickSlot(bool for_saving);
+  // F3 released: while quick save is allowed, the movie player is there and
+  // plays nothing and no confirmation is open, "SE001" plays; without the
+  // header's quick switch the confirmation asks first (until that screen
+  // is there it cannot open, which counts as yes). True when it saved.
+  bool QuickSave();
+  // F4 released: while quick load is allowed, the script's quick-load switch
+  // is on, a quick slot is used, no movie plays and no confirmation is open;
+  // "SE001", the confirmation as for the save (a refusal arms the script's
+  // input), then quick save and load disallowed and the newest quick slot
+  // loaded, the screens committed. True when it loaded.
+  bool QuickLoad();
+  // The 96 x 4320 strip of the 60 slots' thumbnails, all of it or one slot.
+  void LoadThumbnailSheet();
+  void ReloadThumbnail(int32_t slot);
+  CAlphaSurface* thumbnailStrip() { return m_thumbnailStrip.get(); }
+  uint32_t m_quickSaves = 0;
+  uint32_t m_quickLoads = 0;
+
   // Requests of screens that come with their own items (counted until then).
   uint32_t m_backlogRequests = 0;
   uint32_t m_systemMenuRequests = 0;
@@ -160,6 +184,17 @@ class CMainWnd : public engine::CMainWndBase {
   std::unique_ptr<CImageArchive> m_images;
   std::unique_ptr<CLayerPanelSurfaces> m_panelSurfaces;
   std::unique_ptr<CMessageWindowSet> m_messageWindows;
+  std::unique_ptr<CAlphaSurface> m_thumbnailStrip;
+
+ private:
+  // "SE001", then, without the header's quick switch, the confirmation
+  // screen in mode (3, kind) with the text: true when it opened (its
+  // answer calls `answer`); false when the action is to run at once.
+  bool AskFirst(int32_t kind, const char* utf8, engine::ConfirmCallback answer);
+  bool QuickSaveNow();
+  bool QuickLoadNow();
+  static uint32_t OnQuickSaveConfirmed(int32_t yes, uintptr_t window);
+  static uint32_t OnQuickLoadConfirmed(int32_t yes, uintptr_t window);
 };
 
 }  // namespace branch2

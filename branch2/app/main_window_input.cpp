@@ -135,9 +135,10 @@ void CMainWnd::OnKeyUp(uint32_t vk, uint32_t repeat) {
     if (m_active) m_screens->OnKeyUp(vk, repeat, 0);
     return;
   }
-  // F3 and F4 are quick save and quick load, which come with the save
-  // screens' item: nothing until then.
-  if (vk == kVkF3 || vk == kVkF4) return;
+  if (vk == kVkF3 || vk == kVkF4) {
+    vk == kVkF3 ? QuickSave() : QuickLoad();
+    return;
+  }
   if (m_layers && GetMessageWindowsState() != 2) m_layers->MessageWindowsKeyUp(vk);
   switch (vk) {
     case plat::kVkControl:
@@ -259,7 +260,9 @@ void CMainWnd::OnRButtonDown(uint32_t flags, plat::Point point) {
     if (m_layers && m_layers->IsAnyMessageWindowBusy()) {
       PostCommand(kCmdHideWindows);
     } else {
-      // The system menu screen comes with the screens' item: counted until then.
+      // The system menu screen comes with the screens' item: counted until
+      // then. Its opening keeps the sound state a save from it writes.
+      if (auto* script = dynamic_cast<CScriptContext*>(m_script.get())) script->PrepareSaveState();
       ++m_systemMenuRequests;
     }
   }

@@ -97,7 +97,7 @@ class CLayerManager : public engine::ILayerManager,
   // The message-window holder (null: none is drawn).
   void SetMessageWindows(IMessageWindowHolder* holder) { holder_ = holder; }
   // The save-thumbnail image name of the main window (empty: none).
-  void SetThumbnailImageName(std::string name) { thumbnail_name_ = std::move(name); }
+  void SetThumbnailImageName(std::string_view name) override { thumbnail_name_ = std::string(name); }
 
   // ---- Layers -------------------------------------------------------------
   // Layer n (modulo 128), null when absent or n < 0.

@@ -14,7 +14,7 @@ using Codes = std::initializer_list<std::pair<uint8_t, uint8_t>>;  // first..las
 
 // KOLVEN's handlers that serve unchanged.
 constexpr Codes kShared = {{4, 10},    {19, 19},   {21, 21},   {23, 24},   {26, 28},   {32, 33},   {37, 37},
-                           {39, 41},   {43, 44},   {48, 54},   {59, 60},   {64, 71},   {73, 73},   {76, 76},
+                           {39, 41},   {43, 44},   {48, 54},   {59, 60},   {64, 73},   {76, 76},
                            {80, 83},   {86, 86},   {88, 95},   {98, 98},   {105, 105}, {118, 119}, {125, 126},
                            {128, 130}, {133, 134}, {136, 140}, {142, 142}, {160, 160}, {163, 163}, {165, 165},
                            {167, 167}, {173, 174}, {179, 179}, {214, 215}, {218, 218}, {229, 230}, {239, 239},
@@ -26,7 +26,7 @@ constexpr Codes kKeptOwn = {{1, 3},     {16, 18},   {20, 20},   {22, 22},   {42,
 constexpr Codes kIgnored = {{34, 36},   {100, 100}, {102, 104}, {135, 135}, {161, 162}, {176, 177},
                             {188, 188}, {191, 191}, {208, 212}, {224, 228}, {231, 232}, {242, 242}, {253, 253}};
 // Own codes whose commands come with later work on the branch: stand-ins that count their runs.
-constexpr Codes kStandIns = {{72, 72}, {84, 85}, {96, 96}, {166, 166}, {233, 235}};
+constexpr Codes kStandIns = {{84, 85}, {96, 96}, {166, 166}, {233, 233}};
 
 template <typename F>
 void ForEach(Codes codes, F f) {
@@ -58,6 +58,7 @@ const engine::OpcodeTable& MastovOpcodeTable() {
     branch2::AddSoundCommands(t);
     branch2::AddGraphicsCommands(t);
     branch2::AddWindowCommands(t);
+    branch2::AddSaveDataCommands(t);
     return t;
   }();
   return table;

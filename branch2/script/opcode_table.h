@@ -7,7 +7,8 @@
 //     interpreter's own are here (0, 55, 58, 75, 141, 241, 250-252), the
 //     shake (99) in graphics_commands.cpp, the sound commands in
 //     sound_commands.cpp, the text speed (38) and frame colour (249) in
-//     window_commands.cpp; the rest have stand-ins
+//     window_commands.cpp, the thumbnail image (234, 235) in save_data.cpp;
+//     72 is KOLVEN's with MASTOV's room for flags; the rest have stand-ins
 //     that end the wait and count their calls, until their commands come.
 // Every other code has no handler: the step ends its wait and passes it over.
 #pragma once
@@ -29,6 +30,7 @@ void AddClickWaitCommands(engine::OpcodeTable& table);  // 141 (click and messag
 void AddSoundCommands(engine::OpcodeTable& table);
 void AddGraphicsCommands(engine::OpcodeTable& table);   // 99 (screen shake)
 void AddWindowCommands(engine::OpcodeTable& table);     // 38 (text speed), 249 (frame colour)
+void AddSaveDataCommands(engine::OpcodeTable& table);   // 234, 235 (the thumbnail image)
 
 // The handlers of the ignored codes and of the stand-ins (`arg`: the opcode).
 uint32_t IgnoredCommand(engine::ScriptCore& s, int32_t arg);

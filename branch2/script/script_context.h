@@ -124,6 +124,43 @@ class CScriptContext : public engine::ScriptContextBase {
   // The sound state a save slot keeps: the channel names and loop states.
   std::array<uint8_t, kSoundNamesSize> m_savedChannelNames{};
   std::array<uint8_t, kChannelCount> m_savedLoopStates{};
+
+  // --- Save data (branch2/script/save_data.cpp) ---------------------------
+  static constexpr size_t kThumbnailNameSize = 260;
+  // Slot `slot` (0-59) saved with the thumbnail of layer `source` (-1 the
+  // shown screen): false after "セーブに失敗しました。" when it could not be
+  // written.
+  bool SaveSlot(int32_t slot, int32_t source) { return SaveToSlot(slot, source); }
+  // The slot's record read whole and applied (its save info, flags,
+  // variables, sound state and thumbnail image name), the cancel request
+  // cleared and "LOAD" started; nothing applied after the messages of an
+  // empty slot or a record the file does not hold whole.
+  bool LoadSlotData(int32_t slot);
+  // LoadSlotData, then the message window closed with an empty text shown
+  // and the click wait ended (the load screen and the quick load).
+  bool LoadSlot(int32_t slot);
+  // Op 239's load is the data step alone.
+  bool LoadFromSlot(int32_t slot) override { return LoadSlotData(slot); }
+  uint64_t GetSlotPartOffset(int32_t slot, int32_t part) { return GetSlotOffset(slot, part); }
+  // The live channel names into the saved ones; the saved loop states: for
+  // the music channel 1 while it plays, for the others 1 while they play
+  // looped. Nothing without a sound manager.
+  void PrepareSaveState();
+  // The tail of a slot: the saved channel names (13 bytes each), the loop
+  // states, the thumbnail image name.
+  void WriteSlotTail(uint8_t* tail, size_t n) override;
+  void ReadSlotTail(const uint8_t* tail, size_t n) override;
+  // The bytes after a new flag record's count: ((packed bytes + 4) rounded
+  // down to a multiple of 4) + 4.
+  uint64_t PersistentFlagRoom(uint32_t count) const override;
+  // The read-text flags into their record (at the main window's
+  // destruction) and back (op 165).
+  bool SaveSystemRecord() { return SaveSystemData(); }
+  bool LoadSystemRecord() { return LoadGlobalFlags(); }
+  // Ops 234 and 235: the thumbnail image every save draws while it is set;
+  // the layer manager is told.
+  void SetThumbnailImageName(std::string_view name);
+  char m_thumbnailImageName[kThumbnailNameSize] = {};
   // --- Music, voices and the CD (branch2/script/sound_commands.cpp) ------
   // The message window's voice codes. Loading as op 120: true also while
   // the sound system is not ready; false without a sound manager, without

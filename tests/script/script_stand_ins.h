@@ -253,7 +253,8 @@ struct StandIns {
   MemorySaveBackend* save_bytes = nullptr;
   StandInLayers layers{log};
 
-  StandIns() {
+  // The save file in memory with the program's layout (KOLVEN's by default).
+  explicit StandIns(const SaveLayout& layout = {}) : save(layout) {
     auto backend = std::make_unique<MemorySaveBackend>();
     save_bytes = backend.get();
     save.OpenOn(std::move(backend));

@@ -12,9 +12,11 @@
 #include "fixtures/image_container_writer.h"
 #include "fixtures/image_writer.h"
 #include "fixtures/png_writer.h"
+#include "fixtures/save_writer.h"
 #include "fixtures/temp_folder.h"
 #include "graphics/gsf_player.h"
 #include "platform/headless/headless_platform.h"
+#include "storage/save_file.h"
 
 namespace branch2 {
 namespace {
@@ -276,6 +278,35 @@ TEST_F(LayerManagerTest, AFrameAnimationPlaysOverTheLayersAndEndsOnTheShownOne) 
   EXPECT_FALSE(layers_.IsGsfPlaying());
   EXPECT_EQ(PixelAt(*layers_.Layer(0), 10, 10) & 0xFFFFFFu, frame_pixel);
   EXPECT_EQ(PixelAt(*layers_.Layer(0), 639, 479) & 0xFFFFFFu, frame_pixel);
+}
+
+// Op 111's drawing: the slot's pixels over a cleared 96 x 72 picture onto
+// the layer; a record the file cuts short is black where nothing was read.
+TEST_F(LayerManagerTest, SaveThumbnailsAreTheSlotsPixelsAndBlackWhereTheFileEnds) {
+  fixtures::Bytes file = fixtures::NewSaveFile(63, 1);
+  fixtures::SlotFields f;
+  f.thumb_byte = 0x40;
+  f.tail = fixtures::MastovTail();
+  const fixtures::Bytes slot = fixtures::SlotRecord(f);
+  fixtures::SetSaveEntry(file, 5, static_cast<uint32_t>(file.size()), static_cast<uint32_t>(slot.size()), 8);
+  file.insert(file.end(), slot.begin(), slot.end());
+  // Slot 6: its record ends after 10 rows of the picture.
+  fixtures::SetSaveEntry(file, 6, static_cast<uint32_t>(file.size()), static_cast<uint32_t>(slot.size()), 9);
+  file.insert(file.end(), slot.begin(), slot.begin() + 56 + 96 * 3 * 10);
+  engine::CSaveFile save(engine::SaveLayout::Of(engine::ProgramProfile::Mastov()));
+  ASSERT_TRUE(save.OpenOn(std::make_unique<engine::MemorySaveBackend>(file)));
+  layers_.Connect(engine::LayerLinks{nullptr, nullptr, &save, nullptr});
+  Solid(1, 300, 100, 255, 255, 255);
+  ASSERT_TRUE(layers_.DrawSaveThumbnail(5, 1, 10, 10));
+  ASSERT_TRUE(layers_.DrawSaveThumbnail(6, 1, 150, 10));
+  const CAlphaSurface& l = *layers_.Layer(1);
+  EXPECT_EQ(PixelAt(l, 10, 10) & 0xFFFFFFu, 0x404040u);
+  EXPECT_EQ(PixelAt(l, 105, 81) & 0xFFFFFFu, 0x404040u);
+  EXPECT_EQ(PixelAt(l, 106, 81) & 0xFFFFFFu, 0xFFFFFFu) << "nothing drawn beside it";
+  EXPECT_EQ(PixelAt(l, 9, 9) & 0xFFFFFFu, 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(l, 150, 19) & 0xFFFFFFu, 0x404040u) << "the rows the file holds";
+  EXPECT_EQ(PixelAt(l, 150, 20) & 0xFFFFFFu, 0u) << "black where nothing was read";
+  EXPECT_EQ(PixelAt(l, 245, 81) & 0xFFFFFFu, 0u);
 }
 
 }  // namespace

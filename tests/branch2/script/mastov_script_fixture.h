@@ -91,7 +91,7 @@ class MastovScriptFixture : public ::testing::Test {
   plat::HeadlessPlatform* platform_ = engine_.platform();
   engine::EngineContext* ctx_ = engine_.context();
   fixtures::TempFolder folder_{"vn_mastov_script"};
-  StandIns stand_ins_;
+  StandIns stand_ins_{engine::SaveLayout::Of(engine::ProgramProfile::Mastov())};
   CFrameTimer timer_{platform_->clock()};
 };
 

@@ -22,7 +22,7 @@ std::vector<int> Codes(std::initializer_list<std::pair<int, int>> ranges) {
 
 const std::vector<int> kShared = Codes(
     {{4, 10},    {19, 19},   {21, 21},   {23, 24},   {26, 28},   {32, 33},   {37, 37},   {39, 41},
-     {43, 44},   {48, 54},   {59, 60},   {64, 71},   {73, 73},   {76, 76},   {80, 83},   {86, 86},
+     {43, 44},   {48, 54},   {59, 60},   {64, 73},   {76, 76},   {80, 83},   {86, 86},
      {88, 95},   {98, 98},   {105, 105}, {118, 119}, {125, 126}, {128, 130}, {133, 134}, {136, 140},
      {142, 142}, {160, 160}, {163, 163}, {165, 165}, {167, 167}, {173, 174}, {179, 179}, {214, 215},
      {218, 218}, {229, 230}, {239, 239}, {243, 245}, {248, 248}, {255, 255}});
@@ -33,10 +33,10 @@ const std::vector<int> kKolvensOwn = Codes({{1, 3},     {16, 18},   {20, 20},   
 const std::vector<int> kIgnored = Codes({{34, 36},   {100, 100}, {102, 104}, {135, 135}, {161, 162},
                                          {176, 177}, {188, 188}, {191, 191}, {208, 212}, {224, 228},
                                          {231, 232}, {242, 242}, {253, 253}});
-const std::vector<int> kStandIns = Codes({{72, 72}, {84, 85}, {96, 96}, {166, 166}, {233, 235}});
-// The interpreter's own, MASTOV's shake, its sound commands and its window commands.
-const std::vector<int> kInterpreters = {0,   55,  58,  75,  99,  141, 241, 250, 251, 252, 112, 113, 114, 115,
-                                        120, 121, 123, 124, 127, 144, 145, 146, 159, 180, 190, 38,  249};
+const std::vector<int> kStandIns = Codes({{84, 85}, {96, 96}, {166, 166}, {233, 233}});
+// The interpreter's own, MASTOV's shake, its sound commands, its window commands and its thumbnail image.
+const std::vector<int> kInterpreters = {0,   55,  58,  75,  99,  141, 241, 250, 251, 252, 112, 113, 114, 115, 120,
+                                        121, 123, 124, 127, 144, 145, 146, 159, 180, 190, 38,  249, 234, 235};
 
 TEST(MastovOpcodeTableTest, The180CodesAndTheirHandlers) {
   const engine::OpcodeTable& t = MastovOpcodeTable();

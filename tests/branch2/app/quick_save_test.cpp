@@ -1,0 +1,299 @@
+// MASTOV's quick save and quick load on the headless platform with the real
+// application, script, save file and sound system: the quick slots filled
+// in turn and the oldest replaced, the newest loaded, the conditions, the
+// confirmation's answers and the thumbnail strip the screens show.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../app/fake_engine.h"
+#include "branch2/app/engine_app.h"
+#include "branch2/app/main_window.h"
+#include "branch2/script/mastov_cipher.h"
+#include "branch2/script/script_context.h"
+#include "engine/engine_context.h"
+#include "engine/script_host.h"
+#include "fixtures/mastov_game_writer.h"
+#include "fixtures/ogg_writer.h"
+#include "fixtures/scenario_writer.h"
+#include "fixtures/tools.h"
+#include "platform/headless/headless_platform.h"
+#include "storage/save_file.h"
+
+namespace branch2::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Operands;
+using fixtures::ScenarioWriter;
+
+constexpr uint8_t kOpTimedWait = 241;
+constexpr int32_t kEndWait = 1000000;
+constexpr uint32_t kVkF3 = 0x72, kVkF4 = 0x73;
+
+// The screens' sound side as the system sounds reach it (MASTOV's window
+// gives it with its screens): the names played.
+class RecordingPanelSound : public engine::IPanelSound {
+ public:
+  bool IsEffectMuted() override { return false; }
+  bool SoundFileExists(engine::SoundArchive, std::string_view) override { return true; }
+  int32_t LoadSoundFile(engine::SoundArchive, std::string_view name, int32_t channel) override {
+    played.push_back(std::string(name) + "@" + std::to_string(channel));
+    return 1;
+  }
+  void SetChannelVolume(int32_t, uint8_t) override {}
+  void PlayChannel(int32_t) override {}
+  void ReleaseChannel(int32_t) override {}
+  std::vector<std::string> played;
+};
+
+// MASTOV's window whose movie player a test may replace.
+class MovieWindow : public CMainWnd {
+ public:
+  using CMainWnd::CMainWnd;
+  std::unique_ptr<engine::IMoviePlayer> SwapMovie(std::unique_ptr<engine::IMoviePlayer> m) {
+    std::swap(m, m_movie);
+    return m;
+  }
+  // Screens of the test's own in place of MASTOV's (which has none yet).
+  template <class T>
+  T* SetScreens(std::unique_ptr<T> screens) {
+    T* raw = screens.get();
+    m_screens = std::move(screens);
+    return raw;
+  }
+};
+
+class MovieApp : public CEngineApp {
+ public:
+  using CEngineApp::CEngineApp;
+  std::unique_ptr<engine::CMainWndBase> MakeMainWindow() override { return std::make_unique<MovieWindow>(*this); }
+};
+
+class MastovQuickSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fixtures::TestFolder();
+    ASSERT_TRUE(fixtures::WriteMastovGame("timer", folder_));
+    fs::create_directories(folder_ / "instances");
+    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
+    const fixtures::Bytes tone = fixtures::EncodeOgg(fixtures::TriangleSamples(22050 * 5, 2, 100, 8000), 2, 22050);
+    ASSERT_TRUE(fixtures::WriteFolder(folder_ / "SE", {{"SE001.OGG", tone}}));
+    options_.log_boxes = false;
+  }
+  void TearDown() override {
+    if (ctx_) ctx_->windows.sound = nullptr;
+    app_.reset();
+    ctx_.reset();
+    platform_.reset();
+    std::error_code ec;
+    fs::current_path(fs::temp_directory_path(), ec);
+    fs::remove_all(folder_);
+  }
+  // START sets variable 5 to 1 and waits long; LOAD copies variable 5 into 6
+  // and waits long.
+  bool Start() {
+    ScenarioWriter start, load;
+    start.Op(65, Operands().U16(5).Val(1)).Op(kOpTimedWait, Operands().Val(kEndWait)).Op(0);
+    load.Op(65, Operands().U16(6).Var(5)).Op(kOpTimedWait, Operands().Val(kEndWait)).Op(0);
+    fixtures::ScenarioOptions o;
+    o.encipher = true;
+    o.cipher = &MastovCipher();
+    if (!fixtures::WriteScenarioFolder(folder_, {{"START", start.Build(o)}, {"LOAD", load.Build(o)}})) return false;
+    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
+    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Mastov());
+    app_ = std::make_unique<MovieApp>(*ctx_, folder_);
+    if (app_->InitInstance() != 1) return false;
+    ctx_->windows.sound = &sound_;
+    for (int i = 0; i < 100000; ++i) {
+      if (Script() && Script()->m_state == kStateTimed) return true;
+      if (!app_->RunOnce()) return false;
+    }
+    return false;
+  }
+  CMainWnd* Window() { return app_ ? dynamic_cast<CMainWnd*>(app_->mainWindow()) : nullptr; }
+  CScriptContext* Script() { return Window() ? dynamic_cast<CScriptContext*>(Window()->script()) : nullptr; }
+  engine::CSaveFile& Save() { return *dynamic_cast<engine::CSaveFile*>(Window()->saveFile()); }
+  void AllowQuick() {
+    Window()->SetMenuEnable(engine::kMenuEnableSave, true);
+    Window()->SetMenuEnable(engine::kMenuEnableLoad, true);
+  }
+  bool SystemSoundLoaded() { return !sound_.played.empty() && sound_.played.back() == "SE001@35"; }
+  RecordingPanelSound sound_;
+  engine::testing::EngineLog log_;
+
+  fs::path folder_;
+  plat::HeadlessOptions options_;
+  std::unique_ptr<plat::HeadlessPlatform> platform_;
+  std::unique_ptr<engine::EngineContext> ctx_;
+  std::unique_ptr<CEngineApp> app_;
+};
+
+TEST_F(MastovQuickSave, TheEleventhQuickSaveReplacesTheOldestAndQuickLoadTakesTheNewest) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(Window()->FindQuickSlot(false), -1);
+  EXPECT_FALSE(Window()->QuickLoad()) << "no quick slot used";
+  EXPECT_FALSE(SystemSoundLoaded()) << "and no sound either";
+  EXPECT_EQ(Window()->FindQuickSlot(true), 50);
+  std::vector<uint32_t> offsets;
+  for (int i = 0; i < 10; ++i) {
+    AllowQuick();
+    Window()->OnKeyUp(kVkF3, 0);
+    ASSERT_EQ(Window()->m_quickSaves, static_cast<uint32_t>(i + 1));
+    offsets.push_back(Save().EntryOffset(static_cast<uint32_t>(50 + i)));
+    EXPECT_NE(offsets.back(), 0u) << 50 + i;
+  }
+  EXPECT_EQ(sound_.played.size(), 10u);
+  EXPECT_TRUE(SystemSoundLoaded()) << "SE001 played";
+  EXPECT_EQ(Script()->FindNewestSlot(), -1) << "never a quick slot";
+  EXPECT_EQ(Window()->FindQuickSlot(false), 59);
+  EXPECT_EQ(Window()->FindQuickSlot(true), 50) << "the oldest";
+  Script()->m_variables->Set(5, 2);
+  AllowQuick();
+  ASSERT_TRUE(Window()->QuickSave());
+  EXPECT_EQ(Save().EntryOffset(50), offsets[0]) << "slot 50 written again in its room";
+  EXPECT_EQ(Window()->FindQuickSlot(false), 50) << "now the newest";
+  EXPECT_EQ(Window()->FindQuickSlot(true), 51);
+
+  Script()->m_variables->Set(5, 9);
+  AllowQuick();
+  Window()->OnKeyUp(kVkF4, 0);
+  ASSERT_EQ(Window()->m_quickLoads, 1u);
+  EXPECT_EQ(std::string(Script()->m_scenarioName), "LOAD");
+  EXPECT_EQ(Script()->m_variables->Get(5), 2);
+  EXPECT_FALSE(Window()->m_menuEnables[engine::kMenuEnableSave]) << "quick save and load disallowed";
+  EXPECT_FALSE(Window()->m_menuEnables[engine::kMenuEnableLoad]);
+  EXPECT_TRUE(platform_->boxes().empty());
+}
+
+TEST_F(MastovQuickSave, TheConditions) {
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(Window()->QuickSave()) << "outside a message wait";
+  AllowQuick();
+  ASSERT_TRUE(Window()->QuickSave());
+  Window()->SetMenuEnable(engine::kMenuEnableLoad, false);
+  EXPECT_FALSE(Window()->QuickLoad()) << "quick load not allowed";
+  AllowQuick();
+  Script()->m_quickLoadEnabled = 0;
+  EXPECT_FALSE(Window()->QuickLoad()) << "the script's switch is off";
+  Script()->m_quickLoadEnabled = 1;
+  EXPECT_TRUE(Window()->QuickLoad());
+
+  // While a movie plays F3 and F4 do nothing, no sound either.
+  engine::testing::EngineLog log;
+  auto playing = std::make_unique<engine::testing::FakeMovie>(log);
+  playing->state = 1;
+  auto* window = dynamic_cast<MovieWindow*>(Window());
+  ASSERT_NE(window, nullptr);
+  std::unique_ptr<engine::IMoviePlayer> real = window->SwapMovie(std::move(playing));
+  AllowQuick();
+  const size_t sounds = sound_.played.size();
+  const uint32_t saves = Window()->m_quickSaves, loads = Window()->m_quickLoads;
+  Window()->OnKeyUp(kVkF3, 0);
+  Window()->OnKeyUp(kVkF4, 0);
+  EXPECT_EQ(Window()->m_quickSaves, saves);
+  EXPECT_EQ(Window()->m_quickLoads, loads);
+  EXPECT_EQ(sound_.played.size(), sounds);
+  window->SwapMovie(std::move(real));
+}
+
+TEST_F(MastovQuickSave, TheSystemMenuKeepsTheSoundStateForTheSave) {
+  ASSERT_TRUE(Start());
+  std::strcpy(Script()->m_channelFile[33], "BGM01");
+  Script()->m_savedChannelNames.fill(0);
+  Window()->SetGameInputActive(true);
+  Window()->OnRButtonDown(0, plat::Point{700, 500});  // outside the picture: the system menu
+  EXPECT_EQ(Window()->m_systemMenuRequests, 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Script()->m_savedChannelNames.data()) + 33 * 13, 5), "BGM01");
+}
+
+TEST_F(MastovQuickSave, TheStripHoldsEverySlotsThumbnail) {
+  ASSERT_TRUE(Start());
+  // Made with the screen manager; until the screens are built, here.
+  Window()->LoadThumbnailSheet();
+  CAlphaSurface* strip = Window()->thumbnailStrip();
+  ASSERT_NE(strip, nullptr);
+  Window()->layerManager()->FillLayer(0, 0x33, 0x66, 0x99);
+  AllowQuick();
+  ASSERT_TRUE(Window()->QuickSave());
+  EXPECT_EQ(strip->m_width, 96);
+  EXPECT_EQ(strip->m_height, 4320);
+  // Slot 50's rows come from its record, pixel by pixel, the fourth byte 0.
+  std::vector<uint8_t> bgr(20736);
+  ASSERT_EQ(Save().ReadSlotRecord(50, 56, bgr.data(), bgr.size()), bgr.size());
+  const engine::PixelPlane p = strip->ColorPlane();
+  for (int32_t i : {0, 95, 96 * 71 + 95}) {
+    const uint8_t* px = p.At32(i % 96, 72 * 50 + i / 96);
+    EXPECT_EQ(std::vector<uint8_t>(px, px + 4), (std::vector<uint8_t>{bgr[3 * i], bgr[3 * i + 1], bgr[3 * i + 2], 0}));
+  }
+}
+
+// With a confirmation screen to ask (header byte 2893 is 0 in a new file),
+// F3 and F4 ask first in their modes and act only on a yes; a refused quick
+// load arms the script's input instead.
+TEST_F(MastovQuickSave, TheConfirmationAsksFirstAndARefusedLoadArmsTheInput) {
+  ASSERT_TRUE(Start());
+  auto* window = dynamic_cast<MovieWindow*>(Window());
+  ASSERT_NE(window, nullptr);
+  auto* screens = window->SetScreens(std::make_unique<engine::testing::FakeScreens>(log_, true));
+  // The screen's answer: it closes, then its callback runs.
+  auto answer = [&](int32_t yes) {
+    ASSERT_TRUE(screens->confirm_open);
+    screens->open = screens->confirm_open = false;
+    ASSERT_NE(screens->callback, nullptr);
+    screens->callback(yes, screens->argument);
+  };
+  struct Key {
+    uint32_t vk;
+    const char* variant;
+    const char* text;
+  } const save{kVkF3, "screens variant 3 3", "セーブを行いました。"},
+      load{kVkF4, "screens variant 3 4", "ロードしますか？"};
+  auto ask = [&](const Key& k) {
+    AllowQuick();
+    log_.lines.clear();
+    sound_.played.clear();
+    Window()->OnKeyUp(k.vk, 0);
+    EXPECT_TRUE(SystemSoundLoaded());
+    EXPECT_EQ(log_.With("screens"), (std::vector<std::string>{k.variant, "screens open confirm"}));
+    EXPECT_EQ(screens->confirm_text, engine::Sjis(k.text));
+  };
+
+  ask(save);
+  EXPECT_EQ(Window()->m_quickSaves, 0u) << "nothing before the answer";
+  Window()->OnKeyUp(kVkF3, 0);
+  EXPECT_EQ(log_.With("screens open"), std::vector<std::string>{"screens open confirm"}) << "asked once";
+  answer(0);
+  EXPECT_EQ(Window()->m_quickSaves, 0u);
+  EXPECT_EQ(Window()->FindQuickSlot(false), -1) << "a refused save writes nothing";
+  ask(save);
+  answer(1);
+  EXPECT_EQ(Window()->m_quickSaves, 1u);
+  EXPECT_EQ(Window()->FindQuickSlot(false), 50);
+
+  Script()->m_variables->Set(5, 9);
+  Script()->m_waitInputArmed = 0;
+  ask(load);
+  answer(0);
+  EXPECT_EQ(Script()->m_waitInputArmed, 1) << "the refusal arms the script's input";
+  EXPECT_EQ(Window()->m_quickLoads, 0u);
+  EXPECT_EQ(std::string(Script()->m_scenarioName), "START");
+  EXPECT_EQ(Script()->m_variables->Get(5), 9) << "nothing loaded";
+  EXPECT_TRUE(Window()->m_menuEnables[engine::kMenuEnableSave]) << "quick save and load stay allowed";
+  EXPECT_TRUE(Window()->m_menuEnables[engine::kMenuEnableLoad]);
+  ask(load);
+  answer(1);
+  EXPECT_EQ(Window()->m_quickLoads, 1u);
+  EXPECT_EQ(std::string(Script()->m_scenarioName), "LOAD");
+  EXPECT_EQ(Script()->m_variables->Get(5), 1);
+  EXPECT_TRUE(platform_->boxes().empty());
+}
+
+}  // namespace
+}  // namespace branch2::testing
