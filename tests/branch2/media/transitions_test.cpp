@@ -89,7 +89,7 @@ class Save final : public engine::ISaveFile {
   uint32_t EntryOffset(uint32_t) const override { return 0; }
   uint64_t Length() override { return 0; }
   uint64_t PlaceRecord(uint32_t, uint64_t) override { return 0; }
-  bool CommitRecord(uint32_t, uint64_t) override { return false; }
+  bool CommitRecord(uint32_t, uint64_t, uint64_t) override { return false; }
   bool Read(void*, size_t) override { return false; }
   bool Write(const void*, size_t) override { return false; }
   bool Seek(uint64_t) override { return false; }
