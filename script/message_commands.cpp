@@ -27,8 +27,11 @@ IScriptPopups* Popups(ScriptCore& s) { return s.links().popups; }
 
 const char* Named(const char* name) { return *name ? name : nullptr; }
 
-// The effect speed of the save file's header (percent; 100 without it).
-int32_t EffectSpeed() {
+// The effect speed of the save file's header (percent; 100 without it). The
+// script's own link to the header comes first: a program whose panels have
+// no game link of their own still slides its windows at its speed.
+int32_t EffectSpeed(ScriptCore& s) {
+  if (ISaveFile* save = s.links().save) return std::clamp<int32_t>(save->EffectSpeed(), 0, 100);
   EngineContext* ctx = EngineContext::Current();
   IPanelGame* game = ctx ? ctx->windows.game : nullptr;
   return std::clamp(game ? game->EffectSpeed() : 100, 0, 100);
@@ -209,7 +212,7 @@ uint32_t CmdOpenWindow(ScriptCore& s, int32_t) {
   const int32_t window = s.ReadByte();
   if (IMessageWindowService* m = Windows(s)) {
     if (SkipRuns(s)) m->OpenMessageWindow(window);
-    else m->OpenMessageWindowWithSlide(window, (100 - EffectSpeed()) * 2);
+    else m->OpenMessageWindowWithSlide(window, (100 - EffectSpeed(s)) * 2);
   }
   s.m_cancelWait = 0;
   return Completed(s);
@@ -220,7 +223,7 @@ uint32_t CmdCloseWindow(ScriptCore& s, int32_t) {
   const int32_t window = s.ReadByte();
   if (IMessageWindowService* m = Windows(s)) {
     if (SkipRuns(s)) m->CloseMessageWindow(window);
-    else m->CloseMessageWindowWithSlide(window, (100 - EffectSpeed()) * 2);
+    else m->CloseMessageWindowWithSlide(window, (100 - EffectSpeed(s)) * 2);
   }
   s.m_choiceWindow = -1;
   return Completed(s);
