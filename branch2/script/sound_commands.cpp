@@ -59,14 +59,16 @@ void CloseCd(engine::CCdAudioPlayer* cd) {
 }
 
 // Plays the CD track: line 2 at the music volume (at 0 first for a fade-in
-// of `ms`, which rises to it), the track and its loop, then the play.
+// of `ms`, which rises to it), the track and its loop, then the play. The
+// player prepares a fade-in only while nothing plays, so a track still
+// playing is closed first (the play would close it anyway); and line 2 goes
+// to 0 only under a fade that will raise it again, else the music would
+// stay silent.
 void PlayCdTrack(Sound& snd, engine::CCdAudioPlayer& cd, int32_t track, bool loop, int32_t ms) {
+  if (ms > 0 && cd.IsPlaying()) cd.Close();
   snd.SetMixer(kCdLine, snd.settings().m_musicVolume);
   cd.SetTrack(track, loop);
-  if (ms > 0) {
-      cd.FadeIn(static_cast<uint32_t>(ms));
-    snd.SetMixer(kCdLine, 0);
-  }
+  if (ms > 0 && cd.FadeIn(static_cast<uint32_t>(ms)) && cd.IsFading()) snd.SetMixer(kCdLine, 0);
   cd.Play();
 }
 

@@ -32,3 +32,12 @@ onset() {
 }
 # within X LOW HIGH: LOW < X < HIGH.
 within() { awk -v x="$1" -v a="$2" -v b="$3" 'BEGIN { exit !(x > a && x < b) }'; }
+# record WHAT MAX_MS GAME [ARGS...]: the program headless on GAME for MAX_MS
+# into $OUT; it must end with status 0 and write nothing.
+record() {
+  local what=$1 max=$2 folder=$3
+  shift 3
+  "$PROG" --headless --max-ms "$max" "$@" --audio-out "$OUT" "$folder" 2>"$WORK/err.txt"
+  expect_status 0 $? "$what"
+  grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fixtures/sound_files.h"
 #include "fixtures/tools.h"
 #include "fixtures/wave_writer.h"
@@ -232,6 +234,63 @@ TEST_F(Branch2StreamPlayer, APlayDuringAFadeOutClosesTheFadingTrack) {
   EXPECT_TRUE(player_->IsPlaying());
   clock().Sleep(CStreamCore::kFadeStepMs);
   EXPECT_FALSE(player_->IsPlaying()) << "closed at the first step past the fade";
+}
+
+// A play with no track opened since the last one plays the last opened
+// track again from its start: at once, faded in (the earlier play fading
+// out beside it), and after the music was stopped at once or faded out.
+TEST_F(Branch2StreamPlayer, APlayWithoutANewOpenPlaysTheLastTrackAgain) {
+  std::vector<int16_t> a = Noise(kRate * 20, 9);
+  AddWave("A.WAV", a);
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    uint32_t fade_ms;
+  };
+  const Case cases[] = {
+      {"playing", [] {}, 0},
+      {"playing, faded in", [] {}, 600},
+      {"stopped", [this] { player_->FadeOut(0); }, 0},
+      {"stopped, faded in", [this] { player_->FadeOut(0); }, 600},
+      {"faded out", [this] { player_->FadeOut(200); clock().Sleep(300); }, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Begin(nullptr, "A.WAV", 0, 1);
+    clock().Sleep(1000);
+    c.before();
+    const int earlier = player_->CurrentSlot();
+    const bool earlier_playing = player_->IsSlotPlaying(earlier);
+    size_t at = audio().Capture().size();
+    player_->Play(c.fade_ms, 1);
+    const int s = player_->CurrentSlot();
+    EXPECT_TRUE(player_->IsSlotPlaying(s));
+    if (c.fade_ms == 0) {
+      clock().Sleep(2000);
+      EXPECT_EQ(FirstDifference(audio().Capture(), at, std::vector<int16_t>(a.begin(), a.begin() + kRate * 4)), -1)
+          << "from its first sample";
+    } else {
+      EXPECT_EQ(player_->FadeState(), CStreamCore::kFadeIn);
+      EXPECT_EQ(player_->SlotVolume(s), plat::kVolumeMin);
+      if (earlier_playing) {
+        EXPECT_NE(s, earlier);
+        EXPECT_TRUE(player_->IsSlotPlaying(earlier)) << "the earlier play fades out beside it";
+      }
+      clock().Sleep(300);
+      const int32_t half = player_->SlotVolume(s);
+      EXPECT_GT(half, plat::kVolumeMin);
+      EXPECT_LT(half, 0);
+      clock().Sleep(400);
+      EXPECT_EQ(player_->FadeState(), CStreamCore::kFadeNone);
+      EXPECT_EQ(player_->SlotVolume(s), 0) << "risen to the music volume";
+      EXPECT_FALSE(player_->IsSlotPlaying(1 - s));
+      clock().Sleep(1000);
+    }
+    EXPECT_TRUE(player_->IsPlaying());
+    std::vector<int16_t> got = audio().Capture();
+    EXPECT_FALSE(AllZero(got, got.size() - kRate, got.size())) << "still heard";
+    player_->FadeOut(0);
+  }
 }
 
 // Stop ends and joins both threads, also during a fade, and the player

@@ -123,6 +123,15 @@ class MastovSoundCommands : public ::testing::Test {
   engine::ISoundManager& Sound() { return *Window()->sound(); }
   engine::CCdAudioPlayer& Cd() { return *Window()->cdAudio()->player(); }
   int32_t Var(int32_t i) { return Script()->m_variables->Get(i); }
+  // The mean level of the captured output in [from, to) ms.
+  double Level(uint32_t from, uint32_t to) {
+    const std::vector<int16_t> c = platform_->haudio().Capture();
+    const size_t rate = platform_->haudio().CaptureRate(), ch = platform_->haudio().CaptureChannels();
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = from * rate / 1000 * ch; i < to * rate / 1000 * ch && i < c.size(); ++i, ++n) sum += std::abs(c[i]);
+    return n ? sum / static_cast<double>(n) : 0.0;
+  }
   uint32_t Now() { return platform_->clock().Now(); }
   // Ctrl goes down at 10 ms and stays down (the scenario waits 100 ms first).
   void HoldCtrl() {
@@ -289,30 +298,31 @@ TEST_F(MastovSoundCommands, ANegativeChannelOfOp123DoesNothing) {
 
 // Op 94 starts the music with a fade-in of the transition's length; the
 // script waits until the fade is over, the music's level rising meanwhile
-// (streamed music on channel 33, then a CD track on the CD line).
+// and staying heard after it (streamed music on channel 33, then a CD track
+// on the CD line), also when the music already played before: the stream
+// then starts anew beside the earlier play fading out, the CD track anew
+// from silence.
 TEST_F(MastovSoundCommands, Op94WaitsForTheMusicsFadeIn) {
-  // The mean level of the output in [from, to) ms.
-  auto level = [this](uint32_t from, uint32_t to) {
-    const std::vector<int16_t> c = platform_->haudio().Capture();
-    const size_t rate = platform_->haudio().CaptureRate(), ch = platform_->haudio().CaptureChannels();
-    double sum = 0;
-    size_t n = 0;
-    for (size_t i = from * rate / 1000 * ch; i < to * rate / 1000 * ch && i < c.size(); ++i, ++n) sum += std::abs(c[i]);
-    return n ? sum / static_cast<double>(n) : 0.0;
-  };
   // Op 94: effect 2, layer 0, the screen, 1000 ms, no offset, looped, track 2.
   auto op94 = Operands().U8(2).Val(0).Val(0).Val(0).Val(640).Val(480).Val(1000).Val(0).Val(0).Val(0).Val(2);
-  for (bool cd : {false, true}) {
-    SCOPED_TRACE(cd ? "CD" : "streamed");
+  struct Case {
+    const char* name;
+    bool cd;
+    bool playing;
+  };
+  for (const Case& c : {Case{"streamed", false, false}, Case{"CD", true, false}, Case{"streamed, playing", false, true},
+                        Case{"CD, playing", true, true}}) {
+    SCOPED_TRACE(c.name);
     options_ = {};
     options_.log_boxes = false;
     options_.audio_capture = true;
     ScenarioWriter w;
-    if (cd) {
-      // The CD becomes the music without playing: played and closed at once.
-      w.Op(145, Operands().Val(2).U8(1).Val(0)).Op(146, Operands().Val(0));
+    if (c.cd) {
+      // The CD becomes the music (closed at once unless it is to play on).
+      w.Op(145, Operands().Val(2).U8(1).Val(0));
+      if (!c.playing) w.Op(146, Operands().Val(0));
     } else {
-      w.Op(112, Operands().Name("BGM01").U8(1));
+      w.Op(112, Operands().Name("BGM01").U8(c.playing ? 0 : 1));
     }
     w.Op(kOpTimedWait, Operands().Val(100)).Op(94, op94).Op(65, Operands().U16(12).Val(1));
     uint32_t start = 0;
@@ -321,19 +331,49 @@ TEST_F(MastovSoundCommands, Op94WaitsForTheMusicsFadeIn) {
     EXPECT_GE(end - start, 1000u);
     EXPECT_LT(end - start, 1400u);
     EXPECT_EQ(Var(12), 1);
-    if (cd) {
+    if (c.cd) {
       EXPECT_TRUE(Cd().IsPlaying());
       EXPECT_FALSE(Cd().IsFading());
     } else {
       EXPECT_TRUE(Sound().IsChannelPlaying(33));
       EXPECT_FALSE(Sound().IsFadingIn(33));
     }
-    RunFor(300);
-    const double early = level(start + 100, start + 300), late = level(start + 700, start + 900),
-                 after = level(end + 50, end + 250);
-    EXPECT_LT(early, late);
+    RunFor(1000);
+    const double early = Level(start + 100, start + 300), late = Level(start + 700, start + 900),
+                 after = Level(end + 50, end + 250), later = Level(end + 800, end + 1000);
+    // The earlier play of the stream fades out beside the new one.
+    if (c.cd || !c.playing) EXPECT_LT(early, late);
     EXPECT_LE(late, after);
     EXPECT_GT(after, 100.0);
+    EXPECT_GT(later, after * 0.9) << "the music stays heard";
+  }
+}
+
+// Op 113 with a fade-in: the music rises from silence and stays heard,
+// loaded only by op 112 before or already playing (then it starts anew).
+TEST_F(MastovSoundCommands, Op113FadesTheMusicIn) {
+  for (int mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    options_ = {};
+    options_.log_boxes = false;
+    options_.audio_capture = true;
+    ScenarioWriter w;
+    w.Op(112, Operands().Name("BGM01").U8(static_cast<uint8_t>(mode)))
+        .Op(kOpTimedWait, Operands().Val(300))
+        .Op(113, Operands().U8(0).Val(1000));
+    uint32_t start = 0;
+    ASSERT_TRUE(Run(w, [&](CScriptContext&) { start = Now() + 300; }));
+    EXPECT_TRUE(Sound().IsFadingIn(33));
+    RunFor(2000);
+    EXPECT_FALSE(Sound().IsFadingIn(33));
+    EXPECT_TRUE(Sound().IsChannelPlaying(33));
+    const double early = Level(start + 50, start + 250), late = Level(start + 700, start + 900),
+                 after = Level(start + 1100, start + 1300), later = Level(start + 1800, start + 2000);
+    // The earlier play fades out beside the new one.
+    if (mode == 1) EXPECT_LT(early, late);
+    EXPECT_GT(after, 100.0);
+    EXPECT_GT(after, late);
+    EXPECT_GT(later, after * 0.9) << "the music stays heard";
   }
 }
 
