@@ -197,6 +197,8 @@ TEST_F(MessageWindowSetTest, BusyAnswersFollowTheWindow) {
            set.Update();
          }
        }, false, true},
+      {"a choice begun", [&] { set.BeginChoice(0, 2, 2); }, false, true},
+      {"the choice taking input", [&] { set.SetChoiceInput(0, 3, 0); }, true, true},
       {"hidden", [&] { Win().SetActive(0, 0); }, false, false},
       {"closed again", [&] { set.CloseMessageWindow(0); }, false, false},
   };
