@@ -270,6 +270,29 @@ TEST_F(MessageWindowSetTest, OpTwentySevenOnThreeItemsLeavesNoneInPlace) {
   }
 }
 
+TEST_F(MessageWindowSetTest, OpTwoFourteenTypesItsLinesAndTheScriptWaitsForThem) {
+  LoadAndOpen();
+  set.SetMessageWindowTextSpeed(0, 2);
+  ScenarioWriter w;
+  w.Op(214, Operands().U8(9).U8(1).Raw({0xFF, 'A', 'B', 'C', 0}))
+      .Op(214, Operands().U8(9).U8(2).Raw({0xFF, 'D', 'E', 0}))
+      .Op(214, Operands().U8(9).U8(0).Raw({18}))
+      .Op(65, Operands().U16(30).Val(5))
+      .Op(0);
+  auto s = StartOnSet(w);
+  for (int i = 0; i < 4; ++i) {
+    IdleCall(*s);
+    set.Update();
+  }
+  EXPECT_EQ(Win().GetMode(), CMessageWindow::kLineTyping);
+  EXPECT_NE(s->m_variables->Get(30), 5) << "the script waits for the lines";
+  EXPECT_GT(RunWithWindow(*s), 0);
+  EXPECT_EQ(s->m_variables->Get(30), 5);
+  EXPECT_EQ(Win().GetMode(), CMessageWindow::kIdle);
+  EXPECT_EQ(Win().LinePen(1).x, 16 + 3 * 16);
+  EXPECT_EQ(Win().LinePen(2).x, 16 + 2 * 16);
+}
+
 TEST_F(MessageWindowSetTest, ANewScenarioEndsTheWindowsMode) {
   LoadAndOpen();
   set.SetMessageWindowTextSpeed(0, 50);
