@@ -2,13 +2,19 @@
 // scenario's text instructions): the first bytes choose the language, the
 // skip, the text area and a speaker word; the rest is the stream, typed over
 // a small frame with a click at every click wait until it ends or the
-// updates run out.
+// updates run out. With bit 4 of the first byte the rest is a line set
+// (op 214): a count of lines, each a length byte and its bytes, then the
+// header, typed with a click at every line-set wait. With bit 5 it lays out
+// choice items (ops 21 and 28), five bytes each, and drives the mouse, the
+// arrows and Enter over them.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "branch2/windows/message_window.h"
 #include "engine/engine_context.h"
+#include "platform/keys.h"
 #include "window_fuzz_common.h"
 
 namespace {
@@ -49,6 +55,8 @@ class FuzzLinks final : public branch2::IMessageWindowLinks {
   void RestoreCursor() override {}
   plat::Point ClientOrigin() override { return plat::Point{}; }
   plat::Point CursorPos() override { return plat::Point{}; }
+  void SetVariable(int32_t, int32_t) override {}
+  bool RightButtonHeld() override { return true; }
 
   bool skip = false;
   uint8_t bits = 0;
@@ -74,6 +82,62 @@ class FuzzSurfaces final : public branch2::IPanelSurfaces {
   std::unique_ptr<branch2::CAlphaSurface> LoadPalette(std::string_view) override { return nullptr; }
 };
 
+// The line set: lines 1 to n (n below 8), each a length byte and its
+// bytes as exact-size copies, then the header.
+void LineSet(engine::EngineContext& ctx, branch2::CMessageWindow& win, const uint8_t* data, size_t size) {
+  size_t at = 0;
+  const int32_t lines = size > 0 ? data[at++] % 8 : 0;
+  for (int32_t k = 1; k <= lines && at < size; ++k) {
+    const size_t n = std::min<size_t>(data[at++], size - at);
+    auto line = std::make_unique<uint8_t[]>(n ? n : 1);
+    for (size_t i = 0; i < n; ++i) line[i] = data[at + i];
+    at += n;
+    win.SetLineStream(k * 5 % 33, line.get(), static_cast<int32_t>(n));  // 32 names no line
+  }
+  auto header = std::make_unique<uint8_t[]>(size - at + 1);
+  for (size_t i = at; i < size; ++i) header[i - at] = data[i];
+  win.BeginLineSet(header.get(), static_cast<int32_t>(size - at));
+  header.reset();
+  for (int i = 0; i < 200 && win.GetMode() != branch2::CMessageWindow::kIdle; ++i) {
+    ctx.app.m_idleClock += 16;
+    win.Update();
+    if (win.GetMode() == branch2::CMessageWindow::kLineWait) {
+      win.OnLButtonDown(0, 10, 40);
+      win.OnLButtonUp(0, 10, 40);
+    }
+  }
+}
+
+// Choice items and areas from five bytes each (index, x, y, width,
+// height), then the input modes, pointer moves, clicks and keys.
+void Choices(branch2::CMessageWindow& win, const uint8_t* data, size_t size) {
+  size_t at = 0;
+  for (; at + 5 <= size && at < 100; at += 5) {
+    const uint8_t* b = data + at;
+    if (b[0] & 0x80) {
+      win.AddChoiceArea("AB", static_cast<int8_t>(b[1]), b[2], b[3], b[4], 0xFFFFFF, 0);
+    } else {
+      win.SetChoiceItem(b[0] % 40, " ", static_cast<int8_t>(b[1]) * 3, b[2], b[3], b[4]);
+    }
+  }
+  win.SetChoiceColors(0xFFFFFF, 0, 0x102030, 0xFFFF00, 0, 0);
+  if (at < size) win.ShuffleChoices();
+  win.BeginChoice(at < size ? data[at] : 3, at + 1 < size ? data[at + 1] : 14);
+  for (size_t i = at + 2; i < size; ++i) {
+    const uint8_t c = data[i];
+    switch (c % 8) {
+      case 0: win.SetInputMode(1, c >> 3); break;
+      case 1: win.OnMouseMove(0, c, c / 2); break;
+      case 2: win.OnLButtonDown(0, c, c / 2); break;
+      case 3: win.OnLButtonUp(0, c, c / 2); break;
+      case 4: win.OnKeyDown(plat::kVkLeft + (c >> 3) % 4, 0, 0); break;
+      case 5: win.OnKeyDown(plat::kVkReturn, 0, 0); break;
+      case 6: win.OnKeyUp(plat::kVkReturn, 0, 0); break;
+      default: win.EndChoice(); break;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -95,6 +159,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   win.AddSpeakerWord(data[2] % 3, "A");
   if (data[2] & 0x80) win.SetTextArea(8, 8, data[2] & 0x7F, 90);
   win.OpenWindow();
+  if (data[0] & 0x10) {
+    LineSet(ctx, win, data + 3, size - 3);
+    return 0;
+  }
+  if (data[0] & 0x20) {
+    Choices(win, data + 3, size - 3);
+    return 0;
+  }
   // An exact-size copy, so a read past the stream is seen.
   auto stream = std::make_unique<uint8_t[]>(size - 3);
   for (size_t i = 3; i < size; ++i) stream[i - 3] = data[i];

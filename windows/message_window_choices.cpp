@@ -62,17 +62,7 @@ void CMessageWindow::ClearChoiceLabels() {
   m_labelCount = 0;
 }
 
-void CMessageWindow::ShuffleChoiceItems() {
-  std::vector<size_t> used;
-  for (size_t i = 0; i < m_choices.size(); ++i) {
-    if (m_choices[i].used) used.push_back(i);
-  }
-  // Sattolo's walk: r below j, so every record moves.
-  for (size_t j = used.size(); j-- > 1;) {
-    const size_t r = static_cast<size_t>(Ctx().random.Next()) % j;
-    std::swap(m_choices[used[j]].rect, m_choices[used[r]].rect);
-  }
-}
+void CMessageWindow::ShuffleChoiceItems() { ShuffleChoicePlaces(m_choices.data(), m_choices.size(), Ctx().random); }
 
 void CMessageWindow::AddChoiceLabel(const char* text, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t color1,
                                     uint32_t color2) {
@@ -165,18 +155,11 @@ void CMessageWindow::SetChoiceInput(uint32_t variable, int32_t mode) {
 }
 
 plat::Rect CMessageWindow::ChoiceBox(int32_t i) const {
-  const plat::Rect& r = m_choices[static_cast<size_t>(i)].rect;
-  if (!m_choiceBox) return r;
-  const int32_t h = (m_fontSize + 19) / 20 * 20;
-  const int32_t top = Clamped((int64_t{r.top} + r.bottom - h) / 2);
-  return plat::Rect{15, top, m_width - 15, Clamped(int64_t{top} + h)};
+  return ChoiceBackgroundRect(m_choices[static_cast<size_t>(i)].rect, m_fontSize, m_width, m_choiceBox != 0);
 }
 
 plat::Point CMessageWindow::ChoiceTextAt(const plat::Rect& r, size_t bytes) const {
-  if (!m_choiceCentre) return plat::Point{r.left, r.top};
-  const int64_t width = static_cast<int64_t>(bytes) * m_fontSize / 2;
-  return plat::Point{Clamped((int64_t{r.left} + r.right - width) / 2),
-                     Clamped((int64_t{r.top} + r.bottom - m_fontSize) / 2)};
+  return engine::ChoiceTextAt(r, bytes, m_fontSize, m_choiceCentre != 0);
 }
 
 // The box colour on the text surface. The surface shows through its alpha
@@ -185,13 +168,7 @@ plat::Point CMessageWindow::ChoiceTextAt(const plat::Rect& r, size_t bytes) cons
 void CMessageWindow::FillChoiceBox(const plat::Rect& box, uint32_t color) {
   CSurface& s = *m_textSurface;
   s.FillRectColor(box, color);
-  const plat::Rect r = box.Intersect(plat::Rect{0, 0, s.m_alphaWidth, s.m_alphaHeight});
-  if (!s.m_alphaPlane || r.Empty()) return;
-  const uint8_t alpha = IsBlackColorRef(color) ? 0 : 255;
-  for (int32_t y = r.top; y < r.bottom; ++y) {
-    std::memset(s.m_alphaPlane + static_cast<size_t>(y) * s.m_alphaWidth + r.left, alpha,
-                static_cast<size_t>(r.Width()));
-  }
+  SetBackgroundAlpha(s.m_alphaPlane, s.m_alphaWidth, s.m_alphaHeight, box, color);
 }
 
 void CMessageWindow::DrawChoiceText(int32_t x, int32_t y, const char* text, uint32_t color, uint32_t shadow_color) {
@@ -257,58 +234,7 @@ void CMessageWindow::SetChoiceHighlight(int32_t i, bool on) {
 }
 
 int32_t CMessageWindow::FindChoiceByArrow(int32_t current, uint32_t key) const {
-  const int32_t count = m_choiceCount;
-  auto used = [&](int32_t i) { return m_choices[static_cast<size_t>(i)].used != 0; };
-  auto rect = [&](int32_t i) -> const plat::Rect& { return m_choices[static_cast<size_t>(i)].rect; };
-  if (current == -1) {
-    // Nothing highlighted: the record nearest the top-left corner, among
-    // those below the top edge first, else among those above it.
-    for (int pass = 0; pass < 2; ++pass) {
-      int32_t pick = -1;
-      int64_t best_left = 640, best_top = 480;
-      for (int32_t i = 0; i < count; ++i) {
-        if (!used(i)) continue;
-        const int64_t left = rect(i).left, top = rect(i).top;
-        const bool eligible = pass == 0 ? top > 0 : top < 0;
-        if (eligible && top <= best_top && std::llabs(left) <= std::llabs(best_left)) {
-          pick = i;
-          best_left = left;
-          best_top = top;
-        }
-      }
-      if (pick >= 0) return pick;
-    }
-    return -1;
-  }
-  if (current < 0 || current >= kChoices || !used(current)) return 0;
-  if (!IsArrow(key)) return current;
-  // Along the arrow and across it; the direction pick is the nearest record
-  // ahead, the wrap pick the farthest one behind.
-  const bool horizontal = key == plat::kVkLeft || key == plat::kVkRight;
-  const bool backwards = key == plat::kVkLeft || key == plat::kVkUp;
-  auto along = [&](int32_t i) -> int64_t { return horizontal ? rect(i).left : rect(i).top; };
-  auto across = [&](int32_t i) -> int64_t { return horizontal ? rect(i).top : rect(i).left; };
-  const int64_t ca = along(current), cb = across(current);
-  struct Pick {
-    int32_t index = -1;
-    int64_t along = 0, across = 0;
-  };
-  const int64_t along_start = backwards ? 0 : (horizontal ? 640 : 480);
-  const int64_t across_start = horizontal ? 480 : 640;
-  Pick ahead{-1, along_start, across_start}, wrap{-1, along_start, across_start};
-  auto better = [&](int64_t a, const Pick& p) { return backwards ? a >= p.along : a <= p.along; };
-  auto nearer = [&](int64_t b, const Pick& p) { return std::llabs(b - cb) <= std::llabs(p.across - cb); };
-  for (int32_t i = 0; i < count; ++i) {
-    if (i == current || !used(i)) continue;
-    const int64_t a = along(i), b = across(i);
-    const bool is_ahead = backwards ? a < ca : a > ca;
-    const bool is_behind = backwards ? a > ca : a < ca;
-    if (is_ahead && better(a, ahead) && nearer(b, ahead)) ahead = Pick{i, a, b};
-    if (is_behind && better(a, wrap) && nearer(b, wrap)) wrap = Pick{i, a, b};
-  }
-  if (ahead.index >= 0) return ahead.index;
-  if (wrap.index >= 0) return wrap.index;
-  return current;
+  return engine::FindChoiceByArrow(m_choices.data(), m_choices.size(), m_choiceCount, current, key);
 }
 
 void CMessageWindow::OnChoiceButtonDown(uint32_t, int32_t x, int32_t y) {

@@ -124,6 +124,8 @@ void CMainWnd::OnKeyDown(uint32_t vk, uint32_t repeat) {
       if (m_clickAreas && m_clickAreas->m_areaWaitMode != 0) m_clickAreas->EndClickAreaWait(0, 0, 1);
       break;
     default:
+      // The message windows take an arrow first (a choice's highlight).
+      if (IsArrow(vk) && m_layers) m_layers->MessageWindowsKeyDown(vk);
       if (IsArrow(vk) && m_clickAreas) m_clickAreas->OnArrowKey(vk);
       break;
   }

@@ -108,6 +108,10 @@ class EngineLinks final : public IMessageWindowLinks {
   // The window layer keeps the client area at the screen's origin.
   plat::Point ClientOrigin() override { return plat::Point{0, 0}; }
   plat::Point CursorPos() override { return Ctx().platform ? Ctx().platform->PointerPos() : plat::Point{}; }
+  void SetVariable(int32_t i, int32_t value) override {
+    if (link_) link_->SetVariable(i, value);
+  }
+  bool RightButtonHeld() override { return Ctx().platform && Ctx().platform->AsyncKeyHeld(plat::kVkRButton); }
 
  private:
   static engine::IMessageWindowHost* Host() { return Ctx().windows.message_host; }
@@ -269,6 +273,8 @@ void CMessageWindow::CloseNow() {
   InvalidateWindow();
   m_faceNumber = -1;
   m_use = kUseClosed;
+  m_choiceInput = kInputNone;
+  m_choiceCount = 0;
   m_posX = m_homeX;
   m_posY = m_homeY;
   SetWindowOrigin(m_posX, m_posY);
@@ -280,6 +286,7 @@ void CMessageWindow::Close() {
     CloseNow();
   } else {
     m_use = kUseChoice;
+    DrawChoices();
   }
 }
 
@@ -351,7 +358,11 @@ void CMessageWindow::Update() {
   switch (m_mode) {
     case kTyping: Type(); break;
     case kClickWait: ClickWaitStep(); break;
-    default: break;  // the line set comes with its own step
+    case kLineTyping: LineSetStep(); break;
+    case kLineWait:
+      if (m_links && m_links->CtrlHeld()) ReleaseLineWait();
+      break;
+    default: break;
   }
   if (m_shown) InvalidateRegion(m_updateRegion);
 }
@@ -861,7 +872,10 @@ void CMessageWindow::OnLButtonDown(uint32_t flags, int32_t x, int32_t y) {
   if (!m_shown || !m_active || m_slide.running) return;
   const plat::Point p{x, y};
   CPanel::OnLButtonDown(flags, &p);
-  if (m_use == kUseChoice) return;  // the choices take it
+  if (m_use == kUseChoice) {
+    OnChoiceButtonDown(p);
+    return;
+  }
   if (m_mode == kTyping || m_mode == kLineTyping) {
     if (m_links && m_links->IsVoicePlaying()) m_clickWaitsEnabled = 0;
     return;
@@ -875,11 +889,15 @@ void CMessageWindow::OnLButtonDown(uint32_t flags, int32_t x, int32_t y) {
 void CMessageWindow::OnLButtonUp(uint32_t flags, int32_t x, int32_t y) {
   const plat::Point p{x, y};
   if (m_shown) CPanel::OnLButtonUp(flags, &p);
+  if (m_use == kUseChoice) {
+    OnChoiceButtonUp(p);
+    return;
+  }
   if (m_captured) {
     const bool inside = plat::kScreenRect.Contains(p);
     if (inside || (m_links && m_links->IsKeyClick())) {
       if (m_mode == kLineWait) {
-        m_mode = kLineTyping;
+        ReleaseLineWait();
       } else if (m_mode != kIdle) {
         // A finished text stays finished: only a wait goes on.
         ContinueAfterWait();
@@ -901,7 +919,11 @@ void CMessageWindow::OnMouseMove(uint32_t flags, int32_t x, int32_t y) {
     const plat::Point client{x - origin.x, y - origin.y};
     CPanel::OnMouseMove(flags, &client);
   }
-  if (m_use == kUseChoice || !m_links || m_links->LeftButtonHeld()) return;
+  if (m_use == kUseChoice) {
+    OnChoiceMouseMove(flags, plat::Point{x, y});
+    return;
+  }
+  if (!m_links || m_links->LeftButtonHeld()) return;
   const plat::Rect r = WindowRect();
   const plat::Rect on_screen{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
   if (m_shown && m_hoverCursor && on_screen.Contains(plat::Point{x, y})) {

@@ -23,6 +23,7 @@
 
 #include "branch2/windows/message_log_layer.h"
 #include "graphics/region.h"
+#include "windows/choice_records.h"
 #include "windows/message_text.h"
 
 namespace branch2 {
@@ -85,6 +86,11 @@ class IMessageWindowLinks {
   virtual plat::Point ClientOrigin() = 0;
   // The cursor in main-window client coordinates.
   virtual plat::Point CursorPos() = 0;
+
+  // --- The choices ------------------------------------------------------------------
+  // A script variable set (the picked item); the right button's live state.
+  virtual void SetVariable(int32_t i, int32_t value) {}
+  virtual bool RightButtonHeld() { return false; }
 };
 
 // The engine's links: the script context (null: its parts answer nothing),
@@ -124,8 +130,54 @@ class CMessageWindow : public CMessageLogLayer {
   void OpenWithSlide(int32_t duration);
   void CloseWithSlide(int32_t duration);
   void Close();
-  // The text half of ending a choice: the choice's open bit cleared.
+  // The choice's open bit cleared; the window closes or goes back to its text.
   void EndChoice();
+
+  // --- Choices (ops 19, 21, 22, 24, 26-28) ------------------------------------------
+  static constexpr int32_t kChoices = 32;
+  enum ChoiceInput : int32_t { kInputNone = 0, kInputFinish = 1, kInputSelect = 2 };
+  static constexpr int32_t kNoSelection = -2;
+  // Item k (below 32) used, with the text and the rectangle from the default
+  // text area's top left.
+  void SetChoiceItem(int32_t k, const char* text, int32_t x, int32_t y, int32_t width, int32_t height);
+  void ClearChoiceItems();
+  // The used items' places exchanged (the engine's generator).
+  void ShuffleChoices();
+  // An area appended while fewer than 32 are there.
+  void AddChoiceArea(const char* text, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour1,
+                     uint32_t colour2);
+  // Normal text, second colour, background; highlighted the same.
+  void SetChoiceColors(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, uint32_t c5, uint32_t c6);
+  // Items 0 to count - 1 (at most 32) take part; flags bit 1 draws them, bit
+  // 2 centres the texts, bit 3 puts a bar behind them.
+  void BeginChoice(int32_t count, uint32_t flags);
+  // Mode & 3: 0 a click sets `variable` and the script goes on, 1 a click
+  // only selects, 2 input off, 3 the report into `variable`.
+  void SetInputMode(uint32_t variable, int32_t mode);
+  // The shared keys: Enter presses and selects the highlighted item, the
+  // arrows move the highlight.
+  void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) override;
+  void OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) override;
+  int32_t ChoiceInputMode() const { return m_choiceInput; }
+  bool IsChoiceTakingInput() const { return m_use == kUseChoice && m_choiceInput > kInputNone; }
+  int32_t SelectedChoice() const { return m_selected; }
+  int32_t PressedChoice() const { return m_pressed; }
+  int32_t ChoiceCount() const { return m_choiceCount; }
+  const engine::CItemRecord& ChoiceItem(int32_t k) const { return m_choices[static_cast<size_t>(k & 31)]; }
+  // An item's background: its bar, or its rectangle.
+  plat::Rect ChoiceBackground(int32_t k) const;
+  // Where a text of `bytes` bytes in `r` is drawn.
+  plat::Point ChoiceTextPosition(const plat::Rect& r, size_t bytes) const;
+
+  // --- The line set (op 214) -----------------------------------------------------
+  static constexpr int32_t kLines = 32;
+  enum LineState : uint8_t { kLineCodes = 0, kLineTypes = 1, kLineInserts = 2, kLineFinished = 3 };
+  // Stream of line k (1 to 31).
+  void SetLineStream(int32_t line, const uint8_t* stream, int32_t length);
+  // The header, and the lines typed side by side under it.
+  void BeginLineSet(const uint8_t* stream, int32_t length);
+  plat::Point LinePen(int32_t line) const;
+  const std::string& LineText(int32_t line) const { return m_lineSet[static_cast<size_t>(line & 31)].text; }
 
   // --- Text (ops 43, 44) --------------------------------------------------------------
   int32_t ShowText(const uint8_t* stream, int32_t length);
@@ -237,6 +289,42 @@ class CMessageWindow : public CMessageLogLayer {
   void BeginSlide(int32_t from_y, int32_t to_y, int32_t duration);
   void SlideStep();
 
+  // The choices.
+  void DrawChoices();
+  void DrawChoice(int32_t k, bool highlighted);
+  void FillBackground(const plat::Rect& r, uint32_t colour);
+  void SetHighlight(int32_t k, bool on);
+  int32_t HitChoice(plat::Point window_point, bool used_only) const;
+  int32_t FirstHighlighted() const;
+  void ReleaseChoiceCapture();
+  void OnChoiceButtonDown(plat::Point client);
+  void OnChoiceButtonUp(plat::Point client);
+  void OnChoiceMouseMove(uint32_t flags, plat::Point screen);
+
+  // The line set.
+  struct LineRecord {
+    uint8_t state = kLineCodes;
+    int32_t penX = 0;
+    int32_t startX = 0;
+    int32_t y = 0;
+    std::string insert;  // the inserted string of state 2
+    size_t insertPos = 0;
+    uint8_t finished = 0;
+    uint8_t endReached = 0;
+    bool escape = false;
+    std::string text;  // what it showed, for the log
+  };
+  enum class LineStep { kNext, kAgain };
+  void LineSetStep();
+  bool RunHeader();
+  LineStep LineCodes(int32_t k);
+  LineStep LineType(int32_t k);
+  LineStep LineInsert(int32_t k);
+  bool LineAtEdge(const LineRecord& r, const char* ch) const;
+  void DrawLineChar(int32_t k, const char* ch);
+  void LineSetEnd();
+  void ReleaseLineWait();
+
   // Text stream and run state.
   engine::TextStream m_text;
   uint8_t m_runState = kCodes;
@@ -269,6 +357,25 @@ class CMessageWindow : public CMessageLogLayer {
   engine::SpeakerLists m_speakers;
   uint8_t m_defaultSpeaker = 0;
   uint8_t m_captured = 0;
+  // Choices.
+  std::array<engine::CItemRecord, kChoices> m_choices;
+  std::array<engine::CTextRecord, kChoices> m_areas;
+  uint8_t m_areaCount = 0;
+  uint8_t m_choiceCount = 0;
+  uint8_t m_drawItems = 0;
+  uint8_t m_centre = 0;
+  uint8_t m_bar = 0;
+  std::array<uint32_t, 6> m_choiceColors{};
+  int32_t m_choiceInput = kInputNone;
+  uint32_t m_resultVariable = 0;
+  int32_t m_selected = kNoSelection;
+  int32_t m_pressed = -1;
+  // The line set.
+  engine::TextStream m_header;
+  std::array<engine::TextStream, kLines> m_lineStreams;
+  std::array<LineRecord, kLines> m_lineSet;
+  uint8_t m_headerFinished = 0;
+  uint8_t m_pagePending = 0;
 };
 
 }  // namespace branch2

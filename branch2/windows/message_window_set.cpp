@@ -157,19 +157,52 @@ void CMessageWindowSet::SetMessageWindowFacePosition(int32_t, int32_t x, int32_t
   if (m_window) m_window->SetFacePosition(x, y);
 }
 
+void CMessageWindowSet::SetChoiceColors(int32_t, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, uint32_t c5,
+                                        uint32_t c6) {
+  if (m_window) m_window->SetChoiceColors(c1, c2, c3, c4, c5, c6);
+}
+
+void CMessageWindowSet::SetChoiceItem(int32_t, int32_t item, const char* text, int32_t x, int32_t y, int32_t w,
+                                      int32_t h) {
+  if (m_window) m_window->SetChoiceItem(item, text, x, y, w, h);
+}
+
+void CMessageWindowSet::ClearChoiceItems(int32_t) {
+  if (m_window) m_window->ClearChoiceItems();
+}
+
+void CMessageWindowSet::ShuffleChoiceItems(int32_t) {
+  if (m_window) m_window->ShuffleChoices();
+}
+
+void CMessageWindowSet::AddChoiceLabel(int32_t, const char* text, int32_t x, int32_t y, int32_t w, int32_t h,
+                                       uint32_t colour1, uint32_t colour2) {
+  if (m_window) m_window->AddChoiceArea(text, x, y, w, h, colour1, colour2);
+}
+
+void CMessageWindowSet::BeginChoice(int32_t, int32_t count, uint32_t flags) {
+  if (m_window) m_window->BeginChoice(count, flags);
+}
+
 void CMessageWindowSet::EndChoice(int32_t) {
   if (m_window) m_window->EndChoice();
 }
 
-void CMessageWindowSet::SetChoiceInput(int32_t, uint32_t, int32_t mode) {
-  if (m_window && (mode & 3) == 0 && script_) script_->EndWait();
+void CMessageWindowSet::SetChoiceInput(int32_t, uint32_t variable, int32_t mode) {
+  if (m_window) m_window->SetInputMode(variable, mode);
 }
 
-void CMessageWindowSet::StartMessageWindowItemText(int32_t, const uint8_t*, int32_t) {
-  if (m_window && script_) script_->EndWait();
+void CMessageWindowSet::SetMessageWindowItemText(int32_t, const uint8_t* stream, int32_t length, int32_t n) {
+  if (m_window) m_window->SetLineStream(n, stream, length);
 }
 
-bool CMessageWindowSet::IsAnyMessageWindowBusy() { return m_window && m_window->IsTypingShown(); }
+void CMessageWindowSet::StartMessageWindowItemText(int32_t, const uint8_t* stream, int32_t length) {
+  if (m_window) m_window->BeginLineSet(stream, length);
+}
+
+bool CMessageWindowSet::IsAnyMessageWindowBusy() {
+  return m_window && (m_window->IsTypingShown() || (m_window->IsActive() == 1 && m_window->IsChoiceTakingInput()));
+}
 
 bool CMessageWindowSet::IsMessageWindowBusy() { return m_window && m_window->HasContentShown(); }
 

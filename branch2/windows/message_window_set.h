@@ -97,21 +97,27 @@ class CMessageWindowSet : public IMessageWindowHolder, public engine::IMessageWi
   void SetMessageTextArea(int32_t, int32_t left, int32_t top, int32_t right, int32_t bottom) override;
   void SetMessageWindowFacePosition(int32_t, int32_t x, int32_t y) override;
 
-  // Choices: until the window has its choices, ending a choice is its text
-  // half, and an input that would wait for a pick lets the script go on
-  // (no record could ever be picked).
+  // Choices (ops 19, 21-24, 26-28).
+  void SetChoiceColors(int32_t, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, uint32_t c5,
+                       uint32_t c6) override;
+  void SetChoiceItem(int32_t, int32_t item, const char* text, int32_t x, int32_t y, int32_t w, int32_t h) override;
+  void ClearChoiceItems(int32_t) override;
+  void ShuffleChoiceItems(int32_t) override;
+  void AddChoiceLabel(int32_t, const char* text, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour1,
+                      uint32_t colour2) override;
+  void BeginChoice(int32_t, int32_t count, uint32_t flags) override;
   void EndChoice(int32_t) override;
   void SetChoiceInput(int32_t, uint32_t variable, int32_t mode) override;
-  // Op 214: until the window has its line set, the header's start lets the
-  // script go on at once, as for a window that is not shown.
+  // Op 214: line n (1-31) of the line set; its header, which starts it.
+  void SetMessageWindowItemText(int32_t, const uint8_t* stream, int32_t length, int32_t n) override;
   void StartMessageWindowItemText(int32_t, const uint8_t* stream, int32_t length) override;
 
   void CloseAllMessageWindows() override { CloseMessageWindow(); }
   void EndAllChoices() override { EndChoice(0); }
   void CancelAllMessageWindowWaits() override { CancelWait(); }
   bool IsAnyMessageWindowSliding() override { return IsSliding(); }
-  // Ctrl's held skip and the right click: shown and typing (a choice taking
-  // input counts too once the window has its choices).
+  // Ctrl's held skip and the right click: shown and typing, or a choice
+  // taking input.
   bool IsAnyMessageWindowBusy() override;
   // The backlog opener: shown and active with a text or a choice in it.
   bool IsMessageWindowBusy() override;

@@ -1,9 +1,11 @@
-# A fixture game asks a three-way question in message window 0 and waits
+# A fixture game (KOLVEN's or MASTOV's, by the writer given) asks a
+# three-way question in message window 0 and waits
 # for the answer in variable 50; each answer's branch starts its own
 # companion program. Without input nothing is chosen; a click on the second
 # answer runs the second branch, a click on the third the third.
 # With "keys" as the fourth argument the runs are made with the keyboard
-# instead: Down, Down, Enter picks the second answer.
+# instead, the pointer outside the window: Down, Down, Enter picks the
+# second answer.
 source "$(dirname "$0")/lib.sh"
 mode="${4:-mouse}"
 game="$WORK/game"
@@ -26,8 +28,8 @@ run() {
 }
 
 if [ "$mode" = keys ]; then
-  run down_down_enter $'3000 key DOWN\n3100 key DOWN\n3200 key ENTER\n' answer1
-  run down_enter $'3000 key DOWN\n3200 key ENTER\n' answer0
+  run down_down_enter $'2900 move 5 5\n3000 key DOWN\n3100 key DOWN\n3200 key ENTER\n' answer1
+  run down_enter $'2900 move 5 5\n3000 key DOWN\n3200 key ENTER\n' answer0
 else
   run no_input '' ''
   run second $'3000 move 200 398\n3100 click 200 398\n' answer1

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "branch2/script/mastov_script_fixture.h"
 #include "engine/idle_services.h"
@@ -197,6 +198,8 @@ TEST_F(MessageWindowSetTest, BusyAnswersFollowTheWindow) {
            set.Update();
          }
        }, false, true},
+      {"a choice begun", [&] { set.BeginChoice(0, 2, 2); }, false, true},
+      {"the choice taking input", [&] { set.SetChoiceInput(0, 3, 0); }, true, true},
       {"hidden", [&] { Win().SetActive(0, 0); }, false, false},
       {"closed again", [&] { set.CloseMessageWindow(0); }, false, false},
   };
@@ -238,6 +241,56 @@ TEST_F(MessageWindowSetTest, TheScriptsCommandsReachTheWindowWhateverTheirNumber
   // Ops 26 and 27 reach the one window once each.
   EXPECT_EQ(set.clears, std::vector<int32_t>{0});
   EXPECT_EQ(set.shuffles, std::vector<int32_t>{0});
+}
+
+TEST_F(MessageWindowSetTest, OpTwentySevenOnThreeItemsLeavesNoneInPlace) {
+  CMessageWindowSet real(&images);
+  ASSERT_TRUE(real.Create());
+  for (const uint32_t seed : {1u, 2u, 3u, 99u, 4242u}) {
+    ScenarioWriter w;
+    w.Op(26);
+    for (int k = 0; k < 3; ++k) w.Op(21, Operands().U8(9).U8(k).Val(0).Val(30 * k).Val(300).Val(24).Text("x"));
+    w.Op(27).Op(0);
+    auto s = Start(w);
+    engine::ScriptLinks links = stand_ins_.Links();
+    links.messages = &real;
+    s->Connect(links);
+    real.SetScript(s.get());
+    ctx_->random.SetState(seed);
+    for (int i = 0; i < 20 && IdleCall(*s) != 0; ++i) {
+    }
+    std::set<int32_t> places;
+    for (int k = 0; k < 3; ++k) {
+      const engine::CItemRecord& item = real.window()->ChoiceItem(k);
+      ASSERT_EQ(item.used, 1);
+      places.insert(item.rect.top);
+      EXPECT_NE(item.rect.top, 16 + 30 * k) << "item " << k << ", seed " << seed;
+    }
+    EXPECT_EQ(places, (std::set<int32_t>{16, 46, 76})) << "the places only exchanged";
+  }
+}
+
+TEST_F(MessageWindowSetTest, OpTwoFourteenTypesItsLinesAndTheScriptWaitsForThem) {
+  LoadAndOpen();
+  set.SetMessageWindowTextSpeed(0, 2);
+  ScenarioWriter w;
+  w.Op(214, Operands().U8(9).U8(1).Raw({0xFF, 'A', 'B', 'C', 0}))
+      .Op(214, Operands().U8(9).U8(2).Raw({0xFF, 'D', 'E', 0}))
+      .Op(214, Operands().U8(9).U8(0).Raw({18}))
+      .Op(65, Operands().U16(30).Val(5))
+      .Op(0);
+  auto s = StartOnSet(w);
+  for (int i = 0; i < 4; ++i) {
+    IdleCall(*s);
+    set.Update();
+  }
+  EXPECT_EQ(Win().GetMode(), CMessageWindow::kLineTyping);
+  EXPECT_NE(s->m_variables->Get(30), 5) << "the script waits for the lines";
+  EXPECT_GT(RunWithWindow(*s), 0);
+  EXPECT_EQ(s->m_variables->Get(30), 5);
+  EXPECT_EQ(Win().GetMode(), CMessageWindow::kIdle);
+  EXPECT_EQ(Win().LinePen(1).x, 16 + 3 * 16);
+  EXPECT_EQ(Win().LinePen(2).x, 16 + 2 * 16);
 }
 
 TEST_F(MessageWindowSetTest, ANewScenarioEndsTheWindowsMode) {
