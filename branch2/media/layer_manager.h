@@ -33,6 +33,7 @@
 
 namespace engine {
 class EngineContext;
+class Region;
 }
 
 namespace plat {
@@ -196,8 +197,8 @@ class CLayerManager : public engine::ILayerManager,
   // Brings the rectangle of `layer` (modulo 128) to (dx, dy) of the screen
   // surface by effect `code` over the duration scaled by the effect speed
   // (0 while the script skips), showing each step; then, unless the program
-  // quits, the screen is repainted. Codes 0..16 copy at once (their
-  // patterns are their own item), 17 cross-fades, 22..25 run the band
+  // quits, the screen is repainted. Codes 0..16 run the pattern
+  // routines, 17 cross-fades, 22..25 run the band
   // effects and 26, 27 the scroll effect (p10 strip size, p11 mode, p12
   // stagger), over the whole source layer; others draw nothing. A missing
   // layer, screen surface or shown screen ends the script's wait instead.
@@ -213,6 +214,20 @@ class CLayerManager : public engine::ILayerManager,
   // apart, the message window over both pictures; ends with the source
   // rectangle on the screen surface.
   void CrossFade(plat::Window& target, int32_t duration);
+  // The pattern routines of codes 0..16 over the clipped transition
+  // rectangle (pattern_effects.cpp); each ends with the source rectangle on
+  // the screen surface (10 and 12 with black).
+  void RunPatternEffect(plat::Window& target, int32_t code, int32_t duration, int32_t p9, int32_t p10);
+  void EffectDissolve8(plat::Window& target, int32_t duration);
+  void EffectWipeHorizontal(plat::Window& target, int32_t duration, bool fromLeft);
+  void EffectWipeVertical(plat::Window& target, int32_t duration, bool fromTop);
+  void EffectSweepColumns(plat::Window& target, int32_t duration, bool fromLeft);
+  void EffectSweepRows(plat::Window& target, int32_t duration, bool fromTop);
+  void EffectMosaic(plat::Window& target, int32_t duration, bool centre);
+  void EffectMosaicOut(plat::Window& target, int32_t duration, bool centre);
+  void EffectBlinds(plat::Window& target, int32_t duration, int32_t period, int32_t bandWidth, bool horizontal);
+  void EffectBandsBothEnds(plat::Window& target, int32_t duration, int32_t period, int32_t bandWidth,
+                           bool horizontal);
   // The drivers of the effect objects (effects.h): the transition's source
   // layer onto the screen surface. `steps` and `flag` are not read.
   void RunSlideEffect(plat::Window& target, int32_t duration, int32_t direction);
@@ -380,6 +395,18 @@ class CLayerManager : public engine::ILayerManager,
   void PresentSurface(plat::Window& target, const CAlphaSurface& surface, const plat::Rect& src, plat::Point at);
   void Presented(const plat::Rect& window_rect);
   void DriveEffect(plat::Window& target, CEffect& effect, const EffectParams& params);
+  // The pattern routines' steps: rectangles relative to the clipped source.
+  void PatternWaitUntil(uint32_t t);
+  uint32_t PatternSourcePixel(const CAlphaSurface& source, int32_t x, int32_t y) const;
+  void PatternCopy(const plat::Rect& r);
+  void PatternPresent(plat::Window& target, const plat::Rect& r);
+  void PatternFinalCopy(plat::Window& target);
+  void PatternRegionStep(plat::Window& target, const engine::Region& region);
+  plat::Rect PatternWindowRect() const;
+  plat::Rect PatternLines(int32_t from, int32_t to, bool columns) const;
+  void EffectWipe(plat::Window& target, int32_t duration, bool fromStart, bool rows);
+  void EffectSweep(plat::Window& target, int32_t duration, bool fromStart, bool rows);
+  void FillPatternMosaic(int32_t block, int32_t offset, bool centre);
 
   engine::EngineContext& ctx_;
   engine::LayerLinks links_;

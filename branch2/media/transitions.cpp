@@ -27,6 +27,10 @@ constexpr const char* kWorkFailed = "ワークの作成に失敗しました。\
 constexpr const char* kBufferFailed = "メモリ不足の為、フェードインの実行ができません。";
 constexpr int32_t kW = plat::kScreenWidth, kH = plat::kScreenHeight;
 constexpr plat::Rect kScreen = plat::kScreenRect;
+// The routines of codes 0..16, as the routine observer names them.
+constexpr const char* kPatternNames[17] = {
+    "dissolve8", "wipe",   "wipe",       "wipe",       "wipe",   "sweep",  "sweep",  "sweep", "sweep",
+    "mosaic",    "mosaic-out", "mosaic", "mosaic-out", "blinds", "blinds", "bands",  "bands"};
 // The cross-fade shows a frame at most this often.
 constexpr uint32_t kCrossFadeFrameMs = 33;
 
@@ -172,8 +176,8 @@ void CLayerManager::RunTransition(int32_t layer, int32_t x, int32_t y, int32_t w
     const bool empty = t.clipped.Empty();
     if (code >= 0 && code <= 16) {
       if (!empty) {
-        ShowRoutine("copy", duration);
-        screen->Blit(t.clipped_dest, *source, t.clipped);
+        ShowRoutine(kPatternNames[code], duration);
+        RunPatternEffect(*window, code, duration, p9, p10);
       }
     } else if (code == 17) {
       if (!empty && duration > 0) {

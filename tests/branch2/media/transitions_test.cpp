@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -236,8 +237,8 @@ TEST_F(TransitionTest, TheDispatcherScalesTheTimeAndRunsEachCodesRoutine) {
       {"speed 100: no time, a plain copy", 17, 200, 100, false, false, "copy 0"},
       {"a skip: no time, a plain copy", 17, 200, 0, true, false, "copy 0"},
       {"a message skip allowed: no time", 22, 200, 0, false, true, "slide 0"},
-      {"a pattern code copies at once", 5, 300, 0, false, false, "copy 300"},
-      {"the last pattern code", 16, 300, 50, false, false, "copy 150"},
+      {"a pattern code runs its routine", 5, 300, 0, false, false, "sweep 300"},
+      {"the last pattern code", 16, 300, 50, false, false, "bands 150"},
       {"two bands at speed 50", 23, 300, 50, false, false, "slide 150"},
       {"the scroll effect", 26, 90, 0, false, false, "scroll 90"},
       {"the scroll effect, other flag", 27, 90, 10, false, false, "scroll 81"},
@@ -267,6 +268,143 @@ TEST_F(TransitionTest, TheDispatcherScalesTheTimeAndRunsEachCodesRoutine) {
     ASSERT_FALSE(host_.repaints.empty());
     EXPECT_EQ(host_.repaints.back(), plat::kScreenRect);
     EXPECT_EQ(script_.end_waits, 0) << "the dispatcher ends no wait after an effect";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The pattern routines of codes 0..16.
+
+TEST_F(TransitionTest, EveryPatternCodeEndsWithTheSourceRectangleAndOnlySomeStopOnASkip) {
+  struct Case {
+    int32_t code;
+    bool skip_cuts;  // a held skip ends it well before its time
+  } cases[] = {{0, false},  {1, true},   {2, true},   {3, true},   {4, true},   {5, false},
+               {6, false},  {7, false},  {8, false},  {9, true},   {10, true},  {11, true},
+               {12, true},  {13, false}, {14, false}, {15, false}, {16, false}};
+  const plat::Rect at{40, 30, 40 + 72, 30 + 50};
+  for (bool skip : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.code) + (skip ? " skipping" : ""));
+      Scene();
+      if (skip) Hold(plat::kVkShift, true);
+      const uint32_t start = Now();
+      layers_.RunTransition(2, 5, 6, 72, 50, at.left, at.top, 2000, 8, 3, 0, 0, c.code);
+      const uint32_t took = Now() - start;
+      if (skip) Hold(plat::kVkShift, false);
+      // A held skip may end the wipes and mosaics before their first step.
+      if (!skip || !c.skip_cuts) EXPECT_FALSE(presents_.empty());
+      if (c.code == 10 || c.code == 12) {
+        for (int32_t y : {at.top, at.bottom - 1})
+          for (int32_t x : {at.left, at.right - 1}) EXPECT_EQ(PixelAt(Screen(), x, y), 0u);
+        EXPECT_EQ(PixelAt(Screen(), at.left - 1, at.top), OldPixel(at.left - 1, at.top));
+        EXPECT_EQ(PixelAt(Screen(), at.right, at.bottom), OldPixel(at.right, at.bottom));
+      } else {
+        EXPECT_TRUE(ScreenIs(at, plat::Point{at.left - 5, at.top - 6}));
+      }
+      // The dissolve waits to 63/64; the sweeps' last wait is at
+      // (size + 15) / (size + 32) of the time (72 columns, 50 rows).
+      const uint32_t full = c.code == 0                 ? 2000 * 63 / 64
+                            : c.code == 5 || c.code == 6 ? 2000 * 87 / 104
+                            : c.code == 7 || c.code == 8 ? 2000 * 65 / 82
+                                                          : 1980;
+      if (!skip || !c.skip_cuts)
+        EXPECT_GE(took, full);
+      else
+        EXPECT_LT(took, 200u);
+      EXPECT_EQ(layers_.m_directDraw, 0);
+      EXPECT_EQ(host_.repaints.back(), plat::kScreenRect);
+    }
+}
+
+TEST_F(TransitionTest, TheMosaicOf640TakesTenBlockSizesEachATenthOfTheTime) {
+  Scene();
+  keep_frames_ = 10;
+  const uint32_t start = Now();
+  layers_.RunTransition(2, 0, 0, 640, 480, 0, 0, 1000, 0, 0, 0, 0, 9);
+  ASSERT_EQ(presents_.size(), 10u);
+  for (size_t i = 0; i < presents_.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(presents_[i].rect, plat::kScreenRect);
+    EXPECT_GE(presents_[i].at - start, 100 * i);
+    EXPECT_LE(presents_[i].at - start, 100 * i + 3);
+    const int32_t block = 1024 >> i;
+    // Flag 0: a block shows the source pixel at its column and row numbers.
+    for (plat::Point p : {plat::Point{0, 0}, plat::Point{639, 479}, plat::Point{333, 101}})
+      EXPECT_EQ(frames_[i][size_t(p.y) * 640 + size_t(p.x)] & 0xFFFFFF, NewPixel(p.x / block, p.y / block))
+          << p.x << "," << p.y;
+  }
+  EXPECT_TRUE(ScreenIs(plat::kScreenRect));
+  // Flag 1 (code 11): the block's corner plus half a block, clamped.
+  Scene();
+  keep_frames_ = 2;
+  layers_.RunTransition(2, 0, 0, 640, 480, 0, 0, 1000, 0, 0, 0, 0, 11);
+  ASSERT_GE(frames_.size(), 2u);
+  EXPECT_EQ(frames_[0][0] & 0xFFFFFF, NewPixel(512, 479));
+  // Block 512 at (512, 0): its corner plus 256, the column clamped.
+  EXPECT_EQ(frames_[1][size_t(479) * 640 + 600] & 0xFFFFFF, NewPixel(639, 256));
+}
+
+TEST_F(TransitionTest, BlindsRunPeriodOverBandSteps) {
+  struct Case {
+    int32_t code, period, band;
+    size_t steps;  // distinct times of the presents
+  } cases[] = {
+      {13, 32, 4, 8},    {13, 32, 40, 32}, {14, 32, 4, 8}, {13, 30, 4, 8},
+      // 480 / 32 = 15 periods, ceil(8 / 2) = 4 rounds: 60 steps.
+      {15, 32, 4, 60}, {16, 32, 4, 80},
+      // Values below 1: only the final copy.
+      {13, -1, 4, 1}, {14, -2, -8, 1}, {15, -1, 4, 1}, {16, -2, -8, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.period) + "/" + std::to_string(c.band));
+    Scene();
+    layers_.RunTransition(2, 0, 0, 640, 480, 0, 0, 960, c.period, c.band, 0, 0, c.code);
+    std::vector<uint32_t> times;
+    for (const Present& p : presents_)
+      if (times.empty() || times.back() != p.at) times.push_back(p.at);
+    // The final copy is one more present.
+    EXPECT_EQ(times.size(), c.steps + (c.steps > 1 ? 1 : 0));
+    EXPECT_TRUE(ScreenIs(plat::kScreenRect));
+  }
+}
+
+TEST_F(TransitionTest, TheFirstBlindsStepShowsOneBandAPeriod) {
+  Scene();
+  // 15 periods of 32 rows: the first step presents 15 bands.
+  keep_frames_ = 15;
+  layers_.RunTransition(2, 0, 0, 640, 480, 0, 0, 800, 32, 4, 0, 0, 13);
+  ASSERT_EQ(frames_.size(), 15u);
+  EXPECT_EQ(presents_[14].at, presents_[0].at);
+  EXPECT_NE(presents_[15].at, presents_[0].at);
+  frames_.erase(frames_.begin(), frames_.begin() + 14);
+  for (int32_t y : {0, 3, 4, 31, 32, 35, 36, 479, 451}) {
+    const bool fresh = y % 32 < 4;
+    EXPECT_EQ(frames_[0][size_t(y) * 640 + 7] & 0xFFFFFF, fresh ? NewPixel(7, y) : OldPixel(7, y)) << y;
+  }
+}
+
+TEST_F(TransitionTest, AnEightBitSourceShowsItsPalette) {
+  std::array<uint8_t, 1024> palette{};
+  for (int32_t i = 0; i < 256; ++i) {
+    palette[size_t(i) * 4] = uint8_t(i);
+    palette[size_t(i) * 4 + 1] = uint8_t(255 - i);
+    palette[size_t(i) * 4 + 2] = 0x33;
+  }
+  auto paletted = [&](int32_t x, int32_t y) { return uint8_t((x * 3 + y) & 0xFF); };
+  auto colour = [&](uint8_t index) { return uint32_t(index) | uint32_t(255 - index) << 8 | 0x33u << 16; };
+  for (int32_t code : {0, 5, 7, 9, 13}) {
+    SCOPED_TRACE(code);
+    Scene();
+    auto s = std::make_unique<CAlphaSurface>();
+    ASSERT_TRUE(s->Create8(64, 40, palette.data()));
+    const engine::PixelPlane p = s->ColorPlane();
+    for (int32_t y = 0; y < 40; ++y)
+      for (int32_t x = 0; x < 64; ++x) p.Row(y)[x] = paletted(x, y);
+    layers_.SetLayer(3, std::move(s));
+    keep_frames_ = 1;
+    layers_.RunTransition(3, 0, 0, 64, 40, 100, 100, 300, 8, 2, 0, 0, code);
+    for (int32_t y = 0; y < 40; y += 7)
+      for (int32_t x = 0; x < 64; x += 9) ASSERT_EQ(PixelAt(Screen(), 100 + x, 100 + y), colour(paletted(x, y)));
   }
 }
 
