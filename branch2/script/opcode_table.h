@@ -5,7 +5,8 @@
 //     KOLVEN's keep KOLVEN's (1-3, 16-18, 20, 22, 42, 45, 46, 56, 57, 74, 87,
 //     97, 101, 111, 116, 117, 122, 131, 132, 164, 175, 189, 240, 247); the
 //     interpreter's own are here (0, 55, 58, 75, 141, 241, 250-252), the
-//     shake (99) in graphics_commands.cpp, the sound commands in
+//     shake (99), the fades (84, 85) and the rule transition (96) in
+//     graphics_commands.cpp, the sound commands in
 //     sound_commands.cpp, the text speed (38) and frame colour (249) in
 //     window_commands.cpp; the rest have stand-ins
 //     that end the wait and count their calls, until their commands come.
@@ -27,7 +28,7 @@ void AddClickWaitCommands(engine::OpcodeTable& table);  // 141 (click and messag
 // 112-115, 120, 121, 123, 124, 127 (music and voices), 144-146 (the CD), 159
 // (category volumes), 180 (the output rate), 190 (the sounds after a load).
 void AddSoundCommands(engine::OpcodeTable& table);
-void AddGraphicsCommands(engine::OpcodeTable& table);   // 99 (screen shake)
+void AddGraphicsCommands(engine::OpcodeTable& table);   // 84, 85 (colour fades), 96 (rule transition), 99 (screen shake)
 void AddWindowCommands(engine::OpcodeTable& table);     // 38 (text speed), 249 (frame colour)
 
 // The handlers of the ignored codes and of the stand-ins (`arg`: the opcode).
