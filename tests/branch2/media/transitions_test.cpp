@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -19,6 +22,8 @@
 #include "engine/text_helpers.h"
 #include "fixtures/cross_fade_model.h"
 #include "fixtures/headless_engine.h"
+#include "fixtures/memory_data_set.h"
+#include "fixtures/rule_writer.h"
 #include "graphics/frame_log.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
@@ -862,6 +867,231 @@ TEST_F(TransitionTest, TheFrameLogCountsEachTransitionsSteps) {
   EXPECT_EQ(line.rfind("transition fade 2 steps " + std::to_string(fade) + " ", 0), 0u) << line;
   in.close();
   std::remove(path.c_str());
+}
+
+
+// ---------------------------------------------------------------------------
+// The rule transition.
+
+uint8_t RuleValue(int32_t x, int32_t y) { return static_cast<uint8_t>((x + 3 * y) & 0xFF); }
+
+// The frame's pixel from the formulas: the new and old weights of rule
+// value m at elapsed t, each of blue, green, red := (new x wn + old x wo) >> 8.
+uint32_t RulePixel(int32_t mode, int32_t param, int64_t l1, int64_t l2, int64_t t, int32_t m, uint32_t o,
+                   uint32_t n) {
+  int64_t wn = 0, wo = 256;
+  if (mode == 0) {
+    const int64_t threshold = std::min<int64_t>(t * 1024 / l1 - 512, 255);
+    const int64_t a = m == 0 ? 0 : std::clamp<int64_t>((param ? 256 - m : m) + threshold, 0, 255);
+    wn = a;
+    wo = 255 - a;
+  } else if (mode == 1) {
+    const int64_t threshold = std::clamp<int64_t>(t * 256 / l1, 0, 255);
+    const int64_t mm = param == 0 && m != 0 ? 256 - m : m;
+    if (mm > 0 && mm < threshold) wn = 256, wo = 0;
+  } else {
+    // The second branch's sense: 256 - r for the parameter 0 and r != 0.
+    const int64_t r = param == 0 && m != 0 ? 256 - m : m;
+    const int64_t d = t - r * l2;
+    if (d >= l1) {
+      wn = 256, wo = 0;
+    } else if (d >= 0) {
+      const int64_t sw = std::min<int64_t>(255, d * 255 / l1);
+      wn = sw;
+      wo = 255 - sw;
+    }
+  }
+  uint32_t out = 0;
+  for (int c = 0; c < 3; ++c) {
+    const int64_t nb = (n >> (8 * c)) & 0xFF, ob = (o >> (8 * c)) & 0xFF;
+    out |= static_cast<uint32_t>(((nb * wn + ob * wo) >> 8) & 0xFF) << (8 * c);
+  }
+  return out;
+}
+
+class RuleTest : public TransitionTest {
+ protected:
+  void SetUp() override {
+    TransitionTest::SetUp();
+    layers_.Connect(engine::LayerLinks{nullptr, &files_, &save_, &script_});
+    files_.files["RULE.BMP"] = fixtures::RuleImage(640, 480, RuleValue);
+    engine_.platform()->vclock().SetPollStep(10);
+  }
+  // Runs the transition, keeping the frames' sampled pixels by elapsed time
+  // (the time since the transition's first poll).
+  void Run(int32_t mode, int32_t param, int32_t l1, int32_t l2, const char* name = "RULE.BMP") {
+    first_ = 0;
+    have_first_ = false;
+    sampled_.clear();
+    layers_.SetPollTick([this](uint32_t now) {
+      if (!have_first_) first_ = now, have_first_ = true;
+      if (stall_at_ >= 0 && now - first_ == uint32_t(stall_at_)) {
+        engine_.platform()->vclock().Advance(300);
+        stall_at_ = -1;
+      }
+    });
+    layers_.SetPresentObserver([this](uint32_t now, const plat::Rect&) {
+      std::vector<uint32_t> px;
+      for (plat::Point p : Samples()) px.push_back(Frame()[size_t(p.y) * 640 + size_t(p.x)] & 0xFFFFFF);
+      sampled_[now - first_] = {layers_.m_ruleThreshold, px};
+    });
+    layers_.RuleTransition(mode, 2, l1, param, l2, name);
+    layers_.SetPollTick({});
+  }
+  // Rule values 0, 1, 2, 64, 127, 128, 200, 254, 255 and two further rows.
+  static std::vector<plat::Point> Samples() {
+    return {{0, 0}, {1, 0}, {2, 0}, {64, 0}, {127, 0}, {128, 0}, {200, 0}, {254, 0}, {255, 0}, {300, 100}, {639, 479}};
+  }
+  fixtures::MemoryDataSet files_;
+  uint32_t first_ = 0;
+  bool have_first_ = false;
+  int32_t stall_at_ = -1;
+  std::map<uint32_t, std::pair<int32_t, std::vector<uint32_t>>> sampled_;
+};
+
+TEST_F(RuleTest, EachModesFramesFollowTheirFormulasAtChosenTimes) {
+  struct Case {
+    int32_t mode, param, l1, l2;
+    std::vector<int64_t> times;
+  } cases[] = {
+      {0, 0, 400, 0, {10, 100, 200, 250, 300, 390}}, {0, 1, 400, 0, {10, 150, 200, 330}},
+      {1, 0, 400, 0, {10, 100, 200, 390}},           {1, 1, 400, 0, {50, 200, 300}},
+      {2, 0, 100, 2, {10, 60, 200, 400, 550, 600}},  {2, 1, 100, 2, {10, 100, 300, 590}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " parameter " << c.param);
+    Scene();
+    Run(c.mode, c.param, c.l1, c.l2);
+    for (int64_t t : c.times) {
+      SCOPED_TRACE(t);
+      ASSERT_TRUE(sampled_.count(uint32_t(t)));
+      const auto& [threshold, px] = sampled_[uint32_t(t)];
+      if (c.mode == 0) EXPECT_EQ(threshold, std::min<int64_t>(t * 1024 / c.l1 - 512, 255));
+      if (c.mode == 1) EXPECT_EQ(threshold, std::clamp<int64_t>(t * 256 / c.l1, 0, 255));
+      if (c.mode == 2) EXPECT_EQ(threshold, t);
+      const std::vector<plat::Point> at = Samples();
+      for (size_t i = 0; i < at.size(); ++i)
+        EXPECT_EQ(px[i], RulePixel(c.mode, c.param, c.l1, c.l2, t, RuleValue(at[i].x, at[i].y),
+                                   OldPixel(at[i].x, at[i].y), NewPixel(at[i].x, at[i].y)))
+            << at[i].x << "," << at[i].y;
+    }
+    // The last frame at the total time, then the layer on the screen.
+    const int64_t total = c.mode == 2 ? c.l1 + 255 * c.l2 : c.l1;
+    EXPECT_EQ(sampled_.rbegin()->first, uint32_t(total));
+    EXPECT_TRUE(ScreenIs(plat::kScreenRect));
+    EXPECT_EQ(layers_.m_fadeSurface, nullptr);
+    EXPECT_EQ(layers_.m_directDraw, 0);
+    EXPECT_EQ(host_.repaints.back(), plat::kScreenRect);
+    EXPECT_EQ(files_.opened.back(), (std::pair<std::string, bool>{"RULE.BMP", true})) << "opened quietly";
+  }
+}
+
+TEST_F(RuleTest, AStallAdvancesAtMost200Ms) {
+  Scene();
+  stall_at_ = 50;
+  Run(2, 0, 100, 2);
+  // The poll after the stall comes 310 ms later; the transition moves 200.
+  ASSERT_TRUE(sampled_.count(360));
+  EXPECT_EQ(sampled_[360].first, 250);
+  EXPECT_FALSE(sampled_.count(250));
+  EXPECT_EQ(sampled_.rbegin()->second.first, 610);
+  EXPECT_TRUE(ScreenIs(plat::kScreenRect));
+}
+
+TEST_F(RuleTest, ASkipOrNoTimeShowsTheLayerAtOnce) {
+  struct Case {
+    const char* what;
+    int32_t mode, l1, l2;
+    bool skip;
+  } cases[] = {
+      {"a skip", 0, 1000, 0, true},          {"a skip in mode 2", 2, 100, 5, true},
+      {"mode 0 without time", 0, 0, 0, false}, {"mode 1 without time", 1, 0, 0, false},
+      {"mode 2 without time", 2, 0, 0, false}, {"negative lengths count as 0", 2, -5, -7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene();
+    if (c.skip) Hold(plat::kVkShift, true);
+    const uint32_t start = Now();
+    Run(c.mode, 0, c.l1, c.l2);
+    if (c.skip) Hold(plat::kVkShift, false);
+    EXPECT_LT(Now() - start, 50u);
+    EXPECT_TRUE(presents_.empty());
+    EXPECT_TRUE(ScreenIs(plat::kScreenRect));
+    EXPECT_EQ(host_.repaints.back(), plat::kScreenRect);
+  }
+}
+
+TEST_F(RuleTest, UnreadableRulesLeaveTheScreenSilentlyAndOtherModesDoNothing) {
+  fixtures::Bytes lying = fixtures::RuleImage(640, 480, RuleValue);
+  lying.resize(1078 + 640 * 100);  // far fewer pixels than its header says
+  fixtures::Bytes deep = fixtures::RuleImage(64, 48, RuleValue);
+  deep[28] = 24;
+  files_.files["LYING.BMP"] = lying;
+  files_.files["DEEP.BMP"] = deep;
+  files_.files["..\\RULE.BMP"] = fixtures::RuleImage(640, 480, RuleValue);
+  for (const char* name : {"LYING.BMP", "DEEP.BMP", "NONE.BMP", "..\\RULE.BMP"}) {
+    SCOPED_TRACE(name);
+    Scene();
+    const int waits = script_.end_waits;
+    Run(0, 0, 300, 0, name);
+    EXPECT_TRUE(ScreenIs(plat::Rect{}));
+    EXPECT_TRUE(presents_.empty());
+    EXPECT_TRUE(host_.messages.empty());
+    EXPECT_EQ(layers_.m_fadeSurface, nullptr);
+    EXPECT_EQ(script_.end_waits, waits);
+  }
+  for (int32_t mode : {-1, 3}) {
+    Scene();
+    Run(mode, 0, 300, 0);
+    EXPECT_TRUE(ScreenIs(plat::Rect{}));
+  }
+  // No layer, or no shown screen: the wait ends.
+  Scene();
+  const int waits = script_.end_waits;
+  layers_.RuleTransition(0, 9, 300, 0, 0, "RULE.BMP");
+  layers_.HideScreen();
+  layers_.RuleTransition(0, 2, 300, 0, 0, "RULE.BMP");
+  EXPECT_EQ(script_.end_waits, waits + 2);
+}
+
+TEST_F(RuleTest, TheMessageWindowStaysOverBothPictures) {
+  BandWindow band;
+  layers_.SetMessageWindows(&band);
+  Scene();
+  Run(0, 0, 400, 0);
+  // White over white: 255 where one picture has all the weight, 254 where
+  // the sum is divided by 256.
+  for (const auto& [t, frame] : sampled_) EXPECT_GE(frame.second.back(), 0xFEFEFEu) << t;
+  EXPECT_TRUE(ScreenIs(plat::kScreenRect)) << "the window is not written into the screen surface";
+  layers_.SetMessageWindows(nullptr);
+}
+
+// 640-wide rule images from ImageMagick ("BMP3:", 8 bits, a grey table).
+TEST_F(RuleTest, ImageMagickRulesRunAsTheirIndicesSay) {
+  if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick not installed";
+  const std::string file = ::testing::TempDir() + "mastov_rule_" + std::to_string(::getpid()) + ".bmp";
+  const std::string cmd = "convert -size 480x640 gradient:white-black -rotate 90 -depth 8 -type Grayscale "
+                          "-colors 256 -compress none BMP3:" + file + " 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(file, std::ios::binary);
+  fixtures::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(file.c_str());
+  ASSERT_GE(bytes.size(), 1078u + 640 * 480);
+  ASSERT_EQ(bytes[28], 8);
+  files_.files["IM.BMP"] = bytes;
+  Scene();
+  Run(1, 1, 400, 0, "IM.BMP");
+  auto index = [&](plat::Point p) { return bytes[1078 + size_t(479 - p.y) * 640 + size_t(p.x)]; };
+  for (int64_t t : {100, 200, 300}) {
+    SCOPED_TRACE(t);
+    ASSERT_TRUE(sampled_.count(uint32_t(t)));
+    const std::vector<plat::Point> at = Samples();
+    for (size_t i = 0; i < at.size(); ++i)
+      EXPECT_EQ(sampled_[uint32_t(t)].second[i],
+                RulePixel(1, 1, 400, 0, t, index(at[i]), OldPixel(at[i].x, at[i].y), NewPixel(at[i].x, at[i].y)));
+  }
+  EXPECT_TRUE(ScreenIs(plat::kScreenRect));
 }
 
 }  // namespace
