@@ -1094,5 +1094,109 @@ TEST_F(RuleTest, ImageMagickRulesRunAsTheirIndicesSay) {
   EXPECT_TRUE(ScreenIs(plat::kScreenRect));
 }
 
+
+// ---------------------------------------------------------------------------
+// The colour fade beside the music and the part fade.
+
+TEST_F(TransitionTest, TheScreensColourFadeStopsOnAConfirmedQuitUnrepainted) {
+  struct Case {
+    const char* what;
+    int stop_after;  // polls before the stop answers true; -1 never
+    bool filled, repainted;
+  } cases[] = {
+      {"runs to its end", -1, true, true},
+      {"a quit before the work", 0, false, false},
+      {"a quit mid-way", 40, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene();
+    int polls = 0;
+    layers_.SetPollTick([&](uint32_t) { ++polls; });
+    bool direct = false;
+    layers_.SetPresentObserver([&](uint32_t, const plat::Rect&) { direct = layers_.m_directDraw != 0; });
+    const int waits = script_.end_waits;
+    layers_.FadeInOnThread(200, 10, 20, 30, [&] { return c.stop_after >= 0 && polls >= c.stop_after; });
+    layers_.SetPollTick({});
+    EXPECT_EQ(PixelAt(Screen(), 5, 5), c.filled ? 0x0A141Eu : OldPixel(5, 5));
+    EXPECT_EQ(!host_.repaints.empty(), c.repainted);
+    EXPECT_EQ(script_.end_waits, waits) << "it ends no wait";
+    EXPECT_EQ(layers_.m_fadeSurface, nullptr);
+    EXPECT_EQ(layers_.m_directDraw, 0);
+    if (c.stop_after != 0) EXPECT_TRUE(direct);
+    if (c.stop_after > 0) EXPECT_LE(polls, c.stop_after + 1);
+  }
+}
+
+TEST_F(TransitionTest, ThePartFadeEndsInTheShownSurfaceAndASkipEndsItUnlessNoSkip) {
+  struct Case {
+    const char* what;
+    bool skip, no_skip;
+    size_t min_frames, max_frames;
+  } cases[] = {
+      {"the whole time", false, false, 200, 255},
+      {"a skip ends it", true, false, 1, 1},
+      {"no skip: a skip does not", true, true, 200, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene();
+    layers_.SetPresentObserver([&](uint32_t now, const plat::Rect& r) { presents_.push_back({now, r}); });
+    CAlphaSurface shown;
+    ASSERT_TRUE(shown.Create(640, 480, 0));
+    shown.Blit(plat::Point{0, 0}, Screen(), plat::kScreenRect);
+    if (c.skip) Hold(plat::kVkShift, true);
+    const uint32_t start = Now();
+    EXPECT_TRUE(layers_.FadePart(shown, *layers_.Layer(2), 10, 20, 100, 50, 300, 200, 500, c.no_skip));
+    if (c.skip) Hold(plat::kVkShift, false);
+    EXPECT_GE(presents_.size(), c.min_frames);
+    EXPECT_LE(presents_.size(), c.max_frames);
+    if (!c.skip || c.no_skip) EXPECT_GE(Now() - start, 500u);
+    for (const Present& p : presents_) EXPECT_EQ(p.rect, (plat::Rect{300, 200, 400, 250}));
+    // The source rectangle in the shown surface, the rest untouched.
+    for (int32_t y : {200, 249})
+      for (int32_t x : {300, 399}) EXPECT_EQ(PixelAt(shown, x, y), NewPixel(x - 290, y - 180));
+    EXPECT_EQ(PixelAt(shown, 299, 200), OldPixel(299, 200));
+    EXPECT_EQ(PixelAt(shown, 400, 250), OldPixel(400, 250));
+    ASSERT_FALSE(host_.repaints.empty());
+    EXPECT_EQ(host_.repaints.back(), (plat::Rect{300, 200, 400, 250}));
+    EXPECT_EQ(layers_.m_fadeSurface, nullptr);
+  }
+}
+
+TEST_F(TransitionTest, ThePartFadesFramesMixByTheLevelOnAlternateHalves) {
+  Scene();
+  CAlphaSurface shown;
+  ASSERT_TRUE(shown.Create(640, 480, 0));
+  shown.Blit(plat::Point{0, 0}, Screen(), plat::kScreenRect);
+  keep_frames_ = 3;
+  std::vector<uint32_t> at;
+  const uint32_t start = Now() + 1;  // the fade's first poll
+  layers_.SetPresentObserver([&](uint32_t now, const plat::Rect&) {
+    at.push_back(now - start);
+    if (frames_.size() < keep_frames_) frames_.push_back(Frame());
+  });
+  ASSERT_TRUE(layers_.FadePart(shown, *layers_.Layer(2), 0, 0, 40, 40, 0, 0, 255, false));
+  ASSERT_GE(frames_.size(), 2u);
+  // Level 1 at 1 ms: the odd pixels of even rows and the even pixels of odd
+  // rows; level 2 the others. o - o a / 255 + f a / 255 per byte.
+  auto mix = [](uint32_t o, uint32_t f, uint32_t a) {
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t ob = (o >> (8 * c)) & 0xFF, fb = (f >> (8 * c)) & 0xFF;
+      out |= (ob - ob * a / 255 + fb * a / 255) << (8 * c);
+    }
+    return out;
+  };
+  for (int32_t y : {0, 1, 7})
+    for (int32_t x : {0, 1, 8, 9}) {
+      const bool first_half = (x + y) % 2 == 1;
+      const uint32_t f0 = frames_[0][size_t(y) * 640 + size_t(x)] & 0xFFFFFF;
+      const uint32_t f1 = frames_[1][size_t(y) * 640 + size_t(x)] & 0xFFFFFF;
+      EXPECT_EQ(f0, first_half ? mix(OldPixel(x, y), NewPixel(x, y), 1) : OldPixel(x, y)) << x << "," << y;
+      EXPECT_EQ(f1, first_half ? f0 : mix(OldPixel(x, y), NewPixel(x, y), 2)) << x << "," << y;
+    }
+}
+
 }  // namespace
 }  // namespace branch2
