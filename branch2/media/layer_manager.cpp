@@ -520,22 +520,6 @@ void CLayerManager::MotionDone() {
 }
 
 // ---------------------------------------------------------------------------
-// Timed pictures: until their own items, these show their end at once.
-
-void CLayerManager::RuleTransition(int32_t, int32_t layer, int32_t, int32_t, int32_t, std::string_view) {
-  if (const CAlphaSurface* s = Layer(layer); s && m_shown && Slot(layer) != m_shownLayer)
-    CopyLayerRect(layer, 0, 0, s->m_width, s->m_height, m_shownLayer, 0, 0);
-  Repaint(kScreen);
-  MotionDone();
-}
-
-void CLayerManager::FadeInOnThread(int32_t, uint8_t red, uint8_t green, uint8_t blue,
-                                   const std::function<bool()>& stop) {
-  if (stop && stop()) return;
-  FillLayer(m_shownLayer, red, green, blue);
-}
-
-// ---------------------------------------------------------------------------
 // The message window.
 
 void CLayerManager::SlideMessageWindow(bool out) {

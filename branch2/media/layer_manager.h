@@ -33,6 +33,7 @@
 
 namespace engine {
 class EngineContext;
+class Region;
 }
 
 namespace plat {
@@ -196,8 +197,8 @@ class CLayerManager : public engine::ILayerManager,
   // Brings the rectangle of `layer` (modulo 128) to (dx, dy) of the screen
   // surface by effect `code` over the duration scaled by the effect speed
   // (0 while the script skips), showing each step; then, unless the program
-  // quits, the screen is repainted. Codes 0..16 copy at once (their
-  // patterns are their own item), 17 cross-fades, 22..25 run the band
+  // quits, the screen is repainted. Codes 0..16 run the pattern
+  // routines, 17 cross-fades, 22..25 run the band
   // effects and 26, 27 the scroll effect (p10 strip size, p11 mode, p12
   // stagger), over the whole source layer; others draw nothing. A missing
   // layer, screen surface or shown screen ends the script's wait instead.
@@ -213,6 +214,20 @@ class CLayerManager : public engine::ILayerManager,
   // apart, the message window over both pictures; ends with the source
   // rectangle on the screen surface.
   void CrossFade(plat::Window& target, int32_t duration);
+  // The pattern routines of codes 0..16 over the clipped transition
+  // rectangle (pattern_effects.cpp); each ends with the source rectangle on
+  // the screen surface (10 and 12 with black).
+  void RunPatternEffect(plat::Window& target, int32_t code, int32_t duration, int32_t p9, int32_t p10);
+  void EffectDissolve8(plat::Window& target, int32_t duration);
+  void EffectWipeHorizontal(plat::Window& target, int32_t duration, bool fromLeft);
+  void EffectWipeVertical(plat::Window& target, int32_t duration, bool fromTop);
+  void EffectSweepColumns(plat::Window& target, int32_t duration, bool fromLeft);
+  void EffectSweepRows(plat::Window& target, int32_t duration, bool fromTop);
+  void EffectMosaic(plat::Window& target, int32_t duration, bool centre);
+  void EffectMosaicOut(plat::Window& target, int32_t duration, bool centre);
+  void EffectBlinds(plat::Window& target, int32_t duration, int32_t period, int32_t bandWidth, bool horizontal);
+  void EffectBandsBothEnds(plat::Window& target, int32_t duration, int32_t period, int32_t bandWidth,
+                           bool horizontal);
   // The drivers of the effect objects (effects.h): the transition's source
   // layer onto the screen surface. `steps` and `flag` are not read.
   void RunSlideEffect(plat::Window& target, int32_t duration, int32_t direction);
@@ -235,11 +250,38 @@ class CLayerManager : public engine::ILayerManager,
   void SetRoutineObserver(RoutineObserver o) { routine_observer_ = std::move(o); }
   void SetWorkSurfaceFault(std::function<bool()> fails) { work_fault_ = std::move(fails); }
   void SetFrameLog(std::unique_ptr<engine::FrameLog> log);
+  // The rule transition (rule_fades.cpp): modes 0..2 (others nothing) of
+  // `layer` over the screen in the order of the rule image `rule_name` (one
+  // file name of the "DATA" set, opened quietly) resampled to 640x480; p3
+  // and p5 the lengths 1 and 2 (a negative one as 0), p4 the parameter; the
+  // message window drawn over both pictures. Frames advance at most 200 ms
+  // each; a skip ends it; the layer ends on the screen surface. A missing
+  // layer or screen, or a manager not ready, ends the script's wait; every
+  // other failure is silent and leaves the screen as it was.
   void RuleTransition(int32_t mode, int32_t layer, int32_t p3, int32_t p4, int32_t p5,
                       std::string_view rule_name) override;
   void SetPollTick(PollTick tick) override { poll_tick_ = std::move(tick); }
+  // The colour fade beside the music fade: FadeScreenToColor with the
+  // direct-draw flag set.
   void FadeInOnThread(int32_t duration, uint8_t red, uint8_t green, uint8_t blue,
                       const std::function<bool()>& stop) override;
+  // FadeIn of the screen (layer < 0) with `stop` tested before the work, at
+  // every poll and before each frame: a true answer ends it at once, the
+  // screen surface unchanged and unrepainted. It ends no wait; it repaints
+  // the screen when it was not stopped.
+  void FadeScreenToColor(int32_t duration, uint8_t red, uint8_t green, uint8_t blue,
+                         const std::function<bool()>& stop);
+  // The part fade of the screens: `width` x `height` of `source` from (x, y)
+  // fades in at (destX, destY) of `shown`, the surface the window shows at
+  // its origin, over `duration` ms (0 or less: at once), half of the pixels
+  // a frame in a checkerboard, no minimum frame time; a skip ends it unless
+  // `noSkip`. The source rectangle then lies in `shown` (no message window
+  // over it) and that rectangle is repainted. False, with the message, when
+  // its work memory cannot be had (nothing changed).
+  bool FadePart(CAlphaSurface& shown, const CAlphaSurface& source, int32_t x, int32_t y, int32_t width,
+                int32_t height, int32_t destX, int32_t destY, int32_t duration, bool noSkip);
+  // The last rule frame's threshold.
+  int32_t m_ruleThreshold = 0;
 
   // ---- Text on layers (its own item) -------------------------------------------
   void SetTextSize(int32_t height) override {}
@@ -380,6 +422,22 @@ class CLayerManager : public engine::ILayerManager,
   void PresentSurface(plat::Window& target, const CAlphaSurface& surface, const plat::Rect& src, plat::Point at);
   void Presented(const plat::Rect& window_rect);
   void DriveEffect(plat::Window& target, CEffect& effect, const EffectParams& params);
+  // The pattern routines' steps: rectangles relative to the clipped source.
+  void PatternWaitUntil(uint32_t t);
+  uint32_t PatternSourcePixel(const CAlphaSurface& source, int32_t x, int32_t y) const;
+  void PatternCopy(const plat::Rect& r);
+  void PatternPresent(plat::Window& target, const plat::Rect& r);
+  void PatternFinalCopy(plat::Window& target);
+  void PatternRegionStep(plat::Window& target, const engine::Region& region);
+  plat::Rect PatternWindowRect() const;
+  plat::Rect PatternLines(int32_t from, int32_t to, bool columns) const;
+  void EffectWipe(plat::Window& target, int32_t duration, bool fromStart, bool rows);
+  void EffectSweep(plat::Window& target, int32_t duration, bool fromStart, bool rows);
+  void FillPatternMosaic(int32_t block, int32_t offset, bool centre);
+  // The colour fade of FadeIn and FadeScreenToColor; false when `stop`
+  // ended it.
+  bool RunColorFade(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue,
+                    const std::function<bool()>* stop);
 
   engine::EngineContext& ctx_;
   engine::LayerLinks links_;

@@ -27,6 +27,10 @@ constexpr const char* kWorkFailed = "ワークの作成に失敗しました。\
 constexpr const char* kBufferFailed = "メモリ不足の為、フェードインの実行ができません。";
 constexpr int32_t kW = plat::kScreenWidth, kH = plat::kScreenHeight;
 constexpr plat::Rect kScreen = plat::kScreenRect;
+// The routines of codes 0..16, as the routine observer names them.
+constexpr const char* kPatternNames[17] = {
+    "dissolve8", "wipe",   "wipe",       "wipe",       "wipe",   "sweep",  "sweep",  "sweep", "sweep",
+    "mosaic",    "mosaic-out", "mosaic", "mosaic-out", "blinds", "blinds", "bands",  "bands"};
 // The cross-fade shows a frame at most this often.
 constexpr uint32_t kCrossFadeFrameMs = 33;
 
@@ -172,8 +176,8 @@ void CLayerManager::RunTransition(int32_t layer, int32_t x, int32_t y, int32_t w
     const bool empty = t.clipped.Empty();
     if (code >= 0 && code <= 16) {
       if (!empty) {
-        ShowRoutine("copy", duration);
-        screen->Blit(t.clipped_dest, *source, t.clipped);
+        ShowRoutine(kPatternNames[code], duration);
+        RunPatternEffect(*window, code, duration, p9, p10);
       }
     } else if (code == 17) {
       if (!empty && duration > 0) {
@@ -200,21 +204,33 @@ void CLayerManager::RunTransition(int32_t layer, int32_t x, int32_t y, int32_t w
 // The colour fade.
 
 void CLayerManager::FadeIn(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue) {
+  RunColorFade(duration, layer, red, green, blue, nullptr);
+  Repaint(kScreen);
+  MotionDone();
+}
+
+void CLayerManager::FadeScreenToColor(int32_t duration, uint8_t red, uint8_t green, uint8_t blue,
+                                      const std::function<bool()>& stop) {
+  if (RunColorFade(duration, -1, red, green, blue, &stop) && !(stop && stop())) Repaint(kScreen);
+}
+
+bool CLayerManager::RunColorFade(int32_t duration, int32_t layer, uint8_t red, uint8_t green, uint8_t blue,
+                                 const std::function<bool()>* stop) {
   engine::FrameLog::Scope timed(frame_log_.get(), "fade", layer);
+  auto stopped = [stop] { return stop && *stop && (*stop)(); };
+  if (stopped()) return false;
   // A fade that cannot run draws nothing, but the script is not left waiting.
   std::unique_ptr<CAlphaSurface> work = NewWorkSurface(kW, kH);
   if (!work) {
     ShowFailure(kWorkFailed, true);
-    MotionDone();
-    return;
+    return true;
   }
   const size_t picture_bytes = size_t{kW} * kH * 3;
   std::unique_ptr<uint8_t[]> picture(new (std::nothrow) uint8_t[picture_bytes]);
   if (!picture) {
     errno = ENOMEM;
     ShowFailure(kBufferFailed, true);
-    MotionDone();
-    return;
+    return true;
   }
   CAlphaSurface* screen = GetScreenSurface();
   const plat::Rect visible = RectOf(m_viewX, m_viewY, kW, kH);
@@ -233,7 +249,8 @@ void CLayerManager::FadeIn(int32_t duration, int32_t layer, uint8_t red, uint8_t
   CAlphaSurface* frame = work.get();
   m_fadeSurface = std::move(work);
   m_fadeRect = kScreen;
-  // A negative time has no frames, as 0.
+  // A negative time has no frames, as 0. With a stop test, a confirmed quit
+  // ends the fade before its next frame, the screen surface left as it was.
   if (duration > 0 && window) {
     const uint8_t colour[3] = {blue, green, red};
     uint8_t tables[3][256];
@@ -243,6 +260,11 @@ void CLayerManager::FadeIn(int32_t duration, int32_t layer, uint8_t red, uint8_t
     for (;;) {
       const uint32_t raw = static_cast<uint32_t>(
           std::min<uint64_t>(uint64_t{static_cast<uint32_t>(PollClock() - start)} * 255 / uint32_t(duration), 255));
+      if (stopped()) {
+        m_fadeSurface.reset();
+        m_fadeRect = plat::Rect{};
+        return false;
+      }
       if (raw == previous && raw != 255) continue;
       previous = raw;
       engine::ColorFadeTables(tables, colour, layer < 0 ? 255 - raw : raw);
@@ -264,8 +286,7 @@ void CLayerManager::FadeIn(int32_t duration, int32_t layer, uint8_t red, uint8_t
       screen->Blit(plat::Point{0, 0}, *frame, kScreen);
     }
   }
-  Repaint(kScreen);
-  MotionDone();
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,8 @@
 //     KOLVEN's keep KOLVEN's (1-3, 16-18, 20, 22, 42, 45, 46, 56, 57, 74, 87,
 //     97, 101, 111, 116, 117, 122, 131, 132, 164, 175, 189, 240, 247); the
 //     interpreter's own are here (0, 55, 58, 75, 141, 241, 250-252), the
-//     shake (99) in graphics_commands.cpp, the sound commands in
+//     shake (99), the fades (84, 85) and the rule transition (96) in
+//     graphics_commands.cpp, the sound commands in
 //     sound_commands.cpp, the text speed (38) and frame colour (249) in
 //     window_commands.cpp, the thumbnail image (234, 235) in save_data.cpp;
 //     72 is KOLVEN's with MASTOV's room for flags; the rest have stand-ins
@@ -28,7 +29,7 @@ void AddClickWaitCommands(engine::OpcodeTable& table);  // 141 (click and messag
 // 112-115, 120, 121, 123, 124, 127 (music and voices), 144-146 (the CD), 159
 // (category volumes), 180 (the output rate), 190 (the sounds after a load).
 void AddSoundCommands(engine::OpcodeTable& table);
-void AddGraphicsCommands(engine::OpcodeTable& table);   // 99 (screen shake)
+void AddGraphicsCommands(engine::OpcodeTable& table);   // 84, 85 (colour fades), 96 (rule transition), 99 (screen shake)
 void AddWindowCommands(engine::OpcodeTable& table);     // 38 (text speed), 249 (frame colour)
 void AddSaveDataCommands(engine::OpcodeTable& table);   // 234, 235 (the thumbnail image)
 

@@ -178,6 +178,16 @@ class CScriptContext : public engine::ScriptContextBase {
   void FadeMusic(int32_t ms);
   // The CD closes when `ms` is 0, else fades out over it.
   void StopCd(int32_t ms);
+  // Op 115's stop of the music, then the CD device closed when open.
+  void StopMusicAndCloseCd();
+  // The colour fill of op 85 beside the music's fade: FadeMusic(t), then
+  // the screen fades to the colour over t with the window's worker-busy
+  // byte set, the window's slow update running at every poll of the clock
+  // (the music and CD fades and the channel ends go on between frames) and a
+  // confirmed quit stopping it before its next frame. It runs on the main
+  // thread; the window's slow update ends the wait once it is done and the
+  // music has stopped.
+  void StartFillWorker(int32_t t, uint8_t red, uint8_t green, uint8_t blue);
   // Ops 94 and 95 start, fade and wait on the music through the above.
   engine::IMusicFades& MusicFades() override;
   // The main window's CD-audio player (null: none).

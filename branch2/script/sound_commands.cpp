@@ -451,6 +451,14 @@ void CScriptContext::FadeMusic(int32_t ms) {
   }
 }
 
+void CScriptContext::StopMusicAndCloseCd() {
+  Sound snd(*this);
+  ClearChannelName(*this, kMusic);
+  m_musicPlaying = 0;
+  if (m_musicKind == kMusicStreamed && snd.manager) snd.manager->StopChannel(kMusic, false);
+  CloseCd(m_cdPlayer);
+}
+
 void CScriptContext::StopCd(int32_t ms) {
   if (!m_cdPlayer) return;
   if (ms == 0)

@@ -4,7 +4,9 @@
 # finds the level, band width or counted time that makes each), shots
 # after each are the new picture. Then op 94 cross-fades the same way beside
 # the music's fade-in, streamed and from the CD (the music's pass runs at
-# each poll of the fade), and the game runs to its end: every wait ended.
+# each poll of the fade); the wipe (code 1) and the mosaic (9) are shot in
+# their middle, the blinds (13), which never look at the input, before and
+# after; and the game runs to its end: every wait ended.
 source "$(dirname "$0")/lib.sh"
 CHECK="$(dirname "$GAME_WRITER")/check_mastov_shot"
 game="$WORK/game"
@@ -29,12 +31,19 @@ tone "$game/CDDA/TRACK02.OGG" 5 $cd
   echo "3250 shot $WORK/new94.bmp"
   echo "3700 shot $WORK/crossfade94cd.bmp"
   echo "4250 shot $WORK/new94cd.bmp"
+  echo "4850 shot $WORK/wipe.bmp"
+  echo "5150 shot $WORK/new1.bmp"
+  echo "5750 shot $WORK/mosaic.bmp"
+  echo "6450 shot $WORK/new9.bmp"
+  echo "6750 shot $WORK/old13.bmp"
+  echo "7900 shot $WORK/new13.bmp"
 } >"$WORK/input.txt"
 timeout 120 "$PROG" --headless --input "$WORK/input.txt" "$game" 2>"$WORK/err.txt"
 expect_status 0 $? "the transition run"
 grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
 for s in old:old crossfade:crossfade new:new17 bands:bands new:new23 strips:strips new:new26 \
-  crossfade:crossfade94 new:new94 crossfade:crossfade94cd new:new94cd; do
+  crossfade:crossfade94 new:new94 crossfade:crossfade94cd new:new94cd wipe:wipe new:new1 mosaic:mosaic \
+  new:new9 old:old13 new:new13; do
   kind=${s%%:*} file=${s#*:}
   out=$("$CHECK" "$kind" "$WORK/$file.bmp") || fail "$file.bmp is no $kind frame: $out"
   echo "$file: $out"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/memory_data_set.h"
 #include "fixtures/rule_writer.h"
 #include "graphics/layer_manager.h"
 #include "graphics/rule_image.h"
@@ -25,35 +26,7 @@ using testing::PatternSurface;
 using testing::PixelAt;
 
 // Named files, as the "DATA" set holds them.
-class Files final : public IDataSet {
- public:
-  std::map<std::string, fixtures::Bytes> files;
-  std::vector<std::pair<std::string, bool>> opened;
-  bool OpenFile(std::string_view name, bool quiet) override {
-    opened.emplace_back(std::string(name), quiet);
-    auto it = files.find(std::string(name));
-    open_ = it == files.end() ? nullptr : &it->second;
-    pos_ = 0;
-    return open_ != nullptr;
-  }
-  void CloseFile() override { open_ = nullptr; }
-  int32_t Read(void* buffer, int32_t n) override {
-    if (!open_ || n <= 0) return 0;
-    int32_t k = std::min<int32_t>(n, static_cast<int32_t>(open_->size() - pos_));
-    std::memcpy(buffer, open_->data() + pos_, static_cast<size_t>(k));
-    pos_ += static_cast<size_t>(k);
-    return k;
-  }
-  int32_t Skip(int32_t) override { return -1; }
-  int32_t GetFileSize() override { return open_ ? static_cast<int32_t>(open_->size()) : -1; }
-  std::unique_ptr<IEntryStream> Locate(std::string_view) override { return nullptr; }
-  int32_t GetLocatedSize() override { return 0; }
-  bool IsEmpty() const override { return false; }
-
- private:
-  const fixtures::Bytes* open_ = nullptr;
-  size_t pos_ = 0;
-};
+using Files = fixtures::MemoryDataSet;
 
 TEST(RuleImage, ReadAndResampled) {
   // 320x240: each value covers a 2 x 2 block of the mask.

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +22,8 @@
 #include "engine/text_helpers.h"
 #include "fixtures/cross_fade_model.h"
 #include "fixtures/headless_engine.h"
+#include "fixtures/memory_data_set.h"
+#include "fixtures/rule_writer.h"
 #include "graphics/frame_log.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
@@ -236,8 +242,8 @@ TEST_F(TransitionTest, TheDispatcherScalesTheTimeAndRunsEachCodesRoutine) {
       {"speed 100: no time, a plain copy", 17, 200, 100, false, false, "copy 0"},
       {"a skip: no time, a plain copy", 17, 200, 0, true, false, "copy 0"},
       {"a message skip allowed: no time", 22, 200, 0, false, true, "slide 0"},
-      {"a pattern code copies at once", 5, 300, 0, false, false, "copy 300"},
-      {"the last pattern code", 16, 300, 50, false, false, "copy 150"},
+      {"a pattern code runs its routine", 5, 300, 0, false, false, "sweep 300"},
+      {"the last pattern code", 16, 300, 50, false, false, "bands 150"},
       {"two bands at speed 50", 23, 300, 50, false, false, "slide 150"},
       {"the scroll effect", 26, 90, 0, false, false, "scroll 90"},
       {"the scroll effect, other flag", 27, 90, 10, false, false, "scroll 81"},
@@ -267,6 +273,143 @@ TEST_F(TransitionTest, TheDispatcherScalesTheTimeAndRunsEachCodesRoutine) {
     ASSERT_FALSE(host_.repaints.empty());
     EXPECT_EQ(host_.repaints.back(), plat::kScreenRect);
     EXPECT_EQ(script_.end_waits, 0) << "the dispatcher ends no wait after an effect";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The pattern routines of codes 0..16.
+
+TEST_F(TransitionTest, EveryPatternCodeEndsWithTheSourceRectangleAndOnlySomeStopOnASkip) {
+  struct Case {
+    int32_t code;
+    bool skip_cuts;  // a held skip ends it well before its time
+  } cases[] = {{0, false},  {1, true},   {2, true},   {3, true},   {4, true},   {5, false},
+               {6, false},  {7, false},  {8, false},  {9, true},   {10, true},  {11, true},
+               {12, true},  {13, false}, {14, false}, {15, false}, {16, false}};
+  const plat::Rect at{40, 30, 40 + 72, 30 + 50};
+  for (bool skip : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.code) + (skip ? " skipping" : ""));
+      Scene();
+      if (skip) Hold(plat::kVkShift, true);
+      const uint32_t start = Now();
+      layers_.RunTransition(2, 5, 6, 72, 50, at.left, at.top, 2000, 8, 3, 0, 0, c.code);
+      const uint32_t took = Now() - start;
+      if (skip) Hold(plat::kVkShift, false);
+      // A held skip may end the wipes and mosaics before their first step.
+      if (!skip || !c.skip_cuts) EXPECT_FALSE(presents_.empty());
+      if (c.code == 10 || c.code == 12) {
+        for (int32_t y : {at.top, at.bottom - 1})
+          for (int32_t x : {at.left, at.right - 1}) EXPECT_EQ(PixelAt(Screen(), x, y), 0u);
+        EXPECT_EQ(PixelAt(Screen(), at.left - 1, at.top), OldPixel(at.left - 1, at.top));
+        EXPECT_EQ(PixelAt(Screen(), at.right, at.bottom), OldPixel(at.right, at.bottom));
+      } else {
+        EXPECT_TRUE(ScreenIs(at, plat::Point{at.left - 5, at.top - 6}));
+      }
+      // The dissolve waits to 63/64; the sweeps' last wait is at
+      // (size + 15) / (size + 32) of the time (72 columns, 50 rows).
+      const uint32_t full = c.code == 0                 ? 2000 * 63 / 64
+                            : c.code == 5 || c.code == 6 ? 2000 * 87 / 104
+                            : c.code == 7 || c.code == 8 ? 2000 * 65 / 82
+                                                          : 1980;
+      if (!skip || !c.skip_cuts)
+        EXPECT_GE(took, full);
+      else
+        EXPECT_LT(took, 200u);
+      EXPECT_EQ(layers_.m_directDraw, 0);
+      EXPECT_EQ(host_.repaints.back(), plat::kScreenRect);
+    }
+}
+
+TEST_F(TransitionTest, TheMosaicOf640TakesTenBlockSizesEachATenthOfTheTime) {
+  Scene();
+  keep_frames_ = 10;
+  const uint32_t start = Now();
+  layers_.RunTransition(2, 0, 0, 640, 480, 0, 0, 1000, 0, 0, 0, 0, 9);
+  ASSERT_EQ(presents_.size(), 10u);
+  for (size_t i = 0; i < presents_.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(presents_[i].rect, plat::kScreenRect);
+    EXPECT_GE(presents_[i].at - start, 100 * i);
+    EXPECT_LE(presents_[i].at - start, 100 * i + 3);
+    const int32_t block = 1024 >> i;
+    // Flag 0: a block shows the source pixel at its column and row numbers.
+    for (plat::Point p : {plat::Point{0, 0}, plat::Point{639, 479}, plat::Point{333, 101}})
+      EXPECT_EQ(frames_[i][size_t(p.y) * 640 + size_t(p.x)] & 0xFFFFFF, NewPixel(p.x / block, p.y / block))
+          << p.x << "," << p.y;
+  }
+  EXPECT_TRUE(ScreenIs(plat::kScreenRect));
+  // Flag 1 (code 11): the block's corner plus half a block, clamped.
+  Scene();
+  keep_frames_ = 2;
+  layers_.RunTransition(2, 0, 0, 640, 480, 0, 0, 1000, 0, 0, 0, 0, 11);
+  ASSERT_GE(frames_.size(), 2u);
+  EXPECT_EQ(frames_[0][0] & 0xFFFFFF, NewPixel(512, 479));
+  // Block 512 at (512, 0): its corner plus 256, the column clamped.
+  EXPECT_EQ(frames_[1][size_t(479) * 640 + 600] & 0xFFFFFF, NewPixel(639, 256));
+}
+
+TEST_F(TransitionTest, BlindsRunPeriodOverBandSteps) {
+  struct Case {
+    int32_t code, period, band;
+    size_t steps;  // distinct times of the presents
+  } cases[] = {
+      {13, 32, 4, 8},    {13, 32, 40, 32}, {14, 32, 4, 8}, {13, 30, 4, 8},
+      // 480 / 32 = 15 periods, ceil(8 / 2) = 4 rounds: 60 steps.
+      {15, 32, 4, 60}, {16, 32, 4, 80},
+      // Values below 1: only the final copy.
+      {13, -1, 4, 1}, {14, -2, -8, 1}, {15, -1, 4, 1}, {16, -2, -8, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.period) + "/" + std::to_string(c.band));
+    Scene();
+    layers_.RunTransition(2, 0, 0, 640, 480, 0, 0, 960, c.period, c.band, 0, 0, c.code);
+    std::vector<uint32_t> times;
+    for (const Present& p : presents_)
+      if (times.empty() || times.back() != p.at) times.push_back(p.at);
+    // The final copy is one more present.
+    EXPECT_EQ(times.size(), c.steps + (c.steps > 1 ? 1 : 0));
+    EXPECT_TRUE(ScreenIs(plat::kScreenRect));
+  }
+}
+
+TEST_F(TransitionTest, TheFirstBlindsStepShowsOneBandAPeriod) {
+  Scene();
+  // 15 periods of 32 rows: the first step presents 15 bands.
+  keep_frames_ = 15;
+  layers_.RunTransition(2, 0, 0, 640, 480, 0, 0, 800, 32, 4, 0, 0, 13);
+  ASSERT_EQ(frames_.size(), 15u);
+  EXPECT_EQ(presents_[14].at, presents_[0].at);
+  EXPECT_NE(presents_[15].at, presents_[0].at);
+  frames_.erase(frames_.begin(), frames_.begin() + 14);
+  for (int32_t y : {0, 3, 4, 31, 32, 35, 36, 479, 451}) {
+    const bool fresh = y % 32 < 4;
+    EXPECT_EQ(frames_[0][size_t(y) * 640 + 7] & 0xFFFFFF, fresh ? NewPixel(7, y) : OldPixel(7, y)) << y;
+  }
+}
+
+TEST_F(TransitionTest, AnEightBitSourceShowsItsPalette) {
+  std::array<uint8_t, 1024> palette{};
+  for (int32_t i = 0; i < 256; ++i) {
+    palette[size_t(i) * 4] = uint8_t(i);
+    palette[size_t(i) * 4 + 1] = uint8_t(255 - i);
+    palette[size_t(i) * 4 + 2] = 0x33;
+  }
+  auto paletted = [&](int32_t x, int32_t y) { return uint8_t((x * 3 + y) & 0xFF); };
+  auto colour = [&](uint8_t index) { return uint32_t(index) | uint32_t(255 - index) << 8 | 0x33u << 16; };
+  for (int32_t code : {0, 5, 7, 9, 13}) {
+    SCOPED_TRACE(code);
+    Scene();
+    auto s = std::make_unique<CAlphaSurface>();
+    ASSERT_TRUE(s->Create8(64, 40, palette.data()));
+    const engine::PixelPlane p = s->ColorPlane();
+    for (int32_t y = 0; y < 40; ++y)
+      for (int32_t x = 0; x < 64; ++x) p.Row(y)[x] = paletted(x, y);
+    layers_.SetLayer(3, std::move(s));
+    keep_frames_ = 1;
+    layers_.RunTransition(3, 0, 0, 64, 40, 100, 100, 300, 8, 2, 0, 0, code);
+    for (int32_t y = 0; y < 40; y += 7)
+      for (int32_t x = 0; x < 64; x += 9) ASSERT_EQ(PixelAt(Screen(), 100 + x, 100 + y), colour(paletted(x, y)));
   }
 }
 
@@ -724,6 +867,335 @@ TEST_F(TransitionTest, TheFrameLogCountsEachTransitionsSteps) {
   EXPECT_EQ(line.rfind("transition fade 2 steps " + std::to_string(fade) + " ", 0), 0u) << line;
   in.close();
   std::remove(path.c_str());
+}
+
+
+// ---------------------------------------------------------------------------
+// The rule transition.
+
+uint8_t RuleValue(int32_t x, int32_t y) { return static_cast<uint8_t>((x + 3 * y) & 0xFF); }
+
+// The frame's pixel from the formulas: the new and old weights of rule
+// value m at elapsed t, each of blue, green, red := (new x wn + old x wo) >> 8.
+uint32_t RulePixel(int32_t mode, int32_t param, int64_t l1, int64_t l2, int64_t t, int32_t m, uint32_t o,
+                   uint32_t n) {
+  int64_t wn = 0, wo = 256;
+  if (mode == 0) {
+    const int64_t threshold = std::min<int64_t>(t * 1024 / l1 - 512, 255);
+    const int64_t a = m == 0 ? 0 : std::clamp<int64_t>((param ? 256 - m : m) + threshold, 0, 255);
+    wn = a;
+    wo = 255 - a;
+  } else if (mode == 1) {
+    const int64_t threshold = std::clamp<int64_t>(t * 256 / l1, 0, 255);
+    const int64_t mm = param == 0 && m != 0 ? 256 - m : m;
+    if (mm > 0 && mm < threshold) wn = 256, wo = 0;
+  } else {
+    // The second branch's sense: 256 - r for the parameter 0 and r != 0.
+    const int64_t r = param == 0 && m != 0 ? 256 - m : m;
+    const int64_t d = t - r * l2;
+    if (d >= l1) {
+      wn = 256, wo = 0;
+    } else if (d >= 0) {
+      const int64_t sw = std::min<int64_t>(255, d * 255 / l1);
+      wn = sw;
+      wo = 255 - sw;
+    }
+  }
+  uint32_t out = 0;
+  for (int c = 0; c < 3; ++c) {
+    const int64_t nb = (n >> (8 * c)) & 0xFF, ob = (o >> (8 * c)) & 0xFF;
+    out |= static_cast<uint32_t>(((nb * wn + ob * wo) >> 8) & 0xFF) << (8 * c);
+  }
+  return out;
+}
+
+class RuleTest : public TransitionTest {
+ protected:
+  void SetUp() override {
+    TransitionTest::SetUp();
+    layers_.Connect(engine::LayerLinks{nullptr, &files_, &save_, &script_});
+    files_.files["RULE.BMP"] = fixtures::RuleImage(640, 480, RuleValue);
+    engine_.platform()->vclock().SetPollStep(10);
+  }
+  // Runs the transition, keeping the frames' sampled pixels by elapsed time
+  // (the time since the transition's first poll).
+  void Run(int32_t mode, int32_t param, int32_t l1, int32_t l2, const char* name = "RULE.BMP") {
+    first_ = 0;
+    have_first_ = false;
+    sampled_.clear();
+    layers_.SetPollTick([this](uint32_t now) {
+      if (!have_first_) first_ = now, have_first_ = true;
+      if (stall_at_ >= 0 && now - first_ == uint32_t(stall_at_)) {
+        engine_.platform()->vclock().Advance(300);
+        stall_at_ = -1;
+      }
+    });
+    layers_.SetPresentObserver([this](uint32_t now, const plat::Rect&) {
+      std::vector<uint32_t> px;
+      for (plat::Point p : Samples()) px.push_back(Frame()[size_t(p.y) * 640 + size_t(p.x)] & 0xFFFFFF);
+      sampled_[now - first_] = {layers_.m_ruleThreshold, px};
+    });
+    layers_.RuleTransition(mode, 2, l1, param, l2, name);
+    layers_.SetPollTick({});
+  }
+  // Rule values 0, 1, 2, 64, 127, 128, 200, 254, 255 and two further rows.
+  static std::vector<plat::Point> Samples() {
+    return {{0, 0}, {1, 0}, {2, 0}, {64, 0}, {127, 0}, {128, 0}, {200, 0}, {254, 0}, {255, 0}, {300, 100}, {639, 479}};
+  }
+  fixtures::MemoryDataSet files_;
+  uint32_t first_ = 0;
+  bool have_first_ = false;
+  int32_t stall_at_ = -1;
+  std::map<uint32_t, std::pair<int32_t, std::vector<uint32_t>>> sampled_;
+};
+
+TEST_F(RuleTest, EachModesFramesFollowTheirFormulasAtChosenTimes) {
+  struct Case {
+    int32_t mode, param, l1, l2;
+    std::vector<int64_t> times;
+  } cases[] = {
+      {0, 0, 400, 0, {10, 100, 200, 250, 300, 390}}, {0, 1, 400, 0, {10, 150, 200, 330}},
+      {1, 0, 400, 0, {10, 100, 200, 390}},           {1, 1, 400, 0, {50, 200, 300}},
+      {2, 0, 100, 2, {10, 60, 200, 400, 550, 600}},  {2, 1, 100, 2, {10, 100, 300, 590}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " parameter " << c.param);
+    Scene();
+    Run(c.mode, c.param, c.l1, c.l2);
+    for (int64_t t : c.times) {
+      SCOPED_TRACE(t);
+      ASSERT_TRUE(sampled_.count(uint32_t(t)));
+      const auto& [threshold, px] = sampled_[uint32_t(t)];
+      if (c.mode == 0) EXPECT_EQ(threshold, std::min<int64_t>(t * 1024 / c.l1 - 512, 255));
+      if (c.mode == 1) EXPECT_EQ(threshold, std::clamp<int64_t>(t * 256 / c.l1, 0, 255));
+      if (c.mode == 2) EXPECT_EQ(threshold, t);
+      const std::vector<plat::Point> at = Samples();
+      for (size_t i = 0; i < at.size(); ++i)
+        EXPECT_EQ(px[i], RulePixel(c.mode, c.param, c.l1, c.l2, t, RuleValue(at[i].x, at[i].y),
+                                   OldPixel(at[i].x, at[i].y), NewPixel(at[i].x, at[i].y)))
+            << at[i].x << "," << at[i].y;
+    }
+    // The last frame at the total time, then the layer on the screen.
+    const int64_t total = c.mode == 2 ? c.l1 + 255 * c.l2 : c.l1;
+    EXPECT_EQ(sampled_.rbegin()->first, uint32_t(total));
+    EXPECT_TRUE(ScreenIs(plat::kScreenRect));
+    EXPECT_EQ(layers_.m_fadeSurface, nullptr);
+    EXPECT_EQ(layers_.m_directDraw, 0);
+    EXPECT_EQ(host_.repaints.back(), plat::kScreenRect);
+    EXPECT_EQ(files_.opened.back(), (std::pair<std::string, bool>{"RULE.BMP", true})) << "opened quietly";
+  }
+}
+
+TEST_F(RuleTest, AStallAdvancesAtMost200Ms) {
+  Scene();
+  stall_at_ = 50;
+  Run(2, 0, 100, 2);
+  // The poll after the stall comes 310 ms later; the transition moves 200.
+  ASSERT_TRUE(sampled_.count(360));
+  EXPECT_EQ(sampled_[360].first, 250);
+  EXPECT_FALSE(sampled_.count(250));
+  EXPECT_EQ(sampled_.rbegin()->second.first, 610);
+  EXPECT_TRUE(ScreenIs(plat::kScreenRect));
+}
+
+TEST_F(RuleTest, ASkipOrNoTimeShowsTheLayerAtOnce) {
+  struct Case {
+    const char* what;
+    int32_t mode, l1, l2;
+    bool skip;
+  } cases[] = {
+      {"a skip", 0, 1000, 0, true},          {"a skip in mode 2", 2, 100, 5, true},
+      {"mode 0 without time", 0, 0, 0, false}, {"mode 1 without time", 1, 0, 0, false},
+      {"mode 2 without time", 2, 0, 0, false}, {"negative lengths count as 0", 2, -5, -7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene();
+    if (c.skip) Hold(plat::kVkShift, true);
+    const uint32_t start = Now();
+    Run(c.mode, 0, c.l1, c.l2);
+    if (c.skip) Hold(plat::kVkShift, false);
+    EXPECT_LT(Now() - start, 50u);
+    EXPECT_TRUE(presents_.empty());
+    EXPECT_TRUE(ScreenIs(plat::kScreenRect));
+    EXPECT_EQ(host_.repaints.back(), plat::kScreenRect);
+  }
+}
+
+TEST_F(RuleTest, UnreadableRulesLeaveTheScreenSilentlyAndOtherModesDoNothing) {
+  fixtures::Bytes lying = fixtures::RuleImage(640, 480, RuleValue);
+  lying.resize(1078 + 640 * 100);  // far fewer pixels than its header says
+  fixtures::Bytes deep = fixtures::RuleImage(64, 48, RuleValue);
+  deep[28] = 24;
+  files_.files["LYING.BMP"] = lying;
+  files_.files["DEEP.BMP"] = deep;
+  files_.files["..\\RULE.BMP"] = fixtures::RuleImage(640, 480, RuleValue);
+  for (const char* name : {"LYING.BMP", "DEEP.BMP", "NONE.BMP", "..\\RULE.BMP"}) {
+    SCOPED_TRACE(name);
+    Scene();
+    const int waits = script_.end_waits;
+    Run(0, 0, 300, 0, name);
+    EXPECT_TRUE(ScreenIs(plat::Rect{}));
+    EXPECT_TRUE(presents_.empty());
+    EXPECT_TRUE(host_.messages.empty());
+    EXPECT_EQ(layers_.m_fadeSurface, nullptr);
+    EXPECT_EQ(script_.end_waits, waits);
+  }
+  for (int32_t mode : {-1, 3}) {
+    Scene();
+    Run(mode, 0, 300, 0);
+    EXPECT_TRUE(ScreenIs(plat::Rect{}));
+  }
+  // No layer, or no shown screen: the wait ends.
+  Scene();
+  const int waits = script_.end_waits;
+  layers_.RuleTransition(0, 9, 300, 0, 0, "RULE.BMP");
+  layers_.HideScreen();
+  layers_.RuleTransition(0, 2, 300, 0, 0, "RULE.BMP");
+  EXPECT_EQ(script_.end_waits, waits + 2);
+}
+
+TEST_F(RuleTest, TheMessageWindowStaysOverBothPictures) {
+  BandWindow band;
+  layers_.SetMessageWindows(&band);
+  Scene();
+  Run(0, 0, 400, 0);
+  // White over white: 255 where one picture has all the weight, 254 where
+  // the sum is divided by 256.
+  for (const auto& [t, frame] : sampled_) EXPECT_GE(frame.second.back(), 0xFEFEFEu) << t;
+  EXPECT_TRUE(ScreenIs(plat::kScreenRect)) << "the window is not written into the screen surface";
+  layers_.SetMessageWindows(nullptr);
+}
+
+// 640-wide rule images from ImageMagick ("BMP3:", 8 bits, a grey table).
+TEST_F(RuleTest, ImageMagickRulesRunAsTheirIndicesSay) {
+  if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick not installed";
+  const std::string file = ::testing::TempDir() + "mastov_rule_" + std::to_string(::getpid()) + ".bmp";
+  const std::string cmd = "convert -size 480x640 gradient:white-black -rotate 90 -depth 8 -type Grayscale "
+                          "-colors 256 -compress none BMP3:" + file + " 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(file, std::ios::binary);
+  fixtures::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(file.c_str());
+  ASSERT_GE(bytes.size(), 1078u + 640 * 480);
+  ASSERT_EQ(bytes[28], 8);
+  files_.files["IM.BMP"] = bytes;
+  Scene();
+  Run(1, 1, 400, 0, "IM.BMP");
+  auto index = [&](plat::Point p) { return bytes[1078 + size_t(479 - p.y) * 640 + size_t(p.x)]; };
+  for (int64_t t : {100, 200, 300}) {
+    SCOPED_TRACE(t);
+    ASSERT_TRUE(sampled_.count(uint32_t(t)));
+    const std::vector<plat::Point> at = Samples();
+    for (size_t i = 0; i < at.size(); ++i)
+      EXPECT_EQ(sampled_[uint32_t(t)].second[i],
+                RulePixel(1, 1, 400, 0, t, index(at[i]), OldPixel(at[i].x, at[i].y), NewPixel(at[i].x, at[i].y)));
+  }
+  EXPECT_TRUE(ScreenIs(plat::kScreenRect));
+}
+
+
+// ---------------------------------------------------------------------------
+// The colour fade beside the music and the part fade.
+
+TEST_F(TransitionTest, TheScreensColourFadeStopsOnAConfirmedQuitUnrepainted) {
+  struct Case {
+    const char* what;
+    int stop_after;  // polls before the stop answers true; -1 never
+    bool filled, repainted;
+  } cases[] = {
+      {"runs to its end", -1, true, true},
+      {"a quit before the work", 0, false, false},
+      {"a quit mid-way", 40, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene();
+    int polls = 0;
+    layers_.SetPollTick([&](uint32_t) { ++polls; });
+    bool direct = false;
+    layers_.SetPresentObserver([&](uint32_t, const plat::Rect&) { direct = layers_.m_directDraw != 0; });
+    const int waits = script_.end_waits;
+    layers_.FadeInOnThread(200, 10, 20, 30, [&] { return c.stop_after >= 0 && polls >= c.stop_after; });
+    layers_.SetPollTick({});
+    EXPECT_EQ(PixelAt(Screen(), 5, 5), c.filled ? 0x0A141Eu : OldPixel(5, 5));
+    EXPECT_EQ(!host_.repaints.empty(), c.repainted);
+    EXPECT_EQ(script_.end_waits, waits) << "it ends no wait";
+    EXPECT_EQ(layers_.m_fadeSurface, nullptr);
+    EXPECT_EQ(layers_.m_directDraw, 0);
+    if (c.stop_after != 0) EXPECT_TRUE(direct);
+    if (c.stop_after > 0) EXPECT_LE(polls, c.stop_after + 1);
+  }
+}
+
+TEST_F(TransitionTest, ThePartFadeEndsInTheShownSurfaceAndASkipEndsItUnlessNoSkip) {
+  struct Case {
+    const char* what;
+    bool skip, no_skip;
+    size_t min_frames, max_frames;
+  } cases[] = {
+      {"the whole time", false, false, 200, 255},
+      {"a skip ends it", true, false, 1, 1},
+      {"no skip: a skip does not", true, true, 200, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene();
+    layers_.SetPresentObserver([&](uint32_t now, const plat::Rect& r) { presents_.push_back({now, r}); });
+    CAlphaSurface shown;
+    ASSERT_TRUE(shown.Create(640, 480, 0));
+    shown.Blit(plat::Point{0, 0}, Screen(), plat::kScreenRect);
+    if (c.skip) Hold(plat::kVkShift, true);
+    const uint32_t start = Now();
+    EXPECT_TRUE(layers_.FadePart(shown, *layers_.Layer(2), 10, 20, 100, 50, 300, 200, 500, c.no_skip));
+    if (c.skip) Hold(plat::kVkShift, false);
+    EXPECT_GE(presents_.size(), c.min_frames);
+    EXPECT_LE(presents_.size(), c.max_frames);
+    if (!c.skip || c.no_skip) EXPECT_GE(Now() - start, 500u);
+    for (const Present& p : presents_) EXPECT_EQ(p.rect, (plat::Rect{300, 200, 400, 250}));
+    // The source rectangle in the shown surface, the rest untouched.
+    for (int32_t y : {200, 249})
+      for (int32_t x : {300, 399}) EXPECT_EQ(PixelAt(shown, x, y), NewPixel(x - 290, y - 180));
+    EXPECT_EQ(PixelAt(shown, 299, 200), OldPixel(299, 200));
+    EXPECT_EQ(PixelAt(shown, 400, 250), OldPixel(400, 250));
+    ASSERT_FALSE(host_.repaints.empty());
+    EXPECT_EQ(host_.repaints.back(), (plat::Rect{300, 200, 400, 250}));
+    EXPECT_EQ(layers_.m_fadeSurface, nullptr);
+  }
+}
+
+TEST_F(TransitionTest, ThePartFadesFramesMixByTheLevelOnAlternateHalves) {
+  Scene();
+  CAlphaSurface shown;
+  ASSERT_TRUE(shown.Create(640, 480, 0));
+  shown.Blit(plat::Point{0, 0}, Screen(), plat::kScreenRect);
+  keep_frames_ = 3;
+  std::vector<uint32_t> at;
+  const uint32_t start = Now() + 1;  // the fade's first poll
+  layers_.SetPresentObserver([&](uint32_t now, const plat::Rect&) {
+    at.push_back(now - start);
+    if (frames_.size() < keep_frames_) frames_.push_back(Frame());
+  });
+  ASSERT_TRUE(layers_.FadePart(shown, *layers_.Layer(2), 0, 0, 40, 40, 0, 0, 255, false));
+  ASSERT_GE(frames_.size(), 2u);
+  // Level 1 at 1 ms: the odd pixels of even rows and the even pixels of odd
+  // rows; level 2 the others. o - o a / 255 + f a / 255 per byte.
+  auto mix = [](uint32_t o, uint32_t f, uint32_t a) {
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t ob = (o >> (8 * c)) & 0xFF, fb = (f >> (8 * c)) & 0xFF;
+      out |= (ob - ob * a / 255 + fb * a / 255) << (8 * c);
+    }
+    return out;
+  };
+  for (int32_t y : {0, 1, 7})
+    for (int32_t x : {0, 1, 8, 9}) {
+      const bool first_half = (x + y) % 2 == 1;
+      const uint32_t f0 = frames_[0][size_t(y) * 640 + size_t(x)] & 0xFFFFFF;
+      const uint32_t f1 = frames_[1][size_t(y) * 640 + size_t(x)] & 0xFFFFFF;
+      EXPECT_EQ(f0, first_half ? mix(OldPixel(x, y), NewPixel(x, y), 1) : OldPixel(x, y)) << x << "," << y;
+      EXPECT_EQ(f1, first_half ? f0 : mix(OldPixel(x, y), NewPixel(x, y), 2)) << x << "," << y;
+    }
 }
 
 }  // namespace

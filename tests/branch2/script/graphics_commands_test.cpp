@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "branch2/media/layer_manager.h"
@@ -19,7 +21,31 @@ class RecordingLayers : public CLayerManager {
                      int32_t duration, int32_t p9, int32_t p10, int32_t p11, int32_t p12, int32_t effect) override {
     calls.push_back({layer, x, y, width, height, dx, dy, duration, p9, p10, p11, p12, effect});
   }
+  void RuleTransition(int32_t mode, int32_t layer, int32_t p3, int32_t p4, int32_t p5,
+                      std::string_view name) override {
+    timed.push_back("rule " + std::to_string(mode) + " " + std::to_string(layer) + " " + std::to_string(p3) + " " +
+                    std::to_string(p4) + " " + std::to_string(p5) + " " + std::string(name));
+  }
+  void FadeIn(int32_t duration, int32_t layer, uint8_t r, uint8_t g, uint8_t b) override {
+    timed.push_back("fade " + std::to_string(duration) + " " + std::to_string(layer) + " " + std::to_string(r));
+  }
+  void FillLayer(int32_t layer, uint8_t r, uint8_t g, uint8_t b) override {
+    timed.push_back("fill " + std::to_string(layer) + " " + std::to_string(r));
+    CLayerManager::FillLayer(layer, r, g, b);
+  }
+  void SetPollTick(PollTick tick) override { tick_ = std::move(tick); }
+  // The fade's clock polls, each running the tick.
+  void FadeInOnThread(int32_t duration, uint8_t r, uint8_t g, uint8_t b, const std::function<bool()>& stop) override {
+    timed.push_back("fill worker " + std::to_string(duration) + " " + std::to_string(r));
+    for (uint32_t now = 1; now <= 3 && !stop() && tick_; ++now) tick_(now);
+    if (during) during();
+  }
   std::vector<std::vector<int32_t>> calls;
+  std::vector<std::string> timed;
+  std::function<void()> during;
+
+ private:
+  PollTick tick_;
 };
 
 uint32_t PixelAt(const CAlphaSurface& s, int32_t x, int32_t y) {
@@ -131,6 +157,85 @@ TEST_F(MastovGraphicsTest, Op99WaitsWhileTheShakeRunsAndKeepsItsAmplitudesInTheS
   none.Op(99, Operands().Val(0).Val(3).Val(3).Val(100)).Op(65, Operands().U16(1).Val(2));
   auto t = Run(none);
   EXPECT_EQ(t->m_variables->Get(1), 2);
+}
+
+TEST_F(MastovGraphicsTest, Ops84And96TakeTheirTimesScaledAndNoTimeWhileSkipping) {
+  struct Case {
+    const char* what;
+    uint8_t speed;
+    bool skipping;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"full time", 0, false, {"fade 300 4 9", "fill 4 9", "rule 2 5 400 1 3 RULE.BMP"}},
+      {"speed 50", 50, false, {"fade 150 4 9", "fill 4 9", "rule 2 5 200 1 1 RULE.BMP"}},
+      {"speed 100: no time", 100, false, {"fill 4 9", "fill 4 9", "rule 2 5 0 1 0 RULE.BMP"}},
+      {"skipping: no time", 0, true, {"fill 4 9", "fill 4 9", "rule 2 5 0 1 0 RULE.BMP"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layers_.timed.clear();
+    stand_ins_.save.SetEffectSpeed(c.speed);
+    ScenarioWriter w;
+    w.Op(84, Operands().Val(300).Val(4).U8(9).U8(8).U8(7))
+        .Op(84, Operands().Val(0).Val(4).U8(9).U8(8).U8(7))
+        .Op(96, Operands().Val(2).Val(5).Val(400).Val(1).Val(3).Name("RULE.BMP"))
+        .Op(65, Operands().U16(1).Val(1));
+    auto s = Run(w, false);
+    s->SetSkipping(c.skipping ? 1 : 0);
+    EXPECT_GT(RunToEnd(*s), 0);
+    EXPECT_EQ(layers_.timed, c.want);
+    EXPECT_EQ(s->m_variables->Get(1), 1) << "the script went on";
+  }
+  stand_ins_.save.SetEffectSpeed(0);
+}
+
+TEST_F(MastovGraphicsTest, Op85ModeZeroFadesOrFillsTheShownScreenTheMusicUntouched) {
+  ScenarioWriter w;
+  w.Op(85, Operands().Val(200).U8(9).U8(8).U8(7).U8(0))
+      .Op(85, Operands().Val(0).U8(6).U8(8).U8(7).U8(0))
+      .Op(65, Operands().U16(1).Val(1));
+  auto s = Run(w, false);
+  s->m_musicPlaying = 1;
+  EXPECT_GT(RunToEnd(*s), 0);
+  EXPECT_EQ(layers_.timed, (std::vector<std::string>{"fade 200 -1 9", "fill 0 6"}));
+  EXPECT_EQ(s->m_musicPlaying, 1);
+  EXPECT_FALSE(stand_ins_.host.music_stop_pending);
+}
+
+TEST_F(MastovGraphicsTest, Op85WithMusicRunsTheFillBesideTheSlowUpdateAndWaits) {
+  ScenarioWriter w;
+  w.Op(85, Operands().Val(400).U8(9).U8(8).U8(7).U8(1)).Op(65, Operands().U16(1).Val(1));
+  auto s = Run(w, false);
+  bool busy_during = false;
+  layers_.during = [&] { busy_during = stand_ins_.host.colour_fade_running; };
+  const int ticks_before = stand_ins_.host.slow_ticks;
+  EXPECT_EQ(RunToEnd(*s, 20), -1) << "the window ends the wait";
+  EXPECT_EQ(layers_.timed, std::vector<std::string>{"fill worker 400 9"});
+  EXPECT_TRUE(busy_during);
+  EXPECT_FALSE(stand_ins_.host.colour_fade_running);
+  EXPECT_EQ(stand_ins_.host.slow_ticks - ticks_before, 3) << "one slow update a poll";
+  EXPECT_TRUE(stand_ins_.host.music_stop_pending);
+  EXPECT_FALSE(stand_ins_.host.right_button) << "input held aside";
+  EXPECT_EQ(s->m_variables->Get(1), 0);
+}
+
+TEST_F(MastovGraphicsTest, Op85WithMusicWhileSkippingOrWithoutTimeFillsAndStopsTheMusic) {
+  for (bool skipping : {true, false}) {
+    SCOPED_TRACE(skipping);
+    layers_.timed.clear();
+    stand_ins_.host.music_stop_pending = false;
+    ScenarioWriter w;
+    w.Op(85, Operands().Val(skipping ? 400 : 0).U8(9).U8(8).U8(7).U8(1)).Op(65, Operands().U16(1).Val(1));
+    auto s = Run(w, false);
+    s->m_musicPlaying = 1;
+    // Ctrl held: the not strict skip.
+    s->m_ctrlHeldSkip = skipping ? 1 : 0;
+    EXPECT_GT(RunToEnd(*s), 0);
+    EXPECT_EQ(layers_.timed, std::vector<std::string>{"fill 0 9"});
+    EXPECT_EQ(s->m_musicPlaying, 0);
+    EXPECT_FALSE(stand_ins_.host.music_stop_pending);
+    EXPECT_EQ(s->m_variables->Get(1), 1);
+  }
 }
 
 }  // namespace
