@@ -43,9 +43,7 @@ void CStreamPlayer::Stop() {
   notify_event_.Reset();
   core_.Detach();
   started_ = false;
-  opened_ = false;
-  last_intro_.clear();
-  last_loop_.clear();
+  ForgetTrack();
 }
 
 bool CStreamPlayer::OpenTrack(const char* intro_name, const char* loop_name) {
@@ -55,11 +53,7 @@ bool CStreamPlayer::OpenTrack(const char* intro_name, const char* loop_name) {
     // no longer reaches it.
     core_.cross_fade = 0;
     const bool ok = core_.OpenSlot(core_.other, intro_name, loop_name);
-    // What a later play without a new open plays again (nothing after a
-    // failed open: that play stays silent).
-    opened_ = ok;
-    last_intro_ = ok && intro_name ? intro_name : "";
-    last_loop_ = ok && loop_name ? loop_name : "";
+    KeepOpenedTrack(ok, intro_name, loop_name);
     return ok;
   });
 }
@@ -73,14 +67,9 @@ void CStreamPlayer::Play(uint32_t fade_ms, uint8_t loop) {
     }
     // Without a track opened since the last play, the other slot holds
     // nothing (or an old track, stopped or fading out): the last opened
-    // track is opened there again, so a second play, or one after the music
-    // was stopped, starts the same music from its beginning instead of
-    // playing an empty slot.
-    if (!opened_ && !last_loop_.empty()) {
-      core_.cross_fade = 0;
-      core_.OpenSlot(core_.other, last_intro_.c_str(), last_loop_.c_str());
-    }
-    opened_ = false;
+    // track goes there again, so a second play, or one after the music was
+    // stopped, starts the same music from its beginning.
+    TakeTrackForPlay(core_.other);
     std::swap(core_.current, core_.other);
     const int s = core_.current;
     const int o = core_.other;

@@ -9,8 +9,9 @@
 //
 // A track is opened into the slot that is not current; Play swaps the slots
 // and starts it, so one open and one play give the new track. A play with
-// no open since the last one opens the last opened track again first: the
-// music starts anew (faded in when asked) rather than an empty slot.
+// no open since the last one, or after the opened track was cut, opens the
+// last opened track again first: the music starts anew (faded in when
+// asked) rather than an empty slot.
 //
 // Every public operation runs on the main thread. What the threads share
 // with it (the parts, the positions, the decoder states and the fade
@@ -18,7 +19,6 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <string>
 
 #include "platform/sync.h"
 #include "platform/worker_thread.h"
@@ -43,10 +43,11 @@ class CStreamPlayer : public engine::CStreamDriver {
   // the track's format); the current track plays on.
   bool OpenTrack(const char* intro_name, const char* loop_name) override;
   // A running fade-out is finished first (its slot closed); without an open
-  // since the last play the last opened track is opened again; the slots
-  // are swapped and the new current one starts from its first part with
-  // three quarters filled. With `fade_ms` it rises from silence while the slot
-  // played before, when it plays, fades out; without, that slot is cut.
+  // since the last play, or with the opened track cut, the last opened
+  // track is opened again; the slots are swapped and the new current one
+  // starts from its first part with three quarters filled. With `fade_ms`
+  // it rises from silence while the slot played before, when it plays,
+  // fades out; without, that slot is cut.
   void Play(uint32_t fade_ms, uint8_t loop) override;
   // Fades the current slot out (and the other with it when it plays), or
   // with 0 closes both at once.
@@ -79,10 +80,6 @@ class CStreamPlayer : public engine::CStreamDriver {
   plat::WorkerThread notifier_;
   std::atomic<bool> quit_{false};
   bool started_ = false;  // main thread only
-  // The last track opened, and whether a play has taken it yet (main thread only).
-  std::string last_intro_;
-  std::string last_loop_;
-  bool opened_ = false;
 };
 
 }  // namespace branch2

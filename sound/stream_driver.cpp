@@ -23,6 +23,24 @@ void CStreamDriver::ReapplyVolume() {
   });
 }
 
+void CStreamDriver::KeepOpenedTrack(bool ok, const char* intro_name, const char* loop_name) {
+  opened_ = ok;
+  last_intro_ = ok && intro_name ? intro_name : "";
+  last_loop_ = ok && loop_name ? loop_name : "";
+}
+
+void CStreamDriver::TakeTrackForPlay(int s) {
+  const bool reopen = (!opened_ || !core_.HasTrack(s)) && !last_loop_.empty();
+  opened_ = false;
+  if (!reopen) return;
+  // The slot is taken for the track again: a fade-out it was part of no
+  // longer reaches it.
+  core_.cross_fade = 0;
+  core_.OpenSlot(s, last_intro_.c_str(), last_loop_.c_str());
+}
+
+void CStreamDriver::ForgetTrack() { KeepOpenedTrack(false, nullptr, nullptr); }
+
 bool CStreamDriver::IsPlaying() {
   return Locked([&] { return core_.IsSlotPlaying(0) || core_.IsSlotPlaying(1); });
 }

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "platform/clock.h"
 #include "sound/stream_core.h"
@@ -37,7 +38,9 @@ class IStreamPlayer {
   virtual bool OpenTrack(const char* intro_name, const char* loop_name) = 0;
   // Starts the track opened last from its beginning; with `fade_ms` it fades
   // in and the track playing before fades out over the same time; without
-  // it the track before is cut.
+  // it the track before is cut. The track is opened again when the music
+  // was cut since (or when no open came since the last play), so a play
+  // after a stop, or a music started anew, is heard.
   virtual void Play(uint32_t fade_ms, uint8_t loop) = 0;
   // Fades out what plays over `fade_ms`, or cuts it with 0.
   virtual void FadeOut(uint32_t fade_ms) = 0;
@@ -89,8 +92,27 @@ class CStreamDriver : public IStreamPlayer {
     return f();
   }
 
+  // The rule every driver's play follows for the track it starts, with the
+  // core's lock held. An open keeps the names of the track it opened (none
+  // after a failed open: a later play stays silent).
+  void KeepOpenedTrack(bool ok, const char* intro_name, const char* loop_name);
+  // Before a play starts slot `s`: when no track was opened since the last
+  // play, or the slot lost the one opened (the music was cut or released in
+  // between), the last opened track is opened into it again. Otherwise a
+  // music stopped and started again, as a transition that starts the music
+  // with a fade-in does, would play an empty slot.
+  void TakeTrackForPlay(int s);
+  // The player closes: no track is kept.
+  void ForgetTrack();
+
   plat::Clock& clock_;
   CStreamCore core_;
+
+ private:
+  // The last track opened, and whether a play has taken it yet (main thread only).
+  std::string last_intro_;
+  std::string last_loop_;
+  bool opened_ = false;
 };
 
 }  // namespace engine

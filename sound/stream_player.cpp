@@ -43,13 +43,16 @@ void CStreamPlayer::Close() {
   position_event_.Reset();
   core_.Detach();
   started_ = false;
+  ForgetTrack();
 }
 
 bool CStreamPlayer::OpenTrack(const char* intro_name, const char* loop_name) {
   clock_.Settle();
   std::lock_guard<std::mutex> l(core_.mutex());
   if (!core_.attached()) return false;
-  if (!core_.OpenSlot(core_.other, intro_name, loop_name)) return false;
+  const bool ok = core_.OpenSlot(core_.other, intro_name, loop_name);
+  KeepOpenedTrack(ok, intro_name, loop_name);
+  if (!ok) return false;
   std::swap(core_.current, core_.other);
   return true;
 }
@@ -59,6 +62,9 @@ void CStreamPlayer::Play(uint32_t fade_ms, uint8_t loop) {
   std::lock_guard<std::mutex> l(core_.mutex());
   const int s = core_.current;
   const int o = core_.other;
+  // A stop, a release or a finished fade-out closes the slots: the music
+  // started again after one of them opens its track again.
+  TakeTrackForPlay(s);
   if (!core_.HasTrack(s)) {
     if (core_.slot(s).buffer) core_.slot(s).buffer->Stop();
     return;

@@ -35,9 +35,10 @@ class CStreamPlayer : public CStreamDriver {
   // Opens a track into the slot that is not current and makes it current;
   // the intro name may be null or empty. False leaves the current track alone.
   bool OpenTrack(const char* intro_name, const char* loop_name) override;
-  // Starts the current track from its beginning; with `fade_ms` it fades in
-  // and the other slot, when it plays, fades out over the same time; without
-  // it the other slot is cut.
+  // Starts the current track from its beginning (opened again when a stop
+  // or a release cut it since, or no open came since the last play); with
+  // `fade_ms` it fades in and the other slot, when it plays, fades out over
+  // the same time; without it the other slot is cut.
   void Play(uint32_t fade_ms, uint8_t loop) override;
   // Fades out what plays over `fade_ms`, or cuts both slots with 0.
   void Stop(uint32_t fade_ms);

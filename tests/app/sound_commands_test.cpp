@@ -340,5 +340,61 @@ TEST_F(SoundCommandsTest, MusicLoadedBeforeARateChangeStillStarts) {
   EXPECT_EQ(Script()->m_musicPlaying, 1);
 }
 
+// Music started again while a sound plays, or after it was stopped or faded
+// out, is heard to the end of its fade-in and after it: op 94 stops channel
+// 33 before it starts the music when any channel plays (the music itself, or
+// an effect beside music only loaded), and op 113 plays the loaded music
+// after op 115, op 114 or op 95 took it off.
+TEST_F(SoundCommandsTest, MusicStartedAgainWithAFadeInStaysHeard) {
+  // Op 94: effect 2 over the screen for 600 ms, looped (the value is unused).
+  const Operands op94 = Operands().U8(2).Val(0).Val(0).Val(0).Val(640).Val(480).Val(600).Val(0).Val(0).Val(0).Val(0);
+  const Operands op95 = Operands().U8(2).Val(0).Val(0).Val(0).Val(640).Val(480).Val(300).Val(0).Val(0);
+  const Operands play = Operands().U8(0).Val(600);
+  struct Case {
+    const char* name;
+    std::function<void(ScenarioWriter&)> before;  // after 300 ms of op 112's music
+    Operands start;
+    uint8_t op;
+    uint8_t mode;  // op 112's
+  };
+  const std::vector<Case> cases = {
+      {"op 94 while the music plays", [](ScenarioWriter&) {}, op94, 94, 0},
+      {"op 94 while an effect loops", [](ScenarioWriter& w) {
+         w.Op(116, Operands().Name("LOOP").Val(5)).Op(117, Operands().Val(69).Val(0));
+       }, op94, 94, 1},
+      {"op 113 after op 115", [](ScenarioWriter& w) { w.Op(115); }, play, 113, 0},
+      {"op 113 after op 114", [](ScenarioWriter& w) {
+         w.Op(114, Operands().Val(200)).Op(kOpStartTimer, Operands().Val(400)).Op(kOpWaitTimer);
+       }, play, 113, 0},
+      {"op 113 after op 95", [op95](ScenarioWriter& w) { w.Op(95, op95); }, play, 113, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScenarioWriter w;
+    w.Op(112, Operands().Name("BGM01.WAV").U8(c.mode)).Op(kOpStartTimer, Operands().Val(300)).Op(kOpWaitTimer);
+    c.before(w);
+    // The effect, when one loops, goes once the music has started: what is
+    // heard afterwards is the music alone.
+    w.Op(c.op, c.start).Op(118, Operands().Val(5));
+    ASSERT_TRUE(RunScenario(w));
+    const uint32_t start = Now();
+    ASSERT_TRUE(RunUntil([&] { return Now() >= start + 1500; }));
+    CSoundManager& m = *Manager();
+    EXPECT_TRUE(m.IsChannelPlaying(33));
+    EXPECT_EQ(m.stream()->FadeState(), CStreamCore::kFadeNone);
+    EXPECT_EQ(m.stream()->SlotVolume(m.stream()->CurrentSlot()), m.ChannelAttenuation(33));
+    EXPECT_EQ(Script()->m_musicPlaying, 1);
+    // The last half second of the output is the tone at the music volume.
+    const std::vector<int16_t> got = platform_->haudio().Capture();
+    const size_t half = platform_->haudio().CaptureRate() / 2 * platform_->haudio().CaptureChannels();
+    ASSERT_GE(got.size(), half);
+    double sum = 0;
+    for (size_t i = got.size() - half; i < got.size(); ++i) sum += std::abs(got[i]);
+    EXPECT_GT(sum / static_cast<double>(half), 1000.0) << "the music is heard";
+    EXPECT_TRUE(Boxes().empty());
+    app_.reset();
+  }
+}
+
 }  // namespace
 }  // namespace engine::testing

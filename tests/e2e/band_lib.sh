@@ -30,6 +30,19 @@ onset() {
   done
   echo "$t"
 }
+# heard_through FROM TO HERTZ: heard in every 100 ms slice from FROM to TO
+# (else the first slice where it is not is printed).
+heard_through() {
+  local t
+  for t in $(seq "$1" 0.1 "$(plus "$2" -0.1)"); do
+    heard "$t" "$(plus "$t" 0.1)" "$3" || { echo "$t"; return 1; }
+  done
+}
+# rising A B C HERTZ: the levels of the 100 ms slices from A, B and C rise.
+rising() {
+  awk -v a="$(level "$1" "$(plus "$1" 0.1)" $4)" -v b="$(level "$2" "$(plus "$2" 0.1)" $4)" \
+    -v c="$(level "$3" "$(plus "$3" 0.1)" $4)" 'BEGIN { exit !(a < b && b < c) }'
+}
 # within X LOW HIGH: LOW < X < HIGH.
 within() { awk -v x="$1" -v a="$2" -v b="$3" 'BEGIN { exit !(x > a && x < b) }'; }
 # record WHAT MAX_MS GAME [ARGS...]: the program headless on GAME for MAX_MS

@@ -11,18 +11,6 @@ tone "$game/WMSC/BGM01.OGG" 10 $music
 mkdir -p "$game/CDDA"
 tone "$game/CDDA/TRACK02.OGG" 8 $cd
 record "the music run" 7000 "$game"
-# heard_through FROM TO HERTZ: heard in every 100 ms slice from FROM to TO.
-heard_through() {
-  local t
-  for t in $(seq "$1" 0.1 "$(plus "$2" -0.1)"); do
-    heard "$t" "$(plus "$t" 0.1)" "$3" || { echo "$t"; return 1; }
-  done
-}
-# rising A B C HERTZ: the levels of the 100 ms slices from A, B and C rise.
-rising() {
-  awk -v a="$(level "$1" "$(plus "$1" 0.1)" $4)" -v b="$(level "$2" "$(plus "$2" 0.1)" $4)" \
-    -v c="$(level "$3" "$(plus "$3" 0.1)" $4)" 'BEGIN { exit !(a < b && b < c) }'
-}
 
 # Op 112 loads only; op 113 at 300 ms rises over 600 ms and stays heard,
 # also through its second play at 1200 ms, faded in while it plays.

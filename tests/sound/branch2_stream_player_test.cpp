@@ -238,7 +238,8 @@ TEST_F(Branch2StreamPlayer, APlayDuringAFadeOutClosesTheFadingTrack) {
 
 // A play with no track opened since the last one plays the last opened
 // track again from its start: at once, faded in (the earlier play fading
-// out beside it), and after the music was stopped at once or faded out.
+// out beside it), and after the music was stopped at once or faded out;
+// so does a play whose freshly opened track was cut before it.
 TEST_F(Branch2StreamPlayer, APlayWithoutANewOpenPlaysTheLastTrackAgain) {
   std::vector<int16_t> a = Noise(kRate * 20, 9);
   AddWave("A.WAV", a);
@@ -253,6 +254,7 @@ TEST_F(Branch2StreamPlayer, APlayWithoutANewOpenPlaysTheLastTrackAgain) {
       {"stopped", [this] { player_->FadeOut(0); }, 0},
       {"stopped, faded in", [this] { player_->FadeOut(0); }, 600},
       {"faded out", [this] { player_->FadeOut(200); clock().Sleep(300); }, 600},
+      {"opened again, cut", [this] { player_->OpenTrack(nullptr, "A.WAV"); player_->FadeOut(0); }, 600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

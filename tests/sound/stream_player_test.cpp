@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "fixtures/sound_files.h"
 #include "fixtures/tools.h"
@@ -322,6 +323,66 @@ TEST_F(StreamPlayerTest, ACorruptPageRestartsThePartBounded) {
   EXPECT_FALSE(player_->IsPlaying()) << "nothing to decode: the track ended";
   got = audio().Capture();
   EXPECT_TRUE(AllZero(got, at, got.size()));
+}
+
+// A play after the music was cut (a stop, or a fade-out to its end), with
+// or without an open before the cut, plays the last opened track again
+// from its first sample, or rising from silence on the fade curve to the
+// music volume; a track opened last and played again without a cut starts
+// anew as well. After a failed open nothing is opened again.
+TEST_F(StreamPlayerTest, APlayAfterTheMusicWasCutOpensTheLastTrackAgain) {
+  const std::vector<int16_t> a = Noise(kRate * 20, 9);
+  AddWave("A.WAV", a);
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // after A was opened
+    uint32_t fade_ms;
+  };
+  const auto played = [this] {
+    player_->Play(0, 1);
+    clock().Sleep(1000);
+  };
+  const Case cases[] = {
+      {"opened, cut", [this] { player_->Stop(0); }, 0},
+      {"opened, cut, faded in", [this] { player_->Stop(0); }, 600},
+      {"playing, cut", [&] { played(); player_->Stop(0); }, 0},
+      {"playing, cut, faded in", [&] { played(); player_->Stop(0); }, 600},
+      {"faded out", [&] { played(); player_->Stop(200); clock().Sleep(300); }, 600},
+      {"playing, played again", played, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(player_->OpenTrack(nullptr, "A.WAV"));
+    c.before();
+    EXPECT_EQ(player_->FadeState(), CStreamCore::kFadeNone);
+    const size_t at = PlayFromHere(c.fade_ms, 1);
+    const int s = player_->CurrentSlot();
+    EXPECT_TRUE(player_->IsSlotPlaying(s));
+    if (c.fade_ms == 0) {
+      clock().Sleep(4100);
+      EXPECT_EQ(FirstDifference(audio().Capture(), at, std::vector<int16_t>(a.begin(), a.begin() + kRate * 8)), -1)
+          << "from its first sample";
+    } else {
+      EXPECT_EQ(player_->FadeState(), CStreamCore::kFadeIn);
+      EXPECT_EQ(player_->SlotVolume(s), plat::kVolumeMin);
+      clock().Sleep(320);
+      EXPECT_EQ(player_->SlotVolume(s), StreamFadeInVolume(320, 600, 0));
+      clock().Sleep(400);
+      EXPECT_EQ(player_->FadeState(), CStreamCore::kFadeNone);
+      EXPECT_EQ(player_->SlotVolume(s), 0) << "risen to the music volume";
+      clock().Sleep(1000);
+    }
+    EXPECT_TRUE(player_->IsPlaying());
+    const std::vector<int16_t> got = audio().Capture();
+    EXPECT_FALSE(AllZero(got, got.size() - kRate, got.size())) << "still heard";
+    player_->Stop(0);
+  }
+  // A failed open leaves no track to open again.
+  ASSERT_TRUE(player_->OpenTrack(nullptr, "A.WAV"));
+  player_->Stop(0);
+  EXPECT_FALSE(player_->OpenTrack(nullptr, "NONE.WAV"));
+  player_->Play(0, 1);
+  EXPECT_FALSE(player_->IsPlaying());
 }
 
 // Close ends the threads at once, also while music plays and fades.
