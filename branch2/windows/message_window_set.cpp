@@ -216,4 +216,11 @@ void CMessageWindowSet::SetLogSpacing(int32_t a, int32_t b) {
   if (m_window) m_window->SetLogSpacing(a, b);
 }
 
+bool CMessageWindowSet::DrawLogPage(int32_t page, int32_t x, int32_t y, CAlphaSurface* target,
+                                    const CLogPageStyle& style, plat::Rect* bounds) {
+  return m_window && m_window->DrawPage(page, x, y, target, style, bounds);
+}
+
+int32_t CMessageWindowSet::SetLogPage(int32_t page) { return m_window ? m_window->SetCurrentPage(page) : -1; }
+
 }  // namespace branch2
