@@ -13,12 +13,16 @@ bool CMessageWindowSet::Create() {
   m_window.reset();
   m_window = std::make_unique<CMessageWindow>(surfaces_);
   if (script_) m_window->SetScript(script_);
+  m_window->SetButtonsScript(script_);
   return true;
 }
 
 void CMessageWindowSet::SetScript(CScriptContext* script) {
   script_ = script;
-  if (m_window) m_window->SetScript(script);
+  if (m_window) {
+    m_window->SetScript(script);
+    m_window->SetButtonsScript(script);
+  }
 }
 
 // ---------------------------------------------------------------------------
