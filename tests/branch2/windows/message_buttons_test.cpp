@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+#include "branch2/script/mastov_script_fixture.h"
+#include "branch2/windows/message_window_set.h"
 #include "fixtures/headless_engine.h"
 #include "image_only_surfaces.h"
 
@@ -49,6 +51,12 @@ std::unique_ptr<CAlphaSurface> Cells(int32_t count, plat::Point at, Red red) {
 class ButtonImages final : public ImageOnlySurfaces {
  public:
   std::unique_ptr<CAlphaSurface> LoadImage(std::string_view name) override {
+    if (name == "FRAME") {
+      auto f = std::make_unique<CAlphaSurface>();
+      return f->Create(200, 40, 0) ? std::move(f) : nullptr;
+    }
+    if (name == "SECOND") return Cells(4, kButtonAt[0], [](int32_t k) { return ButtonRed(4, k - 1); });
+    if (name == "THIRD") return Cells(7, kIndicatorAt, IndicatorRed);
     const int32_t b = name == "SKIPBTN" ? 5 : name == "AUTOBTN" ? 6 : 0;
     if (!b) return nullptr;
     return Cells(4, kButtonAt[b - 4], [b](int32_t k) { return ButtonRed(b, k - 1); });
@@ -214,6 +222,38 @@ TEST_F(MessageButtonsTest, ClicksSendTheirCommandsAndAskForTheMenu) {
   FrameAt(10, OnButton(6));
   EXPECT_EQ(ButtonShown(6), ButtonRed(6, 1));
   EXPECT_EQ(links.sounds, (std::vector<std::string>{CMessageButtonsLayer::kHoverSound}));
+}
+
+// The whole window over the script: skipping switched on (as the menu's
+// command does) shows the skip button pressed at the window's next update.
+class WindowButtonsTest : public MastovScriptFixture {
+ protected:
+  ButtonImages images;
+  CMessageWindowSet set{&images};
+};
+
+TEST_F(WindowButtonsTest, SkippingTurnsTheShownWindowsSkipButtonPressedAtTheNextUpdate) {
+  ScenarioWriter w;
+  w.Op(0);
+  auto script = Start(w);
+  set.SetScript(script.get());
+  ASSERT_TRUE(set.Create());
+  const char* const names[6] = {"FRAME", "SECOND", "THIRD", "SKIPBTN", "AUTOBTN", ""};
+  ASSERT_TRUE(set.LoadMessageWindowImageSet(0, names));
+  set.MoveMessageWindow(0, kOriginX, kOriginY);
+  set.OpenMessageWindow(0);
+  ASSERT_EQ(set.GetState(), 1);
+  const CAlphaSurface* frame = set.window()->FrameSurface();
+  ASSERT_NE(frame, nullptr);
+  auto shown = [&](int32_t b) { return frame->ColorPlane().At32(kButtonAt[b - 4].x + 8, kButtonAt[b - 4].y + 8)[2]; };
+  EXPECT_EQ(shown(5), ButtonRed(5, 0));
+  EXPECT_EQ(shown(4), ButtonRed(4, 0));
+  script->SetSkipping(1);
+  set.Update();
+  EXPECT_EQ(shown(5), ButtonRed(5, 2));
+  script->SetSkipping(0);
+  set.Update();
+  EXPECT_EQ(shown(5), ButtonRed(5, 0));
 }
 
 }  // namespace
