@@ -261,6 +261,8 @@ class ISaveFile : public IStoreFile {
   // file does not keep them.
   virtual uint8_t ScenarioSwitchB() const { return 0; }
   virtual uint8_t QuickWithoutConfirm() const { return 0; }
+  // The header's skip kind (0 every message, 1 read messages only).
+  virtual uint8_t SkipMode() const { return 0; }
   // The second branch's voice-option byte of speaker list i (0..254; bit 1:
   // the speaker's voice is played); 0 where a save file does not keep them.
   virtual uint8_t VoiceSwitch(uint32_t i) const { return 0; }

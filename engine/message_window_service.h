@@ -125,6 +125,10 @@ class IMessageWindowService : public IScenarioNotice {
   virtual bool GetLogVoiceName(int32_t page, std::string& out) { return false; }
   // The first line of page `page` (0 the oldest); false outside the pages.
   virtual bool GetLogRecord(int32_t page, LogPageRecord& out) { return false; }
+  // The log's area (op 174) and spacing values (op 166), kept where a
+  // program's log has room for them.
+  virtual void SetMessageWindowLogArea(const plat::Rect& area) {}
+  virtual void SetMessageWindowLogSpacing(int32_t a, int32_t b) {}
 };
 
 // Window `i` is one the service has.

@@ -1,12 +1,15 @@
-// The text log fed with scenario text: any bytes as text (with the tab that
-// tags look for), any sizes, styles, faces and voice names, message starts,
-// clears, layouts, page reads and page drawing in any order.
+// The text logs of both branches fed with scenario text: any bytes as text
+// (with the tab that tags look for), any sizes, styles, faces and voice
+// names, message starts, clears, layouts with the size table, page reads
+// and page drawing in any order.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "engine/engine_context.h"
 #include "graphics/layer_manager.h"
+#include "branch2/windows/message_log_layer.h"
 #include "graphics/surface.h"
 #include "windows/message_log_layer.h"
 
@@ -34,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::EngineContext ctx(nullptr, engine::ProgramProfile::Kolven());
   engine::CLayerManager layers(ctx);  // the log draws its pages with the layer manager's strings
   engine::CMessageLogLayer log;
+  branch2::CMessageLogLayer backlog;
   engine::CSurface target;
-  if (!target.Create(96, 64, 0)) return 0;
+  branch2::CAlphaSurface backlog_target;
+  if (!target.Create(96, 64, 0) || !backlog_target.Create(96, 64, 0)) return 0;
   Reader in(data, size);
   int draws = 0;
   while (in.More()) {
@@ -48,26 +53,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string voice = in.Bytes(in.Byte() % 24);
         const std::string text = in.Bytes(length);
         log.AppendLog(text.c_str(), text_size, style, face, 1, voice.c_str());
+        backlog.Append(text, text_size, static_cast<uint8_t>(style), face, 1, voice.c_str());
         break;
       }
-      case 1: log.BeginMessage(); break;
-      case 2: log.ClearLog(); break;
+      case 1:
+        log.BeginMessage();
+        backlog.EndMessage();
+        break;
+      case 2:
+        log.ClearLog();
+        backlog.ClearLog();
+        break;
       case 3: {
         log.Relayout();
+        backlog.Relayout();
         engine::CTextLogLine line;
         std::string voice;
         for (int32_t n = -1; n <= log.GetPageCount(); ++n) {
           log.GetLine(n, line);
           log.GetVoiceName(n, voice);
         }
+        for (int32_t n = -1; n <= backlog.GetPageCount(); ++n) {
+          backlog.GetPageEntry(n, line);
+          backlog.GetPageVoiceName(n, voice);
+        }
         break;
       }
-      case 4: log.HasLogHistory(); break;
+      case 4:
+        log.HasLogHistory();
+        backlog.HasLogHistory();
+        break;
       case 5: {
-        const int32_t page = in.Byte() % (log.GetPageCount() + 1);
+        const int32_t page = in.Byte() % (std::max(log.GetPageCount(), backlog.GetPageCount()) + 1);
         const int32_t text_size = in.Byte() % 40;
         plat::Rect bounds;
-        if (draws++ < 4) log.DrawMessage(page, 2, 2, &target, &bounds, text_size, 0xFFFFFF, 0, 1, 2);
+        if (draws++ < 4) {
+          log.DrawMessage(page, 2, 2, &target, &bounds, text_size, 0xFFFFFF, 0, 1, 2);
+          backlog.DrawPage(page, 2, 2, &backlog_target, branch2::CLogPageStyle{}, &bounds);
+        }
         break;
       }
     }

@@ -311,10 +311,16 @@ uint32_t CmdSkipBytes(ScriptCore& s, int32_t bytes) {
   return Completed(s);
 }
 
-// Op 174: u8 window, four values.
+// Op 174: u8 window, values left, top, right, bottom: the log's area, which
+// nothing draws by.
 uint32_t CmdSkipWindowRect(ScriptCore& s, int32_t) {
   s.ReadByte();
-  for (int i = 0; i < 4; ++i) s.ReadValue();
+  plat::Rect area;
+  area.left = s.ReadValue();
+  area.top = s.ReadValue();
+  area.right = s.ReadValue();
+  area.bottom = s.ReadValue();
+  if (IMessageWindowService* m = Windows(s)) m->SetMessageWindowLogArea(area);
   return Completed(s);
 }
 

@@ -149,7 +149,7 @@ class CSaveFile : public ISaveFile {
   uint8_t ScenarioSwitch() const override { return m_header[kScenarioSwitchAt]; }
   uint8_t ScenarioSwitchB() const override { return m_header[kScenarioSwitchBAt]; }
   uint8_t QuickWithoutConfirm() const override { return m_header[kQuickWithoutConfirmAt]; }
-  uint8_t SkipMode() const { return m_header[kSkipModeAt]; }
+  uint8_t SkipMode() const override { return m_header[kSkipModeAt]; }
   uint8_t VoiceSwitch(uint32_t i) const override { return i < kVoiceSwitches ? m_header[kVoiceSwitchesAt + i] : 0; }
   int32_t OptionValue(int32_t index) const override;
   void SetAutoModeWait(uint8_t v) { m_header[kAutoModeWaitAt] = v; }

@@ -101,6 +101,9 @@ bool CMainWnd::OnCreate() {
     lm->SetQuitQuery([this] { return IsQuitting(); });
   }
   if (!CreateMessageWindows()) return false;
+  // The script's windows 5 and above: the button window, an object only.
+  m_buttonWindow = std::make_unique<CButtonWindowHolder>(
+      [images = m_images.get()](std::string_view name) { return images->LoadImage(name, false); });
   step("data sets");
   m_musicSet = MakeSet(2, "WMSC", 0, true);
   m_effectSet = MakeSet(1, "SE", 3, false);
@@ -189,6 +192,7 @@ void CMainWnd::DeleteMessageWindows() {
 
 void CMainWnd::LinkProgramObjects(engine::ScriptLinks& links) {
   if (m_messageWindows) links.messages = m_messageWindows.get();
+  links.popups = m_buttonWindow.get();
 }
 
 void CMainWnd::OnDestroy() {

@@ -15,6 +15,7 @@
 #include "branch2/media/image_archive.h"
 #include "branch2/media/layer_manager.h"
 #include "branch2/storage/archive_set.h"
+#include "branch2/windows/button_window.h"
 #include "branch2/windows/layer_panel_surfaces.h"
 #include "branch2/windows/message_window_set.h"
 
@@ -159,10 +160,11 @@ class CMainWnd : public engine::CMainWndBase {
   uint8_t m_displaySwitch = 1;
 
  protected:
-  // MASTOV's window has no popups; its button window is a stand-in until
-  // its own item.
+  // MASTOV's window has no popups; its button window (made with the
+  // message windows) never gets a window of its own.
   void CreateWindowObjects() override;
-  // The script's message-window commands reach the holder itself.
+  // The script's message-window commands reach the holder itself, its
+  // popup commands the button window.
   void LinkProgramObjects(engine::ScriptLinks& links) override;
   // The holder and the panels' surfaces over the layer manager, given to
   // the layer manager (nothing without the second branch's layers).
@@ -182,6 +184,7 @@ class CMainWnd : public engine::CMainWndBase {
   std::unique_ptr<CPlainSet> m_voiceSet;
   std::unique_ptr<CPlainSet> m_dataSet;
   std::unique_ptr<CImageArchive> m_images;
+  std::unique_ptr<CButtonWindowHolder> m_buttonWindow;  // loads through m_images
   std::unique_ptr<CLayerPanelSurfaces> m_panelSurfaces;
   std::unique_ptr<CMessageWindowSet> m_messageWindows;
   std::unique_ptr<CAlphaSurface> m_thumbnailStrip;

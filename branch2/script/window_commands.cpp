@@ -40,8 +40,19 @@ uint32_t CmdSetFrameColor(ScriptCore& s, int32_t) {
   return Completed(s);
 }
 
+// Opcode 166: u8 (not used), u16 a, u16 b: the log's two spacing values.
+uint32_t CmdSetLogSpacing(ScriptCore& s, int32_t) {
+  s.ReadByte();
+  const int32_t a = s.ReadWord();
+  const int32_t b = s.ReadWord();
+  if (engine::IMessageWindowService* m = s.links().messages) m->SetMessageWindowLogSpacing(a, b);
+  return Completed(s);
+}
+
 }  // namespace
 
-void AddWindowCommands(engine::OpcodeTable& t) { t.Set(38, CmdSetTextSpeed).Set(249, CmdSetFrameColor); }
+void AddWindowCommands(engine::OpcodeTable& t) {
+  t.Set(38, CmdSetTextSpeed).Set(166, CmdSetLogSpacing).Set(249, CmdSetFrameColor);
+}
 
 }  // namespace branch2

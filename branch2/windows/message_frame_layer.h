@@ -122,6 +122,10 @@ class CMessageFrameLayer : public CMessageButtonsLayer {
   const CMessageSlide& Slide() const { return m_slide; }
 
  protected:
+  // The buttons draw into the frame from its second and third images.
+  CAlphaSurface* ButtonTarget() override { return m_frameSurface.get(); }
+  CAlphaSurface* ButtonSecondImage() override { return m_secondImage.get(); }
+  CAlphaSurface* ButtonThirdImage() override { return m_thirdImage.get(); }
   // Repaints `old_rect` and the window's rectangle now, their union
   // clipped to the screen (a move or a slide step).
   void RepaintMoved(const plat::Rect& old_rect);

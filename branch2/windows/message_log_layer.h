@@ -1,17 +1,24 @@
-// The third layer of the second branch's message window, where the window
-// hands what it has shown to the backlog. Until the backlog's ring is
-// built here, this layer records each hand-off as it arrives (the pieces of
-// text with their font height, italic flag, face, speaker and voice name,
-// the line breaks as a piece "\n", and the message ends), so what the
-// window hands on can be read; the backlog's questions answer "nothing
-// recorded", and the log area and spacing of the script are only kept.
+// The third layer of the second branch's message window: the backlog. What
+// the window has shown goes into a ring of the last 512 lines (each run
+// tagged with its font height and italic flag), laid out one page per
+// message with each message 70 pixels below the last, the newest 100
+// messages reachable, for the backlog screen through the holder.
+//
+// The layer also keeps the last hand-offs as they arrived (the pieces of
+// text with what they were shown in, the line breaks as "\n" and the
+// message ends), the last 512 to 1024 of them, so what the window hands on
+// can be inspected.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "branch2/windows/message_frame_layer.h"
+#include "windows/text_log_ring.h"
 
 namespace branch2 {
 
@@ -27,17 +34,22 @@ struct CLogHandOff {
   std::string voiceName;  // at most 13 characters
 };
 
-// What the backlog screen reads of a page's first entry.
-struct CLogPageEntry {
-  int32_t face = 0;
-  uint8_t speaker = 0;
-  std::string text;
-  std::string voiceName;
+// What the backlog screen reads of a page: the entry that starts its message.
+using CLogPageEntry = engine::CTextLogLine;
+
+// How a page is drawn: the text colour and the name's second colour
+// (colour references), and the room kept under the speaker's name.
+struct CLogPageStyle {
+  uint32_t colour = 0xFFFFFFu;
+  uint32_t nameShadow = 0u;
+  int32_t nameGap = 2;
 };
 
 class CMessageLogLayer : public CMessageFrameLayer {
  public:
-  static constexpr size_t kVoiceNameLength = 13;
+  static constexpr size_t kVoiceNameLength = engine::CTextLogLine::kVoiceNameBytes;
+  static constexpr int32_t kMaxPages = 100;
+  static constexpr size_t kHandOffsKept = 1024;
   // A line break as the window hands it on.
   static constexpr const char* kLineBreak = "\n";
 
@@ -48,18 +60,32 @@ class CMessageLogLayer : public CMessageFrameLayer {
   // voice name is kept to 13 characters (null: none).
   void Append(std::string_view text, int32_t font_height, uint8_t italic, int32_t face, uint8_t speaker,
               const char* voice_name);
-  // The message ends: the next piece starts a new one.
+  // The message ends: the next line started begins a new one.
   void EndMessage();
 
-  // --- The backlog's questions (nothing is recorded for pages yet) -----------------
-  bool HasLogHistory() const { return false; }
-  // Op 160: everything recorded goes.
+  // --- The backlog --------------------------------------------------------------------
+  // True while at least two messages with text are in the ring.
+  bool HasLogHistory() const { return m_ring.HasHistory(); }
+  // Op 160: the ring emptied.
   void ClearLog();
-  void Relayout() {}
-  int32_t GetPageCount() const { return 0; }
-  bool GetPageVoiceName(int32_t page, std::string& out) const { return false; }
-  bool GetPageEntry(int32_t page, CLogPageEntry& out) const { return false; }
-  bool DrawPage(int32_t page, int32_t x, int32_t y, CAlphaSurface* target) { return false; }
+  // The pages and the size table laid out anew.
+  void Relayout() { m_ring.LayoutLines(); }
+  int32_t GetPageCount() const { return m_ring.GetPageCount(); }
+  // The previous current page (-1 before any).
+  int32_t SetCurrentPage(int32_t page);
+  int32_t CurrentPage() const { return m_ring.m_currentPage; }
+  // Pages outside 0 .. count - 1 are refused.
+  bool GetPageVoiceName(int32_t page, std::string& out) const { return m_ring.GetVoiceName(page, out); }
+  bool GetPageEntry(int32_t page, CLogPageEntry& out) const { return m_ring.GetLine(page, out); }
+  // Draws the page's lines onto `target` from (x, y), each run in the font
+  // height and italic flag of its tag; when the message's face number is
+  // above 0 the window's string slot of that number goes first as the
+  // speaker's name, once one pixel right and down in the second colour and
+  // once in place, and the lines follow below it. The lines keep the
+  // layout's spacing. `bounds` (may be null) gets the area drawn.
+  bool DrawPage(int32_t page, int32_t x, int32_t y, CAlphaSurface* target, const CLogPageStyle& style = {},
+                plat::Rect* bounds = nullptr);
+  const engine::CTextLogRing& Ring() const { return m_ring; }
 
   // Op 174: the log area and its set flag; the frame images fill the area
   // with their defaults only while the flag is off.
@@ -75,7 +101,13 @@ class CMessageLogLayer : public CMessageFrameLayer {
   int32_t LogSpacingB() const { return m_logSpacingB; }
 
  protected:
+  void KeepHandOff(CLogHandOff h);
+  // The font of a run, made on first use.
+  plat::Font* RunFont(int32_t height, bool italic);
+
+  engine::CTextLogRing m_ring{kMaxPages};
   std::vector<CLogHandOff> m_handOffs;
+  std::map<std::pair<int32_t, bool>, std::unique_ptr<plat::Font>> m_runFonts;
   plat::Rect m_logArea;
   uint8_t m_logAreaSet = 0;
   int32_t m_logSpacingA = 0;

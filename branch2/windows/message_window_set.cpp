@@ -13,12 +13,16 @@ bool CMessageWindowSet::Create() {
   m_window.reset();
   m_window = std::make_unique<CMessageWindow>(surfaces_);
   if (script_) m_window->SetScript(script_);
+  m_window->SetButtonsScript(script_);
   return true;
 }
 
 void CMessageWindowSet::SetScript(CScriptContext* script) {
   script_ = script;
-  if (m_window) m_window->SetScript(script);
+  if (m_window) {
+    m_window->SetScript(script);
+    m_window->SetButtonsScript(script);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -248,5 +252,12 @@ void CMessageWindowSet::SetLogArea(const plat::Rect& area, uint8_t set) {
 void CMessageWindowSet::SetLogSpacing(int32_t a, int32_t b) {
   if (m_window) m_window->SetLogSpacing(a, b);
 }
+
+bool CMessageWindowSet::DrawLogPage(int32_t page, int32_t x, int32_t y, CAlphaSurface* target,
+                                    const CLogPageStyle& style, plat::Rect* bounds) {
+  return m_window && m_window->DrawPage(page, x, y, target, style, bounds);
+}
+
+int32_t CMessageWindowSet::SetLogPage(int32_t page) { return m_window ? m_window->SetCurrentPage(page) : -1; }
 
 }  // namespace branch2

@@ -147,6 +147,12 @@ class CMessageWindowSet : public IMessageWindowHolder, public engine::IMessageWi
   // Ops 174 and 166.
   void SetLogArea(const plat::Rect& area, uint8_t set);
   void SetLogSpacing(int32_t a, int32_t b);
+  void SetMessageWindowLogArea(const plat::Rect& area) override { SetLogArea(area, 1); }
+  void SetMessageWindowLogSpacing(int32_t a, int32_t b) override { SetLogSpacing(a, b); }
+  // The backlog screen's page drawing and its current page (-1 without a window).
+  bool DrawLogPage(int32_t page, int32_t x, int32_t y, CAlphaSurface* target, const CLogPageStyle& style = {},
+                   plat::Rect* bounds = nullptr);
+  int32_t SetLogPage(int32_t page);
 
  private:
   IPanelSurfaces* surfaces_;
