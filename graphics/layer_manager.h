@@ -27,6 +27,7 @@
 #include "graphics/frame_log.h"
 #include "graphics/frame_player.h"
 #include "graphics/gsf_player.h"
+#include "graphics/layer_text_rules.h"
 #include "graphics/region.h"
 #include "graphics/screen_motion.h"
 #include "graphics/surface.h"
@@ -441,13 +442,5 @@ class CLayerManager : public ILayerManager,
   FontMaker make_font_;
   LayerLinks links_;
 };
-
-// The decimal text of `value` as the coded text and the save screens show
-// numbers: full width for language 0 without `half_width`, half width for
-// languages 1 to 3 or with it, nothing for others (false). `out` receives a
-// zero-terminated string; `out_size` must hold 2 x (max(digits, 11) + 1) + 1.
-bool FormatNumberValue(int32_t value, int32_t min_digits, bool zero_fill, bool half_width, uint32_t language, char* out,
-                       size_t out_size);
-constexpr size_t kNumberTextBytes = 2 * (255 + 12) + 1;
 
 }  // namespace engine
