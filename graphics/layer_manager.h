@@ -341,12 +341,8 @@ class CLayerManager : public ILayerManager,
   std::array<std::unique_ptr<CSurface>, kLayerCount> m_layers;
   CSurface m_work;
   std::unique_ptr<IMessageWindowSet> m_messageWindows;
-  uint8_t m_textBlue = 255;
-  uint8_t m_textGreen = 255;
-  uint8_t m_textRed = 255;
-  int32_t m_textHeight = 16;
-  int32_t m_textBold = 1;
-  int32_t m_textItalic = 0;
+  // Layer text: colour, height, bold, italic, layout, smoothing.
+  LayerTextSettings m_text;
   ShakeState& m_shake = m_motion.shake;
   ScrollViewState& m_scroll = m_motion.scroll;
   plat::Rect m_transitionRect;  // window coordinates
@@ -355,11 +351,6 @@ class CLayerManager : public ILayerManager,
   std::unique_ptr<IFramePlayer> m_gsf;
   uint8_t m_transitionRunning = 0;
   int32_t m_ruleLevel = 0;  // the running rule transition's level
-  int32_t m_wrapWidth = 30;
-  int32_t m_firstIndentedLine = 2;
-  int32_t m_indentWidth = 1;
-  int32_t m_maxTextLength = 80;
-  uint8_t m_antialiasText = 0;
 
  private:
   // Index 0..127 of a reduced layer number, -1 for none.

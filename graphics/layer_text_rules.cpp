@@ -131,6 +131,31 @@ void ReadCodedText(const uint8_t* codes, int32_t length, const OneByteTable& tab
   }
 }
 
+plat::Rect DrawWrappedLines(const char* text, const LayerTextSettings& settings, int32_t x, int32_t y,
+                            const LayerStringDrawer& draw) {
+  const int32_t height = settings.height;
+  int32_t widest = 0;
+  const int32_t lines = ForEachWrappedLine(text, settings.layout, [&](int32_t i, const char* line) {
+    widest = std::max(widest, draw(x, y + (height + 2) * i, line));
+  });
+  return plat::Rect{x - 2, y - 2, x + widest + 2, y + (height + 2) * lines + 2};
+}
+
+plat::Rect DrawCodedLine(const uint8_t* codes, int32_t length, const OneByteTable& table, uint32_t language,
+                         const std::function<int32_t(int32_t)>& variables, LayerTextSettings& settings, int32_t x,
+                         int32_t y, const LayerStringDrawer& draw) {
+  const int32_t start_x = x;
+  CodedTextSink sink;
+  sink.colour = [&settings](uint8_t r, uint8_t g, uint8_t b) { settings.SetColour(r, g, b); };
+  sink.draw = [&](const char* ch, bool fixed) {
+    const uint32_t old = SetFixedPitchMetrics(fixed ? 1 : 0);
+    x += draw(x, y, ch);
+    SetFixedPitchMetrics(old);
+  };
+  ReadCodedText(codes, length, table, language, variables, sink);
+  return plat::Rect{start_x - 2, y - 2, x + 2, y + settings.height + 2};
+}
+
 bool FormatNumberValue(int32_t value, int32_t min_digits, bool zero_fill, bool half_width, uint32_t language, char* out,
                        size_t out_size) {
   if (!out || out_size < kNumberTextBytes || language > 3) return false;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/fonts.h"
+#include "platform/types.h"
 
 namespace engine {
 
@@ -21,10 +22,45 @@ plat::FontRequest LayerTextFontRequest(const EngineContext& ctx, int32_t height,
 
 // The layout of wrapped text.
 struct WrappedTextLayout {
-  int32_t wrap = 30;            // bytes a line holds, indent included
-  int32_t first_indented = 2;   // the first line that is indented
-  int32_t indent = 1;           // spaces the indented lines begin with
-  int32_t max_length = 80;      // decides how many lines there are
+  int32_t wrap = 30;           // bytes a line holds, indent included
+  int32_t first_indented = 2;  // the first line that is indented
+  int32_t indent = 1;          // spaces the indented lines begin with
+  int32_t max_length = 80;     // decides how many lines there are
+};
+
+// The text settings a layer manager keeps for its layer text (the start
+// values are the engine's): colour, height, bold (above 0: weight 900),
+// italic, the wrapped-text layout and whether text is smoothed.
+struct LayerTextSettings {
+  uint8_t blue = 255;
+  uint8_t green = 255;
+  uint8_t red = 255;
+  int32_t height = 16;
+  int32_t bold = 1;
+  int32_t italic = 0;
+  WrappedTextLayout layout;
+  uint8_t antialias = 0;
+
+  // A height below 1 is ignored.
+  void SetSize(int32_t h) {
+    if (h >= 1) height = h;
+  }
+  // Both stored as given.
+  void SetStyle(int32_t b, int32_t i) {
+    bold = b;
+    italic = i;
+  }
+  void SetLayout(int32_t wrap, int32_t first_indented, int32_t indent, int32_t max_length, bool antialiased) {
+    layout = WrappedTextLayout{wrap, first_indented, indent, max_length};
+    antialias = antialiased ? 1 : 0;
+  }
+  void SetColour(uint8_t r, uint8_t g, uint8_t b) {
+    red = r;
+    green = g;
+    blue = b;
+  }
+  // The colour reference 0x00BBGGRR.
+  uint32_t ColorRef() const { return red | uint32_t{green} << 8 | uint32_t{blue} << 16; }
 };
 
 // Calls `line(i, bytes)` for each line i of `text` (zero-terminated line
@@ -59,6 +95,23 @@ struct CodedTextSink {
 // the two-byte characters of `table` (a code it lacks draws nothing).
 void ReadCodedText(const uint8_t* codes, int32_t length, const OneByteTable& table, uint32_t language,
                    const std::function<int32_t(int32_t)>& variables, const CodedTextSink& sink);
+
+// A layer's drawing of a string at a point in the current settings; returns
+// its advance.
+using LayerStringDrawer = std::function<int32_t(int32_t x, int32_t y, const char* text)>;
+
+// The wrapped lines of `text` by the settings' layout, line i drawn at
+// (x, y + (height + 2) i). Returns the area they cover, 2 pixels larger on
+// every side (the repaint of a shown layer).
+plat::Rect DrawWrappedLines(const char* text, const LayerTextSettings& settings, int32_t x, int32_t y,
+                            const LayerStringDrawer& draw);
+// The coded text, each character drawn at the running x under its
+// fixed-pitch switch (the program's setting is back after each); code 1
+// sets the settings' colour. Returns the line it covers, 2 pixels larger on
+// every side: from x to the end x, the text height high.
+plat::Rect DrawCodedLine(const uint8_t* codes, int32_t length, const OneByteTable& table, uint32_t language,
+                         const std::function<int32_t(int32_t)>& variables, LayerTextSettings& settings, int32_t x,
+                         int32_t y, const LayerStringDrawer& draw);
 
 // The decimal text of `value` as the coded text and the save screens show
 // numbers: full width for language 0 without `half_width`, half width for
