@@ -27,6 +27,7 @@
 #include "graphics/frame_log.h"
 #include "graphics/frame_player.h"
 #include "graphics/gsf_player.h"
+#include "graphics/layer_text_rules.h"
 #include "graphics/region.h"
 #include "graphics/screen_motion.h"
 #include "graphics/surface.h"
@@ -340,12 +341,8 @@ class CLayerManager : public ILayerManager,
   std::array<std::unique_ptr<CSurface>, kLayerCount> m_layers;
   CSurface m_work;
   std::unique_ptr<IMessageWindowSet> m_messageWindows;
-  uint8_t m_textBlue = 255;
-  uint8_t m_textGreen = 255;
-  uint8_t m_textRed = 255;
-  int32_t m_textHeight = 16;
-  int32_t m_textBold = 1;
-  int32_t m_textItalic = 0;
+  // Layer text: colour, height, bold, italic, layout, smoothing.
+  LayerTextSettings m_text;
   ShakeState& m_shake = m_motion.shake;
   ScrollViewState& m_scroll = m_motion.scroll;
   plat::Rect m_transitionRect;  // window coordinates
@@ -354,11 +351,6 @@ class CLayerManager : public ILayerManager,
   std::unique_ptr<IFramePlayer> m_gsf;
   uint8_t m_transitionRunning = 0;
   int32_t m_ruleLevel = 0;  // the running rule transition's level
-  int32_t m_wrapWidth = 30;
-  int32_t m_firstIndentedLine = 2;
-  int32_t m_indentWidth = 1;
-  int32_t m_maxTextLength = 80;
-  uint8_t m_antialiasText = 0;
 
  private:
   // Index 0..127 of a reduced layer number, -1 for none.
@@ -441,13 +433,5 @@ class CLayerManager : public ILayerManager,
   FontMaker make_font_;
   LayerLinks links_;
 };
-
-// The decimal text of `value` as the coded text and the save screens show
-// numbers: full width for language 0 without `half_width`, half width for
-// languages 1 to 3 or with it, nothing for others (false). `out` receives a
-// zero-terminated string; `out_size` must hold 2 x (max(digits, 11) + 1) + 1.
-bool FormatNumberValue(int32_t value, int32_t min_digits, bool zero_fill, bool half_width, uint32_t language, char* out,
-                       size_t out_size);
-constexpr size_t kNumberTextBytes = 2 * (255 + 12) + 1;
 
 }  // namespace engine

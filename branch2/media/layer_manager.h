@@ -28,6 +28,7 @@
 #include "graphics/frame_log.h"
 #include "graphics/frame_player.h"
 #include "graphics/gsf_player.h"
+#include "graphics/layer_text_rules.h"
 #include "graphics/screen_motion.h"
 #include "platform/types.h"
 
@@ -283,14 +284,28 @@ class CLayerManager : public engine::ILayerManager,
   // The last rule frame's threshold.
   int32_t m_ruleThreshold = 0;
 
-  // ---- Text on layers (its own item) -------------------------------------------
-  void SetTextSize(int32_t height) override {}
-  void SetTextStyle(int32_t bold, int32_t italic) override {}
+  // ---- Text on layers (layer_text.cpp) --------------------------------------------
+  // The text settings of layer text: a height below 1 is ignored; bold and
+  // italic are stored as given (bold above 0 is weight 900).
+  void SetTextSize(int32_t height) override { m_text.SetSize(height); }
+  void SetTextStyle(int32_t bold, int32_t italic) override { m_text.SetStyle(bold, italic); }
+  // The coded text of the number-text command (graphics/layer_text_rules.h)
+  // with the second branch's one-byte codes, each character at the running
+  // x; the line it covers is repainted when the layer is shown.
   void DrawCodedText(int32_t layer, int32_t x, int32_t y, const uint8_t* codes, int32_t length,
-                     const std::function<int32_t(int32_t)>& variables) override {}
-  void DrawTextOnLayer(int32_t layer, int32_t x, int32_t y, const char* text) override {}
+                     const std::function<int32_t(int32_t)>& variables) override;
+  // Wrapped text (CP932) by the layout below, lines (height + 2) apart.
+  void DrawTextOnLayer(int32_t layer, int32_t x, int32_t y, const char* text) override;
+  // Wrap width, first indented line, indent width, maximum length, and the
+  // smoothing of text on a layer without an alpha plane.
   void SetTextLayout(int32_t wrap, int32_t first_indented, int32_t indent, int32_t max_length,
-                     bool antialiased) override {}
+                     bool antialiased) override {
+    m_text.SetLayout(wrap, first_indented, indent, max_length, antialiased);
+  }
+  // Makes the font of a text operation (the default asks the platform's
+  // font service); tests give fonts of known glyphs.
+  using FontMaker = std::function<std::unique_ptr<plat::Font>(const plat::FontRequest&)>;
+  void SetFontMaker(FontMaker maker) { make_font_ = std::move(maker); }
 
   // ---- The frame animation ---------------------------------------------------------
   // The player (none: nothing ever plays); its frames are the shared
@@ -373,6 +388,8 @@ class CLayerManager : public engine::ILayerManager,
   plat::Rect m_fadeRect;
   std::unique_ptr<CAlphaSurface> m_fadeSurface;
   uint8_t m_directDraw = 0;
+  // Layer text: colour, height, bold, italic, layout, smoothing.
+  engine::LayerTextSettings m_text;
   std::unique_ptr<engine::IFramePlayer> m_gsf;
   // The running transition: the source layer, its rectangle and the
   // destination as given, and after clipping to both surfaces.
@@ -449,6 +466,12 @@ class CLayerManager : public engine::ILayerManager,
   CImageArchive* images_ = nullptr;
   // The holder's service (null: none).
   engine::IMessageWindowService* Messages() const { return holder_ ? holder_->Service() : nullptr; }
+
+  // Layer text: the font of that height and style (null when none can be
+  // made), and one character or line drawn into a layer.
+  std::unique_ptr<plat::Font> MakeTextFont(int32_t height, int32_t bold, int32_t italic);
+  int32_t DrawLayerString(CAlphaSurface& layer, int32_t x, int32_t y, plat::Font* font, const char* text);
+  FontMaker make_font_;
 
   IMessageWindowHolder* holder_ = nullptr;
   std::string thumbnail_name_;

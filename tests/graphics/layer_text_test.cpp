@@ -206,9 +206,9 @@ TEST_F(LayerText, ColourCodesStaySetAndTheFixedPitchSwitchIsPerCall) {
   const std::vector<uint8_t> red = {1, 255, 0, 0, 255, 'A', 0};
   layers_->DrawCodedText(3, 0, 0, red.data(), static_cast<int32_t>(red.size()), {});
   EXPECT_EQ(PixelAt(*layers_->Layer(3), 3, 3) & 0xFFFFFF, 0xFF0000u);
-  EXPECT_EQ(layers_->m_textRed, 255);
-  EXPECT_EQ(layers_->m_textGreen, 0);
-  EXPECT_EQ(layers_->m_textBlue, 0);
+  EXPECT_EQ(layers_->m_text.red, 255);
+  EXPECT_EQ(layers_->m_text.green, 0);
+  EXPECT_EQ(layers_->m_text.blue, 0);
   // English measures one-byte characters (box font: 9 pixels) unless the
   // fixed-pitch switch is on (half the cell, 8).
   ctx()->language = 1;
@@ -296,9 +296,9 @@ TEST_F(LayerText, PanelStringsReportTheirRectangle) {
   EXPECT_EQ(layers_->MeasurePanelText(s.get(), "ABC", 16, 2, 1), 3 * (8 + 2));
   // Settings: sizes below 1 are ignored.
   layers_->SetTextSize(0);
-  EXPECT_EQ(layers_->m_textHeight, 16);
+  EXPECT_EQ(layers_->m_text.height, 16);
   layers_->SetTextSize(24);
-  EXPECT_EQ(layers_->m_textHeight, 24);
+  EXPECT_EQ(layers_->m_text.height, 24);
   layers_->SetTextStyle(0, 3);
   layers_->DrawTextOnLayer(0, 0, 0, "A");
   EXPECT_EQ(font_requests_.back().weight, 400);

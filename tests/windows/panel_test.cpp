@@ -576,9 +576,9 @@ TEST_F(PanelTest, TheLayerManagerServesThePanelsWhileItExists) {
     EXPECT_EQ(p.SlotSurface(4)->m_width, 640);
 
     // Text in the layer manager's colour.
-    layers.m_textRed = 255;
-    layers.m_textGreen = 0;
-    layers.m_textBlue = 0;
+    layers.m_text.red = 255;
+    layers.m_text.green = 0;
+    layers.m_text.blue = 0;
     ASSERT_TRUE(p.DrawTextPlain(1, 2, 2, Sjis("■").c_str(), false, 16));
     bool red = false;
     for (int32_t y = 2; y < 18; ++y)

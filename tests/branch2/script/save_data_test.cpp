@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "branch2/media/layer_manager.h"
 #include "fixtures/save_writer.h"
 #include "mastov_script_fixture.h"
+#include "platform/fonts.h"
 #include "storage/save_file.h"
 
 namespace branch2::testing {
@@ -415,6 +417,58 @@ TEST_F(MastovSaveDataTest, TheSlotTitleCommandDrawsTheSavedTitle) {
   EXPECT_EQ(drawn, want) << "the title alone, not the text after it; slots 7, 4 and 60 draw nothing";
   EXPECT_EQ(s->m_variables->Get(1), 1) << "the script goes on";
   EXPECT_TRUE(Boxes().empty());
+}
+
+// With MASTOV's own layer manager behind it, the title comes out on the
+// layer in the layout op 239 sub-command 6 set: 10-byte lines, indented by
+// two spaces from the second line on, each line as the layer's surface
+// draws it (antialiased into the colour and the alpha plane).
+TEST_F(MastovSaveDataTest, TheSlotTitleIsDrawnOnTheLayerInTheScriptsLayout) {
+  CLayerManager layers(*engine_.context());
+  ASSERT_TRUE(layers.Init());
+  ASSERT_TRUE(layers.CreateLayer(6, 320, 80));
+  plat::FontRequest asked;
+  layers.SetFontMaker([&asked](const plat::FontRequest& r) {
+    asked = r;
+    return plat::Fonts().CreateFont(r);
+  });
+  ScenarioWriter w;
+  w.Op(239, Operands().U8(6).Val(10).Val(1).Val(2).Val(40).Val(0))
+      .Op(239, Operands().U8(5).Val(6).Val(4).Val(3).Val(3))
+      .Op(0);
+  auto s = Start(w);
+  engine::ScriptLinks links = Links();
+  links.layers = &layers;
+  s->Connect(links);
+  const std::string title = Sjis("第一章の始まりの日");  // 18 bytes: two lines
+  s->SetSaveTitle(title);
+  ASSERT_TRUE(s->SaveSlot(3, -1));
+  s->SetSaveTitle("now");
+  ASSERT_GT(RunToEnd(*s), 0);
+
+  CAlphaSurface want;
+  ASSERT_TRUE(want.Create(320, 80, 0));
+  ASSERT_TRUE(want.AllocAlphaPlane(320, 80, true));
+  std::unique_ptr<plat::Font> font = plat::Fonts().CreateFont(asked);
+  ASSERT_NE(font, nullptr);
+  want.DrawStringAntialiased(4, 3, 0xFFFFFF, 0, font.get(), 16, title.substr(0, 10).c_str(), false);
+  want.DrawStringAntialiased(4, 3 + 18, 0xFFFFFF, 0, font.get(), 16, ("  " + title.substr(10)).c_str(), false);
+  const CAlphaSurface* got = layers.Layer(6);
+  ASSERT_NE(got, nullptr);
+  int32_t inked = 0, differing = 0;
+  for (int32_t y = 0; y < 80; ++y)
+    for (int32_t x = 0; x < 320; ++x) {
+      uint32_t a, b;
+      std::memcpy(&a, got->ColorPlane().At32(x, y), 4);
+      std::memcpy(&b, want.ColorPlane().At32(x, y), 4);
+      const uint8_t alpha = got->AlphaPlane().Row(y)[x];
+      inked += alpha != 0;
+      differing += a != b || alpha != want.AlphaPlane().Row(y)[x];
+    }
+  EXPECT_GT(inked, 100) << "the title is drawn";
+  EXPECT_EQ(differing, 0);
+  // Nothing of the second line lies above its place, nothing below it.
+  for (int32_t x = 0; x < 320; ++x) EXPECT_EQ(got->AlphaPlane().Row(3 + 18 + 18)[x], 0) << x;
 }
 
 }  // namespace
