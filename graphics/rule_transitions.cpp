@@ -17,6 +17,7 @@
 #include "graphics/layer_manager.h"
 #include "graphics/rule_bands.h"
 #include "graphics/rule_image.h"
+#include "graphics/rule_weights.h"
 #include "platform/message_box.h"
 
 namespace engine {
@@ -32,12 +33,6 @@ std::unique_ptr<CSurface> NewScreenSurface() {
   if (!s->Create(kW, kH, 0)) return nullptr;
   return s;
 }
-
-// The weight word of one mask value: the new picture's weight low, the old
-// one's high.
-uint32_t Weights(uint32_t fresh, uint32_t old) { return fresh | (old << 16); }
-constexpr uint32_t kOld = 256u << 16;
-constexpr uint32_t kNew = 256u;
 
 }  // namespace
 
@@ -119,41 +114,14 @@ void CLayerManager::RunRuleTransition(CSurface& screen, int32_t mode, const CSur
   m_transitionPicture.reset();
 }
 
-// The weights of each mask value at accumulated time t.
+// The weights of each mask value at accumulated time t, by the shared rules
+// in their plain sense. Mode 0's length is the script's value taken
+// unsigned, mode 1's its size (`end`); mode 2 fades over p3 and starts the
+// values p5 apart.
 void CLayerManager::RuleWeights(int32_t mode, int64_t t, int64_t end, int32_t p3, bool order, int32_t p5,
                                 std::array<uint32_t, 256>& weights) {
-  if (mode == 0) {
-    // level from -512 to 512 over the duration, at most 255.
-    const int64_t level =
-        std::min<int64_t>(static_cast<int64_t>(static_cast<uint64_t>(t) * 1024 / static_cast<uint32_t>(p3)) - 512, 255);
-    m_ruleLevel = static_cast<int32_t>(level);
-    for (int32_t m = 0; m < 256; ++m) {
-      int64_t a = 0;
-      if (m != 0) a = std::clamp<int64_t>((order ? 256 - m : m) + level, 0, 255);
-      weights[static_cast<size_t>(m)] = Weights(static_cast<uint32_t>(a), static_cast<uint32_t>(255 - a));
-    }
-  } else if (mode == 1) {
-    const int64_t level = std::clamp<int64_t>(t * 256 / end, 0, 255);
-    m_ruleLevel = static_cast<int32_t>(level);
-    for (int32_t m = 0; m < 256; ++m) {
-      const int32_t mm = !order && m != 0 ? 256 - m : m;
-      weights[static_cast<size_t>(m)] = mm > 0 && mm < level ? kNew : kOld;
-    }
-  } else {
-    m_ruleLevel = static_cast<int32_t>(std::min<int64_t>(t, INT32_MAX));
-    const int64_t fade = p3, spread = p5;
-    for (int32_t m = 0; m < 256; ++m) {
-      const int64_t d = t - spread * (order ? 255 - m : m);
-      uint32_t w = kOld;
-      if (d >= fade && d >= 0) {
-        w = kNew;
-      } else if (d >= 0) {
-        const uint32_t a = static_cast<uint32_t>(std::min<int64_t>(255 * d / fade, 255));
-        w = Weights(a, 255 - a);
-      }
-      weights[static_cast<size_t>(m)] = w;
-    }
-  }
+  const int64_t length1 = mode == 0 ? int64_t{static_cast<uint32_t>(p3)} : mode == 1 ? end : p3;
+  m_ruleLevel = engine::RuleWeights(mode, t, length1, order ? 1 : 0, p5, RuleMode2Sense::kPlain, weights);
 }
 
 // ---------------------------------------------------------------------------

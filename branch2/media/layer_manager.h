@@ -281,6 +281,8 @@ class CLayerManager : public engine::ILayerManager,
   // its work memory cannot be had (nothing changed).
   bool FadePart(CAlphaSurface& shown, const CAlphaSurface& source, int32_t x, int32_t y, int32_t width,
                 int32_t height, int32_t destX, int32_t destY, int32_t duration, bool noSkip);
+  // The save header's effect speed as stored, -1 without a save file.
+  int32_t SaveEffectSpeed() const { return links_.save ? links_.save->EffectSpeed() : -1; }
   // The last rule frame's threshold.
   int32_t m_ruleThreshold = 0;
 

@@ -24,4 +24,12 @@ std::unique_ptr<CAlphaSurface> CLayerPanelSurfaces::LoadPalette(std::string_view
 
 int32_t CLayerPanelSurfaces::MessageWindowState() { return layers_.GetMessageWindowState(0); }
 
+int32_t CLayerPanelSurfaces::EffectSpeed() { return layers_.SaveEffectSpeed(); }
+
+bool CLayerPanelSurfaces::FadePart(CAlphaSurface& shown, const CAlphaSurface& source, int32_t x, int32_t y,
+                                   int32_t width, int32_t height, int32_t dest_x, int32_t dest_y, int32_t duration,
+                                   bool no_skip) {
+  return layers_.FadePart(shown, source, x, y, width, height, dest_x, dest_y, duration, no_skip);
+}
+
 }  // namespace branch2

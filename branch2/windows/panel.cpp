@@ -185,15 +185,25 @@ bool CPanel::DrawTextInSlot(int32_t slot, int32_t x, int32_t y, const char* text
 }
 
 bool CPanel::FadeBlit(int32_t src_slot, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dest_x,
-                      int32_t dest_y, uint32_t duration, int32_t) {
-  if (!SlotSurface(src_slot)) return false;
-  engine::IPanelGame* game = Ctx().windows.game;
+                      int32_t dest_y, uint32_t duration, int32_t no_skip) {
+  const CAlphaSurface* source = SlotSurface(src_slot);
+  if (!source) return false;
+  // The save header's speed through the surfaces' owner first: a program
+  // whose panels have no game link of their own still fades at its speed.
+  int32_t speed = surfaces_ ? surfaces_->EffectSpeed() : -1;
+  if (speed < 0) {
+    engine::IPanelGame* game = Ctx().windows.game;
+    speed = game ? game->EffectSpeed() : 0;
+  }
   // A header value outside 0-100 is taken at its nearest end.
-  const int32_t speed = std::clamp(game ? game->EffectSpeed() : 0, 0, 100);
+  speed = std::clamp(speed, 0, 100);
   const uint32_t ms = static_cast<uint32_t>(uint64_t{duration} * static_cast<uint32_t>(100 - speed) / 100);
-  // The timed fade straight onto the screen is not there yet: every
-  // duration (`ms`) shows the rectangle at once, as a zero one does.
-  static_cast<void>(ms);
+  // The fade runs on the surface the window shows (slot 0), straight onto
+  // the window; the final picture lands in that surface either way.
+  CAlphaSurface* shown = SlotSurface(0);
+  if (ms > 0 && shown && surfaces_ && surfaces_->HasPartFade())
+    return surfaces_->FadePart(*shown, *source, x, y, width, height, dest_x, dest_y,
+                               static_cast<int32_t>(std::min<uint32_t>(ms, INT32_MAX)), no_skip != 0);
   const bool ok = CopySurfaceRect(0, src_slot, x, y, width, height, 0, dest_x, dest_y);
   Invalidate();
   return ok;

@@ -163,7 +163,10 @@ class CPanel : private engine::IPanelInputOwner, public engine::CPanelInput {
   bool DrawTextInSlot(int32_t slot, int32_t x, int32_t y, const char* text, uint32_t flags, int32_t size,
                       uint32_t colour, int32_t extra);
   // A rectangle of a slot shown on the screen over duration x (100 - effect
-  // speed) / 100 ms: at once into slot 0 (and invalidated) when that is 0.
+  // speed) / 100 ms: the surfaces' part fade onto slot 0 (a skip ends it
+  // unless `no_skip`), or at once into slot 0 (and invalidated) when that is
+  // 0 or there is no such fade. The effect speed is the save header's read
+  // through the surfaces, else the game link's, else 0.
   bool FadeBlit(int32_t src_slot, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dest_x, int32_t dest_y,
                 uint32_t duration, int32_t extra);
   // The source rectangle scaled by the halftone stretch onto the

@@ -39,6 +39,16 @@ class IPanelSurfaces {
   virtual int32_t MessageWindowState() { return 0; }
   // The panels' text font of `height` pixels, null when there is none.
   virtual plat::Font* TextFont(int32_t height, bool bold) { return nullptr; }
+  // The save header's effect speed (percent), -1 when it cannot be read here.
+  virtual int32_t EffectSpeed() { return -1; }
+  // The timed part fade onto `shown` (the surface the window shows): see
+  // CLayerManager::FadePart. False when there is no such fade here or its
+  // work memory cannot be had; HasPartFade tells the two apart.
+  virtual bool HasPartFade() { return false; }
+  virtual bool FadePart(CAlphaSurface& shown, const CAlphaSurface& source, int32_t x, int32_t y, int32_t width,
+                        int32_t height, int32_t dest_x, int32_t dest_y, int32_t duration, bool no_skip) {
+    return false;
+  }
 };
 
 }  // namespace branch2

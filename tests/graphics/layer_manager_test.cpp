@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fixtures/speed_save_file.h"
 #include "layer_fixture.h"
 
 namespace engine {
@@ -496,22 +497,9 @@ TEST_F(LayerManager, ThumbnailIsTheReducedScreen) {
   EXPECT_EQ(std::count(thumb.begin(), thumb.end(), 0), 20736);
 }
 
-class SlotThumbnails final : public ISaveFile {
+class SlotThumbnails final : public fixtures::SpeedSaveFile {
  public:
-  bool Open(const std::filesystem::path&) override { return true; }
-  uint32_t HeaderFirstField() const override { return 0; }
-  uint8_t AutoModeWait() const override { return 0; }
-  uint8_t EffectSpeed() const override { return 100; }
-  uint8_t ScenarioSwitch() const override { return 0; }
-  int32_t OptionValue(int32_t) const override { return -1; }
-  uint32_t EntryOffset(uint32_t) const override { return 0; }
-  uint64_t Length() override { return 0; }
-  uint64_t PlaceRecord(uint32_t, uint64_t) override { return 0; }
-  bool CommitRecord(uint32_t, uint64_t, uint64_t) override { return false; }
-  bool Read(void*, size_t) override { return false; }
-  bool Write(const void*, size_t) override { return false; }
-  bool Seek(uint64_t) override { return false; }
-  uint64_t Tell() const override { return 0; }
+  SlotThumbnails() { speed = 100; }
   size_t ReadSlotRecord(int32_t slot, uint32_t offset, void* out, size_t n) override {
     last_slot = slot;
     last_offset = offset;

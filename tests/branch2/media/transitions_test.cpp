@@ -24,6 +24,7 @@
 #include "fixtures/headless_engine.h"
 #include "fixtures/memory_data_set.h"
 #include "fixtures/rule_writer.h"
+#include "fixtures/speed_save_file.h"
 #include "graphics/frame_log.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
@@ -84,24 +85,7 @@ class Host final : public engine::IHostWindow {
   std::vector<std::string> messages;
 };
 
-class Save final : public engine::ISaveFile {
- public:
-  bool Open(const std::filesystem::path&) override { return true; }
-  uint32_t HeaderFirstField() const override { return 0; }
-  uint8_t AutoModeWait() const override { return 0; }
-  uint8_t EffectSpeed() const override { return speed; }
-  uint8_t ScenarioSwitch() const override { return 0; }
-  int32_t OptionValue(int32_t) const override { return -1; }
-  uint32_t EntryOffset(uint32_t) const override { return 0; }
-  uint64_t Length() override { return 0; }
-  uint64_t PlaceRecord(uint32_t, uint64_t) override { return 0; }
-  bool CommitRecord(uint32_t, uint64_t, uint64_t) override { return false; }
-  bool Read(void*, size_t) override { return false; }
-  bool Write(const void*, size_t) override { return false; }
-  bool Seek(uint64_t) override { return false; }
-  uint64_t Tell() const override { return 0; }
-  uint8_t speed = 0;
-};
+using Save = fixtures::SpeedSaveFile;
 
 class Script final : public engine::IScriptContext {
  public:
