@@ -1,5 +1,5 @@
 // The second branch's message window in choice use: the shuffle on the
-// seeded generator, press and release, the report of op 24's mode 3, unused
+// generator set to known states, press and release, the report of op 24's mode 3, unused
 // items, the bar's height, centring by byte count and the keys.
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ class Branch2ChoicesTest : public Branch2MessageWindowTest {
 TEST_F(Branch2ChoicesTest, TheShuffleMovesEveryUsedItemAndOnlyTheirPlaces) {
   struct Case {
     std::vector<int> used;
-    uint32_t seed;
+    uint32_t state;
   } cases[] = {{{0, 1}, 1}, {{0, 1}, 2}, {{3, 9}, 77}, {{5}, 1}, {{0, 1, 2}, 1}, {{0, 1, 2}, 5},
                {{0, 1, 2}, 123456}, {{1, 4, 6, 30}, 9}};
   for (const Case& c : cases) {
@@ -44,7 +44,7 @@ TEST_F(Branch2ChoicesTest, TheShuffleMovesEveryUsedItemAndOnlyTheirPlaces) {
     win.ClearChoiceItems();
     for (int k : c.used) win.SetChoiceItem(k, std::to_string(k).c_str(), 0, 10 * k, 40, 10);
     const plat::Rect unused_before = win.ChoiceItem(31).rect;
-    world.ctx().random.SetState(c.seed);
+    world.ctx().random.SetState(c.state);
     win.ShuffleChoices();
     for (int k : c.used) {
       const plat::Rect& r = win.ChoiceItem(k).rect;
@@ -52,7 +52,7 @@ TEST_F(Branch2ChoicesTest, TheShuffleMovesEveryUsedItemAndOnlyTheirPlaces) {
       if (c.used.size() == 1) {
         EXPECT_EQ(r.top, 16 + 10 * k) << "a single item stays";
       } else {
-        EXPECT_NE(r.top, 16 + 10 * k) << "item " << k << " kept its place, seed " << c.seed;
+        EXPECT_NE(r.top, 16 + 10 * k) << "item " << k << " kept its place, generator state " << c.state;
       }
     }
     EXPECT_EQ(win.ChoiceItem(31).rect.top, unused_before.top) << "an unused item does not move";

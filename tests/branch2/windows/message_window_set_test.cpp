@@ -246,7 +246,7 @@ TEST_F(MessageWindowSetTest, TheScriptsCommandsReachTheWindowWhateverTheirNumber
 TEST_F(MessageWindowSetTest, OpTwentySevenOnThreeItemsLeavesNoneInPlace) {
   CMessageWindowSet real(&images);
   ASSERT_TRUE(real.Create());
-  for (const uint32_t seed : {1u, 2u, 3u, 99u, 4242u}) {
+  for (const uint32_t state : {1u, 2u, 3u, 99u, 4242u}) {
     ScenarioWriter w;
     w.Op(26);
     for (int k = 0; k < 3; ++k) w.Op(21, Operands().U8(9).U8(k).Val(0).Val(30 * k).Val(300).Val(24).Text("x"));
@@ -256,7 +256,7 @@ TEST_F(MessageWindowSetTest, OpTwentySevenOnThreeItemsLeavesNoneInPlace) {
     links.messages = &real;
     s->Connect(links);
     real.SetScript(s.get());
-    ctx_->random.SetState(seed);
+    ctx_->random.SetState(state);
     for (int i = 0; i < 20 && IdleCall(*s) != 0; ++i) {
     }
     std::set<int32_t> places;
@@ -264,7 +264,7 @@ TEST_F(MessageWindowSetTest, OpTwentySevenOnThreeItemsLeavesNoneInPlace) {
       const engine::CItemRecord& item = real.window()->ChoiceItem(k);
       ASSERT_EQ(item.used, 1);
       places.insert(item.rect.top);
-      EXPECT_NE(item.rect.top, 16 + 30 * k) << "item " << k << ", seed " << seed;
+      EXPECT_NE(item.rect.top, 16 + 30 * k) << "item " << k << ", generator state " << state;
     }
     EXPECT_EQ(places, (std::set<int32_t>{16, 46, 76})) << "the places only exchanged";
   }
