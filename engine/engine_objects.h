@@ -209,6 +209,11 @@ class ILayerManager : public ILayerService, public IMessageWindowService {
   virtual void HitScrollView(plat::Point point) {}
   virtual void OnScrollDrag(uint32_t flags, plat::Point point) {}
   virtual void ResetMode(uint8_t what) {}
+  // Whether the running mode (0 none, 1 scroll or selection, 2 timed
+  // scroll, 3 shake) is `mode`; and the running mode put aside while a menu
+  // is open (`suspend` true) and taken up again after it (false).
+  virtual bool IsMode(uint8_t mode) { return false; }
+  virtual void SuspendMode(uint8_t mode, bool suspend) {}
   virtual void StopAnimation() {}
 };
 

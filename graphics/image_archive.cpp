@@ -23,6 +23,12 @@ std::unique_ptr<CSurface> CImageArchive::LoadImage(std::string_view name, bool q
   return m_decoder.ReadAny(entry);
 }
 
+std::unique_ptr<CSurface> CImageArchive::LoadFormat1Image(std::string_view name, bool quiet) {
+  std::vector<uint8_t> entry;
+  if (!ReadEntry(name, quiet, entry)) return nullptr;
+  return m_decoder.ReadFormat1(entry);
+}
+
 std::unique_ptr<CSurface> CImageArchive::LoadIndexedImage(std::string_view name) {
   std::vector<uint8_t> entry;
   if (!ReadEntry(name, false, entry) || m_decoder.ReadHeaderKind(entry) != kHeader256Colour) return nullptr;

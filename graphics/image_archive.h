@@ -22,6 +22,8 @@ class CImageArchive : public CArchiveSet {
   // reported by the archive set unless `quiet`; a picture that does not
   // decode is not (its caller reports the failure in its own words).
   std::unique_ptr<CSurface> LoadImage(std::string_view name, bool quiet);
+  // The same, reading format 1 only: a format-2 entry gives null.
+  std::unique_ptr<CSurface> LoadFormat1Image(std::string_view name, bool quiet);
   // The 8-bit surface of a "256G" entry as it is (indices are data: hit
   // masks and maps), or null; any other entry gives null. Not quiet.
   std::unique_ptr<CSurface> LoadIndexedImage(std::string_view name);

@@ -113,6 +113,12 @@ class CSurface {
                               int32_t cell_size, const char* text, bool antialias, int32_t spacing);
   int32_t DrawStringAlpha(int32_t x, int32_t y, uint32_t color, uint32_t shadow_color, plat::Font* font,
                           int32_t cell_size, const char* text, bool shadow);
+  // The bytes of the character at `p` (at least 1; never past the
+  // terminator): how a string drawer splits its text into characters.
+  using CharLengthRule = int32_t (*)(const char* p);
+  // DrawStringSpaced (no smoothing) with the characters split by `rule`.
+  int32_t DrawStringSpacedBy(int32_t x, int32_t y, uint32_t color, plat::Font* font, int32_t cell_size,
+                             const char* text, int32_t spacing, CharLengthRule rule);
   int32_t MeasureString(plat::Font* font, const char* text, int32_t cell_size, int32_t spacing) const;
   void FillRectColor(plat::Rect rect, uint32_t color);
   void FillRectRgb(plat::Rect rect, uint8_t red, uint8_t green, uint8_t blue);
@@ -149,7 +155,8 @@ class CSurface {
   void DrawCharRun(int32_t x, int32_t y, uint32_t color, plat::Font* font, const char* text, int32_t count,
                    bool antialias);
   int32_t DrawStringImpl(int32_t x, int32_t y, uint32_t color, const uint32_t* shadow_color, plat::Font* font,
-                         int32_t cell_size, const char* text, bool antialias, int32_t spacing);
+                         int32_t cell_size, const char* text, bool antialias, int32_t spacing,
+                         CharLengthRule rule = nullptr);
 
   std::array<uint8_t, 1024> m_colorTable{};
   ptrdiff_t m_stride = 0;
@@ -158,6 +165,10 @@ class CSurface {
   AlignedBuffer m_maskStore;
   AlignedBuffer m_alphaStore;
 };
+
+// The engine's character split: one byte below 0x80, else the code page's
+// length (a lead byte without its trail byte is one).
+int32_t CharBytes(const char* p);
 
 // Advance of a run of `count` bytes by the language rules: 0 for a language
 // above 3; English (1) without the fixed-pitch setting measures the run with

@@ -20,12 +20,6 @@ bool FixedPitch() { return EngineContext::Current() && Ctx().fixed_pitch_metrics
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-// The byte count of the character at `p`: one below 0x80, else as the
-// Shift-JIS helper says (a lead byte without a trail byte is one).
-int32_t CharBytes(const char* p) {
-  return static_cast<unsigned char>(*p) < 0x80 ? 1 : GetCharByteCount(p);
-}
-
 uint32_t ReadRgb(const DrawContext& dc, int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x >= dc.plane.width || y >= dc.plane.height) return 0;
   if (dc.kind == DrawContext::Kind::kMask1) return GetBit1(dc.plane, x, y) ? 0xFFFFFFu : 0u;
@@ -47,6 +41,8 @@ void WriteRgb(const DrawContext& dc, int32_t x, int32_t y, uint32_t v) {
 }
 
 }  // namespace
+
+int32_t CharBytes(const char* p) { return static_cast<unsigned char>(*p) < 0x80 ? 1 : GetCharByteCount(p); }
 
 void TextOut(DrawContext& dc, int32_t x, int32_t y, const char* text, int32_t count) {
   if (!dc.font || !text || count <= 0 || !dc.plane.Valid()) return;
@@ -150,12 +146,13 @@ void CSurface::DrawCharRun(int32_t x, int32_t y, uint32_t color, plat::Font* fon
 
 int32_t CSurface::DrawStringImpl(int32_t x, int32_t y, uint32_t color, const uint32_t* shadow_color,
                                  plat::Font* font, int32_t cell_size, const char* text, bool antialias,
-                                 int32_t spacing) {
+                                 int32_t spacing, CharLengthRule rule) {
   if (!text) return 0;
+  if (!rule) rule = CharBytes;
   const bool drawable = m_bitsPerPixel == 32 && m_bits;
   int32_t total = 0;
   for (const char* p = text; *p;) {
-    int32_t n = CharBytes(p);
+    int32_t n = std::max(rule(p), 1);
     int32_t advance = CharAdvance(font, p, n, cell_size);
     if (drawable) {
       if (shadow_color) DrawCharRun(x + 2, y + 1, *shadow_color, font, p, n, antialias);
@@ -193,6 +190,11 @@ int32_t CSurface::DrawStringSpacedRgb(int32_t x, int32_t y, uint8_t red, uint8_t
                                       plat::Font* font, int32_t cell_size, const char* text, bool antialias,
                                       int32_t spacing) {
   return DrawStringSpaced(x, y, MakeColorRef(red, green, blue), font, cell_size, text, antialias, spacing);
+}
+
+int32_t CSurface::DrawStringSpacedBy(int32_t x, int32_t y, uint32_t color, plat::Font* font, int32_t cell_size,
+                                     const char* text, int32_t spacing, CharLengthRule rule) {
+  return DrawStringImpl(x, y, color, nullptr, font, cell_size, text, false, spacing, rule);
 }
 
 int32_t CSurface::DrawStringAlpha(int32_t x, int32_t y, uint32_t color, uint32_t shadow_color, plat::Font* font,

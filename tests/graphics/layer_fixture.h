@@ -14,6 +14,7 @@
 
 #include "box_font.h"
 #include "engine/host_window.h"
+#include "engine/idle_services.h"
 #include "engine/keyboard_state.h"
 #include "fixtures/headless_engine.h"
 #include "graphics/layer_manager.h"
@@ -126,6 +127,24 @@ class MarkerWindows final : public IMessageWindowSet {
   uint32_t status = 0;
 };
 
+// A script that counts the ends of its wait.
+class WaitCounter final : public IScriptIdle {
+ public:
+  uint32_t ResumeWait(uint32_t) override { return 0; }
+  uint32_t Step() override { return 1; }
+  void EndWait() override { ++ended; }
+  void ClearCtrlHeldSkip() override {}
+  void SetShiftHeldSkip(uint8_t) override {}
+  int32_t GetWaitedSeChannel() override { return -1; }
+  void ClearWaitedSeChannel() override {}
+  uint8_t GetMusicKind() override { return 0; }
+  uint8_t GetChannelState(int32_t) override { return 0; }
+  void SetChannelState(int32_t, uint8_t) override {}
+  uint8_t GetVoiceState() override { return 0; }
+  void SetVoiceState(uint8_t) override {}
+  int ended = 0;
+};
+
 // A "playing animation" whose frame the test sets.
 class FrameStandIn final : public IFramePlayer {
  public:
@@ -154,13 +173,19 @@ inline std::unique_ptr<CSurface> PatternSurface(int32_t w, int32_t h, uint32_t s
   return s;
 }
 
+// The host and the keyboard a layer manager's tests give the engine, and
+// its window; false when the window cannot be made.
+inline bool AttachHost(fixtures::HeadlessEngine& engine, IHostWindow& host, std::unique_ptr<CKeyboardState>& keyboard) {
+  engine.context()->host = &host;
+  keyboard = std::make_unique<CKeyboardState>(engine.platform());
+  engine.context()->keyboard = keyboard.get();
+  return engine.platform()->window().Create("test", false, plat::Point{0, 0});
+}
+
 class LayerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ctx()->host = &host_;
-    keyboard_ = std::make_unique<CKeyboardState>(engine_.platform());
-    ctx()->keyboard = keyboard_.get();
-    ASSERT_TRUE(engine_.platform()->window().Create("test", false, plat::Point{0, 0}));
+    ASSERT_TRUE(AttachHost(engine_, host_, keyboard_));
     auto windows = std::make_unique<MarkerWindows>();
     windows_ = windows.get();
     auto owned = std::shared_ptr<MarkerWindows>(windows.release());

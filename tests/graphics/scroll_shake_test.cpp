@@ -13,23 +13,7 @@ namespace {
 using testing::LayerFixture;
 using testing::PatternSurface;
 using testing::PixelAt;
-
-class WaitCounter final : public IScriptIdle {
- public:
-  uint32_t ResumeWait(uint32_t) override { return 0; }
-  uint32_t Step() override { return 1; }
-  void EndWait() override { ++ended; }
-  void ClearCtrlHeldSkip() override {}
-  void SetShiftHeldSkip(uint8_t) override {}
-  int32_t GetWaitedSeChannel() override { return -1; }
-  void ClearWaitedSeChannel() override {}
-  uint8_t GetMusicKind() override { return 0; }
-  uint8_t GetChannelState(int32_t) override { return 0; }
-  void SetChannelState(int32_t, uint8_t) override {}
-  uint8_t GetVoiceState() override { return 0; }
-  void SetVoiceState(uint8_t) override {}
-  int ended = 0;
-};
+using testing::WaitCounter;
 
 class ScrollShake : public LayerFixture {
  protected:

@@ -3,8 +3,8 @@
 #include "engine/engine_context.h"
 #include "engine/private_messages.h"
 #include "games/sorbe/app/child_window.h"
-#include "graphics/gsf_player.h"
-#include "graphics/layer_manager.h"
+#include "games/sorbe/graphics/image_archive.h"
+#include "games/sorbe/graphics/layer_manager.h"
 #include "platform/cd_audio.h"
 #include "platform/platform.h"
 #include "sound/cd_audio_player.h"
@@ -19,10 +19,12 @@ SorbeFactory::~SorbeFactory() = default;
 std::unique_ptr<engine::IMidiPlayer> SorbeFactory::CreateMidiPlayer() { return std::make_unique<CSilentSequencer>(); }
 
 std::unique_ptr<engine::ILayerManager> SorbeFactory::CreateLayerManager() {
-  // KOLVEN's layers with no message-window set: SORBE's text goes to its popups.
-  auto layers = std::make_unique<engine::CLayerManager>(ctx_);
-  layers->SetFramePlayer(std::make_unique<engine::CGsfPlayer>(ctx_, *layers));
-  return layers;
+  // SORBE's text goes to its child windows; it plays no frame animations.
+  return std::make_unique<CLayerManager>(ctx_);
+}
+
+std::unique_ptr<engine::IImageArchive> SorbeFactory::CreateImageArchive() {
+  return std::make_unique<CImageArchive>(ctx_.app.m_programFolder);
 }
 
 std::unique_ptr<engine::IItemPopup> SorbeFactory::CreateItemPopup() { return std::make_unique<CChildWindowStandIn>(); }

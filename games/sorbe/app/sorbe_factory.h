@@ -1,11 +1,11 @@
 // Where SORBE's main frame gets its engine objects. The shared ones are
 // KOLVEN's (movie player, mixer, sound system, archive sets, script context
 // over "QVSNR", cursor set, popup menu); the CD-audio player plays the game
-// folder's track folder. The objects of later items are stand-ins behind the
-// same calls: the child windows (CChildWindowStandIn), the layer manager
-// without message windows, and a silent sequencer that can play. SORBE
-// keeps no save file open and has no engine-drawn screens. Tests substitute
-// fakes through the same calls.
+// folder's track folder; the layer manager and the image archive (format 1
+// only) are SORBE's own. The objects of later items are stand-ins behind the
+// same calls: the child windows (CChildWindowStandIn) and a silent sequencer
+// that can play. SORBE keeps no save file open and has no engine-drawn
+// screens. Tests substitute fakes through the same calls.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -43,6 +43,8 @@ class SorbeFactory : public engine::KolvenFactory {
 
   std::unique_ptr<engine::IMidiPlayer> CreateMidiPlayer() override;
   std::unique_ptr<engine::ILayerManager> CreateLayerManager() override;
+  // Format-1 pictures only.
+  std::unique_ptr<engine::IImageArchive> CreateImageArchive() override;
   std::unique_ptr<engine::ISaveFile> CreateSaveFile() override { return nullptr; }
   std::unique_ptr<engine::IScreenManager> CreateScreenManager() override { return nullptr; }
   std::unique_ptr<engine::IScreenImageExport> CreateScreenImageExport() override { return nullptr; }

@@ -1,0 +1,87 @@
+// SORBE's layer manager: the engine's 128 layers, their operations, the
+// scroll view, the shake and the transition dispatcher, but nothing composed
+// over the picture (the text lives in child windows) and no frame animation:
+// the window shows the surface of the current screen layer, updated in
+// place. What differs here: the start values of the layer text (white, 16,
+// bold), the thumbnail, the coded layer text, the masked blend (a source
+// without a mask is refused), the two mode bytes of the right-click menu
+// and the paint of a pending transition picture.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/layer_manager.h"
+
+namespace sorbe {
+
+// The sprite animations the layer manager owns (their own item fills it).
+class ISpriteAnimations {
+ public:
+  virtual ~ISpriteAnimations() = default;
+};
+
+class CLayerManager : public engine::CLayerManager {
+ public:
+  static constexpr int32_t kFrameAnimationNames = 16;
+  static constexpr int32_t kThumbWidth = 160;
+  static constexpr int32_t kThumbHeight = 120;
+  static constexpr size_t kThumbBytes = size_t{kThumbWidth} * kThumbHeight * 3;
+
+  // Without a maker the layer manager holds a CChildWindowSet.
+  explicit CLayerManager(engine::EngineContext& ctx, WindowSetMaker make_windows = {});
+  ~CLayerManager() override;
+
+  // The screen surface, or the pending transition picture while one is set.
+  void Paint(plat::Window& window, const plat::Rect* area) override;
+  // The screen surface's `src` into `dc` at `dest`.
+  void DrawScreen(engine::DrawContext& dc, const plat::Rect& src, plat::Point dest);
+
+  // 160 x 120 pixels (blue, green, red; rows packed) of `layer` (-1 the
+  // screen layer) from the screen position: each the mean of a 4 x 4 block,
+  // at most width / 4 by height / 4 of them; pixels outside the surface
+  // count as 0 and the rest of the buffer stays 0. All zero while hidden or
+  // without a 32-bit surface.
+  void MakeThumbnail(uint8_t* buffer, int32_t layer);
+  bool MakeThumbnail(int32_t layer, int32_t width, int32_t height, uint8_t* bgr) override;
+
+  // The coded text of op 91 (see the .cpp), `length` bytes at most.
+  using engine::CLayerManager::DrawTextOnLayer;
+  void DrawTextOnLayer(int32_t layer, int32_t x, int32_t y, const uint8_t* text, int32_t length,
+                       const VariableReader& variables);
+  void DrawCodedText(int32_t layer, int32_t x, int32_t y, const uint8_t* codes, int32_t length,
+                     const VariableReader& variables) override {
+    DrawTextOnLayer(layer, x, y, codes, length, variables);
+  }
+
+  // Both layers 0..127 with 32-bit surfaces, the source with a mask; else nothing.
+  void BlendLayerRectMasked(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer,
+                            int32_t dx, int32_t dy, int32_t weight) override;
+
+  bool IsMode(uint8_t mode) override { return m_mode == mode; }
+  // Suspending moves the running mode into the second mode byte (and, for 2
+  // or from 255 on, the scroll view's flag; for 3 or from 255 on, the
+  // shake's) and clears it; resuming moves them back.
+  void SuspendMode(uint8_t mode, bool suspend) override;
+  // 1 or from 255 on: both mode bytes; 2: the scroll view's flags; 3: the
+  // shake's bytes.
+  void ResetMode(uint8_t what) override;
+
+  // The picture a transition shows in place of the screen (null: none).
+  void SetPendingTransition(std::unique_ptr<engine::CSurface> picture) { m_pendingTransition = std::move(picture); }
+  engine::CSurface* pending_transition() const { return m_pendingTransition.get(); }
+  void SetAnimations(std::unique_ptr<ISpriteAnimations> animations) { m_animations = std::move(animations); }
+
+  uint8_t m_suspendedMode = 0;
+  uint8_t m_suspendedScrollOn = 0;
+  uint8_t m_suspendedShakeOn = 0;
+  std::unique_ptr<engine::CSurface> m_pendingTransition;
+  std::unique_ptr<ISpriteAnimations> m_animations;
+  std::array<std::string, kFrameAnimationNames> m_frameAnimationNames;
+  // 640 x 480 bytes while a rule transition runs, else empty.
+  std::vector<uint8_t> m_ruleMask;
+};
+
+}  // namespace sorbe
