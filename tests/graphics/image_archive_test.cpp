@@ -107,6 +107,16 @@ TEST_P(ImageArchiveTest, MissingAndMalformedEntries) {
   EXPECT_TRUE(archive_.LoadImage("BG01", false));
 }
 
+TEST_P(ImageArchiveTest, FormatOneLoadsGiveNoSurfaceForFormatTwo) {
+  EXPECT_FALSE(archive_.LoadFormat1Image("BG01", false));
+  auto chr = archive_.LoadFormat1Image("CHR.gg1", false);
+  ASSERT_TRUE(chr);
+  EXPECT_EQ(PixelAt(*chr, 4, 3) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_TRUE(archive_.LoadFormat1Image("MAP.GG2", false));
+  EXPECT_FALSE(archive_.LoadFormat1Image("NONE", true));
+  EXPECT_TRUE(platform_->boxes().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(PackedAndFolder, ImageArchiveTest, ::testing::Values(false, true));
 
 }  // namespace

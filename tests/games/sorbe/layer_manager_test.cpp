@@ -115,6 +115,21 @@ TEST_F(SorbeLayers, PaintShowsTheScreenLayerOrThePendingTransitionPictureAndNoth
   EXPECT_EQ(FramePixel(100, 100), PixelAt(*layers_->Layer(2), 100, 100) & 0xFFFFFF);
 }
 
+// The sprite animations go last, after the layers.
+TEST_F(SorbeLayers, DestructionDeletesTheLayersBeforeTheAnimations) {
+  struct Animations final : ISpriteAnimations {
+    Animations(CLayerManager& l, bool& layers_gone) : layers(l), gone(layers_gone) {}
+    ~Animations() override { gone = layers.Layer(0) == nullptr && layers.pending_transition() == nullptr; }
+    CLayerManager& layers;
+    bool& gone;
+  };
+  bool layers_gone = false;
+  layers_->SetPendingTransition(MakeSurface(8, 8));
+  layers_->SetAnimations(std::make_unique<Animations>(*layers_, layers_gone));
+  layers_.reset();
+  EXPECT_TRUE(layers_gone);
+}
+
 // ---------------------------------------------------------------------------
 // Surface operations in mask mode.
 
@@ -274,6 +289,10 @@ TEST_F(SorbeLayers, CodedTextDrawsTheSameCharactersAsPlainStrings) {
        {0xFF, 'a', 0x82, 0, 0xFF, 'c'},
        {{wide('a'), white}, {"\x82", white}, {wide('c'), white}}},
       {"lead byte at the end", {0xFF, 'a', 0x82}, {{wide('a'), white}, {"\x82", white}}},
+      // Neither 0x7F nor the backslash escapes: both are one-byte codes.
+      {"no escapes",
+       {0xFF, 0x7F, 'a', 0x5C, 'b', 0},
+       {{wide(0x7F), white}, {wide('a'), white}, {wide(0x5C), white}, {wide('b'), white}}},
   };
   const auto variables = [](int32_t n) { return n == 5 ? 42 : 0; };
   for (const Case& c : cases) {
@@ -392,7 +411,8 @@ TEST_F(SorbeLayers, ShakeRefusesEmptyRequestsAndMovesOnlyAlongItsAmplitude) {
   Tick(1000);
   EXPECT_EQ(layers_->m_mode, 0);
   EXPECT_EQ(script_.ended, 1);
-  for (auto [x, y] : {std::pair{0, 0}, {639, 479}, {320, 477}}) EXPECT_EQ(FramePixel(x, y), PixelAt(s, x, y) & 0xFFFFFF);
+  for (auto [x, y] : {std::pair{0, 0}, {639, 479}, {320, 477}})
+    EXPECT_EQ(FramePixel(x, y), PixelAt(s, x, y) & 0xFFFFFF);
 }
 
 class SorbeScroll : public SorbeLayers {
