@@ -195,10 +195,12 @@ void CLayerManager::SuspendMode(uint8_t mode, bool suspend) {
   if (shake) move(m_shake.on, m_suspendedShakeOn);
 }
 
+// From 255 on all three: a scroll view or shake left on with no mode to
+// step it would stay on the screen (the paint draws both) after a load.
 void CLayerManager::ResetMode(uint8_t what) {
   if (what == 1 || what >= 255) m_mode = m_suspendedMode = 0;
-  if (what == 2) m_scrollViewOn = m_suspendedScrollOn = 0;
-  if (what == 3) m_shake.on = m_suspendedShakeOn = 0;
+  if (what == 2 || what >= 255) m_scrollViewOn = m_suspendedScrollOn = 0;
+  if (what == 3 || what >= 255) m_shake.on = m_suspendedShakeOn = 0;
 }
 
 }  // namespace sorbe

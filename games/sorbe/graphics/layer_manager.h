@@ -65,8 +65,8 @@ class CLayerManager : public engine::CLayerManager {
   // or from 255 on, the scroll view's flag; for 3 or from 255 on, the
   // shake's) and clears it; resuming moves them back.
   void SuspendMode(uint8_t mode, bool suspend) override;
-  // 1 or from 255 on: both mode bytes; 2: the scroll view's flags; 3: the
-  // shake's bytes.
+  // 1: both mode bytes; 2: the scroll view's flags; 3: the shake's bytes;
+  // from 255 on: all of them.
   void ResetMode(uint8_t what) override;
 
   // The picture a transition shows in place of the screen (null: none).

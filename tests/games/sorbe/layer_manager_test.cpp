@@ -512,7 +512,7 @@ TEST_F(SorbeLayers, SuspendAndResetModeMoveAndClearTheirBytes) {
       {1, {0, 3, 1, 0, 1, 0}, {0, 0, 1, 1, 1, 1}},
       {2, {0, 3, 0, 1, 1, 0}, {1, 1, 0, 0, 1, 1}},
       {3, {0, 3, 1, 0, 0, 1}, {1, 1, 1, 1, 0, 0}},
-      {255, {0, 3, 0, 1, 0, 1}, {0, 0, 1, 1, 1, 1}},
+      {255, {0, 3, 0, 1, 0, 1}, {0, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     const State running{3, 0, 1, 0, 1, 0};
