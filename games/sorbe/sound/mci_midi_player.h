@@ -47,13 +47,13 @@ class CMciMidiPlayer final : public engine::IMidiPlayer {
   // The device reported a successful end: a looping song at (or past) its
   // end is played again from the start; a notice short of the end changes
   // nothing.
-  void OnPlayEnd();
+  void OnPlayEnd() override;
   bool IsLooping() const { return m_loop != 0; }
   // 0 when not playing; else 1: the fade starts, or without a synthesizer
   // line the song is stopped and closed at once.
   uint32_t BeginFadeOut(int32_t length);
   // One fade step at `now`: 1 when no fade ran, 0 after a step.
-  uint32_t FadeStep(uint32_t now);
+  uint32_t FadeStep(uint32_t now) override;
   // Mode 0: the position in ms in `elapsed`; mode 1: seconds and frames of
   // the minutes-seconds-frames position. Every out value 0 first; true when
   // the device answered (only while playing).
