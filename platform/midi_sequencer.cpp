@@ -53,8 +53,7 @@ uint32_t MidiSequencerDevice::Open(const uint8_t* data, size_t size) {
   out_ = std::move(out);
   format_ = CdTimeFormat::kMilliseconds;
   at_end_ = false;
-  id_ = next_id_++;
-  if (next_id_ == 0) next_id_ = 1;
+  id_ = NewMciDeviceId();
   return id_;
 }
 

@@ -41,8 +41,8 @@ class MidiSequencerDevice {
 
   // Whether the platform gives a MIDI output to play on.
   bool CanPlay() const;
-  // Opens the song `data` (`size` bytes, copied): a new device id (never
-  // 0), or 0 when there is no MIDI output or the bytes are no song that
+  // Opens the song `data` (`size` bytes, copied): a new device id (one no
+  // other device holds, NewMciDeviceId), or 0 when there is no MIDI output or the bytes are no song that
   // can be timed. A song already open is closed first.
   uint32_t Open(const uint8_t* data, size_t size);
   // Stops a play and forgets the song.
@@ -77,7 +77,6 @@ class MidiSequencerDevice {
   uint32_t notify_code_;
   mutable std::mutex mu_;
   uint32_t id_ = 0;
-  uint32_t next_id_ = 1;
   SmfSong song_;
   uint64_t length_ms_ = 0;
   CdTimeFormat format_ = CdTimeFormat::kMilliseconds;

@@ -13,6 +13,7 @@
 #include "fixtures/smf_writer.h"
 #include "fixtures/temp_folder.h"
 #include "games/sorbe/sound/mixer_volume.h"
+#include "platform/cd_audio.h"
 #include "platform/messages.h"
 #include "sound/sound_fixture.h"
 
@@ -217,6 +218,19 @@ TEST_F(MciMidi, TwoSongsInARowWriteNothingToTheTemporaryFolder) {
   } else {
     ::unsetenv("TMPDIR");
   }
+}
+
+// The window tells the drive's notices from the sequencer's by the id.
+TEST_F(MciMidi, TheSequencerAndTheDriveNeverShareAnId) {
+  plat::CdAudioDevice drive(*platform_, {}, nullptr, engine::kMsgMciNotify);
+  bool media = true;
+  const uint32_t cd = drive.Open(-1, &media);
+  ASSERT_NE(cd, 0u);
+  ASSERT_TRUE(Open(Notes(2)));
+  const uint32_t cd2 = drive.Open(-1, &media);
+  EXPECT_NE(player_->device(), cd);
+  EXPECT_NE(player_->device(), cd2);
+  EXPECT_NE(cd, cd2);
 }
 
 TEST_F(MciMidi, MalformedSongsAreRefused) {
