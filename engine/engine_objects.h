@@ -83,6 +83,11 @@ class IMidiPlayer : public IMidiIdle {
   virtual bool GetPlayPosition(uint32_t reserved, uint32_t* ms, uint32_t* sixtieths, uint32_t* ms2) { return false; }
   virtual bool IsFadeInPending() const { return false; }
   virtual bool IsFadeOutPending() const { return false; }
+  // What the main window asks of a player that fades and loops from the
+  // window's side (nothing by default): one fade step from the slow update
+  // (1 when no fade ran), and the sequencer's notice of a successful end.
+  virtual uint32_t FadeStep(uint32_t now) { return 1; }
+  virtual void OnPlayEnd() {}
 };
 
 // The mixer's volume lines: 0 wave output, 1 synthesizer (the MIDI line),

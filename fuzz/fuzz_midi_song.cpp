@@ -1,10 +1,13 @@
 // Standard MIDI Files over any bytes: loaded into a song slot and played
-// for a fraction of a virtual second on the recording MIDI output, with a loop.
+// for a fraction of a virtual second on the recording MIDI output, with a
+// loop; then opened on the platform's sequencer device, timed and played
+// to its end or for a virtual second, whichever comes first.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
+#include "platform/midi_sequencer.h"
 #include "sound/midi_player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,13 +17,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // player, with empty song slots, for each input.
   static plat::HeadlessPlatform platform;
   platform.midi_log().Clear();
-  engine::CMidiPlayer player(platform);
-  engine::MemoryReadStream s(file);
-  if (!player.LoadSong(&s, static_cast<uint32_t>(file.size()), "SONG01", 0)) return 0;
-  player.Play(nullptr, 1, 0);
-  platform.vclock().Sleep(240);
-  player.FadeOut(20);
-  platform.vclock().Sleep(60);
-  player.Stop();
+  {
+    engine::CMidiPlayer player(platform);
+    engine::MemoryReadStream s(file);
+    if (player.LoadSong(&s, static_cast<uint32_t>(file.size()), "SONG01", 0)) {
+      player.Play(nullptr, 1, 0);
+      platform.vclock().Sleep(240);
+      player.FadeOut(20);
+      platform.vclock().Sleep(60);
+      player.Stop();
+    }
+  }
+  plat::MidiSequencerDevice seq(platform, 0x3B9);
+  if (const uint32_t id = seq.Open(file.data(), file.size())) {
+    uint32_t length = 0;
+    uint32_t position = 0;
+    seq.SetTimeFormat(id, plat::CdTimeFormat::kMsf);
+    seq.Length(id, &length);
+    seq.SetTimeFormat(id, plat::CdTimeFormat::kMilliseconds);
+    seq.SeekToStart(id);
+    seq.Play(id, true);
+    for (int i = 0; i < 10 && seq.IsPlaying(); ++i) platform.vclock().Sleep(100);
+    seq.Position(id, &position);
+    seq.Pause(id);
+    seq.Close(id);
+  }
+  plat::Message m;
+  while (platform.queue().Take(m)) {
+  }
   return 0;
 }

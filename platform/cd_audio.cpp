@@ -1,6 +1,7 @@
 #include "platform/cd_audio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "platform/files.h"
@@ -20,6 +21,13 @@ uint64_t ToDecoderFrames(uint64_t cd_frames, uint32_t rate) { return cd_frames *
 uint64_t ToCdFrames(uint64_t frames, uint32_t rate) { return rate ? frames * kCdFramesPerSecond / rate : 0; }
 
 }  // namespace
+
+uint32_t NewMciDeviceId() {
+  static std::atomic<uint32_t> next{1};
+  uint32_t id = next.fetch_add(1);
+  while (id == 0) id = next.fetch_add(1);
+  return id;
+}
 
 CdMsf CdMsf::FromFrames(uint64_t f) {
   CdMsf m;
@@ -79,8 +87,7 @@ uint32_t CdAudioDevice::Open(int32_t drive, bool* media_present) {
   for (int32_t t = 1; t <= kMaxTrack && !media; ++t) media = TrackPath(t).has_value();
   std::lock_guard<std::mutex> l(mu_);
   drive_ = drive;
-  const uint32_t id = next_id_++;
-  if (next_id_ == 0) next_id_ = 1;
+  const uint32_t id = NewMciDeviceId();
   open_ids_.push_back(id);
   if (media_present) *media_present = media;
   return id;

@@ -33,6 +33,11 @@ constexpr uint32_t kCdNotifySuccessful = 1;
 constexpr uint32_t kCdNotifySuperseded = 2;
 constexpr uint32_t kCdNotifyAborted = 4;
 
+// A device id that no other device of the process was given (never 0): the
+// drive's and the sequencer's notices go to one window, which tells them
+// apart by it.
+uint32_t NewMciDeviceId();
+
 // Minutes, seconds and frames.
 struct CdMsf {
   uint32_t minutes = 0;
@@ -133,7 +138,6 @@ class CdAudioDevice final : public AudioSource {
 
   mutable std::mutex mu_;
   std::vector<uint32_t> open_ids_;
-  uint32_t next_id_ = 1;
   std::vector<Length> lengths_;  // by track, as they were asked
   // The play: its track's decoder, the position in the decoder's frames
   // (pos_num_ / pos_den_: the fraction of the rate conversion kept exact),

@@ -13,10 +13,6 @@ namespace {
 // from inside the tick).
 thread_local const CMmTimer* t_ticking = nullptr;
 
-uint32_t ReadBe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
 // MIDI's default main volume, until a song sets its own.
 constexpr uint8_t kDefaultChannelVolume = 100;
 constexpr float kFullAttenuation = -90.0f;
@@ -104,66 +100,12 @@ bool CMidiPlayer::LoadSong(IReadStream* file, uint32_t size, const char* name, u
   Song& song = songs_[static_cast<size_t>(slot)];
   if (song.track_count > 0) return true;
   if (!file) return false;
-  // Every length is held to what the entry has left.
-  uint64_t left = size;
-  uint8_t head[8];
-  if (left < 8 || file->Read(head, 8) != 8) return false;
-  left -= 8;
-  uint32_t len = ReadBe32(head + 4);
-  if (len < 6 || len > left) return false;
-  std::vector<uint8_t> header(len);
-  if (file->Read(header.data(), len) != len) return false;
-  left -= len;
   Song s;
-  s.format = header[0] << 8 | header[1];
-  int32_t count = header[2] << 8 | header[3];
-  s.division = header[4] << 8 | header[5];
-  for (int32_t i = 0; i < count && left >= 8; ++i) {
-    if (file->Read(head, 8) != 8) break;
-    left -= 8;
-    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(ReadBe32(head + 4), left));
-    Track t;
-    t.data.resize(n);
-    uint32_t got = file->Read(t.data.data(), n);
-    t.data.resize(got);
-    left -= got;
-    t.active = true;
-    s.tracks.push_back(std::move(t));
-    if (got < n) break;
-  }
-  if (s.tracks.empty()) return false;
-  s.track_count = static_cast<int32_t>(s.tracks.size());
+  if (!s.smf.Read([file](uint8_t* out, uint32_t wanted) { return file->Read(out, wanted); }, size)) return false;
+  s.track_count = static_cast<int32_t>(s.smf.track_count());
   s.name = name ? name : "";
-  s.tempo = 1000000;
   song = std::move(s);
   return true;
-}
-
-bool CMidiPlayer::ReadVarLen(Track& t, uint32_t& value) {
-  value = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (t.pos >= t.data.size()) return false;
-    uint8_t b = t.data[t.pos++];
-    value = value << 7 | (b & 0x7F);
-    if (!(b & 0x80)) return true;
-  }
-  return true;
-}
-
-// Each play starts at the file's default tempo: a song whose first bars have
-// no tempo of their own must not take the tempo its last play ended with.
-void CMidiPlayer::Rewind(Song& s) {
-  s.elapsed_ms = 0;
-  s.tick_base = 0;
-  s.tempo = 1000000;
-  for (Track& t : s.tracks) {
-    t.pos = 0;
-    t.running = 0;
-    t.active = true;
-    uint32_t delta = 0;
-    if (!ReadVarLen(t, delta)) t.active = false;
-    t.next_tick = delta;
-  }
 }
 
 void CMidiPlayer::Send(uint32_t message) {
@@ -207,7 +149,7 @@ bool CMidiPlayer::Play(void* window, uint8_t loop, uint8_t restart) {
   {
     std::lock_guard<std::mutex> l(mu_);
     if (m_playing) {
-      if (restart && m_currentSong > 0) Rewind(songs_[static_cast<size_t>(m_currentSong)]);
+      if (restart && m_currentSong > 0) songs_[static_cast<size_t>(m_currentSong)].smf.Rewind();
       return true;
     }
   }
@@ -215,7 +157,7 @@ bool CMidiPlayer::Play(void* window, uint8_t loop, uint8_t restart) {
   Kill();
   std::lock_guard<std::mutex> l(mu_);
   m_currentSong = m_loadedSong;
-  Rewind(songs_[static_cast<size_t>(m_currentSong)]);
+  songs_[static_cast<size_t>(m_currentSong)].smf.Rewind();
   OpenOutput();
   loop_ = loop;
   m_playing = 1;
@@ -303,89 +245,26 @@ bool CMidiPlayer::GetPlayPosition(uint32_t reserved, uint32_t* ms, uint32_t* six
   std::lock_guard<std::mutex> l(mu_);
   uint32_t t = 0;
   bool ok = m_currentSong > 0 && m_playing;
-  if (ok) t = static_cast<uint32_t>(songs_[static_cast<size_t>(m_currentSong)].elapsed_ms);
+  if (ok) t = static_cast<uint32_t>(songs_[static_cast<size_t>(m_currentSong)].smf.TimeMs());
   if (ms) *ms = t;
   if (ms2) *ms2 = t;
   if (sixtieths) *sixtieths = static_cast<uint32_t>(uint64_t{t} * 60 / 1000);
   return ok;
 }
 
-void CMidiPlayer::ProcessEvent(Song& s, Track& t) {
-  if (t.pos >= t.data.size()) {
-    t.active = false;
-    return;
+void CMidiPlayer::Sink::Short(uint32_t message) {
+  uint32_t status = message & 0xFF;
+  if ((status & 0xF0) == 0xB0 && (message >> 8 & 0xFF) == 7) {
+    int32_t d2 = static_cast<int32_t>(message >> 16 & 0xFF);
+    player_.channel_volume_[status & 0x0F] = static_cast<uint8_t>(d2);
+    d2 = std::clamp(d2 + static_cast<int32_t>(player_.attenuation_), 0, 127);
+    message = (message & 0xFFFF) | static_cast<uint32_t>(d2) << 16;
   }
-  uint8_t status = t.data[t.pos];
-  if (status < 0x80) {
-    status = t.running;
-  } else {
-    ++t.pos;
-  }
-  auto remaining = [&t] { return t.data.size() - t.pos; };
-  if (status >= 0x80 && status < 0xF0) {
-    int n = plat::MidiDataBytes(status);
-    if (remaining() < static_cast<size_t>(n)) {
-      t.active = false;
-      return;
-    }
-    uint32_t d1 = t.data[t.pos++];
-    uint32_t d2 = n == 2 ? t.data[t.pos++] : 0;
-    if ((status & 0xF0) == 0xB0 && d1 == 7) {
-      channel_volume_[status & 0x0F] = static_cast<uint8_t>(d2);
-      d2 = static_cast<uint32_t>(std::clamp(static_cast<int32_t>(d2) + static_cast<int32_t>(attenuation_), 0, 127));
-    }
-    Send(status | d1 << 8 | d2 << 16);
-    t.running = status;
-  } else if (status == 0xF0 || status == 0xF7) {
-    uint32_t len = 0;
-    if (!ReadVarLen(t, len) || len > remaining()) {
-      t.active = false;
-      return;
-    }
-    // 0xF0 is sent whole; an escaped 0xF7 packet is skipped.
-    if (status == 0xF0 && out_) {
-      std::vector<uint8_t> msg(size_t{len} + 1, 0xF0);
-      if (len) std::memcpy(msg.data() + 1, t.data.data() + t.pos, len);
-      out_->LongMessage(msg.data(), msg.size());
-    }
-    t.pos += len;
-  } else if (status == 0xFF) {
-    uint32_t len = 0;
-    if (remaining() < 1) {
-      t.active = false;
-      return;
-    }
-    uint8_t type = t.data[t.pos++];
-    if (!ReadVarLen(t, len)) {
-      t.active = false;
-      return;
-    }
-    if (type == 0x2F) {
-      t.active = false;
-      return;
-    }
-    if (len > remaining()) {
-      t.active = false;
-      return;
-    }
-    if (type == 0x51) {
-      int32_t tempo = 0;
-      for (uint32_t i = 0; i < len && i < 3; ++i) tempo = tempo << 8 | t.data[t.pos + i];
-      // A tempo of zero would stop the song's clock dead: it is ignored.
-      if (tempo > 0) {
-        s.tick_base += s.elapsed_ms * static_cast<uint64_t>(s.division) * 1000 / static_cast<uint64_t>(s.tempo);
-        s.elapsed_ms = 0;
-        s.tempo = tempo;
-      }
-    }
-    t.pos += len;
-  }
-  uint32_t delta = 0;
-  if (!ReadVarLen(t, delta)) {
-    t.active = false;
-    return;
-  }
-  t.next_tick += delta;
+  player_.Send(message);
+}
+
+void CMidiPlayer::Sink::Long(const uint8_t* data, size_t size) {
+  if (player_.out_) player_.out_->LongMessage(data, size);
 }
 
 void CMidiPlayer::OnTick() {
@@ -396,9 +275,7 @@ void CMidiPlayer::OnTick() {
     m_inTick = 0;
     return;
   }
-  Song& s = songs_[static_cast<size_t>(m_currentSong)];
-  int64_t now_tick = static_cast<int64_t>(s.elapsed_ms * static_cast<uint64_t>(s.division) * 1000 /
-                                          static_cast<uint64_t>(s.tempo) + s.tick_base);
+  plat::SmfSong& s = songs_[static_cast<size_t>(m_currentSong)].smf;
   if (m_fadeOutPending) {
     if (fade_elapsed_ < fade_length_) {
       attenuation_ -= 90.0f / static_cast<float>(fade_length_);
@@ -422,13 +299,8 @@ void CMidiPlayer::OnTick() {
       m_fadeInPending = 0;
     }
   }
-  bool any = false;
-  for (Track& t : s.tracks) {
-    if (!t.active) continue;
-    any = true;
-    while (t.active && t.next_tick <= now_tick) ProcessEvent(s, t);
-  }
-  s.elapsed_ms += kMidiTickMs;
+  bool any = s.PlayDue(sink_);
+  s.Advance(kMidiTickMs);
   if (!any) {
     if (!loop_) {
       StopLocked();
@@ -436,7 +308,7 @@ void CMidiPlayer::OnTick() {
       // The loop restart closes the output as the end of a song does, then
       // plays again from the start on the same timer.
       SendCloseSequence();
-      Rewind(s);
+      s.Rewind();
     }
   }
   m_inTick = 0;

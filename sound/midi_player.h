@@ -19,6 +19,7 @@
 #include "engine/idle_services.h"
 #include "platform/audio_devices.h"
 #include "platform/clock.h"
+#include "platform/smf_song.h"
 #include "sound/read_stream.h"
 
 namespace plat {
@@ -102,32 +103,27 @@ class CMidiPlayer : public CMmTimer, public IMidiPlayer {
   int32_t m_currentSong = 0;
 
  private:
-  struct Track {
-    bool active = false;
-    int64_t next_tick = 0;
-    uint8_t running = 0;
-    std::vector<uint8_t> data;
-    size_t pos = 0;
-  };
   struct Song {
     int32_t track_count = 0;
-    int32_t format = 0;
-    int32_t division = 0;
-    int32_t tempo = 1000000;
-    uint64_t elapsed_ms = 0;
-    uint64_t tick_base = 0;
-    std::vector<Track> tracks;
+    plat::SmfSong smf;
     std::string name;
   };
+  // The song's messages to the output, the volume controller through the fade.
+  class Sink : public plat::SmfSink {
+   public:
+    explicit Sink(CMidiPlayer& player) : player_(player) {}
+    void Short(uint32_t message) override;
+    void Long(const uint8_t* data, size_t size) override;
 
-  void Rewind(Song& s);
+   private:
+    CMidiPlayer& player_;
+  };
+
   void OpenOutput();
   void CloseOutput();
   void SendCloseSequence();
   void Send(uint32_t message);
   void ResendVolumes(int32_t delta);
-  void ProcessEvent(Song& s, Track& t);
-  bool ReadVarLen(Track& t, uint32_t& value);
   void StopLocked();
 
   plat::Platform& platform_;
@@ -136,6 +132,7 @@ class CMidiPlayer : public CMmTimer, public IMidiPlayer {
   std::array<Song, kMidiSongSlots> songs_;
   uint8_t loop_ = 1;
   std::array<uint8_t, 16> channel_volume_{};
+  Sink sink_{*this};
   float attenuation_ = 0;
   int32_t fade_length_ = 0;
   int32_t fade_elapsed_ = 0;

@@ -65,6 +65,25 @@ uint8_t CMixerVolume::ReadVolume(int32_t line) {
   return v;
 }
 
+int32_t CMixerVolume::ReadFirst(int32_t line, bool keep, uint32_t* value) {
+  int32_t found = -1;
+  ForEachLine(line, [&](int32_t l) {
+    LineRecord& r = lines_[static_cast<size_t>(l)];
+    if (keep) r.saved = -1;
+    if (!mixer_->Read(l, *value)) return true;
+    if (keep) r.saved = *value;
+    found = l;
+    return false;
+  });
+  return found;
+}
+
+uint8_t CMixerVolume::PeekVolume(int32_t line) {
+  uint32_t value = 0;
+  int32_t l = ReadFirst(line, false, &value);
+  return l < 0 ? 0 : ScaleValue(l, value);
+}
+
 bool CMixerVolume::SetOne(int32_t line, uint32_t value) { return mixer_ && mixer_->Set(line, value); }
 
 bool CMixerVolume::SetVolume(int32_t line, uint8_t volume) {
@@ -87,9 +106,12 @@ bool CMixerVolume::SetVolume(int32_t line, uint8_t volume) {
     ok = SetOne(l, value) || ok;
     return true;
   });
-  // The control settles before the caller goes on.
-  if (ctx_ && ctx_->platform) ctx_->platform->clock().Sleep(20);
+  Settle();
   return ok;
+}
+
+void CMixerVolume::Settle() {
+  if (ctx_ && ctx_->platform) ctx_->platform->clock().Sleep(20);
 }
 
 bool CMixerVolume::RestoreLine(int32_t line, uint8_t all) {

@@ -31,6 +31,10 @@ class CMixerVolume : public IMixerVolume {
   bool RestoreLine(int32_t line, uint8_t all) override;
   bool SetSavedVolume(int32_t line, uint8_t volume) override;
   void SetMidiMute(uint8_t mute) override;
+  // The line's value now, 0..255, the saved value left alone; line 2 asks
+  // 2, 3 and 4 in turn and the first that answers counts. 0 when nothing
+  // answers.
+  uint8_t PeekVolume(int32_t line) override;
   void Close() override;
 
  protected:
@@ -57,6 +61,11 @@ class CMixerVolume : public IMixerVolume {
   // for an empty range).
   uint8_t ScaleValue(int32_t line, uint64_t value) const;
   bool SetOne(int32_t line, uint32_t value);
+  // Reads the first line `line` stands for that answers; -1 when none does.
+  // With `keep`, the value read becomes that line's saved value.
+  int32_t ReadFirst(int32_t line, bool keep, uint32_t* value);
+  // The control settles before the caller goes on.
+  void Settle();
 
   plat::SoftMixer* mixer_;
   EngineContext* ctx_;

@@ -75,12 +75,12 @@ void CSilenceBuffer::Release() {
 // ---------------------------------------------------------------------------
 // Manager.
 
-CSoundManager::CSoundManager(EngineContext& ctx, ISoundHost* host)
-    : ctx_(ctx), platform_(*ctx.platform), host_(host) {}
+CSoundManager::CSoundManager(EngineContext& ctx, ISoundHost* host, SoundManagerOptions options)
+    : ctx_(ctx), platform_(*ctx.platform), host_(host), options_(options) {}
 
 CSoundManager::~CSoundManager() { Shutdown(); }
 
-uint32_t CSoundManager::OutputRate() const { return RateOfKind(rate_kind_); }
+uint32_t CSoundManager::OutputRate() const { return options_.fixed_rate ? options_.fixed_rate : RateOfKind(rate_kind_); }
 
 uint8_t CSoundManager::Init(int32_t* result, uint8_t rate_kind) {
   uint8_t status = 0;
@@ -113,7 +113,7 @@ uint8_t CSoundManager::Init(int32_t* result, uint8_t rate_kind) {
     }
   }
   // The IMA ADPCM codec must be installed.
-  if (!FindImaAdpcmDriver(&m_imaDriver) || !m_imaDriver) status = 1;
+  if (options_.codec_probe && (!FindImaAdpcmDriver(&m_imaDriver) || !m_imaDriver)) status = 1;
   if (result) *result = hr;
   stream_ = MakeStreamPlayer();
   stream_->Start(device_, OutputRate(), 2, 16, this, 1, ctx_.profile.stream_buffer_seconds);
@@ -309,8 +309,8 @@ void CSoundManager::SetChannelVolume(int32_t ch, uint8_t v) {
   else if (ch == kMusicChannel) index = v * s.m_musicMasterPercent / 100u;
   int32_t att = volumes_.Lookup(index);
   if (ch == kMusicChannel && stream_) stream_->SetMasterAttenuation(att);
-  if ((ch < kVoiceChannel && effect_mute_) || (ch == kMusicChannel && music_mute_) ||
-      (ch == kVoiceChannel && voice_mute_))
+  if (options_.honour_mutes && ((ch < kVoiceChannel && effect_mute_) || (ch == kMusicChannel && music_mute_) ||
+                                 (ch == kVoiceChannel && voice_mute_)))
     att = plat::kVolumeMin;
   Channel& c = channels_[static_cast<size_t>(ch)];
   c.volume = v;
@@ -333,7 +333,7 @@ void CSoundManager::SetOutputPaused(bool paused) {
 }
 
 void CSoundManager::SetBgmMute(uint8_t mute) {
-  if (stream_) stream_->SetMute(mute);
+  if (stream_ && options_.honour_mutes) stream_->SetMute(mute);
   music_mute_ = mute;
   SetChannelVolume(kMusicChannel, channels_[kMusicChannel].volume);
 }

@@ -59,17 +59,32 @@ class CSilenceBuffer {
   uint32_t ms_ = 0;
 };
 
+// How a program's manager differs from KOLVEN's, given by its factory.
+struct SoundManagerOptions {
+  // The output's rate in Hz whatever the rate kind asks (0: by the rate
+  // kind, 22050 or 44100).
+  uint32_t fixed_rate = 0;
+  // Init answers 1 when the IMA ADPCM codec is not there.
+  bool codec_probe = true;
+  // The effect, voice and music mutes silence their channels.
+  bool honour_mutes = true;
+
+  // SORBE's: 44100 Hz always, the codec left to the sound system's status,
+  // no mutes.
+  static SoundManagerOptions Sorbe() { return {44100, false, false}; }
+};
+
 // The operations a later program gives its own form of are virtual; a
 // derived manager reaches the channel table and the device's objects.
 class CSoundManager : public ISoundManager, public IStreamFileOpener {
  public:
-  CSoundManager(EngineContext& ctx, ISoundHost* host);
+  CSoundManager(EngineContext& ctx, ISoundHost* host, SoundManagerOptions options = {});
   ~CSoundManager() override;
   CSoundManager(const CSoundManager&) = delete;
   CSoundManager& operator=(const CSoundManager&) = delete;
 
-  // 0 ready; 1 no output device, or no IMA ADPCM codec; 2 no cooperative
-  // level; 3 no primary or silence buffer. `result` gets the last device result.
+  // 0 ready; 1 no output device, or no IMA ADPCM codec (when the options
+  // probe it); 2 no cooperative level; 3 no primary or silence buffer. `result` gets the last device result.
   uint8_t Init(int32_t* result, uint8_t rate_kind) override;
   void Shutdown() override;
 
@@ -162,6 +177,7 @@ class CSoundManager : public ISoundManager, public IStreamFileOpener {
   EngineContext& ctx_;
   plat::Platform& platform_;
   ISoundHost* host_;
+  SoundManagerOptions options_;
   plat::AudioDevice* device_ = nullptr;
   std::shared_ptr<plat::SoundBuffer> primary_;
   uint8_t rate_kind_ = 0;

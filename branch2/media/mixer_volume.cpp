@@ -16,25 +16,6 @@ void CMixerVolume::Close() {
   mixer_ = nullptr;
 }
 
-int32_t CMixerVolume::ReadFirst(int32_t line, bool keep, uint32_t* value) {
-  int32_t found = -1;
-  ForEachLine(line, [&](int32_t l) {
-    LineRecord& r = lines_[static_cast<size_t>(l)];
-    if (keep) r.saved = -1;
-    if (!mixer_->Read(l, *value)) return true;
-    if (keep) r.saved = *value;
-    found = l;
-    return false;
-  });
-  return found;
-}
-
-uint8_t CMixerVolume::PeekVolume(int32_t line) {
-  uint32_t value = 0;
-  int32_t l = ReadFirst(line, false, &value);
-  return l < 0 ? 0 : ScaleValue(l, value);
-}
-
 uint8_t CMixerVolume::ReadVolume(int32_t line) {
   if (line == 0) return 1;
   uint32_t value = 0;

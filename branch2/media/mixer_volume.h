@@ -17,10 +17,6 @@ class CMixerVolume : public engine::CMixerVolume {
 
   // Lines 1 to 4 get their saved values back; line 0 stays as it is.
   void Close() override;
-  // The line's value now, 0..255, the saved value left alone; line 2 asks
-  // 2, 3 and 4 in turn and the first that answers counts. 0 when nothing
-  // answers.
-  uint8_t PeekVolume(int32_t line) override;
   // Line 0: 1 at once. Otherwise as PeekVolume, and the value read becomes
   // the saved one (a read that fails leaves none).
   uint8_t ReadVolume(int32_t line) override;
@@ -29,11 +25,6 @@ class CMixerVolume : public engine::CMixerVolume {
   bool SetSavedVolume(int32_t line, uint8_t volume) override;
   // A change of the mute sets the CD line again to its last volume (0 while muted).
   void SetCdMute(uint8_t mute) override;
-
- private:
-  // Reads the first line `line` stands for that answers; -1 when none does.
-  // With `keep`, the value read becomes that line's saved value.
-  int32_t ReadFirst(int32_t line, bool keep, uint32_t* value);
 };
 
 }  // namespace branch2

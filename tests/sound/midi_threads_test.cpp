@@ -8,6 +8,7 @@
 #include "engine/engine_context.h"
 #include "fixtures/smf_writer.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/midi_sequencer.h"
 #include "sound/midi_player.h"
 
 namespace engine::testing {
@@ -103,6 +104,33 @@ TEST(MidiThreads, PauseAndFadeFromTheMainThread) {
   player.FadeOut(10);
   for (int i = 0; i < 200 && player.IsPlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_FALSE(player.IsPlaying());
+}
+
+// The sequencer device on the timer thread: a stop (also one that meets
+// the song's end) sends nothing after it returns; songs that end at once
+// while the main thread plays them again post their notices and nothing else.
+TEST(MidiThreads, SequencerDeviceStopsForGood) {
+  RealTimePlatform p;
+  plat::MidiSequencerDevice seq(p, 0x3B9);
+  for (uint32_t length : {2000u, 0u}) {
+    std::vector<uint8_t> song = BusySong(length);
+    const uint32_t id = seq.Open(song.data(), song.size());
+    ASSERT_NE(id, 0u);
+    for (int r = 0; r < 40; ++r) {
+      ASSERT_TRUE(seq.SeekToStart(id));
+      ASSERT_TRUE(seq.Play(id, true));
+      std::this_thread::sleep_for(std::chrono::microseconds(500 + 300 * (r % 7)));
+      ASSERT_TRUE(seq.Stop(id));
+      EXPECT_FALSE(seq.IsPlaying());
+      int after = p.sent.load();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      EXPECT_EQ(p.sent.load(), after) << "a message after Stop returned, song " << length << " round " << r;
+    }
+    plat::Message m;
+    int notices = 0;
+    while (p.queue().Take(m)) notices += m.code == 0x3B9;
+    EXPECT_EQ(notices, 40) << "one notice a play";
+  }
 }
 
 }  // namespace

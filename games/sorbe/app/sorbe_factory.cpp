@@ -5,10 +5,13 @@
 #include "games/sorbe/app/child_window.h"
 #include "games/sorbe/graphics/image_archive.h"
 #include "games/sorbe/graphics/layer_manager.h"
+#include "games/sorbe/sound/mci_midi_player.h"
+#include "games/sorbe/sound/mixer_volume.h"
 #include "platform/cd_audio.h"
 #include "platform/platform.h"
 #include "sound/cd_audio_player.h"
 #include "sound/cd_track_decoder.h"
+#include "sound/sound_system.h"
 
 namespace sorbe {
 
@@ -16,7 +19,21 @@ SorbeFactory::SorbeFactory(engine::EngineContext& ctx) : engine::KolvenFactory(c
 
 SorbeFactory::~SorbeFactory() = default;
 
-std::unique_ptr<engine::IMidiPlayer> SorbeFactory::CreateMidiPlayer() { return std::make_unique<CSilentSequencer>(); }
+std::unique_ptr<engine::IMidiPlayer> SorbeFactory::CreateMidiPlayer() {
+  return std::make_unique<CMciMidiPlayer>(*ctx_.platform, engine::kMsgMciNotify, [this] { return mixer_; });
+}
+
+std::unique_ptr<engine::IMixerVolume> SorbeFactory::CreateMixer() {
+  auto mixer = std::make_unique<CMixerVolume>(ctx_.platform->mixer(), &ctx_);
+  mixer_ = mixer.get();
+  return mixer;
+}
+
+std::unique_ptr<engine::ISoundSystem> SorbeFactory::CreateSoundSystem(engine::ISoundHost* host) {
+  return std::make_unique<engine::CSoundSystem>(ctx_, host, [](engine::EngineContext& ctx, engine::ISoundHost* h) {
+    return std::make_unique<engine::CSoundManager>(ctx, h, engine::SoundManagerOptions::Sorbe());
+  });
+}
 
 std::unique_ptr<engine::ILayerManager> SorbeFactory::CreateLayerManager() {
   // SORBE's text goes to its child windows; it plays no frame animations.

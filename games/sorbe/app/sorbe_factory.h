@@ -1,11 +1,13 @@
 // Where SORBE's main frame gets its engine objects. The shared ones are
-// KOLVEN's (movie player, mixer, sound system, archive sets, script context
+// KOLVEN's (movie player, archive sets, script context
 // over "QVSNR", cursor set, popup menu); the CD-audio player plays the game
 // folder's track folder; the layer manager and the image archive (format 1
-// only) are SORBE's own. The objects of later items are stand-ins behind the
-// same calls: the child windows (CChildWindowStandIn) and a silent sequencer
-// that can play. SORBE keeps no save file open and has no engine-drawn
-// screens. Tests substitute fakes through the same calls.
+// only) are SORBE's own, and so is the sound side: the shared channel manager
+// at a fixed 44100 Hz without mutes, its mixer lines and its MIDI player on
+// the platform's sequencer device. The objects of later items are stand-ins
+// behind the same calls: the child windows (CChildWindowStandIn). SORBE keeps
+// no save file open and has no engine-drawn screens. Tests substitute fakes
+// through the same calls.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -19,29 +21,14 @@ class CdAudioDevice;
 
 namespace sorbe {
 
-// The sequencer until its own item: it says whether it can play, plays nothing.
-class CSilentSequencer final : public engine::IMidiPlayer {
- public:
-  explicit CSilentSequencer(bool usable = true) : usable_(usable) {}
-  bool IsPlaying() override { return false; }
-  void Stop() override {}
-  bool IsDeviceAvailable() const override { return usable_; }
-  void ClearCurrentSong() override {}
-  void SetPaused(uint8_t paused) override { paused_ = paused; }
-  bool IsFading() override { return false; }
-  uint8_t paused() const { return paused_; }
-
- private:
-  bool usable_;
-  uint8_t paused_ = 0;
-};
-
 class SorbeFactory : public engine::KolvenFactory {
  public:
   explicit SorbeFactory(engine::EngineContext& ctx);
   ~SorbeFactory() override;
 
   std::unique_ptr<engine::IMidiPlayer> CreateMidiPlayer() override;
+  std::unique_ptr<engine::IMixerVolume> CreateMixer() override;
+  std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override;
   std::unique_ptr<engine::ILayerManager> CreateLayerManager() override;
   // Format-1 pictures only.
   std::unique_ptr<engine::IImageArchive> CreateImageArchive() override;
@@ -63,6 +50,8 @@ class SorbeFactory : public engine::KolvenFactory {
 
  private:
   std::vector<std::unique_ptr<plat::CdAudioDevice>> drives_;
+  // The mixer made last, which the MIDI player fades through.
+  engine::IMixerVolume* mixer_ = nullptr;
 };
 
 }  // namespace sorbe

@@ -41,6 +41,23 @@ class TitleScript : public engine::testing::FakeScript {
   std::vector<std::string> started;
 };
 
+// A sequencer that says whether it can play and plays nothing.
+class CSilentSequencer final : public engine::IMidiPlayer {
+ public:
+  explicit CSilentSequencer(bool usable = true) : usable_(usable) {}
+  bool IsPlaying() override { return false; }
+  void Stop() override {}
+  bool IsDeviceAvailable() const override { return usable_; }
+  void ClearCurrentSong() override {}
+  void SetPaused(uint8_t paused) override { paused_ = paused; }
+  bool IsFading() override { return false; }
+  uint8_t paused() const { return paused_; }
+
+ private:
+  bool usable_;
+  uint8_t paused_ = 0;
+};
+
 // The fakes where they stand for objects of later items; the real script
 // context over the game folder with `real_script`. "cd" in cfg.refuse makes
 // no CD player.
