@@ -378,7 +378,7 @@ TEST(PixelKernels, CrossFadeCheckerEqualsTheTableLoop) {
       t1[i] = static_cast<uint8_t>(i * a / 255);
       t2[i] = static_cast<uint8_t>(i - t1[i]);
     }
-    for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, kMax - 1, kMax})
+    for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 18, 19, 31, 32, 33, 34, 47, 48, 49, kMax - 1, kMax})
       for (int first : {0, 1}) {
         std::vector<uint8_t> want = before;
         for (int x = first; x < width; x += 2)
@@ -392,6 +392,39 @@ TEST(PixelKernels, CrossFadeCheckerEqualsTheTableLoop) {
         }
       }
   }
+}
+
+// Every pair of fresh and old byte values under every weight, through whole
+// rows of both parities: the vector forms' one-product quotients give the
+// rule's bytes. Blue pairs (f, o) = (i & 255, i >> 8), green the other way.
+TEST(PixelKernels, CrossFadeCheckerAllValuesEqualTheRule) {
+  constexpr int kW = 256, kH = 256;
+  std::vector<uint8_t> fresh(kW * kH * 4), old(kW * kH * 4), before(kW * 4);
+  for (int i = 0; i < kW * kH; ++i) {
+    const uint8_t lo = static_cast<uint8_t>(i), hi = static_cast<uint8_t>(i >> 8);
+    const uint8_t f[4] = {lo, hi, static_cast<uint8_t>(i * 37), static_cast<uint8_t>(lo ^ 0xA5)};
+    const uint8_t o[4] = {hi, lo, static_cast<uint8_t>((i * 101) >> 8), hi};
+    std::memcpy(&fresh[i * 4], f, 4);
+    std::memcpy(&old[i * 4], o, 4);
+  }
+  for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<uint8_t>(i * 29 + 3);
+  std::vector<const PixelKernels*> tables = SimdTables();
+  tables.insert(tables.begin(), &PlainKernels());
+  for (uint32_t a = 0; a < 256; ++a)
+    for (int y = 0; y < kH; ++y) {
+      const int first = (y + static_cast<int>(a)) & 1;
+      const uint8_t* f = &fresh[y * kW * 4];
+      const uint8_t* o = &old[y * kW * 4];
+      std::vector<uint8_t> want = before;
+      for (int x = first; x < kW; x += 2)
+        for (int c = 0; c < 3; ++c)
+          want[x * 4 + c] = static_cast<uint8_t>(o[x * 4 + c] - o[x * 4 + c] * a / 255 + f[x * 4 + c] * a / 255);
+      for (const PixelKernels* k : tables) {
+        std::vector<uint8_t> got = before;
+        k->cross_fade_checker(got.data(), f, o, kW, first, a);
+        ASSERT_EQ(got, want) << "level " << int(k->level) << " a=" << a << " row " << y;
+      }
+    }
 }
 
 TEST(PixelKernels, MaskedBlitOverSizesAndBitOffsetsEqualsPlainAndTheRule) {
