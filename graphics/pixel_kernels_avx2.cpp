@@ -210,55 +210,51 @@ VN_AVX2 inline __m256i CrossFade16(__m256i f, __m256i o, __m256i k) {
   return _mm256_add_epi16(_mm256_sub_epi16(o, _mm256_mulhi_epu16(o, k)), _mm256_mulhi_epu16(f, k));
 }
 
-// The even pixels of 16 (`v0` pixels 0-7, `v1` 8-15), in the order 0, 8, 2,
-// 10, 4, 12, 6, 14: v1's even pixels moved onto v0's odd places.
-VN_AVX2 inline __m256i EvenPixels(__m256i v0, __m256i v1) {
-  return _mm256_blend_epi32(v0, _mm256_slli_si256(v1, 4), 0xAA);
-}
-
-// The eight blended even pixels of 16, in EvenPixels' order.
-VN_AVX2 inline __m256i CrossFadeEvens(const uint8_t* fresh, const uint8_t* old, __m256i k, bool whole) {
-  const __m256i f = EvenPixels(Load(fresh), Load(fresh + 32));
-  if (whole) return f;
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i o = EvenPixels(Load(old), Load(old + 32));
-  return _mm256_packus_epi16(CrossFade16(_mm256_unpacklo_epi8(f, zero), _mm256_unpacklo_epi8(o, zero), k),
-                             CrossFade16(_mm256_unpackhi_epi8(f, zero), _mm256_unpackhi_epi8(o, zero), k));
-}
-
-// The even pixels of 16 at `row` := their blend; their fourth bytes and the
-// odd pixels are kept.
+// The 16 pixels at `row` whose even places take the 8 blended pixels of
+// `fresh` and `old`; their fourth bytes and the odd pixels are kept. The
+// blend's pack keeps the pixels in order; the 64-bit shuffle makes the
+// in-lane unpacks spread them over the two row vectors in order too.
 VN_AVX2 inline void CrossFadeStep(uint8_t* row, const uint8_t* fresh, const uint8_t* old, __m256i k, bool whole) {
+  const __m256i zero = _mm256_setzero_si256();
   const __m256i even_bgr = _mm256_set1_epi64x(0x00FFFFFF);
-  const __m256i v = CrossFadeEvens(fresh, old, k, whole);
-  Store(row, _mm256_blendv_epi8(Load(row), v, even_bgr));
-  Store(row + 32, _mm256_blendv_epi8(Load(row + 32), _mm256_srli_si256(v, 4), even_bgr));
+  __m256i v = Load(fresh);
+  if (!whole) {
+    const __m256i o = Load(old);
+    v = _mm256_packus_epi16(CrossFade16(_mm256_unpacklo_epi8(v, zero), _mm256_unpacklo_epi8(o, zero), k),
+                            CrossFade16(_mm256_unpackhi_epi8(v, zero), _mm256_unpackhi_epi8(o, zero), k));
+  }
+  v = _mm256_permute4x64_epi64(v, 0xD8);  // pixels 0 1 4 5 | 2 3 6 7
+  Store(row, _mm256_blendv_epi8(Load(row), _mm256_unpacklo_epi32(v, v), even_bgr));
+  Store(row + 32, _mm256_blendv_epi8(Load(row + 32), _mm256_unpackhi_epi32(v, v), even_bgr));
 }
 
-// Sixteen pixels a step, of which the checkerboard takes eight: they are
-// packed into one vector, blended once and put back through a byte mask that
-// keeps the fourth bytes and the other pixels. Each quotient by 255 is one
-// high-half product (plain::CrossFadeMultiplier); the last frame (a = 255) is
-// the fresh bytes. An odd first pixel is the even case one pixel on; the last
-// step of a row overlaps the one before (it writes the same bytes again), so
-// at most one pixel is left to the plain form. About 3x the former form, which
-// blended all sixteen pixels with a division-free sequence per quotient.
+// Eight pictures' pixels (sixteen of the row) a step, blended once and put
+// in place through a byte mask that keeps the fourth bytes and the other
+// pixels. Each quotient by 255 is one high-half product
+// (plain::CrossFadeMultiplier); the last frame (a = 255) is the fresh bytes.
+// An odd first pixel is the even case one pixel on; the last step of a row
+// overlaps the one before (it writes the same bytes again), so at most one
+// pixel is left to the plain form. With the pictures split by the
+// checkerboard a frame reads half their bytes: about 3.5x the former form,
+// which blended all sixteen pixels of whole rows with a division-free
+// sequence per quotient.
 VN_AVX2 void CrossFadeChecker(uint8_t* row, const uint8_t* fresh, const uint8_t* old, int32_t width, int32_t first,
                               uint32_t a) {
   if (first != 0) {
     if (width <= 1) return;
-    row += 4, fresh += 4, old += 4, --width;
+    row += 4, --width;
   }
   const bool whole = a >= 255;
   const __m256i k = _mm256_set1_epi16(static_cast<short>(whole ? 0 : plain::CrossFadeMultiplier(a)));
-  int32_t x = 0;
-  for (; x + 16 <= width; x += 16) CrossFadeStep(row + x * 4, fresh + x * 4, old + x * 4, k, whole);
-  if (x < width && width >= 16) {
-    x = (width - 16) & ~1;
-    CrossFadeStep(row + x * 4, fresh + x * 4, old + x * 4, k, whole);
-    x += 16;
+  const int32_t n = (width + 1) / 2;
+  int32_t i = 0;
+  for (; 2 * i + 16 <= width; i += 8) CrossFadeStep(row + i * 8, fresh + i * 4, old + i * 4, k, whole);
+  if (i < n && width >= 16) {
+    i = (width - 16) / 2;
+    CrossFadeStep(row + i * 8, fresh + i * 4, old + i * 4, k, whole);
+    i += 8;
   }
-  if (x < width) plain::CrossFadeChecker(row + x * 4, fresh + x * 4, old + x * 4, width - x, 0, a);
+  if (i < n) plain::CrossFadeChecker(row + i * 8, fresh + i * 4, old + i * 4, width - 2 * i, 0, a);
 }
 
 VN_AVX2 void RepeatPixel(uint8_t* dst, int32_t n) {

@@ -173,22 +173,17 @@ inline __m128i CrossFade16(__m128i f, __m128i o, __m128i k) {
   return _mm_add_epi16(_mm_sub_epi16(o, _mm_mulhi_epu16(o, k)), _mm_mulhi_epu16(f, k));
 }
 
-// The even pixels of 8 (`v0` pixels 0-3, `v1` 4-7) in order: 0, 2, 4, 6.
-inline __m128i EvenPixels(__m128i v0, __m128i v1) {
-  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(v0), _mm_castsi128_ps(v1), _MM_SHUFFLE(2, 0, 2, 0)));
-}
-
-// Eight pixels a step, of which the checkerboard takes four: they are packed
-// into one vector, blended once and put back through a mask that keeps the
-// fourth bytes and the other pixels. Each quotient by 255 is one high-half
-// product (plain::CrossFadeMultiplier); the last frame (a = 255) is the fresh
-// bytes. An odd first pixel is the even case one pixel on; the last step of a
-// row overlaps the one before, so at most one pixel is left to the plain form.
+// Four pictures' pixels (eight of the row) a step, blended once and put in
+// place through a mask that keeps the fourth bytes and the other pixels.
+// Each quotient by 255 is one high-half product (plain::CrossFadeMultiplier);
+// the last frame (a = 255) is the fresh bytes. An odd first pixel is the even
+// case one pixel on; the last step of a row overlaps the one before, so at
+// most one pixel is left to the plain form.
 void CrossFadeChecker(uint8_t* row, const uint8_t* fresh, const uint8_t* old, int32_t width, int32_t first,
                       uint32_t a) {
   if (first != 0) {
     if (width <= 1) return;
-    row += 4, fresh += 4, old += 4, --width;
+    row += 4, --width;
   }
   const bool whole = a >= 255;
   const __m128i zero = _mm_setzero_si128();
@@ -197,24 +192,25 @@ void CrossFadeChecker(uint8_t* row, const uint8_t* fresh, const uint8_t* old, in
   auto put = [&](uint8_t* r, __m128i v) {
     Store(r, _mm_or_si128(_mm_and_si128(even_bgr, v), _mm_andnot_si128(even_bgr, Load(r))));
   };
-  auto step = [&](int32_t x) {
-    __m128i v = EvenPixels(Load(fresh + x * 4), Load(fresh + x * 4 + 16));
+  auto step = [&](int32_t i) {
+    __m128i v = Load(fresh + i * 4);
     if (!whole) {
-      const __m128i o = EvenPixels(Load(old + x * 4), Load(old + x * 4 + 16));
+      const __m128i o = Load(old + i * 4);
       v = _mm_packus_epi16(CrossFade16(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(o, zero), k),
                            CrossFade16(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(o, zero), k));
     }
-    put(row + x * 4, _mm_unpacklo_epi32(v, v));
-    put(row + x * 4 + 16, _mm_unpackhi_epi32(v, v));
+    put(row + i * 8, _mm_unpacklo_epi32(v, v));
+    put(row + i * 8 + 16, _mm_unpackhi_epi32(v, v));
   };
-  int32_t x = 0;
-  for (; x + 8 <= width; x += 8) step(x);
-  if (x < width && width >= 8) {
-    x = (width - 8) & ~1;
-    step(x);
-    x += 8;
+  const int32_t n = (width + 1) / 2;
+  int32_t i = 0;
+  for (; 2 * i + 8 <= width; i += 4) step(i);
+  if (i < n && width >= 8) {
+    i = (width - 8) / 2;
+    step(i);
+    i += 4;
   }
-  if (x < width) plain::CrossFadeChecker(row + x * 4, fresh + x * 4, old + x * 4, width - x, 0, a);
+  if (i < n) plain::CrossFadeChecker(row + i * 8, fresh + i * 4, old + i * 4, width - 2 * i, 0, a);
 }
 
 // Eight mask bits from bit position p of a row whose bits p .. p + 7 exist.
