@@ -235,9 +235,11 @@ VN_AVX2 inline void CrossFadeStep(uint8_t* row, const uint8_t* fresh, const uint
 // An odd first pixel is the even case one pixel on; the last step of a row
 // overlaps the one before (it writes the same bytes again), so at most one
 // pixel is left to the plain form. With the pictures split by the
-// checkerboard a frame reads half their bytes: about 3.5x the former form,
-// which blended all sixteen pixels of whole rows with a division-free
-// sequence per quotient.
+// checkerboard a frame reads half their bytes. Measured at 640x480 (bench/
+// pixel_bench): about 2.9x the former form, which blended all sixteen pixels
+// of whole rows with a division-free sequence per quotient; about 0.65x of a
+// memcpy of the frame, which moves 2 of the 3 frames' worth of bytes a
+// cross-fade frame moves (half of each picture, the row read and written).
 VN_AVX2 void CrossFadeChecker(uint8_t* row, const uint8_t* fresh, const uint8_t* old, int32_t width, int32_t first,
                               uint32_t a) {
   if (first != 0) {
