@@ -336,17 +336,29 @@ void RuleBandsBuild(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 
+// A picture in the cross-fade's form: split by the checkerboard.
+std::vector<uint8_t> SplitPattern(uint32_t start) {
+  auto whole = Pattern(kFrameBytes, start);
+  std::vector<uint8_t> out(engine::CheckerSplitBytes(kW, kH));
+  engine::SplitCheckerboard(PixelPlane{whole.data(), kW, kH, kW * 4}, out.data());
+  return out;
+}
+
 // One frame of the cross-fade: half of the pixels of every row, the two
-// parities in turn.
+// parities in turn, each row from its half of the split pictures.
 void CrossFadeFrame(benchmark::State& state, const PixelKernels* k) {
-  auto fresh = Pattern(kFrameBytes, 17), old = Pattern(kFrameBytes, 18);
+  auto fresh = SplitPattern(17), old = SplitPattern(18);
   std::vector<uint8_t> dst(kFrameBytes);
+  const ptrdiff_t half = engine::CheckerHalfRowBytes(kW);
   uint32_t a = 0;
   for (auto _ : state) {
     a = (a + 1) & 255;
-    for (int y = 0; y < kH; ++y)
-      k->cross_fade_checker(dst.data() + y * kW * 4, fresh.data() + y * kW * 4, old.data() + y * kW * 4, kW,
-                            (y + a) & 1, a);
+    const int parity = static_cast<int>(a & 1);
+    for (int y = 0; y < kH; ++y) {
+      const ptrdiff_t at = (parity * kH + y) * half;
+      k->cross_fade_checker(dst.data() + y * kW * 4, fresh.data() + at, old.data() + at, kW, (y + 1 + parity) & 1,
+                            a);
+    }
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
@@ -356,13 +368,13 @@ void CrossFadeFrame(benchmark::State& state, const PixelKernels* k) {
 // the cross-fade's over a plane, and the colour fade's tables built and
 // applied from a 3-byte picture.
 void CheckerCrossFadeFrame(benchmark::State& state, const PixelKernels* k) {
-  auto fresh = Pattern(kFrameBytes, 19), old = Pattern(kFrameBytes, 20);
+  auto fresh = SplitPattern(19), old = SplitPattern(20);
   std::vector<uint8_t> dst(kFrameBytes);
   const PixelPlane plane{dst.data(), kW, kH, kW * 4};
   uint32_t a = 0;
   for (auto _ : state) {
     a = (a + 1) & 255;
-    engine::CrossFadeCheckerFrame(plane, fresh.data(), old.data(), kW * 4, static_cast<int32_t>(a & 1), a, *k);
+    engine::CrossFadeCheckerFrame(plane, fresh.data(), old.data(), static_cast<int32_t>(a & 1), a, *k);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kFrameBytes);

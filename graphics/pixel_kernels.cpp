@@ -158,10 +158,10 @@ void RuleStepPixels(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, cons
 
 void CrossFadeChecker(uint8_t* row, const uint8_t* fresh, const uint8_t* old, int32_t width, int32_t first,
                       uint32_t a) {
-  for (int32_t x = first; x < width; x += 2)
+  for (int32_t x = first, i = 0; x < width; x += 2, ++i)
     for (int c = 0; c < 3; ++c) {
-      const uint32_t o = old[x * 4 + c];
-      row[x * 4 + c] = static_cast<uint8_t>(o - Div255(o * a) + Div255(fresh[x * 4 + c] * a));
+      const uint32_t o = old[i * 4 + c];
+      row[x * 4 + c] = static_cast<uint8_t>(o - Div255(o * a) + Div255(fresh[i * 4 + c] * a));
     }
 }
 
@@ -505,10 +505,21 @@ void BlackToBits(const PixelPlane& src, int32_t x, int32_t y0, int32_t w, int32_
   }
 }
 
-void CrossFadeCheckerFrame(const PixelPlane& dst, const uint8_t* fresh, const uint8_t* old, ptrdiff_t src_stride,
-                           int32_t parity, uint32_t a, const PixelKernels& k) {
+void SplitCheckerboard(const PixelPlane& src, uint8_t* out) {
+  const ptrdiff_t half = CheckerHalfRowBytes(src.width);
+  for (int32_t parity = 0; parity < 2; ++parity)
+    for (int32_t y = 0; y < src.height; ++y, out += half) {
+      const uint8_t* row = src.Row(y);
+      uint8_t* o = out;
+      for (int32_t x = (y + 1 + parity) & 1; x < src.width; x += 2, o += 4) std::memcpy(o, row + x * 4, 4);
+    }
+}
+
+void CrossFadeCheckerFrame(const PixelPlane& dst, const uint8_t* fresh, const uint8_t* old, int32_t parity,
+                           uint32_t a, const PixelKernels& k) {
+  const ptrdiff_t half = CheckerHalfRowBytes(dst.width);
   for (int32_t y = 0; y < dst.height; ++y) {
-    const ptrdiff_t at = static_cast<ptrdiff_t>(y) * src_stride;
+    const ptrdiff_t at = (static_cast<ptrdiff_t>(parity) * dst.height + y) * half;
     k.cross_fade_checker(dst.Row(y), fresh + at, old + at, dst.width, (y + 1 + parity) & 1, a);
   }
 }

@@ -106,7 +106,9 @@ struct PixelKernels {
   // with x % 2 == first (first 0 or 1) gets blue, green, red := o - o * a / 255
   // + f * a / 255 (each quotient rounded down, a at most 255) from its fresh
   // byte f and old byte o; its fourth byte and the other pixels are left.
-  // `fresh` and `old` are rows of 32-bit pixels whose fourth bytes are unused.
+  // `fresh` and `old` hold only the pixels written, in order (pixel x at
+  // (x - first) / 2): 32-bit pixels whose fourth bytes are unused. Kept so, a
+  // frame reads half of each picture, in whole vectors.
   void (*cross_fade_checker)(uint8_t* row, const uint8_t* fresh, const uint8_t* old, int32_t width, int32_t first,
                              uint32_t a);
 
@@ -223,10 +225,20 @@ void StretchArea(const PixelPlane& dst, int32_t dx, int32_t dy, int32_t dw, int3
 // pixels of `dst` are written each frame: with parity 0 the odd pixels of
 // even rows and the even pixels of odd rows, with parity 1 the others.
 
+// The pictures of a cross-fade are kept split by the checkerboard: half p
+// (p = 0, 1) holds, row after row, the pixels a frame of parity p writes, each
+// row `CheckerHalfRowBytes(width)` bytes apart; CheckerSplitBytes bytes in all.
+inline ptrdiff_t CheckerHalfRowBytes(int32_t width) { return (static_cast<ptrdiff_t>(width) + 1) / 2 * 4; }
+inline size_t CheckerSplitBytes(int32_t width, int32_t height) {
+  return static_cast<size_t>(CheckerHalfRowBytes(width)) * 2 * static_cast<size_t>(height);
+}
+// The plane's 32-bit pixels into that split form at `out`.
+void SplitCheckerboard(const PixelPlane& src, uint8_t* out);
 // A cross-fade frame: the kernel's cross_fade_checker on each row of `dst`
-// from rows of `fresh` and `old` (32-bit pixels, `src_stride` bytes apart).
-void CrossFadeCheckerFrame(const PixelPlane& dst, const uint8_t* fresh, const uint8_t* old, ptrdiff_t src_stride,
-                           int32_t parity, uint32_t a, const PixelKernels& k);
+// from the half `parity` of the split pictures `fresh` and `old` (of the
+// plane's size).
+void CrossFadeCheckerFrame(const PixelPlane& dst, const uint8_t* fresh, const uint8_t* old, int32_t parity,
+                           uint32_t a, const PixelKernels& k);
 // A frame through three 256-entry tables (blue, green, red): blue, green and
 // red of each pixel written := tables[c][picture byte c], the picture kept
 // as 3 bytes a pixel (blue, green, red), `picture_stride` bytes a row; the

@@ -204,31 +204,59 @@ VN_AVX2 void RuleStep(uint8_t* dst, const uint8_t* fresh, const uint8_t* old, co
   if (i < n) plain::RuleStep(dst + i * 4, fresh + i * 4, old + i * 4, mask + i, weights, n - i);
 }
 
-// floor(v * a / 255) and the cross-fade bytes, as in the SSE2 form.
-VN_AVX2 inline __m256i Div255Times(__m256i v, __m256i a) {
-  const __m256i x = _mm256_mullo_epi16(v, a);
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
-}
-VN_AVX2 inline __m256i CrossFade16(__m256i f, __m256i o, __m256i a) {
-  return _mm256_add_epi16(_mm256_sub_epi16(o, Div255Times(o, a)), Div255Times(f, a));
+// o - floor(o * a / 255) + floor(f * a / 255) on 16-bit lanes holding bytes,
+// each quotient the high half of the byte times the multiplier `k`.
+VN_AVX2 inline __m256i CrossFade16(__m256i f, __m256i o, __m256i k) {
+  return _mm256_add_epi16(_mm256_sub_epi16(o, _mm256_mulhi_epu16(o, k)), _mm256_mulhi_epu16(f, k));
 }
 
-// Eight pixels a step; the unpacks and the pack work inside each 128-bit
-// half, so the pixels come back in their places.
+// The 16 pixels at `row` whose even places take the 8 blended pixels of
+// `fresh` and `old`; their fourth bytes and the odd pixels are kept. The
+// blend's pack keeps the pixels in order; the 64-bit shuffle makes the
+// in-lane unpacks spread them over the two row vectors in order too.
+VN_AVX2 inline void CrossFadeStep(uint8_t* row, const uint8_t* fresh, const uint8_t* old, __m256i k, bool whole) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i even_bgr = _mm256_set1_epi64x(0x00FFFFFF);
+  __m256i v = Load(fresh);
+  if (!whole) {
+    const __m256i o = Load(old);
+    v = _mm256_packus_epi16(CrossFade16(_mm256_unpacklo_epi8(v, zero), _mm256_unpacklo_epi8(o, zero), k),
+                            CrossFade16(_mm256_unpackhi_epi8(v, zero), _mm256_unpackhi_epi8(o, zero), k));
+  }
+  v = _mm256_permute4x64_epi64(v, 0xD8);  // pixels 0 1 4 5 | 2 3 6 7
+  Store(row, _mm256_blendv_epi8(Load(row), _mm256_unpacklo_epi32(v, v), even_bgr));
+  Store(row + 32, _mm256_blendv_epi8(Load(row + 32), _mm256_unpackhi_epi32(v, v), even_bgr));
+}
+
+// Eight pictures' pixels (sixteen of the row) a step, blended once and put
+// in place through a byte mask that keeps the fourth bytes and the other
+// pixels. Each quotient by 255 is one high-half product
+// (plain::CrossFadeMultiplier); the last frame (a = 255) is the fresh bytes.
+// An odd first pixel is the even case one pixel on; the last step of a row
+// overlaps the one before (it writes the same bytes again), so at most one
+// pixel is left to the plain form. With the pictures split by the
+// checkerboard a frame reads half their bytes. Measured at 640x480 (bench/
+// pixel_bench): about 2.9x the former form, which blended all sixteen pixels
+// of whole rows with a division-free sequence per quotient; about 0.65x of a
+// memcpy of the frame, which moves 2 of the 3 frames' worth of bytes a
+// cross-fade frame moves (half of each picture, the row read and written).
 VN_AVX2 void CrossFadeChecker(uint8_t* row, const uint8_t* fresh, const uint8_t* old, int32_t width, int32_t first,
                               uint32_t a) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i av = _mm256_set1_epi16(static_cast<short>(a));
-  const __m256i keep = first == 0 ? _mm256_set1_epi64x(0x00FFFFFF) : _mm256_set1_epi64x(int64_t{0x00FFFFFF} << 32);
-  int32_t x = 0;
-  for (; x + 8 <= width; x += 8) {
-    const __m256i f = Load(fresh + x * 4), o = Load(old + x * 4);
-    const __m256i lo = CrossFade16(_mm256_unpacklo_epi8(f, zero), _mm256_unpacklo_epi8(o, zero), av);
-    const __m256i hi = CrossFade16(_mm256_unpackhi_epi8(f, zero), _mm256_unpackhi_epi8(o, zero), av);
-    const __m256i v = _mm256_packus_epi16(lo, hi);
-    Store(row + x * 4, _mm256_or_si256(_mm256_and_si256(keep, v), _mm256_andnot_si256(keep, Load(row + x * 4))));
+  if (first != 0) {
+    if (width <= 1) return;
+    row += 4, --width;
   }
-  if (x < width) plain::CrossFadeChecker(row + x * 4, fresh + x * 4, old + x * 4, width - x, first, a);
+  const bool whole = a >= 255;
+  const __m256i k = _mm256_set1_epi16(static_cast<short>(whole ? 0 : plain::CrossFadeMultiplier(a)));
+  const int32_t n = (width + 1) / 2;
+  int32_t i = 0;
+  for (; 2 * i + 16 <= width; i += 8) CrossFadeStep(row + i * 8, fresh + i * 4, old + i * 4, k, whole);
+  if (i < n && width >= 16) {
+    i = (width - 16) / 2;
+    CrossFadeStep(row + i * 8, fresh + i * 4, old + i * 4, k, whole);
+    i += 8;
+  }
+  if (i < n) plain::CrossFadeChecker(row + i * 8, fresh + i * 4, old + i * 4, width - 2 * i, 0, a);
 }
 
 VN_AVX2 void RepeatPixel(uint8_t* dst, int32_t n) {

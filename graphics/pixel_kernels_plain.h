@@ -21,6 +21,13 @@ void CrossFadeChecker(uint8_t* row, const uint8_t* fresh, const uint8_t* old, in
                       uint32_t a);
 // floor(x / 255) for 0 <= x <= 255 * 255, without a division.
 inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+// The vector forms' multiplier for floor(v * a / 255), v a byte and a below
+// 255: (v * CrossFadeMultiplier(a)) >> 16 is that quotient. The multiplier
+// ceil(a * 65536 / 255) exceeds a * 65536 / 255 by under 254/255, so the
+// product's excess stays below 255 * (254/255) / 65536 < 1/255, less than the
+// distance from any v * a / 255 to the next whole number. a = 255 would need
+// 65536; the vector forms take that last frame's fresh bytes as they are.
+inline uint32_t CrossFadeMultiplier(uint32_t a) { return (a * 65536u + 254u) / 255u; }
 void MaskedBlit(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t src_stride, const uint8_t* mask,
                 ptrdiff_t mask_stride, int32_t bit0, int32_t w, int32_t h);
 void Fill(uint8_t* dst, ptrdiff_t dst_stride, uint32_t pixel, int32_t w, int32_t h);

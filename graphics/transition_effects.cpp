@@ -501,12 +501,10 @@ bool CLayerManager::RunCrossFade(uint32_t duration, const plat::Rect& window_rec
     ShowEngineMessage(Sjis(kWorkFailed), plat::kBoxOk | plat::kBoxIconExclamation);
     return false;
   }
-  // Both pictures as whole 32-bit pixels, so a frame's rows go through the
-  // pixel kernels in vector steps.
-  const size_t row_bytes = static_cast<size_t>(t.width) * 4;
-  const size_t pixels = static_cast<size_t>(t.width) * t.height;
-  AlignedBuffer fresh = AllocatePixels(pixels * 4, false);
-  AlignedBuffer old = AllocatePixels(pixels * 4, false);
+  // Both pictures as whole 32-bit pixels split by the checkerboard, so a
+  // frame reads only its half of them, in vector steps.
+  AlignedBuffer fresh = AllocatePixels(CheckerSplitBytes(t.width, t.height), false);
+  AlignedBuffer old = AllocatePixels(CheckerSplitBytes(t.width, t.height), false);
   if (!fresh || !old) {
     ShowEngineMessage(Sjis(kBufferFailed), plat::kBoxOk | plat::kBoxIconExclamation);
     return false;
@@ -515,8 +513,8 @@ bool CLayerManager::RunCrossFade(uint32_t duration, const plat::Rect& window_rec
   // On the screen both pictures get the message windows, so the windows fade along.
   auto store = [&](uint8_t* out) {
     if (message_windows && m_messageWindows) m_messageWindows->DrawAll(*work, plat::Point{0, 0}, window_rect);
-    PixelPlane p = work->ColorPlane();
-    for (int32_t y = 0; y < t.height; ++y, out += row_bytes) std::memcpy(out, p.Row(y), row_bytes);
+    const PixelPlane p = work->ColorPlane();
+    SplitCheckerboard(PixelPlane{p.bits, t.width, t.height, p.stride}, out);
   };
   work->Blit(plat::Point{0, 0}, *t.source, t.src);
   store(fresh.get());
@@ -539,8 +537,7 @@ bool CLayerManager::RunCrossFade(uint32_t duration, const plat::Rect& window_rec
       if (a == previous) continue;
     }
     previous = a;
-    CrossFadeCheckerFrame(PixelPlane{fp.bits, t.width, t.height, fp.stride}, fresh.get(), old.get(),
-                          static_cast<ptrdiff_t>(row_bytes), parity, a, k);
+    CrossFadeCheckerFrame(PixelPlane{fp.bits, t.width, t.height, fp.stride}, fresh.get(), old.get(), parity, a, k);
     parity ^= 1;
     PresentSurface(*frame, whole, plat::Point{window_rect.left, window_rect.top});
     const bool skip = skippable && SkipRequested();

@@ -133,9 +133,8 @@ bool CLayerManager::FadePart(CAlphaSurface& shown, const CAlphaSurface& source, 
                                 plat::kBoxOk | plat::kBoxIconExclamation);
       return false;
     }
-    const ptrdiff_t row_bytes = ptrdiff_t{w} * 4;
-    engine::AlignedBuffer fresh = engine::AllocatePixels(size_t(row_bytes) * h, false);
-    engine::AlignedBuffer old = engine::AllocatePixels(size_t(row_bytes) * h, false);
+    engine::AlignedBuffer fresh = engine::AllocatePixels(engine::CheckerSplitBytes(w, h), false);
+    engine::AlignedBuffer old = engine::AllocatePixels(engine::CheckerSplitBytes(w, h), false);
     if (!fresh || !old) {
       engine::ShowEngineMessage(engine::Sjis("メモリ不足の為、フェードインの実行ができません。"),
                                 plat::kBoxOk | plat::kBoxIconExclamation);
@@ -143,9 +142,9 @@ bool CLayerManager::FadePart(CAlphaSurface& shown, const CAlphaSurface& source, 
     }
     const engine::PixelPlane wp = work->ColorPlane();
     work->Blit(plat::Point{0, 0}, source, r);
-    for (int32_t j = 0; j < h; ++j) std::memcpy(fresh.get() + j * row_bytes, wp.Row(j), size_t(row_bytes));
+    engine::SplitCheckerboard(wp, fresh.get());
     work->Blit(plat::Point{0, 0}, shown, at);
-    for (int32_t j = 0; j < h; ++j) std::memcpy(old.get() + j * row_bytes, wp.Row(j), size_t(row_bytes));
+    engine::SplitCheckerboard(wp, old.get());
     CAlphaSurface* frame = work.get();
     m_fadeSurface = std::move(work);
     m_fadeRect = at;
@@ -159,7 +158,7 @@ bool CLayerManager::FadePart(CAlphaSurface& shown, const CAlphaSurface& source, 
       const uint32_t level = static_cast<uint32_t>(std::min<uint64_t>(elapsed * 255 / uint32_t(duration), 255));
       if (level == previous && level != 255) continue;
       previous = level;
-      engine::CrossFadeCheckerFrame(wp, fresh.get(), old.get(), row_bytes, parity, level, k);
+      engine::CrossFadeCheckerFrame(wp, fresh.get(), old.get(), parity, level, k);
       parity ^= 1;
       PresentSurface(*window, *frame, plat::Rect{0, 0, w, h}, dest);
       if (level == 255 || (!noSkip && EffectSkipRequested())) break;

@@ -302,10 +302,9 @@ void CLayerManager::CrossFade(plat::Window& target, int32_t duration) {
     ShowFailure(kWorkFailed, false);
     return;
   }
-  // Both pictures as whole 32-bit pixels, so a frame's rows go through the
-  // pixel kernels in vector steps.
-  const ptrdiff_t row_bytes = ptrdiff_t{t.width} * 4;
-  const size_t bytes = static_cast<size_t>(row_bytes) * t.height;
+  // Both pictures as whole 32-bit pixels split by the checkerboard, so a
+  // frame reads only its half of them, in vector steps.
+  const size_t bytes = engine::CheckerSplitBytes(t.width, t.height);
   engine::AlignedBuffer fresh = engine::AllocatePixels(bytes, false);
   engine::AlignedBuffer old = engine::AllocatePixels(bytes, false);
   if (!fresh || !old) {
@@ -317,7 +316,7 @@ void CLayerManager::CrossFade(plat::Window& target, int32_t duration) {
   // Each picture with the message window over it, so the window stays.
   auto store = [&](uint8_t* out) {
     if (holder_) holder_->DrawOnto(*work, plat::Point{0, 0}, at_screen);
-    for (int32_t y = 0; y < t.height; ++y) std::memcpy(out + y * row_bytes, wp.Row(y), size_t(row_bytes));
+    engine::SplitCheckerboard(wp, out);
   };
   work->Blit(plat::Point{0, 0}, *source, t.clipped);
   store(fresh.get());
@@ -340,7 +339,7 @@ void CLayerManager::CrossFade(plat::Window& target, int32_t duration) {
     if (level == previous || !plat::Elapsed(now, frame_began, kCrossFadeFrameMs - 1)) continue;
     frame_began = now;
     previous = level;
-    engine::CrossFadeCheckerFrame(wp, fresh.get(), old.get(), row_bytes, parity, level, k);
+    engine::CrossFadeCheckerFrame(wp, fresh.get(), old.get(), parity, level, k);
     parity ^= 1;
     PresentSurface(target, *frame, plat::Rect{0, 0, t.width, t.height}, window_at);
     if (level == 255 || EffectSkipRequested()) break;

@@ -359,7 +359,8 @@ TEST(PixelKernels, Div255EqualsTheQuotientForEveryProductOfTwoBytes) {
 
 // The cross-fade row against the table loop it replaces: every weight a,
 // both checkerboard parities, odd and even widths around each vector step;
-// the fourth bytes and the other parity's pixels keep their values.
+// the fourth bytes and the other parity's pixels keep their values. The
+// pictures hold only the written pixels, in order.
 TEST(PixelKernels, CrossFadeCheckerEqualsTheTableLoop) {
   Lcg r;
   constexpr int kMax = 67;
@@ -378,12 +379,12 @@ TEST(PixelKernels, CrossFadeCheckerEqualsTheTableLoop) {
       t1[i] = static_cast<uint8_t>(i * a / 255);
       t2[i] = static_cast<uint8_t>(i - t1[i]);
     }
-    for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, kMax - 1, kMax})
+    for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 18, 19, 31, 32, 33, 34, 47, 48, 49, kMax - 1, kMax})
       for (int first : {0, 1}) {
         std::vector<uint8_t> want = before;
-        for (int x = first; x < width; x += 2)
+        for (int x = first, i = 0; x < width; x += 2, ++i)
           for (int c = 0; c < 3; ++c)
-            want[x * 4 + c] = static_cast<uint8_t>(t2[old[x * 4 + c]] + t1[fresh[x * 4 + c]]);
+            want[x * 4 + c] = static_cast<uint8_t>(t2[old[i * 4 + c]] + t1[fresh[i * 4 + c]]);
         for (const PixelKernels* k : tables) {
           std::vector<uint8_t> got = before;
           k->cross_fade_checker(got.data(), fresh.data(), old.data(), width, first, a);
@@ -392,6 +393,40 @@ TEST(PixelKernels, CrossFadeCheckerEqualsTheTableLoop) {
         }
       }
   }
+}
+
+// Every pair of fresh and old byte values under every weight, through rows
+// of both parities that take 256 pictures' pixels each: the vector forms'
+// one-product quotients give the rule's bytes. Blue pairs (f, o) = (i & 255,
+// i >> 8), green the other way.
+TEST(PixelKernels, CrossFadeCheckerAllValuesEqualTheRule) {
+  constexpr int kW = 256, kH = 256, kRow = 2 * kW;
+  std::vector<uint8_t> fresh(kW * kH * 4), old(kW * kH * 4), before(kRow * 4);
+  for (int i = 0; i < kW * kH; ++i) {
+    const uint8_t lo = static_cast<uint8_t>(i), hi = static_cast<uint8_t>(i >> 8);
+    const uint8_t f[4] = {lo, hi, static_cast<uint8_t>(i * 37), static_cast<uint8_t>(lo ^ 0xA5)};
+    const uint8_t o[4] = {hi, lo, static_cast<uint8_t>((i * 101) >> 8), hi};
+    std::memcpy(&fresh[i * 4], f, 4);
+    std::memcpy(&old[i * 4], o, 4);
+  }
+  for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<uint8_t>(i * 29 + 3);
+  std::vector<const PixelKernels*> tables = SimdTables();
+  tables.insert(tables.begin(), &PlainKernels());
+  for (uint32_t a = 0; a < 256; ++a)
+    for (int y = 0; y < kH; ++y) {
+      const int first = (y + static_cast<int>(a)) & 1;
+      const uint8_t* f = &fresh[y * kW * 4];
+      const uint8_t* o = &old[y * kW * 4];
+      std::vector<uint8_t> want = before;
+      for (int x = first, i = 0; x < kRow; x += 2, ++i)
+        for (int c = 0; c < 3; ++c)
+          want[x * 4 + c] = static_cast<uint8_t>(o[i * 4 + c] - o[i * 4 + c] * a / 255 + f[i * 4 + c] * a / 255);
+      for (const PixelKernels* k : tables) {
+        std::vector<uint8_t> got = before;
+        k->cross_fade_checker(got.data(), f, o, kRow, first, a);
+        ASSERT_EQ(got, want) << "level " << int(k->level) << " a=" << a << " row " << y;
+      }
+    }
 }
 
 TEST(PixelKernels, MaskedBlitOverSizesAndBitOffsetsEqualsPlainAndTheRule) {
@@ -545,7 +580,8 @@ TEST(PixelKernels, SelectionHonoursTheSwitches) {
 }
 
 // The fades' checkerboard frames: only the pixels of the frame's half are
-// written, by the formulas, and the fourth bytes are left.
+// written, by the formulas, and the fourth bytes are left; the cross-fade's
+// pictures pass through the checkerboard split.
 TEST(PixelKernels, CheckerboardFramesWriteTheirHalfByTheFormulas) {
   constexpr int32_t w = 13, h = 5;
   std::vector<uint8_t> fresh(w * h * 4), old(w * h * 4), picture(w * h * 3);
@@ -554,12 +590,15 @@ TEST(PixelKernels, CheckerboardFramesWriteTheirHalfByTheFormulas) {
     old[i] = static_cast<uint8_t>(i * 91 + 200);
   }
   for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 53 + 1);
+  std::vector<uint8_t> fresh_split(CheckerSplitBytes(w, h)), old_split(CheckerSplitBytes(w, h));
+  SplitCheckerboard(PixelPlane{fresh.data(), w, h, w * 4}, fresh_split.data());
+  SplitCheckerboard(PixelPlane{old.data(), w, h, w * 4}, old_split.data());
   const uint8_t colour[3] = {30, 0, 255};
   uint8_t tables[3][256];
   for (int32_t parity : {0, 1})
     for (uint32_t a : {0u, 77u, 255u}) {
       std::vector<uint8_t> cross(w * h * 4, 0xEE), faded(w * h * 4, 0xEE);
-      CrossFadeCheckerFrame(PixelPlane{cross.data(), w, h, w * 4}, fresh.data(), old.data(), w * 4, parity, a,
+      CrossFadeCheckerFrame(PixelPlane{cross.data(), w, h, w * 4}, fresh_split.data(), old_split.data(), parity, a,
                             PlainKernels());
       ColorFadeTables(tables, colour, a);
       TableCheckerFrame(PixelPlane{faded.data(), w, h, w * 4}, picture.data(), w * 3, tables, parity);
