@@ -3,6 +3,7 @@
 #include "engine/engine_context.h"
 #include "engine/private_messages.h"
 #include "games/sorbe/app/child_window.h"
+#include "games/sorbe/script/script_context.h"
 #include "graphics/gsf_player.h"
 #include "graphics/layer_manager.h"
 #include "platform/cd_audio.h"
@@ -17,6 +18,10 @@ SorbeFactory::SorbeFactory(engine::EngineContext& ctx) : engine::KolvenFactory(c
 SorbeFactory::~SorbeFactory() = default;
 
 std::unique_ptr<engine::IMidiPlayer> SorbeFactory::CreateMidiPlayer() { return std::make_unique<CSilentSequencer>(); }
+
+std::unique_ptr<engine::IScriptContext> SorbeFactory::CreateScriptContext() {
+  return std::make_unique<CScriptContext>();
+}
 
 std::unique_ptr<engine::ILayerManager> SorbeFactory::CreateLayerManager() {
   // KOLVEN's layers with no message-window set: SORBE's text goes to its popups.

@@ -42,6 +42,8 @@ class SorbeFactory : public engine::KolvenFactory {
   ~SorbeFactory() override;
 
   std::unique_ptr<engine::IMidiPlayer> CreateMidiPlayer() override;
+  // SORBE's script context over "QVSNR".
+  std::unique_ptr<engine::IScriptContext> CreateScriptContext() override;
   std::unique_ptr<engine::ILayerManager> CreateLayerManager() override;
   std::unique_ptr<engine::ISaveFile> CreateSaveFile() override { return nullptr; }
   std::unique_ptr<engine::IScreenManager> CreateScreenManager() override { return nullptr; }
