@@ -102,9 +102,12 @@ bool RangeOnSaveFile(ScriptCore& s, int32_t position, int32_t first, int32_t cou
   const uint32_t entry = kind == 0 ? l.FlagRecordEntry() : l.VariableRecordEntry();
   const int64_t records = kind == 0 ? s.m_persistentFlagCount : s.m_persistentVariableCount;
   const uint32_t at = f ? f->EntryOffset(entry) : 0;
-  // A negative position would address bytes before the record.
-  if (at == 0 || position < 0 || count <= 0 || position >= records) return true;
-  count = static_cast<int32_t>(std::min<int64_t>(count, records - position));
+  // A negative position would address bytes before the record; items below
+  // 0 do not exist (and would make the range reach across the whole record).
+  if (at == 0 || position < 0 || first < 0 || count <= 0 || position >= records) return true;
+  const int64_t items = kind == 0 ? s.m_flags->m_bitCount : s.m_variables->m_count;
+  count = static_cast<int32_t>(std::min<int64_t>({count, records - position, items - first}));
+  if (count <= 0) return true;
   if (!f->Seek(at)) return true;
   const int32_t last = LastOf(first, count);
   if (kind == 0)

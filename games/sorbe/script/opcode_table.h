@@ -20,7 +20,8 @@ inline constexpr std::array<uint8_t, 29> kKolvenCodesSorbeLacks = {
     165, 173, 174, 175, 179, 180, 189, 208, 209, 210, 211, 212, 214, 239};
 
 // The commands that stand in for handlers still to come: each records its
-// opcode and operand bytes (SorbeContext's m_standInCalls) and ends the wait.
+// opcode and operand bytes (the context's m_standInCalls, the latest 256)
+// and ends the wait.
 inline constexpr std::array<uint8_t, 42> kStandInCodes = {
     19,  21,  22,  23,  24,  32,  33,  38,  39,  40,  41,  42,  45,  46,
     92,  93,  100, 101, 102, 103, 104, 105, 112, 113, 114, 115, 117, 119,

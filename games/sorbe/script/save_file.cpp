@@ -308,9 +308,12 @@ SectionResult PersistentRange(engine::SaveFileBackend& f, bool store, uint8_t ki
   const uint64_t at = kind == 0 ? h.FlagSection() : h.VariableSection();
   if (at == 0) return SectionResult::kDone;
   if (!Within(f, at)) return SectionResult::kFailed;
-  // A negative position would address bytes before the record.
-  if (position < 0 || count <= 0 || position >= stored) return SectionResult::kDone;
-  count = static_cast<int32_t>(std::min<int64_t>(count, stored - position));
+  // A negative position would address bytes before the record; items below
+  // 0 do not exist.
+  if (position < 0 || first < 0 || count <= 0 || position >= stored) return SectionResult::kDone;
+  const int64_t items = kind == 0 ? flags.m_bitCount : variables.m_count;
+  count = static_cast<int32_t>(std::min<int64_t>({count, stored - position, items - first}));
+  if (count <= 0) return SectionResult::kDone;
   const int32_t last = LastOf(first, count);
   BackendStoreFile file(f);
   file.Seek(at);

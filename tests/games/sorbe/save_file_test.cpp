@@ -337,6 +337,11 @@ TEST(SorbeSaveFileBytesTest, MalformedFilesReadAsNothingStored) {
   LoadFlagRange(&f, flags, 0, 63);
   EXPECT_EQ(PersistentRange(f, false, 1, 0, 0, 1000000, 0x12345678, flags, variables), SectionResult::kDone);
   EXPECT_EQ(PersistentRange(f, false, 2, 0, 0, 1, 10, flags, variables), SectionResult::kFailed);
+  // Items below 0: nothing, however large the stored count makes the range.
+  variables.Set(0, 5);
+  EXPECT_EQ(PersistentRange(f, false, 1, 0, INT32_MIN, INT32_MAX, 0x12345678, flags, variables), SectionResult::kDone);
+  EXPECT_EQ(PersistentRange(f, true, 0, 0, -8, 64, 0x12345678, flags, variables), SectionResult::kDone);
+  EXPECT_EQ(variables.Get(0), 5);
   EXPECT_EQ(PersistentRange(f, true, 0, 0, INT32_MAX, INT32_MAX, INT32_MAX, flags, variables), SectionResult::kDone);
 }
 
