@@ -58,6 +58,8 @@ class IScriptHost {
   // Every screen commits its settings into the script.
   virtual void CommitScreens() = 0;
   virtual bool IsMidiFading() = 0;
+  // The player's log window is open (a program whose script waits while it is).
+  virtual bool IsLogWindowOpen() { return false; }
   // A MIDI output is open.
   virtual bool IsMidiDeviceOpen() = 0;
 

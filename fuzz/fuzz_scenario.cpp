@@ -1,24 +1,29 @@
 // Scenario files: any bytes loaded as the start scenario (cipher, tags,
 // header, labels), then every label jumped to, the operand readers run from
 // every position of the code and the script stepped until it ends, every
-// command run through KOLVEN's opcode table with nothing around the script
-// (each wait is resumed once, then ended, so the next instruction runs).
+// command run with nothing around the script (each wait is resumed once,
+// then ended, so the next instruction runs): through KOLVEN's context and
+// table, then through SORBE's with its cipher (in a folder of its own, where
+// its save-file commands write).
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "games/sorbe/script/script_context.h"
 #include "scenario_fuzz_common.h"
 #include "script/script_context.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 20)) return 0;
-  // One context for the whole run (its first code block is large); each
-  // input comes in as a new scenario set.
-  static engine::CScriptContext s(std::make_unique<fuzzing::OneEntrySet>(data, 0));
+namespace {
+
+template <class Context>
+void RunScenario(Context& s, const uint8_t* data, size_t size) {
   s.m_scenarioArchives = std::make_unique<fuzzing::OneEntrySet>(data, size);
   s.m_stopped = 0;
   s.ResetStacks();
-  if (!s.LoadScenario("START")) return 0;
+  if (!s.LoadScenario("START")) return;
   fuzzing::CheckLoadedScenario(s);
   s.m_stopped = 0;
   s.m_pc = 0;
@@ -29,5 +34,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!s.Step()) break;
     if (s.m_pc > s.m_codeSize) __builtin_trap();
   }
+}
+
+// SORBE's context writes "SORBE.SAV" into the working folder: a private one.
+bool EnterPrivateFolder() {
+  char folder[] = "/tmp/vn_fuzz_sorbe_XXXXXX";
+  return mkdtemp(folder) && chdir(folder) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  // One context of each for the whole run (their first code block is
+  // large); each input comes in as a new scenario set.
+  static engine::CScriptContext s(std::make_unique<fuzzing::OneEntrySet>(data, 0));
+  RunScenario(s, data, size);
+  static const bool private_folder = EnterPrivateFolder();
+  if (!private_folder) return 0;
+  static sorbe::CScriptContext sorbe_script(std::make_unique<fuzzing::OneEntrySet>(data, 0));
+  sorbe_script.m_standInCalls.clear();
+  RunScenario(sorbe_script, data, size);
   return 0;
 }

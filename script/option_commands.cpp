@@ -14,10 +14,7 @@ namespace engine {
 
 namespace {
 
-OptionPageSet* Pages(ScriptCore& s) {
-  auto* c = dynamic_cast<CScriptContext*>(&s);
-  return c ? &c->m_optionPages : nullptr;
-}
+OptionPageSet* Pages(ScriptCore& s) { return s.OptionPages(); }
 
 // The operands read lay inside the instruction; else the script stops.
 bool ReadWithin(ScriptCore& s) {

@@ -87,15 +87,9 @@ uint32_t CmdAllocPersistentRecords(ScriptCore& s, int32_t) {
   return Completed(s);
 }
 
-// Opcodes 73 (arg 1: store) and 74 (arg 0: restore): val position, val
-// first, val count, u8 kind (0 flags, 1 variables). Element `position` of
-// the record goes with element `first`, and so on, within the record.
-uint32_t CmdPersistentRange(ScriptCore& s, int32_t store) {
-  const int32_t position = s.ReadValue();
-  const int32_t first = s.ReadValue();
-  int32_t count = s.ReadValue();
-  const uint8_t kind = s.ReadByte();
-  if (s.m_stopped) return Completed(s);
+// The range on the open save file's record: element `position` of the
+// record goes with item `first`, and so on, within the record.
+bool RangeOnSaveFile(ScriptCore& s, int32_t position, int32_t first, int32_t count, uint8_t kind, bool store) {
   const SaveLayout l = ScriptCore::SaveFileLayout();
   ISaveFile* f = s.links().save;
   if (kind > 1) {
@@ -103,21 +97,40 @@ uint32_t CmdPersistentRange(ScriptCore& s, int32_t store) {
       ShowError("フラグ・変数の保存に失敗しました。");
     else if (f && f->EntryOffset(l.VariableRecordEntry()) != 0)
       ShowError("フラグ・変数のロードに失敗しました。");
-    return Completed(s);
+    return false;
   }
   const uint32_t entry = kind == 0 ? l.FlagRecordEntry() : l.VariableRecordEntry();
   const int64_t records = kind == 0 ? s.m_persistentFlagCount : s.m_persistentVariableCount;
   const uint32_t at = f ? f->EntryOffset(entry) : 0;
-  // A negative position would address bytes before the record.
-  if (at == 0 || position < 0 || count <= 0 || position >= records) return Completed(s);
-  count = static_cast<int32_t>(std::min<int64_t>(count, records - position));
-  if (!f->Seek(at)) return Completed(s);
+  // A negative position would address bytes before the record; items below
+  // 0 do not exist (and would make the range reach across the whole record).
+  if (at == 0 || position < 0 || first < 0 || count <= 0 || position >= records) return true;
+  const int64_t items = kind == 0 ? s.m_flags->m_bitCount : s.m_variables->m_count;
+  count = static_cast<int32_t>(std::min<int64_t>({count, records - position, items - first}));
+  if (count <= 0) return true;
+  if (!f->Seek(at)) return true;
   const int32_t last = LastOf(first, count);
   if (kind == 0)
     store ? s.m_flags->SaveRangeAt(*f, first, last, position) : s.m_flags->LoadRangeAt(*f, first, last, position);
   else
     store ? s.m_variables->SaveRangeAt(*f, first, last, position)
           : s.m_variables->LoadRangeAt(*f, first, last, position);
+  return true;
+}
+
+// Opcodes 73 (arg 1: store, through the program's StorePersistentRange) and
+// 74 (arg 0: restore): val position, val first, val count, u8 kind (0 flags,
+// 1 variables).
+uint32_t CmdPersistentRange(ScriptCore& s, int32_t store) {
+  const int32_t position = s.ReadValue();
+  const int32_t first = s.ReadValue();
+  const int32_t count = s.ReadValue();
+  const uint8_t kind = s.ReadByte();
+  if (s.m_stopped) return Completed(s);
+  if (store)
+    s.StorePersistentRange(position, first, count, kind);
+  else
+    RangeOnSaveFile(s, position, first, count, kind, false);
   return Completed(s);
 }
 
@@ -255,6 +268,10 @@ uint32_t CmdSaveLoad(ScriptCore& s, int32_t) {
 }
 
 }  // namespace
+
+bool ScriptCore::StorePersistentRange(int32_t position, int32_t first, int32_t count, uint8_t kind) {
+  return RangeOnSaveFile(*this, position, first, count, kind, true);
+}
 
 void AddSaveCommands(OpcodeTable& t) {
   t.Set(56, CmdSavePersistentFlags)

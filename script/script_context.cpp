@@ -14,9 +14,6 @@ namespace engine {
 namespace {
 
 constexpr char kScenarioExtension[] = "ISF";
-// Opcode 55 (a system setting) of 10 bytes or more is refused before its
-// handler runs.
-constexpr uint8_t kOpSystemSetting = 55;
 
 std::string ScenarioBaseName() {
   EngineContext* ctx = EngineContext::Current();
@@ -118,46 +115,7 @@ uint32_t CScriptContext::Step() {
     m_pendingJump = 0;
     return 1;
   }
-  m_instrStart = m_pc;
-  // The code is followed by zero bytes, so running off its end meets the
-  // end instruction.
-  if (m_pc <= m_codeSize && m_pc < m_code.size() && m_code[m_pc] == 0) {
-    m_state = 0;
-    m_ended = 1;
-    return 0;
-  }
-  uint8_t opcode = 0;
-  uint32_t length = 0, header = 0;
-  if (!DecodeInstruction(m_pc, opcode, length, header)) {
-    // A length of 0 would run the same instruction for ever, and one past
-    // the code would read beyond it.
-    StopCannotRun();
-    return 0;
-  }
-  m_state = opcode;
-  m_instrLength = length;
-  m_pc = m_instrStart + header;
-  m_pcMoved = 0;
-  // A yield asked for between steps (a menu entry that loaded a new
-  // scenario while an instruction waited) is not this handler's: the pc it
-  // placed is where this step began.
-  m_yield = 0;
-  if (opcode == kOpSystemSetting && length >= 10) {
-    ShowEngineMessage(Sjis("このシナリオは実行できません。"), plat::kBoxIconStop);
-    m_ended = 1;
-    return 0;
-  }
-  const uint32_t result = RunHandler(*m_opcodes, opcode);
-  if (result == 0) {
-    m_yield = 0;
-    return 1;
-  }
-  if (m_yield) {
-    m_yield = 0;
-    return 1;
-  }
-  if (!m_pcMoved) m_pc = m_instrStart + length;
-  return 1;
+  return ExecuteInstruction();
 }
 
 }  // namespace engine

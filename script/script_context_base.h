@@ -37,6 +37,8 @@ class ScriptContextBase : public ScriptCore, public IScriptContext {
   void ClearInputState() override { ScriptCore::ClearInputState(); }
   void ArmWaitInput() override { m_waitInputArmed = 1; }
   void StopOnStackOverflow() override { StackOverflow(); }
+  // The core's and the main window's question are one.
+  OptionPageSet* OptionPages() override { return nullptr; }
 
   bool IsSkipping(bool strict) const override { return ScriptCore::IsSkipping(strict); }
   void SetSkipping(uint8_t on) override { ScriptCore::SetSkipping(on); }

@@ -21,6 +21,9 @@ namespace engine {
 namespace {
 
 constexpr uint8_t kCarriageReturn = 13;
+// Opcode 55 (a system setting) of 10 bytes or more is refused before its
+// handler runs.
+constexpr uint8_t kOpSystemSetting = 55;
 constexpr int32_t kVoiceChannel = 32;
 
 void CopyName(char* out, size_t size, std::string_view name, size_t max) {
@@ -43,6 +46,7 @@ ScriptCore::ScriptCore(std::unique_ptr<IDataSet> scenarios, const ScriptCoreSetu
       m_code(kInitialCodeSize, 0),
       m_codeSize(kInitialCodeSize),
       m_gosubStack(kGosubDepth, 0),
+      m_heldKeysSkip(setup.held_keys_skip ? 1 : 0),
       m_variables(std::make_unique<CVariableSet>(setup.variable_count)),
       m_flags(std::make_unique<CFlagSet>(setup.flag_count)),
       m_readMarks(std::make_unique<CReadMessageFlags>()),
@@ -226,6 +230,23 @@ void ScriptCore::ReadName(char out[14]) { ReadNameOf(out, 13); }
 
 void ScriptCore::ReadLongName(char out[29]) { ReadNameOf(out, 28); }
 
+void ScriptCore::ReadToken(char out[23]) {
+  constexpr size_t kMax = 22;
+  for (size_t i = 0; i < kMax; ++i) {
+    if (!Need(1)) {
+      out[i] = 0;
+      return;
+    }
+    const uint8_t c = m_code[m_pc++];
+    if (c == 0 || c == kCarriageReturn || c == ' ') {
+      out[i] = 0;
+      return;
+    }
+    out[i] = static_cast<char>(c);
+  }
+  out[kMax] = 0;
+}
+
 std::string ScriptCore::ReadLine(int32_t max) {
   if (max < 1) return {};
   uint32_t len = 0;
@@ -297,6 +318,49 @@ uint32_t ScriptCore::RunHandler(const OpcodeTable& table, uint8_t opcode) {
     return 1;
   }
   return e.handler(*this, e.arg);
+}
+
+uint32_t ScriptCore::ExecuteInstruction() {
+  m_instrStart = m_pc;
+  // The code is followed by zero bytes, so running off its end meets the
+  // end instruction.
+  if (m_pc <= m_codeSize && m_pc < m_code.size() && m_code[m_pc] == 0) {
+    m_state = 0;
+    m_ended = 1;
+    return 0;
+  }
+  uint8_t opcode = 0;
+  uint32_t length = 0, header = 0;
+  if (!DecodeInstruction(m_pc, opcode, length, header)) {
+    // A length of 0 would run the same instruction for ever, and one past
+    // the code would read beyond it.
+    StopCannotRun();
+    return 0;
+  }
+  m_state = opcode;
+  m_instrLength = length;
+  m_pc = m_instrStart + header;
+  m_pcMoved = 0;
+  // A yield asked for between steps (a menu entry that loaded a new
+  // scenario while an instruction waited) is not this handler's: the pc it
+  // placed is where this step began.
+  m_yield = 0;
+  if (opcode == kOpSystemSetting && length >= 10) {
+    ShowEngineMessage(Sjis("このシナリオは実行できません。"), plat::kBoxIconStop);
+    m_ended = 1;
+    return 0;
+  }
+  const uint32_t result = RunHandler(*m_opcodes, opcode);
+  if (result == 0) {
+    m_yield = 0;
+    return 1;
+  }
+  if (m_yield) {
+    m_yield = 0;
+    return 1;
+  }
+  if (!m_pcMoved) m_pc = m_instrStart + length;
+  return 1;
 }
 
 // --- Stacks ------------------------------------------------------------------------
@@ -438,7 +502,7 @@ void ScriptCore::SetCtrlHeldSkip(uint8_t v) {
 
 bool ScriptCore::CanSkipMessage(bool strict) const {
   if (m_readSkipBits == 3) return true;
-  return !strict && m_shiftHeldSkip == 1 && m_ctrlHeldSkip == 0 && (m_readSkipBits & 1);
+  return !strict && m_heldKeysSkip && m_shiftHeldSkip == 1 && m_ctrlHeldSkip == 0 && (m_readSkipBits & 1);
 }
 
 void ScriptCore::SetReadSkip(bool on) {
@@ -446,7 +510,7 @@ void ScriptCore::SetReadSkip(bool on) {
 }
 
 uint8_t ScriptCore::GetReadSkipFlags() const {
-  if (m_shiftHeldSkip == 1 && m_ctrlHeldSkip == 0) return static_cast<uint8_t>(m_readSkipBits | 2u);
+  if (m_heldKeysSkip && m_shiftHeldSkip == 1 && m_ctrlHeldSkip == 0) return static_cast<uint8_t>(m_readSkipBits | 2u);
   return m_readSkipBits;
 }
 

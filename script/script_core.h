@@ -28,6 +28,7 @@ namespace engine {
 
 class IMusicFades;
 class OpcodeTable;
+class OptionPageSet;
 
 // Wait states (m_state) besides the opcode of a pending instruction.
 enum WaitState : int32_t {
@@ -56,6 +57,11 @@ struct ScriptCoreSetup {
   int32_t variable_count = 2048;
   const ScenarioCipher* cipher = nullptr;  // KOLVEN's when null
   const OpcodeTable* opcodes = nullptr;    // KOLVEN's when null
+  // Whether the skip keys held down (Ctrl, Shift) take part in the skip
+  // answers (IsSkipping, CanSkipMessage, GetReadSkipFlags). KOLVEN's do; a
+  // program whose frame handles those keys itself answers from the skip
+  // byte and the read-skip bits alone.
+  bool held_keys_skip = true;
 };
 
 class ScriptCore {
@@ -120,6 +126,10 @@ class ScriptCore {
   void ReadName(char out[14]);
   // The same with 28 bytes.
   void ReadLongName(char out[29]);
+  // A word: bytes up to a zero, a carriage return or a space, at most 22,
+  // always terminated; the pc moves past the ending byte (or past the 22nd
+  // byte when none came).
+  void ReadToken(char out[23]);
   // The text up to a zero or CR, at most `max` bytes; the pc moves past the
   // text and one more byte. An empty text (terminator first) or max < 1
   // leaves the pc where it is, on the terminator.
@@ -147,6 +157,13 @@ class ScriptCore {
   // Executes the current instruction's handler from `table` (the pc stands
   // after its header): the handler's result, 1 for an opcode without one.
   uint32_t RunHandler(const OpcodeTable& table, uint8_t opcode);
+  // Executes the instruction at the pc once a program's step has let it
+  // run: the end instruction (0, ended), an instruction that does not fit
+  // the code (stopped, 0), opcode 55 of 10 bytes or more refused with
+  // "このシナリオは実行できません。" (ended, 0), else its handler of the
+  // program's table and the pc moved on unless the handler placed it or
+  // asked to yield (1).
+  uint32_t ExecuteInstruction();
 
   // --- Stacks (bounded: a full stack refuses the push) -------------------
   void ResetStacks();
@@ -254,6 +271,13 @@ class ScriptCore {
   bool LoadGlobalFlags();
   // The element counts of the persistent flag and variable records.
   virtual void ReadPersistentCounts();
+  // Opcode 73's store of `count` items from `first` (flags: kind 0,
+  // variables: kind 1) into the persistent record from element `position`;
+  // by default into the open save file's record. False after a failure the
+  // player was told of.
+  virtual bool StorePersistentRange(int32_t position, int32_t first, int32_t count, uint8_t kind);
+  // The scenario's option pages (null when the program has none).
+  virtual OptionPageSet* OptionPages() { return nullptr; }
   // The zero bytes op 72 leaves after a new flag record's count of `count`
   // flags: the packed bytes and 4 more, padded up to a multiple of 4.
   virtual uint64_t PersistentFlagRoom(uint32_t count) const;
@@ -282,7 +306,7 @@ class ScriptCore {
 
   // --- Modes -----------------------------------------------------------------------
   bool UsesUserTextSpeed() const { return m_useTextSpeed != 0; }
-  bool IsSkipping(bool strict) const { return m_skipping || (!strict && m_ctrlHeldSkip); }
+  bool IsSkipping(bool strict) const { return m_skipping || (!strict && m_heldKeysSkip && m_ctrlHeldSkip); }
   void SetSkipping(uint8_t v);
   void CancelSkip();
   void SetCtrlHeldSkip(uint8_t v);
@@ -349,6 +373,7 @@ class ScriptCore {
   uint8_t m_ctrlHeldSkip = 0;
   uint8_t m_readSkipBits = 0;  // bit 0 the current message was read before, bit 1 read-text skip on
   uint8_t m_shiftHeldSkip = 0;
+  const uint8_t m_heldKeysSkip;  // ScriptCoreSetup::held_keys_skip
   std::unique_ptr<CVariableSet> m_variables;
   std::unique_ptr<CFlagSet> m_flags;
   std::unique_ptr<CReadMessageFlags> m_readMarks;

@@ -55,22 +55,7 @@ void SetMessageMode(ScriptCore& s, EngineSettings& e, uint32_t v) {
 }
 
 // Opcode 55: u8 kind, u8 value. Always completes.
-uint32_t CmdSystemSetting(ScriptCore& s, int32_t) {
-  const uint8_t sub = s.ReadByte();
-  const uint8_t v = s.ReadByte();
-  s.EndWait();
-  EngineContext* ctx = EngineContext::Current();
-  if (s.m_stopped || !ctx || !SystemSettingAllowed(sub, v)) return 1;
-  switch (sub) {
-    case 0: SetMessageModeScheme(s, ctx->settings, v, ctx->language, false); break;
-    case 16: s.SetAutoModeAllowed(v != 0); break;
-    case 20:
-      if (IScriptHost* host = s.links().host) host->SetTextPopupValue(v);
-      break;
-    default: ApplySharedSystemSetting(s, *ctx, sub, v); break;
-  }
-  return 1;
-}
+uint32_t CmdSystemSetting(ScriptCore& s, int32_t) { return RunSystemSetting(s, KolvenSystemRules()); }
 
 // Opcode 58: u8 query, u8 value, u16 label.
 uint32_t CmdJumpIfSystemState(ScriptCore& s, int32_t) {
@@ -84,11 +69,49 @@ uint32_t CmdJumpIfSystemState(ScriptCore& s, int32_t) {
 }
 
 // Opcode 75: u16 variable, u8 query. Unknown queries change nothing.
-uint32_t CmdGetSystemState(ScriptCore& s, int32_t) {
+uint32_t CmdGetSystemState(ScriptCore& s, int32_t) { return RunGetSystemState(s, KolvenSystemRules()); }
+
+}  // namespace
+
+bool SystemSettingAllowed(uint8_t kind, uint32_t value) { return kind >= 20 || value <= SettingLimit(kind); }
+
+const SystemCommandRules& KolvenSystemRules() {
+  static const SystemCommandRules rules = [] {
+    SystemCommandRules r;
+    for (size_t k = 0; k < SystemCommandRules::kKinds; ++k)
+      r.limits[k] = k >= 20 ? SystemCommandRules::kAnyValue : SettingLimit(static_cast<uint8_t>(k));
+    r.active.set();
+    for (size_t q : {0, 4, 5, 8, 9, 10, 11, 12, 16, 20}) r.queries.set(q);
+    return r;
+  }();
+  return rules;
+}
+
+uint32_t RunSystemSetting(ScriptCore& s, const SystemCommandRules& rules) {
+  const uint8_t sub = s.ReadByte();
+  const uint8_t v = s.ReadByte();
+  s.EndWait();
+  EngineContext* ctx = EngineContext::Current();
+  // Kinds beyond the table take any value and act as the shared logic has them.
+  const bool listed = sub < SystemCommandRules::kKinds;
+  if (s.m_stopped || !ctx || (listed && !rules.active[sub])) return 1;
+  if (listed && rules.limits[sub] != SystemCommandRules::kAnyValue && v > rules.limits[sub]) return 1;
+  switch (sub) {
+    case 0: SetMessageModeScheme(s, ctx->settings, v, ctx->language, false); break;
+    case 16: s.SetAutoModeAllowed(v != 0); break;
+    case 20:
+      if (IScriptHost* host = s.links().host) host->SetTextPopupValue(v);
+      break;
+    default: ApplySharedSystemSetting(s, *ctx, sub, v); break;
+  }
+  return 1;
+}
+
+uint32_t RunGetSystemState(ScriptCore& s, const SystemCommandRules& rules) {
   const uint16_t var = s.ReadWord();
   const uint8_t q = s.ReadByte();
   EngineContext* ctx = EngineContext::Current();
-  if (s.m_stopped || !ctx) return Completed(s);
+  if (s.m_stopped || !ctx || q >= SystemCommandRules::kQueries || !rules.queries[q]) return Completed(s);
   int32_t value = 0;
   if (q == 0) {
     value = Bit(plat::TimeDiff(s.m_now, s.m_waitUntil) >= 0);
@@ -100,10 +123,6 @@ uint32_t CmdGetSystemState(ScriptCore& s, int32_t) {
   s.m_variables->Set(var, value);
   return Completed(s);
 }
-
-}  // namespace
-
-bool SystemSettingAllowed(uint8_t kind, uint32_t value) { return kind >= 20 || value <= SettingLimit(kind); }
 
 void SetMessageModeScheme(ScriptCore& s, EngineSettings& e, uint32_t v, uint32_t language,
                           bool keep_unknown_language) {

@@ -3,6 +3,8 @@
 // it. Each program's handlers read their own operands and give the kinds and
 // queries that are their own, and leave the rest to these.
 #pragma once
+#include <array>
+#include <bitset>
 #include <cstdint>
 
 namespace engine {
@@ -36,6 +38,28 @@ bool EngineStateHolds(ScriptCore& s, const EngineContext& ctx, uint8_t query, ui
 // 11, 12, 16 and 20; 4 reads the channel named by `variable`'s value): true
 // with `value` set, false for any other query.
 bool ReadSharedEngineState(ScriptCore& s, uint16_t variable, uint8_t query, int32_t& value);
+
+// What a program's opcodes 55 and 75 take of the shared logic: the highest
+// value each setting kind accepts (kAnyValue: every value), the kinds that
+// act, and the queries opcode 75 answers (any other leaves its variable).
+struct SystemCommandRules {
+  static constexpr uint8_t kAnyValue = 0xFF;
+  static constexpr size_t kKinds = 24;
+  static constexpr size_t kQueries = 32;
+  std::array<uint8_t, kKinds> limits{};
+  std::bitset<kKinds> active;
+  std::bitset<kQueries> queries;
+};
+// KOLVEN's: the limits of SystemSettingAllowed, every kind, queries 0, 4,
+// 5, 8-12, 16 and 20.
+const SystemCommandRules& KolvenSystemRules();
+
+// Opcode 55 (u8 kind, u8 value) by `rules`: the wait ends first; a value
+// above its kind's limit or a kind that does not act changes nothing.
+uint32_t RunSystemSetting(ScriptCore& s, const SystemCommandRules& rules);
+// Opcode 75 (u16 variable, u8 query) by `rules`: query 0 the op 241 time
+// reached, 10 Ctrl held, the others as ReadSharedEngineState.
+uint32_t RunGetSystemState(ScriptCore& s, const SystemCommandRules& rules);
 
 // Key `vk` is held: the keyboard state's answer, else the live state's.
 bool KeyHeldNow(const EngineContext& ctx, uint32_t vk);

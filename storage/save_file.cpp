@@ -58,6 +58,23 @@ class FileSaveBackend final : public SaveFileBackend {
 
 }  // namespace
 
+std::unique_ptr<SaveFileBackend> OpenSaveFileBackend(const std::filesystem::path& path, SaveFileOpen mode) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case SaveFileOpen::kRead: flags |= O_RDONLY; break;
+    case SaveFileOpen::kReadWrite: flags |= O_RDWR; break;
+    case SaveFileOpen::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+  }
+  const int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) return nullptr;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<FileSaveBackend>(fd);
+}
+
 SaveLayout SaveLayout::Of(const ProgramProfile& p) {
   SaveLayout l;
   l.entries = p.directory_entries;

@@ -105,6 +105,17 @@ class MemorySaveBackend final : public SaveFileBackend {
   bool fail_writes = false;
 };
 
+// How a save file is opened for one operation of a program that keeps no
+// file open between operations.
+enum class SaveFileOpen {
+  kRead,       // an existing file, read only
+  kReadWrite,  // an existing file, read and written
+  kCreate,     // made anew (an existing one is cut to nothing), read and written
+};
+// The file at `path` as bytes, opened as `mode` asks (not locked); null when
+// it cannot be opened so.
+std::unique_ptr<SaveFileBackend> OpenSaveFileBackend(const std::filesystem::path& path, SaveFileOpen mode);
+
 class CSaveFile : public ISaveFile {
  public:
   explicit CSaveFile(const SaveLayout& layout = {});

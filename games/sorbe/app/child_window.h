@@ -29,6 +29,13 @@ class IChildWindow : public engine::IItemPopup {
   virtual void LeaveMode() = 0;
   // The per-frame step of a text window.
   virtual void FrameStep() = 0;
+  // The script's value a text window holds for the scenario (opcodes 76
+  // and 75 through text window 0).
+  virtual void SetScriptValue(uint32_t value) { script_value_ = value; }
+  virtual uint32_t ScriptValue() const { return script_value_; }
+
+ private:
+  uint32_t script_value_ = 0;
 };
 
 // The child window until the popups of their own items replace it: its

@@ -6,6 +6,7 @@
 #include "engine/engine_context.h"
 #include "engine/text_helpers.h"
 #include "games/sorbe/app/engine_app.h"
+#include "games/sorbe/script/script_context.h"
 #include "platform/platform.h"
 #include "sound/cd_audio_player.h"
 #include "windows/cursor_set.h"
@@ -26,6 +27,28 @@ constexpr int32_t kLastTrack = 17;
 bool Contains(const plat::Rect& r, plat::Point p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
+
+// The message windows as the script reaches them: the child windows, the
+// status word text window 0's script value.
+class ChildWindowMessages final : public engine::IMessageWindowService {
+ public:
+  explicit ChildWindowMessages(CMainWnd& w) : w_(w) {}
+  void HideAllMessageWindows(bool hide) override { w_.SetChildWindowsShown(hide ? 2 : 1); }
+  int32_t GetMessageWindowsState() override { return w_.GetChildWindowsState(); }
+  uint32_t GetMessageWindowStatus() override {
+    const IChildWindow* c = w_.child(0);
+    return c ? c->ScriptValue() : 0;
+  }
+  void SetMessageWindowStatus(uint32_t value) override {
+    if (IChildWindow* c = w_.child(0)) c->SetScriptValue(value);
+  }
+  void SetMessageWindowStyleFlag(int32_t, int32_t, bool, bool) override {}
+  void SetMessageWindowTextColor(int32_t, int32_t, uint32_t) override {}
+  int32_t MessageWindowCount() override { return CMainWnd::kChildWindows; }
+
+ private:
+  CMainWnd& w_;
+};
 
 }  // namespace
 
@@ -97,6 +120,19 @@ void CMainWnd::CreateWindowObjects() {
   engine::CMainWnd::CreateWindowObjects();
   for (size_t i = 0; i < 5; ++i) children_[i] = dynamic_cast<IChildWindow*>(m_textPopups[i].get());
   children_[kItemWindow] = dynamic_cast<IChildWindow*>(m_itemPopup.get());
+}
+
+void CMainWnd::LinkProgramObjects(engine::ScriptLinks& links) {
+  engine::CMainWnd::LinkProgramObjects(links);
+  if (!m_childMessages) m_childMessages = std::make_unique<ChildWindowMessages>(*this);
+  links.messages = m_childMessages.get();
+  if (auto* script = dynamic_cast<CScriptContext*>(m_script.get())) script->SetCdAudio(m_cdAudio.get());
+}
+
+bool CMainWnd::CreateSaveFile(const std::filesystem::path& path) {
+  const uint64_t flag_bytes = m_script ? (static_cast<uint64_t>(m_script->FlagCount()) + 7) / 8 : 0;
+  const uint64_t variables = m_script ? m_script->VariableCount() : 0;
+  return sorbe::CreateSaveFile(path, SlotSize(flag_bytes, variables));
 }
 
 void CMainWnd::OnDestroy() {

@@ -6,12 +6,14 @@
 // moves, with their per-frame work and SORBE's slow step.
 #pragma once
 #include <array>
+#include <filesystem>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
+#include "engine/message_window_service.h"
 #include "games/sorbe/app/child_window.h"
 #include "games/sorbe/app/sorbe_factory.h"
 
@@ -82,6 +84,18 @@ class CMainWnd : public engine::CMainWnd {
   // The client point lies over a visible child window.
   bool OverChildWindow(plat::Point client) const;
 
+  // The script's questions, answered by the child windows: the message
+  // windows' state is theirs; a reactivation shows (or, mode 2, hides) them;
+  // any backlog switch leaves right click enabled; the log window holds the
+  // script while it is open.
+  void Reactivate(int32_t mode) override { SetChildWindowsShown(mode); }
+  int32_t GetMessageWindowsState() override { return GetChildWindowsState(); }
+  void SetBacklogAllowed(bool) override { m_backlogAllowed = 1; }
+  bool IsLogWindowOpen() override { return m_logWindow && m_logWindow->IsVisible(); }
+  // Makes (or cuts) "SORBE.SAV" as 116 + 27 x S zero bytes, S by the
+  // script's counts in force.
+  bool CreateSaveFile(const std::filesystem::path& path);
+
   engine::CCdAudioPlayer* cdAudio() { return m_cdAudio.get(); }
   engine::IMixerVolume* mixerVolume() { return m_mixer.get(); }
   IChildWindow* child(int32_t i) const { return i >= 0 && i < kChildWindows ? children_[static_cast<size_t>(i)] : nullptr; }
@@ -96,6 +110,9 @@ class CMainWnd : public engine::CMainWnd {
 
  protected:
   void CreateWindowObjects() override;
+  // The script's message windows are the child windows; its CD player the
+  // frame's.
+  void LinkProgramObjects(engine::ScriptLinks& links) override;
 
   struct ChildRecord {
     IChildWindow* window = nullptr;
@@ -107,6 +124,7 @@ class CMainWnd : public engine::CMainWnd {
   void PutBackChildren(const std::vector<ChildRecord>& records);
 
   std::unique_ptr<engine::CCdAudioPlayer> m_cdAudio;
+  std::unique_ptr<engine::IMessageWindowService> m_childMessages;
   std::array<IChildWindow*, kChildWindows> children_{};
 };
 

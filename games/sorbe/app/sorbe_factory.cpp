@@ -7,6 +7,7 @@
 #include "games/sorbe/graphics/layer_manager.h"
 #include "games/sorbe/sound/mci_midi_player.h"
 #include "games/sorbe/sound/mixer_volume.h"
+#include "games/sorbe/script/script_context.h"
 #include "platform/cd_audio.h"
 #include "platform/platform.h"
 #include "sound/cd_audio_player.h"
@@ -33,6 +34,10 @@ std::unique_ptr<engine::ISoundSystem> SorbeFactory::CreateSoundSystem(engine::IS
   return std::make_unique<engine::CSoundSystem>(ctx_, host, [](engine::EngineContext& ctx, engine::ISoundHost* h) {
     return std::make_unique<engine::CSoundManager>(ctx, h, engine::SoundManagerOptions::Sorbe());
   });
+}
+
+std::unique_ptr<engine::IScriptContext> SorbeFactory::CreateScriptContext() {
+  return std::make_unique<CScriptContext>();
 }
 
 std::unique_ptr<engine::ILayerManager> SorbeFactory::CreateLayerManager() {

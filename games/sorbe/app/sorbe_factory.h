@@ -1,8 +1,8 @@
 // Where SORBE's main frame gets its engine objects. The shared ones are
-// KOLVEN's (movie player, archive sets, script context
-// over "QVSNR", cursor set, popup menu); the CD-audio player plays the game
-// folder's track folder; the layer manager and the image archive (format 1
-// only) are SORBE's own, and so is the sound side: the shared channel manager
+// KOLVEN's (movie player, archive sets, cursor set, popup menu); the CD-audio
+// player plays the game folder's track folder; the script context over
+// "QVSNR", the layer manager and the image archive (format 1 only) are
+// SORBE's own, and so is the sound side: the shared channel manager
 // at a fixed 44100 Hz without mutes, its mixer lines and its MIDI player on
 // the platform's sequencer device. The objects of later items are stand-ins
 // behind the same calls: the child windows (CChildWindowStandIn). SORBE keeps
@@ -29,6 +29,8 @@ class SorbeFactory : public engine::KolvenFactory {
   std::unique_ptr<engine::IMidiPlayer> CreateMidiPlayer() override;
   std::unique_ptr<engine::IMixerVolume> CreateMixer() override;
   std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override;
+  // SORBE's script context over "QVSNR".
+  std::unique_ptr<engine::IScriptContext> CreateScriptContext() override;
   std::unique_ptr<engine::ILayerManager> CreateLayerManager() override;
   // Format-1 pictures only.
   std::unique_ptr<engine::IImageArchive> CreateImageArchive() override;

@@ -1,0 +1,39 @@
+// SORBE's opcode table (146 codes, 0 included): KOLVEN's table with the
+// codes SORBE lacks taken out, SORBE's own commands put in, and recording
+// stand-ins for the commands of the windows, sprite animations, music,
+// option pages and archives until their own handlers come. The later
+// programs built on SORBE start from this table and vary it.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "script/opcode_table.h"
+#include "script/system_commands.h"
+
+namespace sorbe {
+
+// KOLVEN's codes SORBE does not have: they take the path of codes without a
+// handler (the wait ends, the instruction is skipped by its length).
+inline constexpr std::array<uint8_t, 29> kKolvenCodesSorbeLacks = {
+    26,  27,  28,  94,  95,  111, 120, 127, 136, 137, 138, 139, 140, 141, 142,
+    165, 173, 174, 175, 179, 180, 189, 208, 209, 210, 211, 212, 214, 239};
+
+// The commands that stand in for handlers still to come: each records its
+// opcode and operand bytes (the context's m_standInCalls, the latest 256)
+// and ends the wait.
+inline constexpr std::array<uint8_t, 42> kStandInCodes = {
+    19,  21,  22,  23,  24,  32,  33,  38,  39,  40,  41,  42,  45,  46,
+    92,  93,  100, 101, 102, 103, 104, 105, 112, 113, 114, 115, 117, 119,
+    124, 145, 146, 160, 161, 162, 166, 215, 225, 226, 227, 228, 229, 240};
+
+// Opcode 55's limits and acting options and opcode 75's queries in SORBE.
+const engine::SystemCommandRules& SorbeSystemRules();
+
+// SORBE's own commands, group by group.
+void AddSorbeSystemCommands(engine::OpcodeTable& table);  // 55, 75, 144, 167, the no-ops
+void AddSorbeSaveCommands(engine::OpcodeTable& table);    // 56, 57, 72, 74
+
+const engine::OpcodeTable& SorbeOpcodeTable();
+
+}  // namespace sorbe

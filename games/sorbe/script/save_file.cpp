@@ -1,0 +1,328 @@
+#include "games/sorbe/script/save_file.h"
+
+#include <algorithm>
+#include <climits>
+#include <system_error>
+
+#include "engine/engine_context.h"
+#include "engine/store_file.h"
+#include "platform/byte_order.h"
+#include "platform/files.h"
+#include "script/flag_set.h"
+#include "script/variable_set.h"
+#include "storage/archive_set.h"
+
+namespace sorbe {
+
+namespace {
+
+constexpr size_t kCreateBlock = 256;
+
+// A save file's bytes as the stores read and write them, from a position.
+class BackendStoreFile final : public engine::IStoreFile {
+ public:
+  explicit BackendStoreFile(engine::SaveFileBackend& f) : f_(f) {}
+  bool Read(void* buffer, size_t n) override {
+    if (!f_.ReadAt(pos_, buffer, n)) return false;
+    pos_ += n;
+    return true;
+  }
+  bool Write(const void* buffer, size_t n) override {
+    if (!f_.WriteAt(pos_, buffer, n)) return false;
+    pos_ += n;
+    return true;
+  }
+  bool Seek(uint64_t position) override {
+    pos_ = position;
+    return true;
+  }
+  uint64_t Tell() const override { return pos_; }
+
+ private:
+  engine::SaveFileBackend& f_;
+  uint64_t pos_ = 0;
+};
+
+uint64_t SectionsPlace(uint64_t slot_size) { return kSaveHeaderSize + static_cast<uint64_t>(kSaveSlots) * slot_size; }
+
+uint64_t RoundUp4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
+
+// A section's count lies within the file at `at`.
+bool Within(engine::SaveFileBackend& f, uint64_t at) { return at != 0 && at <= f.Length() && f.Length() - at >= 4; }
+
+bool ReadU32At(engine::SaveFileBackend& f, uint64_t at, uint32_t& out) {
+  uint8_t b[4];
+  if (!f.ReadAt(at, b, 4)) return false;
+  out = plat::GetLe32(b);
+  return true;
+}
+
+void PutLe32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (size_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+int32_t LastOf(int32_t first, int32_t count) {
+  return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(first) + count - 1, INT32_MAX));
+}
+
+fs::path SaveFolder() {
+  if (std::optional<fs::path> p = engine::ResolveDataFolder(0)) return *p;
+  engine::EngineContext* ctx = engine::EngineContext::Current();
+  return ctx ? ctx->app.m_programFolder : fs::path(".");
+}
+
+std::string SaveFileName() {
+  engine::EngineContext* ctx = engine::EngineContext::Current();
+  return ctx && !ctx->profile.save_file.empty() ? ctx->profile.save_file : std::string("SORBE.SAV");
+}
+
+uint16_t ReadSavedCountAt(const fs::path& path, bool variables) {
+  std::unique_ptr<engine::SaveFileBackend> f = engine::OpenSaveFileBackend(path, engine::SaveFileOpen::kRead);
+  return f ? ReadSavedCount(*f, variables) : 0;
+}
+
+}  // namespace
+
+bool SaveHeader::Read(engine::SaveFileBackend& f) {
+  uint8_t b[kSaveHeaderSize];
+  if (!f.ReadAt(0, b, sizeof b)) {
+    entries.fill(0);
+    return false;
+  }
+  for (size_t i = 0; i < entries.size(); ++i) entries[i] = plat::GetLe32(b + 4 * i);
+  return true;
+}
+
+bool SaveHeader::Write(engine::SaveFileBackend& f) const {
+  std::vector<uint8_t> b(kSaveHeaderSize, 0);
+  for (size_t i = 0; i < entries.size(); ++i) PutLe32(b, 4 * i, entries[i]);
+  return f.WriteAt(0, b.data(), b.size()) && f.Flush();
+}
+
+uint64_t PlaceRecord(engine::SaveFileBackend& f, const SaveHeader& header, int32_t entry, uint64_t place,
+                     uint64_t size, uint64_t slot_size) {
+  const uint64_t length = f.Length();
+  const uint64_t end = std::max<uint64_t>(length, kSaveHeaderSize);
+  // The header itself is never written over.
+  if (place < kSaveHeaderSize || size > UINT64_MAX - place) return end;
+  for (int32_t i = 0; i < kHeaderEntries; ++i) {
+    const uint64_t o = header.entries[static_cast<size_t>(i)];
+    if (i == entry || o == 0) continue;
+    // The next record above: the new one must end before it.
+    if (o >= place && o - place < size) return end;
+    // A record below whose bytes reach the place.
+    uint64_t extent = slot_size;
+    uint32_t count = 0;
+    if (i == kFlagSectionEntry)
+      extent = ReadU32At(f, o, count) ? FlagSectionBytes(count) : 4;
+    else if (i == kVariableSectionEntry)
+      extent = ReadU32At(f, o, count) ? 4 + 4 * static_cast<uint64_t>(count) : 4;
+    if (o < place && place - o < extent) return end;
+  }
+  return place;
+}
+
+uint64_t SlotSize(uint64_t flag_bytes, uint64_t variables) {
+  return kSlotTimeSize + kSlotInfoSize + flag_bytes + 4 * variables + kSlotPositionsSize;
+}
+
+uint64_t FlagSectionBytes(uint32_t count) { return RoundUp4(4 + (static_cast<uint64_t>(count) + 7) / 8); }
+
+bool WriteRecord(engine::SaveFileBackend& f, SaveHeader& header, int32_t entry, uint64_t at,
+                 const std::vector<uint8_t>& bytes) {
+  if (entry < 0 || entry >= kHeaderEntries || at > UINT32_MAX || bytes.size() > UINT32_MAX - at) return false;
+  if (!f.WriteAt(at, bytes.data(), bytes.size()) || !f.Flush()) return false;
+  SaveHeader updated = header;
+  updated.entries[static_cast<size_t>(entry)] = static_cast<uint32_t>(at);
+  if (!updated.Write(f)) return false;
+  header = updated;
+  return true;
+}
+
+// --- The file of the game folder -------------------------------------------------
+
+fs::path GetSaveFilePath() {
+  const fs::path folder = SaveFolder();
+  const std::string name = SaveFileName();
+  std::optional<fs::path> p = plat::PathForWrite(folder, name);
+  return p ? *p : folder / name;
+}
+
+bool SaveFileExists() {
+  std::error_code ec;
+  return fs::is_regular_file(GetSaveFilePath(), ec);
+}
+
+bool CreateSaveFile(const fs::path& path, uint64_t slot_size) {
+  std::unique_ptr<engine::SaveFileBackend> f = engine::OpenSaveFileBackend(path, engine::SaveFileOpen::kCreate);
+  if (!f) return false;
+  const uint64_t total = SectionsPlace(slot_size);
+  const std::vector<uint8_t> zeros(kCreateBlock, 0);
+  uint64_t at = 0;
+  for (; total - at >= kCreateBlock; at += kCreateBlock)
+    if (!f->WriteAt(at, zeros.data(), kCreateBlock)) return false;
+  if (at < total && !f->WriteAt(at, zeros.data(), static_cast<size_t>(total - at))) return false;
+  return f->Flush();
+}
+
+uint16_t ReadSavedCount(engine::SaveFileBackend& f, bool variables) {
+  SaveHeader h;
+  if (!h.Read(f) || !Within(f, h.FlagSection()) || !Within(f, h.VariableSection())) return 0;
+  uint32_t count = 0;
+  if (!ReadU32At(f, variables ? h.VariableSection() : h.FlagSection(), count)) return 0;
+  return static_cast<uint16_t>(count & 0xFFFF);
+}
+
+uint16_t ReadSavedFlagCount(const fs::path& path) { return ReadSavedCountAt(path, false); }
+
+uint16_t ReadSavedVariableCount(const fs::path& path) { return ReadSavedCountAt(path, true); }
+
+// --- Slot records ------------------------------------------------------------------
+
+std::vector<uint8_t> SlotRecord::Encode() const {
+  std::vector<uint8_t> out(static_cast<size_t>(SlotSize(flags.size(), variables.size())), 0);
+  const uint16_t t[8] = {time.year, time.month, time.day_of_week, time.day,
+                         time.hour, time.minute, time.second, time.milliseconds};
+  for (size_t i = 0; i < 8; ++i) {
+    out[2 * i] = static_cast<uint8_t>(t[i]);
+    out[2 * i + 1] = static_cast<uint8_t>(t[i] >> 8);
+  }
+  size_t at = kSlotTimeSize;
+  std::copy(info.begin(), info.end(), out.begin() + static_cast<ptrdiff_t>(at));
+  at += kSlotInfoSize;
+  std::copy(flags.begin(), flags.end(), out.begin() + static_cast<ptrdiff_t>(at));
+  at += flags.size();
+  for (int32_t v : variables) PutLe32(out, (at += 4) - 4, static_cast<uint32_t>(v));
+  for (const plat::Point& p : positions) {
+    PutLe32(out, at, static_cast<uint32_t>(p.x));
+    PutLe32(out, at + 4, static_cast<uint32_t>(p.y));
+    at += 8;
+  }
+  return out;
+}
+
+bool SlotRecord::Decode(const std::vector<uint8_t>& bytes, size_t flag_bytes, size_t variable_count) {
+  if (bytes.size() < SlotSize(flag_bytes, variable_count)) return false;
+  auto u16 = [&bytes](size_t i) { return static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)); };
+  time = plat::SystemTime{u16(0), u16(1), u16(2), u16(3), u16(4), u16(5), u16(6), u16(7)};
+  size_t at = kSlotTimeSize;
+  std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(at), kSlotInfoSize, info.begin());
+  at += kSlotInfoSize;
+  flags.assign(bytes.begin() + static_cast<ptrdiff_t>(at), bytes.begin() + static_cast<ptrdiff_t>(at + flag_bytes));
+  at += flag_bytes;
+  variables.resize(variable_count);
+  for (int32_t& v : variables) {
+    v = static_cast<int32_t>(plat::GetLe32(&bytes[at]));
+    at += 4;
+  }
+  for (plat::Point& p : positions) {
+    p.x = static_cast<int32_t>(plat::GetLe32(&bytes[at]));
+    p.y = static_cast<int32_t>(plat::GetLe32(&bytes[at + 4]));
+    at += 8;
+  }
+  return true;
+}
+
+bool WriteSlot(engine::SaveFileBackend& f, int32_t slot, const SlotRecord& record) {
+  if (slot < 0 || slot >= kSaveSlots) return false;
+  SaveHeader h;
+  h.Read(f);
+  const std::vector<uint8_t> bytes = record.Encode();
+  const uint64_t place = kSaveHeaderSize + static_cast<uint64_t>(slot) * bytes.size();
+  return WriteRecord(f, h, slot, PlaceRecord(f, h, slot, place, bytes.size(), bytes.size()), bytes);
+}
+
+bool ReadSlot(engine::SaveFileBackend& f, int32_t slot, size_t flag_bytes, size_t variable_count,
+              SlotRecord& out) {
+  SaveHeader h;
+  if (slot < 0 || slot >= kSaveSlots || !h.Read(f)) return false;
+  const uint64_t at = h.entries[static_cast<size_t>(slot)];
+  const uint64_t size = SlotSize(flag_bytes, variable_count);
+  const uint64_t length = f.Length();
+  if (at == 0 || at > length || length - at < size) return false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  return f.ReadAt(at, bytes.data(), bytes.size()) && out.Decode(bytes, flag_bytes, variable_count);
+}
+
+// --- The persistent sections -------------------------------------------------------
+
+std::optional<std::pair<uint32_t, uint32_t>> ReserveSections(engine::SaveFileBackend& f, uint64_t slot_size,
+                                                             uint32_t flags, uint32_t variables) {
+  SaveHeader h;
+  if (!h.Read(f)) return std::nullopt;
+  if (h.FlagSection() != 0 && h.VariableSection() != 0) {
+    uint32_t stored_flags = 0, stored_variables = 0;
+    if (!Within(f, h.FlagSection()) || !Within(f, h.VariableSection()) ||
+        !ReadU32At(f, h.FlagSection(), stored_flags) || !ReadU32At(f, h.VariableSection(), stored_variables))
+      return std::nullopt;
+    return std::make_pair(stored_flags, stored_variables);
+  }
+  const uint64_t place = SectionsPlace(slot_size);
+  if (f.Length() < place) return std::nullopt;
+  std::vector<uint8_t> flag_record(static_cast<size_t>(FlagSectionBytes(flags)), 0);
+  PutLe32(flag_record, 0, flags);
+  const uint64_t flag_at = PlaceRecord(f, h, kFlagSectionEntry, place, flag_record.size(), slot_size);
+  if (!WriteRecord(f, h, kFlagSectionEntry, flag_at, flag_record)) return std::nullopt;
+  std::vector<uint8_t> variable_record(4 + 4 * static_cast<size_t>(variables), 0);
+  PutLe32(variable_record, 0, variables);
+  const uint64_t variable_place = RoundUp4(flag_at + flag_record.size());
+  const uint64_t variable_at =
+      PlaceRecord(f, h, kVariableSectionEntry, variable_place, variable_record.size(), slot_size);
+  if (!WriteRecord(f, h, kVariableSectionEntry, variable_at, variable_record)) return std::nullopt;
+  return std::make_pair(flags, variables);
+}
+
+SectionResult SaveFlagRange(engine::SaveFileBackend& f, uint64_t slot_size, const engine::CFlagSet& flags,
+                            int32_t first, int32_t last) {
+  SaveHeader h;
+  if (!h.Read(f)) return SectionResult::kFailed;
+  uint64_t place = h.FlagSection();
+  if (place == 0) {
+    place = SectionsPlace(slot_size);
+    if (f.Length() < place) return SectionResult::kFailed;
+  } else if (place > f.Length()) {
+    return SectionResult::kFailed;
+  }
+  engine::MemoryStoreFile record;
+  if (!flags.SaveRange(record, first, last)) return SectionResult::kFailed;
+  const uint64_t at = PlaceRecord(f, h, kFlagSectionEntry, place, record.bytes().size(), slot_size);
+  return WriteRecord(f, h, kFlagSectionEntry, at, record.bytes()) ? SectionResult::kDone : SectionResult::kFailed;
+}
+
+void LoadFlagRange(engine::SaveFileBackend* f, engine::CFlagSet& flags, int32_t first, int32_t last) {
+  SaveHeader h;
+  if (f && h.Read(*f) && Within(*f, h.FlagSection())) {
+    BackendStoreFile file(*f);
+    file.Seek(h.FlagSection());
+    if (flags.LoadRange(file, first, last)) return;
+  }
+  flags.SetRange(first, last, 0);
+}
+
+SectionResult PersistentRange(engine::SaveFileBackend& f, bool store, uint8_t kind, int32_t position,
+                              int32_t first, int32_t count, int64_t stored, engine::CFlagSet& flags,
+                              engine::CVariableSet& variables) {
+  if (kind > 1) return SectionResult::kFailed;
+  SaveHeader h;
+  h.Read(f);
+  const uint64_t at = kind == 0 ? h.FlagSection() : h.VariableSection();
+  if (at == 0) return SectionResult::kDone;
+  if (!Within(f, at)) return SectionResult::kFailed;
+  // A negative position would address bytes before the record; items below
+  // 0 do not exist.
+  if (position < 0 || first < 0 || count <= 0 || position >= stored) return SectionResult::kDone;
+  const int64_t items = kind == 0 ? flags.m_bitCount : variables.m_count;
+  count = static_cast<int32_t>(std::min<int64_t>({count, stored - position, items - first}));
+  if (count <= 0) return SectionResult::kDone;
+  const int32_t last = LastOf(first, count);
+  BackendStoreFile file(f);
+  file.Seek(at);
+  if (kind == 0)
+    store ? flags.SaveRangeAt(file, first, last, position) : flags.LoadRangeAt(file, first, last, position);
+  else
+    store ? variables.SaveRangeAt(file, first, last, position) : variables.LoadRangeAt(file, first, last, position);
+  if (store) f.Flush();
+  return SectionResult::kDone;
+}
+
+}  // namespace sorbe

@@ -1,0 +1,118 @@
+// SORBE's script context: the shared script core run with SORBE's opcode
+// table and cipher, its own step (which waits while the log window is open)
+// and resumption of the waits (no click-wait states), the state SORBE's
+// commands keep besides the core's, the persistent sections of "SORBE.SAV"
+// and the slot records of its save sheet.
+//
+// A script window number n names text window n for 0 to 4 and the item
+// window for 5 or more.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/option_page_model.h"
+#include "games/sorbe/script/save_file.h"
+#include "script/script_context_base.h"
+
+namespace engine {
+class CCdAudioPlayer;
+}
+
+namespace sorbe {
+
+// The scenario's five option pages: their items bind the variables; SORBE's
+// save file keeps no option values, so no header value is ever set.
+class SorbeOptionPages final : public engine::OptionPageSet {
+ public:
+  explicit SorbeOptionPages(engine::ScriptCore& script) : script_(script) {}
+  int32_t Variable(uint32_t i) const override;
+  void SetVariable(uint32_t i, int32_t v) override;
+  int32_t HeaderValue(int32_t) const override { return -1; }
+  void SetHeaderValue(int32_t, int32_t) override {}
+
+ private:
+  engine::ScriptCore& script_;
+};
+
+// A command whose own handler is still to come, as its stand-in saw it.
+struct StandInCall {
+  uint8_t opcode = 0;
+  std::vector<uint8_t> operands;  // the instruction's bytes after its header
+};
+
+class CScriptContext : public engine::ScriptContextBase {
+ public:
+  static constexpr int32_t kTextWindows = 5;
+
+  // Over the scenario archives "QVSNR" (the profile's scenario name) of the
+  // first data folder, entry extension "ISF". The persistent counts come
+  // from "SORBE.SAV". A set without an archive shows "連結ファイル %s が使用
+  // できません。" with the base name and leaves the context stopped.
+  CScriptContext();
+  // Over a set of the caller's (tests).
+  explicit CScriptContext(std::unique_ptr<engine::IDataSet> scenarios);
+  // Closes a music entry still open.
+  ~CScriptContext() override;
+
+  // --- The step --------------------------------------------------------------------
+  // 0 while the sequencer fades; state -2 loads the start scenario (1); 242
+  // ends at the op 241 time; -1 gives 1; every other state 0.
+  uint32_t ResumeWait(uint32_t now) override;
+  uint32_t IdleDue(uint32_t now) override;
+  // 0 once stopped; 1 without executing while a wait is pending or the log
+  // window is open; else one instruction of SORBE's table.
+  uint32_t Step() override;
+
+  void Connect(const engine::ScriptLinks& links) override;
+  engine::OptionPageSet* OptionPages() override { return &m_optionPages; }
+  bool HasOptionPage(int32_t n) const override { return m_optionPages.HasPage(n); }
+
+  // --- SORBE's state ------------------------------------------------------------
+  // Text window n's text-speed byte; 0 for a number outside 0-4.
+  bool UsesUserTextSpeed(int32_t n) const;
+  void SetUsesUserTextSpeed(int32_t n, uint8_t on);
+  // The main window's right-click byte: any value enables right click.
+  void SetRightClickEnabled(uint8_t value);
+  bool IsRightClickEnabled() const;
+  // The property-sheet byte (1 at construction).
+  bool IsPropertySheetEnabled() const { return m_autoModeAllowed != 0; }
+  void SetPropertySheetEnabled(uint8_t on) { m_autoModeAllowed = on; }
+  // The main window's CD-audio player (may be absent).
+  void SetCdAudio(engine::CCdAudioPlayer* cd) { m_cdAudio = cd; }
+  engine::CCdAudioPlayer* cdAudio() const { return m_cdAudio; }
+
+  // --- "SORBE.SAV" --------------------------------------------------------------
+  // A slot's size by the counts in force.
+  uint64_t SlotSize() const;
+  // The counts of the persistent sections, from the file.
+  void ReadPersistentCounts() override;
+  // Opcode 73: nothing without a file or a section (success); an offset
+  // beyond the file or another kind: "フラグ・変数の保存に失敗しました。".
+  bool SavePersistentRange(int32_t position, int32_t first, int32_t count, uint8_t kind);
+  bool StorePersistentRange(int32_t position, int32_t first, int32_t count, uint8_t kind) override {
+    return SavePersistentRange(position, first, count, kind);
+  }
+  // The slot record of the context's state now: the local time, the save
+  // information, the flags, the variables and the windows' positions.
+  SlotRecord MakeSlotRecord(const std::array<plat::Point, kSlotWindowCount>& positions) const;
+  // Slot `slot` written with the state now (the file made first when
+  // missing); false when it could not be written.
+  bool WriteSlotRecord(int32_t slot, const std::array<plat::Point, kSlotWindowCount>& positions);
+  // Slot `slot`'s record by the counts in force; false when the file holds none.
+  bool ReadSlotRecord(int32_t slot, SlotRecord& out) const;
+
+  std::array<uint8_t, kTextWindows> m_textSpeed{1, 1, 1, 1, 1};
+  engine::CCdAudioPlayer* m_cdAudio = nullptr;
+  std::vector<StandInCall> m_standInCalls;
+
+ private:
+  SorbeOptionPages m_optionPages{*this};
+};
+
+// The context behind a handler of SORBE's table (one checked downcast);
+// null for any other program's.
+CScriptContext* SorbeContext(engine::ScriptCore& s);
+
+}  // namespace sorbe
