@@ -112,8 +112,9 @@ class CMainWnd : public engine::CMainWndBase, public IScreenWindow {
   int32_t FindQuickSlot(bool for_saving);
   // F3 released: while quick save is allowed, the movie player is there and
   // plays nothing and no confirmation is open, "SE001" plays; without the
-  // header's quick switch the confirmation asks first (until that screen
-  // is there it cannot open, which counts as yes). True when it saved.
+  // header's quick switch the confirmation shows its notice first, whose
+  // yes saves (a notice that cannot open counts as yes at once). True when
+  // it saved now.
   bool QuickSave();
   // F4 released: while quick load is allowed, the script's quick-load switch
   // is on, a quick slot is used, no movie plays and no confirmation is open;

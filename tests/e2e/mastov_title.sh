@@ -10,7 +10,7 @@ for n in ZERO TWO TITLE2; do
   printf '#!/bin/sh\necho "$(basename "$0")" >>log.txt\n' >"$game/$n"
   chmod +x "$game/$n"
 done
-# Title items at x 40-200, y 200 + 50 i; yes at 200-300 x 250-290.
+# Title items at x 40-200, y 200 + 50 i; yes at 200-300 x 255-285.
 cat >"$WORK/input.txt" <<'IN'
 3000 down left 120 320
 3050 up left 120 320

@@ -14,6 +14,7 @@
 #include "branch2/alpha_pictures.h"
 #include "branch2/screens/screen_manager.h"
 #include "engine/keyboard_state.h"
+#include "fixtures/system_screen_art.h"
 #include "screens/screen_world.h"
 #include "windows/window_world.h"
 
@@ -67,8 +68,9 @@ inline std::unique_ptr<CAlphaSurface> Mask(const std::vector<plat::Rect>& items)
 
 inline plat::Point Middle(const plat::Rect& r) { return plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-// The art of the title, the system menu and the confirmation.
-struct ScreenArt {
+// The art of the title, the system menu and the confirmation, made in
+// memory where the fixture games' art lies.
+struct ScreenArt : fixtures::MastovScreenArtLayout {
   static constexpr uint32_t kCapture = 0x303030;
   static constexpr uint32_t kFirstTitle = 0x112233;
   static constexpr uint32_t kTitle = 0x445566;
@@ -77,12 +79,6 @@ struct ScreenArt {
   static constexpr uint32_t kMenuParts = 0xC00020;
   static constexpr uint32_t kQuestion = 0xD00030;
   static constexpr uint32_t kConfirmButtons = 0xE00040;
-  // The five title buttons, the five menu entries, yes and no.
-  static plat::Rect TitleButton(int32_t i) { return plat::Rect{40, 200 + 50 * i, 200, 240 + 50 * i}; }
-  static plat::Rect MenuEntry(int32_t i) { return plat::Rect{500, 60 + 60 * i, 620, 100 + 60 * i}; }
-  static constexpr plat::Rect kBox{170, 180, 470, 300};
-  static constexpr plat::Rect kYes{200, 250, 300, 290};
-  static constexpr plat::Rect kNo{340, 250, 440, 290};
 };
 
 class FakeSurfaces : public IPanelSurfaces {
