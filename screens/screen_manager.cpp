@@ -137,29 +137,35 @@ uint32_t CScreenManager::IdleDue() {
   return kIdleNothingDue;
 }
 
-void CScreenManager::AfterLastClose() {
-  if (m_host) m_host->ClearScriptInputState();
-  plat::Message move{plat::MsgKind::kMouseMove};
-  move.x = m_cursor.x;
-  move.y = m_cursor.y;
-  ctx_.platform->queue().Post(move);
-  if (m_host) m_host->SetMessageWindowsPointer(&m_cursor);
-  if (ctx_.host) ctx_.host->RepaintRect(plat::kScreenRect);
+void AfterLastScreenClosed(EngineContext& ctx, IScreenManagerHost* host, plat::Point cursor) {
+  if (host) host->ClearScriptInputState();
+  if (ctx.platform) {
+    plat::Message move{plat::MsgKind::kMouseMove};
+    move.x = cursor.x;
+    move.y = cursor.y;
+    ctx.platform->queue().Post(move);
+  }
+  if (host) host->SetMessageWindowsPointer(&cursor);
+  if (ctx.host) ctx.host->RepaintRect(plat::kScreenRect);
 }
 
-void CScreenManager::ReleaseEndedSystemSounds() {
-  ISoundManager* sound = m_host ? m_host->SoundChannels() : nullptr;
+void ReleaseEndedScreenSounds(ISoundManager* sound, std::array<uint8_t, 6>& playing) {
   if (!sound) return;
-  for (int32_t i = 0; i < static_cast<int32_t>(m_soundMarks.size()); ++i) {
-    const int32_t channel = kFirstSystemChannel + i;
-    uint8_t& mark = m_soundMarks[static_cast<size_t>(i)];
+  for (size_t i = 0; i < playing.size(); ++i) {
+    const int32_t channel = kFirstSystemChannel + static_cast<int32_t>(i);
     if (sound->IsChannelPlaying(channel)) {
-      mark = 1;
-    } else if (mark) {
+      playing[i] = 1;
+    } else if (playing[i]) {
       sound->StopChannel(channel, true);
-      mark = 0;
+      playing[i] = 0;
     }
   }
+}
+
+void CScreenManager::AfterLastClose() { AfterLastScreenClosed(ctx_, m_host, m_cursor); }
+
+void CScreenManager::ReleaseEndedSystemSounds() {
+  ReleaseEndedScreenSounds(m_host ? m_host->SoundChannels() : nullptr, m_soundMarks);
 }
 
 void CScreenManager::RestoreTopScreenCursor() {

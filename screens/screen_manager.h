@@ -23,6 +23,15 @@ namespace engine {
 
 class EngineContext;
 
+// What every program's screen manager does while no screen is open: the
+// system channels 35-40 let go once their sounds have ended (`playing` marks
+// those heard playing since).
+void ReleaseEndedScreenSounds(ISoundManager* sound, std::array<uint8_t, 6>& playing);
+// And once the last screen has closed: the script's pending input drained,
+// one mouse move posted at `cursor` so that the game's hover states catch
+// up, the message windows given the pointer, the whole window repainted.
+void AfterLastScreenClosed(EngineContext& ctx, IScreenManagerHost* host, plat::Point cursor);
+
 class CScreenManager : public IScreenManager {
  public:
   enum Screen : int32_t { kOptions = 0, kSave = 1, kLoad = 2, kConfirm = 3, kBacklog = 5 };

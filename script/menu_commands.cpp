@@ -26,14 +26,6 @@ constexpr int32_t kConfirmScreen = 3;
 // The confirmation screen asks; its answer lands in the variable and ends
 // the wait. When the screen is already up or cannot be opened, the command
 // completes at once (nothing would ever end its wait).
-uint32_t ConfirmAnswered(int32_t answer, uintptr_t argument) {
-  auto* c = reinterpret_cast<ScriptCore*>(argument);
-  c->SetVariable(static_cast<int32_t>(c->m_confirmResultVariable), answer);
-  // A wait given up meanwhile (a new scenario started) is not ended for it.
-  if (c->GetWaitState() == 179) c->EndWait();
-  return 0;
-}
-
 uint32_t CmdConfirm(ScriptCore& s, int32_t) {
   const int32_t variable = s.ReadValue();
   s.ReadLine(255);
@@ -42,7 +34,7 @@ uint32_t CmdConfirm(ScriptCore& s, int32_t) {
   if (s.m_stopped || !screens || screens->IsOpen(kConfirmScreen)) return Completed(s);
   screens->SetScreenVariant(kConfirmScreen, kind);
   s.m_confirmResultVariable = static_cast<uint32_t>(variable);
-  if (!screens->OpenConfirm("", ConfirmAnswered, reinterpret_cast<uintptr_t>(&s))) return Completed(s);
+  if (!screens->OpenConfirm("", ScriptCore::OnScreenResult, reinterpret_cast<uintptr_t>(&s))) return Completed(s);
   return 1;
 }
 
@@ -125,6 +117,13 @@ uint32_t CmdOpenOptionsScreen(ScriptCore& s, int32_t) {
 }
 
 }  // namespace
+
+uint32_t ScriptCore::OnScreenResult(int32_t result, uintptr_t context) {
+  auto* c = reinterpret_cast<ScriptCore*>(context);
+  c->SetVariable(static_cast<int32_t>(c->m_confirmResultVariable), result);
+  if (c->GetWaitState() == 179) c->EndWait();
+  return 0;
+}
 
 void AddMenuCommands(OpcodeTable& t) {
   for (uint8_t op : {100, 102, 103, 104, 190, 191, 233}) t.Set(op, [](ScriptCore& s, int32_t) { return Completed(s); });

@@ -415,6 +415,10 @@ class ScriptCore {
   uint32_t m_persistentVariableCount = 0;
   // The variable a screen's answer goes to (the confirmation of opcode 179).
   uint32_t m_confirmResultVariable = 0;
+  // The answer routine of the screens opcode 179 opens (`context` the core):
+  // the variable above := `result`; the wait ends only while opcode 179's
+  // is still the one pending (a new scenario may have given it up).
+  static uint32_t OnScreenResult(int32_t result, uintptr_t context);
 
  protected:
   // The loader opens a scenario quietly: ReportLoadFailure tells of a

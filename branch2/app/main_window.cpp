@@ -60,6 +60,7 @@ CMainWnd::~CMainWnd() {
   if (m_mixer) m_mixer->Close();
   drop(m_mixer, "mixer");
   drop(m_clickAreas, "click areas");
+  m_screenManager = nullptr;
   drop(m_screens, "screen manager");
 }
 
@@ -129,10 +130,12 @@ bool CMainWnd::OnCreate() {
   if (!(m_cursorSet = factory_->CreateCursorSet(w, m_dataSet.get()))) return false;
   m_cursorSet->SetDefaultCursor(-2);
   step("screen manager");
-  if ((m_screens = factory_->CreateScreenManager())) {
+  if (auto manager = mastov_->CreateScreens(m_panelSurfaces.get())) {
+    m_screenManager = manager.get();
+    m_screens = std::move(manager);
     m_screens->ConnectHost(this);
+    m_screenManager->ConnectWindow(this);
     m_screens->Init();
-    LoadThumbnailSheet();
   }
   // MASTOV's click areas, connected to the script with the shared ones'
   // objects, then to the second branch's layers and images.

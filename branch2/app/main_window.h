@@ -23,7 +23,7 @@ namespace branch2 {
 
 class CEngineApp;
 
-class CMainWnd : public engine::CMainWndBase {
+class CMainWnd : public engine::CMainWndBase, public IScreenWindow {
  public:
   // The window-mode switch.
   static constexpr uint32_t kCmdWindowMode = 32804;
@@ -112,8 +112,9 @@ class CMainWnd : public engine::CMainWndBase {
   int32_t FindQuickSlot(bool for_saving);
   // F3 released: while quick save is allowed, the movie player is there and
   // plays nothing and no confirmation is open, "SE001" plays; without the
-  // header's quick switch the confirmation asks first (until that screen
-  // is there it cannot open, which counts as yes). True when it saved.
+  // header's quick switch the confirmation shows its notice first, whose
+  // yes saves (a notice that cannot open counts as yes at once). True when
+  // it saved now.
   bool QuickSave();
   // F4 released: while quick load is allowed, the script's quick-load switch
   // is on, a quick slot is used, no movie plays and no confirmation is open;
@@ -121,14 +122,26 @@ class CMainWnd : public engine::CMainWndBase {
   // input), then quick save and load disallowed and the newest quick slot
   // loaded, the screens committed. True when it loaded.
   bool QuickLoad();
-  // The 96 x 4320 strip of the 60 slots' thumbnails, all of it or one slot.
+  // The screen manager's 96 x 4320 strip of the 60 slots' thumbnails, all
+  // of it or one slot.
   void LoadThumbnailSheet();
   void ReloadThumbnail(int32_t slot);
-  CAlphaSurface* thumbnailStrip() { return m_thumbnailStrip.get(); }
+  CAlphaSurface* thumbnailStrip() { return m_screenManager ? m_screenManager->ThumbnailStrip() : nullptr; }
+  // MASTOV's screen manager (null before it is made).
+  CScreenManager* screenManager() { return m_screenManager; }
+
+  // IScreenWindow: the quick slots and permissions as the title screen and
+  // the confirmation use them, the strip read from the save file.
+  bool HasQuickSave() override { return FindQuickSlot(false) >= 0; }
+  bool QuickWithoutConfirm() override;
+  bool LoadNewestQuickSave() override { return QuickLoadNow(); }
+  engine::ConfirmCallback QuickLoadAnswer(uintptr_t* argument) override;
+  void ClearQuickPermissions() override;
+  void ReadThumbnails(CAlphaSurface& strip) override;
   uint32_t m_quickSaves = 0;
   uint32_t m_quickLoads = 0;
 
-  // Requests of screens that come with their own items (counted until then).
+  // How often the backlog and the system menu were asked for.
   uint32_t m_backlogRequests = 0;
   uint32_t m_systemMenuRequests = 0;
 
@@ -187,7 +200,7 @@ class CMainWnd : public engine::CMainWndBase {
   std::unique_ptr<CButtonWindowHolder> m_buttonWindow;  // loads through m_images
   std::unique_ptr<CLayerPanelSurfaces> m_panelSurfaces;
   std::unique_ptr<CMessageWindowSet> m_messageWindows;
-  std::unique_ptr<CAlphaSurface> m_thumbnailStrip;
+  CScreenManager* m_screenManager = nullptr;  // held by m_screens
 
  private:
   // "SE001", then, without the header's quick switch, the confirmation

@@ -4,6 +4,7 @@
 // and button message is recorded in the keyboard state the script's click
 // waits read.
 #include "app/click_areas.h"
+#include "branch2/screens/confirm_screen.h"
 #include "branch2/app/engine_app.h"
 #include "branch2/app/main_window.h"
 #include "branch2/script/script_context.h"
@@ -73,6 +74,10 @@ bool CMainWnd::RouteMastovInput(const plat::Message& m) {
       }
       if (m.code == engine::kMsgCdFadeOutDone) {
         if (m_cdAudio) m_cdAudio->CloseDevice();
+        return true;
+      }
+      if (m.code == kMsgNoticeExpired) {
+        if (m_screenManager) m_screenManager->OnNoticeExpired(m.wparam);
         return true;
       }
       return false;
@@ -262,10 +267,10 @@ void CMainWnd::OnRButtonDown(uint32_t flags, plat::Point point) {
     if (m_layers && m_layers->IsAnyMessageWindowBusy()) {
       PostCommand(kCmdHideWindows);
     } else {
-      // The system menu screen comes with the screens' item: counted until
-      // then. Its opening keeps the sound state a save from it writes.
+      // The menu's opening keeps the sound state a save from it writes.
       if (auto* script = dynamic_cast<CScriptContext*>(m_script.get())) script->PrepareSaveState();
       ++m_systemMenuRequests;
+      if (m_screenManager) m_screenManager->OpenSystemMenu();
     }
   }
   if (scroll) m_layers->OnScrollClick();
@@ -373,9 +378,9 @@ void CMainWnd::OnMastovCommand(uint32_t command) {
 }
 
 void CMainWnd::OnHideWindows() {
-  // No open screen of MASTOV's lets the game update behind it until the
-  // screens come with their own item.
-  if (ScriptGone() || IsSystemScreenOpen()) return;
+  // Not while a screen that holds the game is open.
+  const bool held = IsSystemScreenOpen() && !(m_screenManager && m_screenManager->AllScreensAllowUpdate());
+  if (ScriptGone() || held) return;
   if (m_layers) m_layers->HideAllMessageWindows(GetMessageWindowsState() == 1);
 }
 
@@ -424,7 +429,6 @@ void CMainWnd::GoToTitle() {
 
 void CMainWnd::OpenBacklogByKey() {
   if (!m_backlogAllowed || !m_layers || !m_layers->IsMessageWindowBusy() || ScriptGone()) return;
-  // The backlog screen comes with the screens' item.
   ++m_backlogRequests;
   if (m_screens) m_screens->OpenBacklog();
 }

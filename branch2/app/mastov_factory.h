@@ -12,6 +12,7 @@
 
 #include "app/engine_factory.h"
 #include "branch2/app/cd_audio_service.h"
+#include "branch2/screens/screen_manager.h"
 #include "branch2/storage/archive_set.h"
 #include "branch2/windows/message_window_set.h"
 
@@ -36,7 +37,7 @@ class MastovFactory : public engine::EngineFactory {
   std::unique_ptr<engine::CCursorSet> CreateCursorSet(plat::Window& window, engine::IDataSet* data) override;
   // The popup menu, the screen image export and the popups are KOLVEN's.
   std::unique_ptr<engine::IPopupMenu> CreatePopupMenu() override { return nullptr; }
-  // The seven screens come with their own item; none until then.
+  // MASTOV's screens come from CreateScreens, over the panels' surfaces.
   std::unique_ptr<engine::IScreenManager> CreateScreenManager() override { return nullptr; }
   std::unique_ptr<engine::IScreenImageExport> CreateScreenImageExport() override { return nullptr; }
   std::unique_ptr<engine::IItemPopup> CreateItemPopup() override { return nullptr; }
@@ -53,6 +54,10 @@ class MastovFactory : public engine::EngineFactory {
   // The message-window holder with its window made, over the panels'
   // surfaces; null when the window cannot be made.
   virtual std::unique_ptr<CMessageWindowSet> CreateMessageWindowSet(IPanelSurfaces* surfaces);
+  // The screen manager with its seven screens over `surfaces` (may be null).
+  virtual std::unique_ptr<CScreenManager> CreateScreens(IPanelSurfaces* surfaces) {
+    return std::make_unique<CScreenManager>(ctx_, surfaces);
+  }
 
  protected:
   engine::EngineContext& ctx_;

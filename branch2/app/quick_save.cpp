@@ -58,7 +58,7 @@ int32_t CMainWnd::FindQuickSlot(bool for_saving) {
 
 bool CMainWnd::AskFirst(int32_t kind, const char* utf8, engine::ConfirmCallback answer) {
   PlaySystemSound(kQuickSound, false, -1);
-  if (m_saveFile && m_saveFile->QuickWithoutConfirm() != 0) return false;
+  if (QuickWithoutConfirm()) return false;
   SetConfirmKind(kConfirmScreen, kind);
   return OpenConfirmScreen(engine::Sjis(utf8).c_str(), answer, reinterpret_cast<uintptr_t>(this));
 }
@@ -92,8 +92,7 @@ bool CMainWnd::QuickLoad() {
 bool CMainWnd::QuickLoadNow() {
   auto* script = dynamic_cast<CScriptContext*>(m_script.get());
   if (!script) return false;
-  SetMenuEnable(engine::kMenuEnableSave, false);
-  SetMenuEnable(engine::kMenuEnableLoad, false);
+  ClearQuickPermissions();
   const bool loaded = script->LoadSlot(FindQuickSlot(false));
   CommitScreens();
   if (loaded) ++m_quickLoads;
@@ -116,18 +115,28 @@ uint32_t CMainWnd::OnQuickLoadConfirmed(int32_t yes, uintptr_t window) {
 }
 
 void CMainWnd::LoadThumbnailSheet() {
-  const engine::SaveLayout l = engine::SaveLayout::Of(ctx_.profile);
-  if (!m_thumbnailStrip) {
-    auto strip = std::make_unique<CAlphaSurface>();
-    if (!strip->Create(l.thumb_width, l.thumb_height * static_cast<int32_t>(l.slots), 0)) return;
-    m_thumbnailStrip = std::move(strip);
-  }
-  engine::ReadThumbnailStrip(m_saveFile.get(), l, m_thumbnailStrip->ColorPlane());
+  if (CAlphaSurface* strip = thumbnailStrip()) ReadThumbnails(*strip);
+}
+
+void CMainWnd::ReadThumbnails(CAlphaSurface& strip) {
+  engine::ReadThumbnailStrip(m_saveFile.get(), engine::SaveLayout::Of(ctx_.profile), strip.ColorPlane());
 }
 
 void CMainWnd::ReloadThumbnail(int32_t slot) {
-  if (m_thumbnailStrip)
-    engine::ReadThumbnailRow(m_saveFile.get(), engine::SaveLayout::Of(ctx_.profile), slot, m_thumbnailStrip->ColorPlane());
+  if (CAlphaSurface* strip = thumbnailStrip())
+    engine::ReadThumbnailRow(m_saveFile.get(), engine::SaveLayout::Of(ctx_.profile), slot, strip->ColorPlane());
+}
+
+bool CMainWnd::QuickWithoutConfirm() { return m_saveFile && m_saveFile->QuickWithoutConfirm() != 0; }
+
+engine::ConfirmCallback CMainWnd::QuickLoadAnswer(uintptr_t* argument) {
+  if (argument) *argument = reinterpret_cast<uintptr_t>(this);
+  return &CMainWnd::OnQuickLoadConfirmed;
+}
+
+void CMainWnd::ClearQuickPermissions() {
+  SetMenuEnable(engine::kMenuEnableSave, false);
+  SetMenuEnable(engine::kMenuEnableLoad, false);
 }
 
 }  // namespace branch2

@@ -26,7 +26,7 @@ constexpr Codes kKeptOwn = {{1, 3},     {16, 18},   {20, 20},   {22, 22},   {42,
 constexpr Codes kIgnored = {{34, 36},   {100, 100}, {102, 104}, {135, 135}, {161, 162}, {176, 177},
                             {188, 188}, {191, 191}, {208, 212}, {224, 228}, {231, 232}, {242, 242}, {253, 253}};
 // Own codes whose commands come with later work on the branch: stand-ins that count their runs.
-constexpr Codes kStandIns = {{233, 233}};
+constexpr Codes kStandIns = {};
 
 template <typename F>
 void ForEach(Codes codes, F f) {

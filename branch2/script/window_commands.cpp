@@ -1,8 +1,10 @@
 // The second branch's own forms of two message-window commands: the text
 // speed (38), taken from half the setting, and the frame colour (249),
-// whose components are values.
+// whose components are values; and the title screen (233).
 #include "branch2/script/opcode_table.h"
+#include "branch2/script/screen_requests.h"
 #include "engine/engine_context.h"
+#include "engine/engine_objects.h"
 #include "engine/message_window_service.h"
 #include "engine/script_links.h"
 #include "script/script_core.h"
@@ -49,10 +51,19 @@ uint32_t CmdSetLogSpacing(ScriptCore& s, int32_t) {
   return Completed(s);
 }
 
+// Opcode 233: val variable. The title screen opens; its choice goes into the
+// variable (the script stands still while it is open).
+uint32_t CmdOpenTitle(ScriptCore& s, int32_t) {
+  const int32_t variable = s.ReadValue();
+  if (auto* screens = dynamic_cast<IScriptScreens*>(s.links().screens); screens && !s.m_stopped)
+    screens->OpenTitle(variable);
+  return Completed(s);
+}
+
 }  // namespace
 
 void AddWindowCommands(engine::OpcodeTable& t) {
-  t.Set(38, CmdSetTextSpeed).Set(166, CmdSetLogSpacing).Set(249, CmdSetFrameColor);
+  t.Set(38, CmdSetTextSpeed).Set(166, CmdSetLogSpacing).Set(249, CmdSetFrameColor).Set(233, CmdOpenTitle);
 }
 
 }  // namespace branch2

@@ -26,6 +26,8 @@ int32_t CLayerPanelSurfaces::MessageWindowState() { return layers_.GetMessageWin
 
 int32_t CLayerPanelSurfaces::EffectSpeed() { return layers_.SaveEffectSpeed(); }
 
+bool CLayerPanelSurfaces::HasLogHistory() { return layers_.HasLogHistory(); }
+
 bool CLayerPanelSurfaces::FadePart(CAlphaSurface& shown, const CAlphaSurface& source, int32_t x, int32_t y,
                                    int32_t width, int32_t height, int32_t dest_x, int32_t dest_y, int32_t duration,
                                    bool no_skip) {

@@ -29,6 +29,7 @@ class CLayerPanelSurfaces : public IPanelSurfaces {
   std::unique_ptr<CAlphaSurface> LoadPalette(std::string_view name) override;
   int32_t MessageWindowState() override;
   int32_t EffectSpeed() override;
+  bool HasLogHistory() override;
   bool HasPartFade() override { return true; }
   bool FadePart(CAlphaSurface& shown, const CAlphaSurface& source, int32_t x, int32_t y, int32_t width,
                 int32_t height, int32_t dest_x, int32_t dest_y, int32_t duration, bool no_skip) override;

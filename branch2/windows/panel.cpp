@@ -188,15 +188,7 @@ bool CPanel::FadeBlit(int32_t src_slot, int32_t x, int32_t y, int32_t width, int
                       int32_t dest_y, uint32_t duration, int32_t no_skip) {
   const CAlphaSurface* source = SlotSurface(src_slot);
   if (!source) return false;
-  // The save header's speed through the surfaces' owner first: a program
-  // whose panels have no game link of their own still fades at its speed.
-  int32_t speed = surfaces_ ? surfaces_->EffectSpeed() : -1;
-  if (speed < 0) {
-    engine::IPanelGame* game = Ctx().windows.game;
-    speed = game ? game->EffectSpeed() : 0;
-  }
-  // A header value outside 0-100 is taken at its nearest end.
-  speed = std::clamp(speed, 0, 100);
+  const int32_t speed = EffectSpeed();
   const uint32_t ms = static_cast<uint32_t>(uint64_t{duration} * static_cast<uint32_t>(100 - speed) / 100);
   // The fade runs on the surface the window shows (slot 0), straight onto
   // the window; the final picture lands in that surface either way.
@@ -207,6 +199,18 @@ bool CPanel::FadeBlit(int32_t src_slot, int32_t x, int32_t y, int32_t width, int
   const bool ok = CopySurfaceRect(0, src_slot, x, y, width, height, 0, dest_x, dest_y);
   Invalidate();
   return ok;
+}
+
+int32_t CPanel::EffectSpeed() const {
+  // The save header's speed through the surfaces' owner first: a program
+  // whose panels have no game link of their own still fades at its speed.
+  int32_t speed = surfaces_ ? surfaces_->EffectSpeed() : -1;
+  if (speed < 0) {
+    engine::IPanelGame* game = Ctx().windows.game;
+    speed = game ? game->EffectSpeed() : 0;
+  }
+  // A header value outside 0-100 is taken at its nearest end.
+  return std::clamp(speed, 0, 100);
 }
 
 bool CPanel::StretchRect(int32_t src_slot, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dest_slot,

@@ -167,6 +167,8 @@ class CPanel : private engine::IPanelInputOwner, public engine::CPanelInput {
   // unless `no_skip`), or at once into slot 0 (and invalidated) when that is
   // 0 or there is no such fade. The effect speed is the save header's read
   // through the surfaces, else the game link's, else 0.
+  // The effect-speed setting (0-100) FadeBlit scales by.
+  int32_t EffectSpeed() const;
   bool FadeBlit(int32_t src_slot, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dest_x, int32_t dest_y,
                 uint32_t duration, int32_t extra);
   // The source rectangle scaled by the halftone stretch onto the

@@ -41,6 +41,8 @@ class IPanelSurfaces {
   virtual plat::Font* TextFont(int32_t height, bool bold) { return nullptr; }
   // The save header's effect speed (percent), -1 when it cannot be read here.
   virtual int32_t EffectSpeed() { return -1; }
+  // The message log holds history (the backlog has something to show).
+  virtual bool HasLogHistory() { return false; }
   // The timed part fade onto `shown` (the surface the window shows): see
   // CLayerManager::FadePart. False when there is no such fade here or its
   // work memory cannot be had; HasPartFade tells the two apart.

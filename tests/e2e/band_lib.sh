@@ -52,5 +52,5 @@ record() {
   shift 3
   "$PROG" --headless --max-ms "$max" "$@" --audio-out "$OUT" "$folder" 2>"$WORK/err.txt"
   expect_status 0 $? "$what"
-  grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+  expect_quiet "$WORK/err.txt"
 }

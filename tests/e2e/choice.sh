@@ -24,7 +24,7 @@ run() {
   expect_status 0 $? "the run $1"
   got=$(cat "$game/log.txt" 2>/dev/null)
   [ "$got" = "$3" ] || fail "$1: the branches run were '${got}', wanted '$3'"
-  grep -q . "$WORK/$1.err" && fail "$1: unexpected output: $(cat "$WORK/$1.err")"
+  expect_quiet "$WORK/$1.err" "$1: "
 }
 
 if [ "$mode" = keys ]; then

@@ -29,3 +29,12 @@ make_game() {
   "$GAME_WRITER" wait "$1" || fail "the game writer failed"
   printf '[StartUpInfo]\r\nTITLE=%s\r\n' "$(printf 'テスト' | iconv -f utf-8 -t cp932)" >"$1/KOLVEN.SUF"
 }
+# Fails when FILE (a run's standard error) holds anything but the report of
+# MASTOV's missing confirmation pictures: the fixture games other than the
+# screens' own come without them, so the quit question (and F3's notice)
+# cannot open, which the engine reports before it goes on as without the
+# question. $2: a prefix of the failure.
+expect_quiet() {
+  grep -v -e ' end_k\.ggp の読み込みに失敗しました。$' -e ' q_save\.ggp の読み込みに失敗しました。$' "$1" | grep -q . &&
+    fail "${2:-}unexpected output: $(cat "$1")"
+}

@@ -13,7 +13,7 @@ done
 printf '%s' $'3000 rclick 350 150\n3300 click 350 150\n3600 rclick 150 150\n3900 key ENTER\n' >"$WORK/input.txt"
 timeout 120 "$PROG" --headless --max-ms 20000 --input "$WORK/input.txt" "$game" 2>"$WORK/err.txt"
 expect_status 0 $? "the area game to its end"
-grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+expect_quiet "$WORK/err.txt"
 got=$(cat "$game/log.txt" 2>/dev/null | tr '\n' ' ')
 [ "$got" = "done " ] || fail "the programs started were '${got}', wanted 'done '"
 finish

@@ -16,7 +16,7 @@ tone "$game/WMSC/BGM01.OGG" 4 $music
 for t in 300 700 1000 1300 1450 1900; do echo "$t shot $WORK/s$t.bmp" >>"$WORK/input.txt"; done
 timeout 120 "$PROG" --headless --input "$WORK/input.txt" --audio-out "$OUT" "$game" 2>"$WORK/err.txt"
 expect_status 0 $? "the fill run"
-grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+expect_quiet "$WORK/err.txt"
 "$CHECK" old "$WORK/s300.bmp" >/dev/null || fail "the old picture is not shown before op 85"
 previous=256
 for t in 700 1000 1300 1450; do
@@ -33,5 +33,5 @@ quiet 1.6 2.0 $music || fail "the music is heard after the fade"
 # The limit inside the fade.
 timeout 60 "$PROG" --headless --max-ms 1000 "$game" 2>"$WORK/err2.txt"
 expect_status 0 $? "the run ended inside the fade"
-grep -q . "$WORK/err2.txt" && fail "unexpected output: $(cat "$WORK/err2.txt")"
+expect_quiet "$WORK/err2.txt"
 finish

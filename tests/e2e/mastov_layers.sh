@@ -7,7 +7,7 @@ game="$WORK/game"
 "$GAME_WRITER" layers "$game" || fail "the game writer failed"
 timeout 120 "$PROG" --headless --screenshot "$WORK/shot.bmp" "$game" 2>"$WORK/err.txt"
 expect_status 0 $? "the layer game to its end"
-grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+expect_quiet "$WORK/err.txt"
 [ -f "$WORK/shot.bmp" ] || fail "no screenshot"
 cmp -s "$WORK/shot.bmp" "$game/EXPECTED.BMP" || fail "the screen is not the composed picture"
 finish

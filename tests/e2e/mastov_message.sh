@@ -32,7 +32,7 @@ slid() { "$CHECK" "$game" "$WORK/$1" slid | sed -n 's/^the window at y //p'; }
 printf '2500 shot %s\n2500 cursorshot %s\n' "$WORK/wait.bmp" "$WORK/cursor.bmp" >"$WORK/input1.txt"
 "$PROG" --headless --max-ms 4000 --input "$WORK/input1.txt" "$game" 2>"$WORK/err1.txt"
 expect_status 0 $? "the run without a click"
-grep -q . "$WORK/err1.txt" && fail "unexpected output: $(cat "$WORK/err1.txt")"
+expect_quiet "$WORK/err1.txt"
 [ -e "$game/log.txt" ] && fail "the instruction after the text ran without a click"
 check wait.bmp wait "the screen at the click wait is not the frame with the first line"
 [ "$(pixel "$WORK/cursor.bmp" 16,16)" = "30C050" ] || fail "the click wait does not show cursor file 0"
@@ -49,7 +49,7 @@ check wait.bmp wait "the screen at the click wait is not the frame with the firs
 } >"$WORK/input2.txt"
 "$PROG" --headless --max-ms 7000 --input "$WORK/input2.txt" "$game" 2>"$WORK/err2.txt"
 expect_status 0 $? "the run with clicks"
-grep -q . "$WORK/err2.txt" && fail "unexpected output: $(cat "$WORK/err2.txt")"
+expect_quiet "$WORK/err2.txt"
 [ "$(head -n 1 "$game/log.txt" 2>/dev/null)" = "step1" ] || fail "after the click the script did not go on"
 check after.bmp after "the screen after the click is not the frame with the whole text"
 out1=$(slid slide4050.bmp) out2=$(slid slide4150.bmp) back1=$(slid slide4250.bmp) back2=$(slid slide4350.bmp)

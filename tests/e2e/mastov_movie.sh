@@ -30,7 +30,7 @@ cat >"$WORK/input.txt" <<EOF
 EOF
 "$PROG" --headless --max-ms 12000 --input "$WORK/input.txt" --audio-out "$WORK/out.wav" "$game" 2>"$WORK/err1.txt"
 expect_status 0 $? "the movie run"
-grep -q . "$WORK/err1.txt" && fail "unexpected output: $(cat "$WORK/err1.txt")"
+expect_quiet "$WORK/err1.txt"
 [ "$(steps)" = "step1 step2 " ] || fail "the steps were not both run"
 cursor_is_ours "$WORK/cursor_before.bmp" || fail "op 129 did not show cursor file 32"
 cursor_is_ours "$WORK/cursor_during.bmp" && fail "the cursor stayed on during the movie"
@@ -46,6 +46,6 @@ awk -v l="$length" 'BEGIN { exit !(l > 5.5 && l < 7.5) }' || fail "the run laste
 printf '2000 close\n' >"$WORK/close.txt"
 "$PROG" --headless --max-ms 12000 --input "$WORK/close.txt" "$game" 2>"$WORK/err2.txt"
 expect_status 0 $? "the run closed during the movie"
-grep -q . "$WORK/err2.txt" && fail "unexpected output: $(cat "$WORK/err2.txt")"
+expect_quiet "$WORK/err2.txt"
 [ "$(steps)" = "" ] || fail "the script went on after the close"
 finish

@@ -48,5 +48,5 @@ level() {
   sox "$WORK/out.wav" -n trim "$1" "=$2" sinc 2850-3150 stat 2>&1 | awk '/RMS +amplitude/ {print $3}'
 }
 awk -v l="$(level 0.2 0.8)" 'BEGIN { exit !(l > 0.05) }' || fail "the saved loop is not heard after the load: $(level 0.2 0.8)"
-grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+expect_quiet "$WORK/err.txt"
 finish

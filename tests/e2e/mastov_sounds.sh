@@ -21,7 +21,7 @@ tone "$game/CDDA/TRACK02.OGG" 5 $cd
 
 "$PROG" --headless --max-ms 8000 --audio-out "$WORK/out.wav" "$game" 2>"$WORK/err.txt"
 expect_status 0 $? "the sound run"
-grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+expect_quiet "$WORK/err.txt"
 
 heard 0.05 0.25 $effect || fail "the effect played once is not heard"
 quiet 0.5 1.45 $effect || fail "the effect played once is heard after its end"

@@ -40,7 +40,7 @@ tone "$game/CDDA/TRACK02.OGG" 6 $cd
 
 "$PROG" --headless --max-ms 9000 --input "$WORK/input.txt" --audio-out "$OUT" "$game" 2>"$WORK/err.txt"
 expect_status 0 $? "the sound run"
-grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+expect_quiet "$WORK/err.txt"
 
 # Op 117, n = 5, at 300 ms with Ctrl held: "SKIP" is not heard and "MARK"
 # follows at once; at about 7.2 s, Ctrl up, "SKIP" plays and "MARK" comes

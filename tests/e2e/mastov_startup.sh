@@ -19,7 +19,7 @@ steps "$game"
 cp "$game/MASTOV.SUF" "$WORK/setup.orig"
 timeout 120 "$PROG" --headless "$game" 2>"$WORK/err.txt"
 expect_status 0 $? "the timer game to its end"
-grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+expect_quiet "$WORK/err.txt"
 [ "$(cat "$game/log.txt" 2>/dev/null | tr '\n' ' ')" = "step1 step2 " ] ||
   fail "the steps ran as: $(cat "$game/log.txt" 2>/dev/null)"
 grep -q $'^UserSetup=0,1,1,1,128,128,128,3,1\r$' "$game/MASTOV.SUF" || fail "UserSetup not written back: $(cat -A "$game/MASTOV.SUF")"

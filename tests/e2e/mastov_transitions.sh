@@ -40,7 +40,7 @@ tone "$game/CDDA/TRACK02.OGG" 5 $cd
 } >"$WORK/input.txt"
 timeout 120 "$PROG" --headless --input "$WORK/input.txt" "$game" 2>"$WORK/err.txt"
 expect_status 0 $? "the transition run"
-grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+expect_quiet "$WORK/err.txt"
 for s in old:old crossfade:crossfade new:new17 bands:bands new:new23 strips:strips new:new26 \
   crossfade:crossfade94 new:new94 crossfade:crossfade94cd new:new94cd wipe:wipe new:new1 mosaic:mosaic \
   new:new9 old:old13 new:new13; do

@@ -28,7 +28,7 @@ shot() { echo "$1 shot $WORK/at$1.bmp"; shots+=("$1 $2"); }
 
 "$PROG" --headless --max-ms 8000 --input "$WORK/input.txt" --audio-out "$WORK/out.wav" "$game" 2>"$WORK/err.txt"
 expect_status 0 $? "the voice run"
-grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+expect_quiet "$WORK/err.txt"
 for s in "${shots[@]}"; do
   read -r at row <<<"$s"
   got=$(convert "$WORK/at$at.bmp" -format '%[hex:p{20,20}]' info: 2>/dev/null | cut -c1-6)

@@ -33,11 +33,11 @@ const std::vector<int> kKolvensOwn = Codes({{1, 3},     {16, 18},   {20, 20},   
 const std::vector<int> kIgnored = Codes({{34, 36},   {100, 100}, {102, 104}, {135, 135}, {161, 162},
                                          {176, 177}, {188, 188}, {191, 191}, {208, 212}, {224, 228},
                                          {231, 232}, {242, 242}, {253, 253}});
-const std::vector<int> kStandIns = Codes({{233, 233}});
+const std::vector<int> kStandIns;
 // The interpreter's own, MASTOV's graphics, sound and window commands and its thumbnail image.
 const std::vector<int> kInterpreters = {0,   55,  58,  75,  84,  85,  96,  99,  141, 241, 250, 251, 252, 112, 113,
                                         114, 115, 120, 121, 123, 124, 127, 144, 145, 146, 159, 180, 190, 38,  166,
-                                        249, 234, 235};
+                                        249, 234, 235, 233};
 
 TEST(MastovOpcodeTableTest, The180CodesAndTheirHandlers) {
   const engine::OpcodeTable& t = MastovOpcodeTable();

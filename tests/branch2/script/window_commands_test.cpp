@@ -1,7 +1,10 @@
 // MASTOV's own text-speed (38) and frame-colour (249) commands over a
-// message-window service that records what it is told.
+// message-window service that records what it is told; the title (233) and
+// the shared confirmation (179) over screens that record what they open.
 #include <gtest/gtest.h>
 
+#include "branch2/script/screen_requests.h"
+#include "engine/engine_objects.h"
 #include "mastov_script_fixture.h"
 
 namespace branch2::testing {
@@ -26,17 +29,67 @@ class RecordingWindows : public engine::IMessageWindowService {
   std::vector<std::pair<int32_t, int32_t>> speeds;
 };
 
+// The screens as the script sees them: the title opened is recorded.
+class RecordingScreens : public engine::IScreenManager, public IScriptScreens {
+ public:
+  bool Init() override { return true; }
+  bool OpenTitle(int32_t variable) override {
+    titles.push_back(variable);
+    return true;
+  }
+  bool OpenConfirm(const char*, engine::ConfirmCallback c, uintptr_t a) override {
+    if (mode < 0 || mode > 4) return false;
+    callback = c;
+    argument = a;
+    open = true;
+    return true;
+  }
+  bool IsOpen(int32_t n) override { return n == 3 && open; }
+  void PaintBackBuffer(plat::Window&, const plat::Rect*) override {}
+  void CommitAll() override {}
+  uint32_t JoystickButtons() override { return 0; }
+  void SetScreenVariant(int32_t n, int32_t value) override {
+    if (n == 3) mode = value;
+  }
+  void SetScreenString(int32_t, int32_t, const std::string&) override {}
+  bool IsAnyScreenOpen() override { return false; }
+  void RestoreTopScreenCursor() override {}
+  void Step(uint32_t) override {}
+  // The screen's answer, as it finishes.
+  void Answer(int32_t yes) {
+    open = false;
+    callback(yes, argument);
+  }
+  std::vector<int32_t> titles;
+  engine::ConfirmCallback callback = nullptr;
+  uintptr_t argument = 0;
+  int32_t mode = 0;
+  bool open = false;
+};
+
 class WindowCommandsTest : public MastovScriptFixture {
  protected:
   std::unique_ptr<CScriptContext> StartWith(const ScenarioWriter& w) {
     auto s = Start(w);
     engine::ScriptLinks links = stand_ins_.Links();
     links.messages = &windows;
+    links.screens = &screens;
     s->Connect(links);
     return s;
   }
   RecordingWindows windows;
+  RecordingScreens screens;
 };
+
+TEST_F(WindowCommandsTest, Op233OpensTheTitleWithItsVariable) {
+  ScenarioWriter w;
+  w.Op(65, Operands().U16(4).Val(12)).Op(233, Operands().Var(4)).Op(233, Operands().Val(30)).Op(0);
+  auto s = StartWith(w);
+  ASSERT_GT(RunToEnd(*s), 0);
+  EXPECT_EQ(screens.titles, (std::vector<int32_t>{12, 30}));
+  EXPECT_EQ(s->m_stopped, 0u);
+}
+
 
 TEST_F(WindowCommandsTest, TextSpeedIsHalfTheSettingWhenOnElseNone) {
   struct {

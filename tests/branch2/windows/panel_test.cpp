@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "branch2/alpha_pictures.h"
 #include "engine/keyboard_state.h"
 #include "graphics/box_font.h"
 #include "engine/text_helpers.h"
@@ -24,28 +25,9 @@ namespace {
 using engine::testing::SoundEvent;
 using Events = std::vector<SoundEvent>;
 
-// A 32-bit surface of one colour (0xRRGGBB), with an opaque alpha plane
-// when asked.
-std::unique_ptr<CAlphaSurface> Flat(int32_t w, int32_t h, uint32_t rgb, bool alpha = false) {
-  auto s = std::make_unique<CAlphaSurface>();
-  if (!s->Create(w, h, 0)) return nullptr;
-  if (alpha && !s->AllocAlphaPlane(w, h, true)) return nullptr;
-  s->Fill(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255);
-  return s;
-}
-
-uint32_t Rgb(const CAlphaSurface& s, int32_t x, int32_t y) {
-  const uint8_t* p = s.ColorPlane().Row(y) + x * 4;
-  return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
-}
-
-// Equal to within 1 in each colour: a blend through an alpha of 255 takes
-// 255/256 of the source.
-bool Close(uint32_t a, uint32_t b) {
-  for (int shift = 0; shift < 24; shift += 8)
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 1) return false;
-  return true;
-}
+using testing::Flat;
+using testing::Near;
+using testing::Rgb;
 
 // An 8-bit image of `w` x `h` whose every byte is `value`.
 std::unique_ptr<CAlphaSurface> Indexed(int32_t w, int32_t h, uint8_t value) {
@@ -240,7 +222,7 @@ TEST_F(Branch2PanelTest, CopiesToTheScreenMarkTheRepaintAndBlendThroughAlpha) {
   for (int32_t y = 0; y < 10; ++y) std::fill_n(five->AlphaPlane().Row(y), 5, uint8_t{255});
 
   ASSERT_TRUE(p.CopySurfaceRect(1, 5, 0, 0, 10, 10, 0, 100, 100));
-  EXPECT_PRED2(Close, Rgb(*surfaces.canvas, 100, 100), 0xFFFFFFu);
+  EXPECT_PRED2(Near, Rgb(*surfaces.canvas, 100, 100), 0xFFFFFFu);
   EXPECT_EQ(Rgb(*surfaces.canvas, 105, 100), 0x000040u);  // transparent there
   ASSERT_TRUE(p.CopySurfaceRect(0, 5, 0, 0, 10, 10, 3, 0, 0));
   EXPECT_EQ(Rgb(*surfaces.message, 9, 9), 0xFFFFFFu);          // mode 0 copies every pixel
@@ -341,11 +323,11 @@ TEST_F(Branch2PanelTest, ButtonStatesAreComposedOnceAndDrawnWithOneCopy) {
   EXPECT_EQ(p.m_composeX, 30);
   EXPECT_EQ(p.m_composeY, 26);
   const CAlphaSurface& work = *p.SlotSurface(5);
-  EXPECT_PRED2(Close, Rgb(work, 0, 0), 0xFF0000u);
+  EXPECT_PRED2(Near, Rgb(work, 0, 0), 0xFF0000u);
   EXPECT_EQ(Rgb(work, 5, 0), 0x303030u);  // the backdrop under the transparent half
-  EXPECT_PRED2(Close, Rgb(work, 10, 0), 0x00FF00u);
-  EXPECT_PRED2(Close, Rgb(work, 20, 12), 0xFFFF00u);
-  EXPECT_PRED2(Close, Rgb(work, 0, 13), 0x0000FFu);
+  EXPECT_PRED2(Near, Rgb(work, 10, 0), 0x00FF00u);
+  EXPECT_PRED2(Near, Rgb(work, 20, 12), 0xFFFF00u);
+  EXPECT_PRED2(Near, Rgb(work, 0, 13), 0x0000FFu);
 
   // Drawing a state later is one plain copy onto the canvas.
   ASSERT_TRUE(p.DrawPart(0, &a.parts[1]));

@@ -1,0 +1,1 @@
+#include "branch2/screens/backlog_screen.h"

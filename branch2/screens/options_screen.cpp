@@ -1,0 +1,1 @@
+#include "branch2/screens/options_screen.h"

@@ -1,0 +1,1 @@
+#include "branch2/screens/save_load_screens.h"

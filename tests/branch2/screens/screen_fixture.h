@@ -1,0 +1,249 @@
+// MASTOV's screens in a test: the panels' world (a headless platform, the
+// main window's panel side, the game's settings), surfaces whose images are
+// made in memory in flat colours, the screen manager's main-window side
+// recorded, and the window side of the title and the confirmation.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "branch2/alpha_pictures.h"
+#include "branch2/screens/screen_manager.h"
+#include "engine/keyboard_state.h"
+#include "fixtures/system_screen_art.h"
+#include "screens/screen_world.h"
+#include "windows/window_world.h"
+
+namespace branch2::testing {
+
+// The colour of part n of a parts image: `base` with n in the middle byte.
+constexpr uint32_t PartColour(uint32_t base, int32_t n) { return base | static_cast<uint32_t>(n) << 8; }
+
+// A parts image: part n (1..) painted in PartColour(base, n) in a row of its
+// own, placed at places[n - 1] on the screen; the rest `background`.
+inline std::unique_ptr<CAlphaSurface> PartsImage(const std::vector<plat::Rect>& places, uint32_t base,
+                                                uint32_t background = 0) {
+  int32_t height = 480;
+  int32_t rows = 0;
+  for (const plat::Rect& r : places) rows += r.Height();
+  height = std::max(height, rows);
+  auto s = Flat(640, height, background, true);
+  int32_t y = 0;
+  for (size_t i = 0; i < places.size(); ++i) {
+    const plat::Rect& r = places[i];
+    const int32_t n = static_cast<int32_t>(i) + 1;
+    const uint32_t c = PartColour(base, n);
+    const engine::PixelPlane p = s->ColorPlane();
+    for (int32_t yy = y; yy < y + r.Height(); ++yy)
+      for (int32_t x = 0; x < r.Width(); ++x) {
+        uint8_t* px = p.Row(yy) + x * 4;
+        px[0] = static_cast<uint8_t>(c);
+        px[1] = static_cast<uint8_t>(c >> 8);
+        px[2] = static_cast<uint8_t>(c >> 16);
+      }
+    s->m_records[static_cast<size_t>(n)] =
+        engine::ImagePart{static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), 0, static_cast<int16_t>(y),
+                          static_cast<int16_t>(r.Width()), static_cast<int16_t>(r.Height())};
+    y += r.Height();
+  }
+  return s;
+}
+
+// An 8-bit 640 x 480 hit plane: 255 but for the items' rectangles.
+inline std::unique_ptr<CAlphaSurface> Mask(const std::vector<plat::Rect>& items) {
+  std::array<uint8_t, 1024> palette{};
+  auto s = std::make_unique<CAlphaSurface>();
+  if (!s->Create8(640, 480, palette.data())) return nullptr;
+  const engine::PixelPlane plane = s->ColorPlane();
+  for (int32_t y = 0; y < 480; ++y) std::fill_n(plane.Row(y), 640, uint8_t{255});
+  for (size_t i = 0; i < items.size(); ++i)
+    for (int32_t y = items[i].top; y < items[i].bottom; ++y)
+      std::fill_n(plane.Row(y) + items[i].left, items[i].Width(), static_cast<uint8_t>(i));
+  return s;
+}
+
+inline plat::Point Middle(const plat::Rect& r) { return plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// The art of the title, the system menu and the confirmation, made in
+// memory where the fixture games' art lies.
+struct ScreenArt : fixtures::MastovScreenArtLayout {
+  static constexpr uint32_t kCapture = 0x303030;
+  static constexpr uint32_t kFirstTitle = 0x112233;
+  static constexpr uint32_t kTitle = 0x445566;
+  static constexpr uint32_t kTitleParts1 = 0xA00010;
+  static constexpr uint32_t kTitleParts2 = 0xB00010;
+  static constexpr uint32_t kMenuParts = 0xC00020;
+  static constexpr uint32_t kQuestion = 0xD00030;
+  static constexpr uint32_t kConfirmButtons = 0xE00040;
+};
+
+class FakeSurfaces : public IPanelSurfaces {
+ public:
+  FakeSurfaces() {
+    for (int i = 0; i < 8; ++i) layers[static_cast<size_t>(i)] = Flat(640, 480, 0x101010u * (i + 1));
+    using A = ScreenArt;
+    images["tit_b01.GGP"] = [] { return Flat(640, 480, A::kFirstTitle, true); };
+    images["tit_b.ggp"] = [] { return Flat(640, 480, A::kTitle, true); };
+    // Title parts: in tit_p01 parts 1-3 are the normal states of items 0, 3, 4,
+    // 4-6 their highlights, 7-9 their pressed states; tit_p02 likewise for 1, 2.
+    auto title_parts = [](std::vector<int32_t> items, uint32_t base) {
+      std::vector<plat::Rect> places;
+      for (int state = 0; state < 3; ++state)
+        for (int32_t i : items) places.push_back(A::TitleButton(i));
+      return PartsImage(places, base);
+    };
+    images["tit_p01.GGP"] = [=] { return title_parts({0, 3, 4}, A::kTitleParts1); };
+    images["tit_p02.GGP"] = [=] { return title_parts({1, 2}, A::kTitleParts2); };
+    palettes["tit_s.GGD"] = [] {
+      std::vector<plat::Rect> r;
+      for (int i = 0; i < 5; ++i) r.push_back(A::TitleButton(i));
+      return Mask(r);
+    };
+    images["MENU.ggp"] = [] {
+      std::vector<plat::Rect> places;
+      for (int i = 0; i < 5; ++i)
+        for (int s = 0; s < 4; ++s) places.push_back(A::MenuEntry(i));
+      return PartsImage(places, A::kMenuParts);
+    };
+    palettes["menu_s.GGD"] = [] {
+      std::vector<plat::Rect> r;
+      for (int i = 0; i < 5; ++i) r.push_back(A::MenuEntry(i));
+      return Mask(r);
+    };
+    for (const char* q : {"end_k.ggp", "tit_k.ggp", "q_save.ggp", "q_load.ggp"})
+      images[q] = [] { return PartsImage({A::kBox}, A::kQuestion); };
+    images["kakunin.ggp"] = [] { return PartsImage({A::kYes, A::kYes, A::kYes, A::kNo, A::kNo, A::kNo}, A::kConfirmButtons); };
+    palettes["kak_mask.GGD"] = [] { return Mask({A::kYes, A::kNo}); };
+  }
+  CAlphaSurface* LayerSurface(int32_t n) override { return n >= 0 && n < 8 ? layers[static_cast<size_t>(n)].get() : nullptr; }
+  CAlphaSurface* MessageWindowSurface() override { return nullptr; }
+  CAlphaSurface* CapturedScreen() override { return nullptr; }
+  CAlphaSurface* ThumbnailStrip() override { return nullptr; }
+  std::unique_ptr<CAlphaSurface> CaptureScreen() override {
+    ++captures;
+    return capture_fails ? nullptr : Flat(640, 480, ScreenArt::kCapture);
+  }
+  std::unique_ptr<CAlphaSurface> LoadImage(std::string_view name) override {
+    auto it = images.find(std::string(name));
+    return it == images.end() ? nullptr : it->second();
+  }
+  std::unique_ptr<CAlphaSurface> LoadPalette(std::string_view name) override {
+    auto it = palettes.find(std::string(name));
+    return it == palettes.end() ? nullptr : it->second();
+  }
+  int32_t EffectSpeed() override { return effect_speed; }
+  bool HasLogHistory() override { return log_history; }
+  // The timed fade: recorded, the rectangle copied at once.
+  bool HasPartFade() override { return true; }
+  bool FadePart(CAlphaSurface& shown, const CAlphaSurface& source, int32_t x, int32_t y, int32_t width,
+                int32_t height, int32_t dest_x, int32_t dest_y, int32_t duration, bool) override {
+    fades.push_back(duration);
+    shown.BlitWithAlpha(plat::Point{dest_x, dest_y}, source, plat::Rect{x, y, x + width, y + height});
+    return true;
+  }
+
+  std::array<std::unique_ptr<CAlphaSurface>, 8> layers;
+  std::map<std::string, std::function<std::unique_ptr<CAlphaSurface>()>> images, palettes;
+  int captures = 0;
+  bool capture_fails = false;
+  int32_t effect_speed = 100;
+  bool log_history = true;
+  std::vector<int32_t> fades;
+};
+
+class RecordingHost : public engine::testing::FakeScreenHost {
+ public:
+  void SetScriptVariable(int32_t i, int32_t v) override { variables[i] = v; }
+  std::map<int32_t, int32_t> variables;
+};
+
+class RecordingWindow : public IScreenWindow {
+ public:
+  bool HasQuickSave() override { return quick_save; }
+  bool QuickWithoutConfirm() override { return without_confirm; }
+  bool LoadNewestQuickSave() override {
+    ++loads;
+    return true;
+  }
+  engine::ConfirmCallback QuickLoadAnswer(uintptr_t* argument) override {
+    *argument = reinterpret_cast<uintptr_t>(this);
+    return [](int32_t yes, uintptr_t self) -> uint32_t {
+      reinterpret_cast<RecordingWindow*>(self)->answers.push_back(yes);
+      return 0;
+    };
+  }
+  void ClearQuickPermissions() override { ++permission_clears; }
+  void ReadThumbnails(CAlphaSurface&) override { ++thumbnail_reads; }
+  bool quick_save = false;
+  bool without_confirm = false;
+  int loads = 0;
+  int permission_clears = 0;
+  int thumbnail_reads = 0;
+  std::vector<int32_t> answers;
+};
+
+class ScreenTest : public ::testing::Test {
+ public:
+  ScreenTest() {
+    world.ctx().keyboard = &keyboard;
+    world.save_enabled = world.load_enabled = true;
+    for (const char* name : {"se:SE001", "se:SE002", "se:SE003"}) world.sound_files[name] = 1;
+    manager.ConnectHost(&host);
+    manager.ConnectWindow(&window);
+    EXPECT_TRUE(manager.Init());
+  }
+  ~ScreenTest() override { world.ctx().keyboard = nullptr; }
+
+  plat::HeadlessPlatform& platform() { return *world.platform(); }
+  // The cursor at `p`, then one frame at the clock's time.
+  bool FrameAt(plat::Point p) {
+    platform().input().pointer = p;
+    return manager.Frame(platform().clock().Now());
+  }
+  bool Frame() { return manager.Frame(platform().clock().Now()); }
+  // Frames until no screen is open (at most `n`).
+  void CloseAll(int n = 20) {
+    while (n-- > 0 && Frame()) {
+    }
+  }
+  void Advance(uint32_t ms) { platform().vclock().Advance(ms); }
+  std::vector<plat::Message> Posted() {
+    std::vector<plat::Message> out;
+    plat::Message m;
+    while (platform().queue().Take(m)) out.push_back(m);
+    return out;
+  }
+  void Click(plat::Point p) {
+    manager.OnLButtonDown(0, &p);
+    manager.OnLButtonUp(0, &p);
+  }
+  void Key(uint32_t vk) {
+    manager.OnKeyDown(vk, 0, 0);
+    manager.OnKeyUp(vk, 0, 0);
+  }
+  CAlphaSurface& Canvas() { return *manager.CapturedScreen(); }
+  // The names of the sounds loaded since the last call, with their channels.
+  std::vector<std::string> Sounds() {
+    std::vector<std::string> out;
+    for (const engine::testing::SoundEvent& e : world.TakeSound())
+      if (e.what == "load") out.push_back(e.name + "@" + std::to_string(e.channel));
+    return out;
+  }
+  template <typename T>
+  T& ScreenAs(int32_t n) {
+    return *dynamic_cast<T*>(manager.Screen(n));
+  }
+
+  engine::testing::WindowWorld world;
+  engine::CKeyboardState keyboard{nullptr};
+  FakeSurfaces surfaces;
+  RecordingHost host;
+  RecordingWindow window;
+  CScreenManager manager{world.ctx(), &surfaces};
+};
+
+}  // namespace branch2::testing
