@@ -61,10 +61,12 @@ class MovieWindow : public CMainWnd {
     std::swap(m, m_movie);
     return m;
   }
-  // Screens of the test's own in place of MASTOV's (which has none yet).
+  // Screens of the test's own in place of MASTOV's manager, which goes with
+  // its strip.
   template <class T>
   T* SetScreens(std::unique_ptr<T> screens) {
     T* raw = screens.get();
+    m_screenManager = dynamic_cast<CScreenManager*>(raw);
     m_screens = std::move(screens);
     return raw;
   }
@@ -169,7 +171,10 @@ TEST_F(MastovQuickSave, TheEleventhQuickSaveReplacesTheOldestAndQuickLoadTakesTh
   EXPECT_EQ(Script()->m_variables->Get(5), 2);
   EXPECT_FALSE(Window()->m_menuEnables[engine::kMenuEnableSave]) << "quick save and load disallowed";
   EXPECT_FALSE(Window()->m_menuEnables[engine::kMenuEnableLoad]);
-  EXPECT_TRUE(platform_->boxes().empty());
+  // This game has no confirmation pictures: each question that cannot be
+  // shown is reported by its picture's name, and the action goes on at once.
+  for (const plat::BoxRecord& box : platform_->boxes())
+    EXPECT_NE(box.text_cp932.find(engine::Sjis("の読み込みに失敗しました。")), std::string::npos);
 }
 
 TEST_F(MastovQuickSave, TheConditions) {
