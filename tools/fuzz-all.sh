@@ -11,6 +11,8 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 build=${1:?usage: fuzz-all.sh BUILD_FOLDER}
+# Absolute paths: a target may change its working folder while it runs.
+build=$(cd "$build" && pwd)
 jobs=$(nproc)
 
 targets=()
@@ -43,7 +45,7 @@ finish_one() {
 }
 for t in "${targets[@]}"; do
   name=$(basename "$t")
-  corpus=fuzz/corpus/${name#fuzz_}
+  corpus=$top/fuzz/corpus/${name#fuzz_}
   rm -rf "${work:?}/$name"
   mkdir -p "$work/$name/found"
   while [ "${#running[@]}" -ge "$jobs" ]; do finish_one; done

@@ -308,6 +308,9 @@ SectionResult PersistentRange(engine::SaveFileBackend& f, bool store, uint8_t ki
   const uint64_t at = kind == 0 ? h.FlagSection() : h.VariableSection();
   if (at == 0) return SectionResult::kDone;
   if (!Within(f, at)) return SectionResult::kFailed;
+  // The sections are reserved with 16-bit counts: a larger one is a damaged
+  // file, read as nothing stored; its range could reach gigabytes past the end.
+  if (stored > 0xFFFF) return SectionResult::kDone;
   // A negative position would address bytes before the record; items below
   // 0 do not exist.
   if (position < 0 || first < 0 || count <= 0 || position >= stored) return SectionResult::kDone;
