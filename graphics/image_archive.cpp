@@ -4,17 +4,22 @@
 
 namespace engine {
 
-bool CImageArchive::ReadEntry(std::string_view name, bool quiet, std::vector<uint8_t>& out) {
+EntryRead ReadImageEntry(IDataSet& set, std::string_view name, bool quiet, std::vector<uint8_t>& out) {
   out.clear();
-  if (!OpenFile(name, quiet)) return false;
-  const int32_t size = GetFileSize();
+  if (!set.OpenFile(name, quiet)) return EntryRead::kMissing;
+  const int32_t size = set.GetFileSize();
   bool ok = size >= 0 && size <= kMaxImageEntryBytes;
   if (ok) {
     out.resize(static_cast<size_t>(size));
-    ok = Read(out.data(), size) == size;
+    ok = set.Read(out.data(), size) == size;
   }
-  CloseFile();
-  return ok;
+  set.CloseFile();
+  if (!ok) out.clear();
+  return ok ? EntryRead::kRead : EntryRead::kUnreadable;
+}
+
+bool CImageArchive::ReadEntry(std::string_view name, bool quiet, std::vector<uint8_t>& out) {
+  return ReadImageEntry(*this, name, quiet, out) == EntryRead::kRead;
 }
 
 std::unique_ptr<CSurface> CImageArchive::LoadImage(std::string_view name, bool quiet) {

@@ -43,4 +43,15 @@ class CImageArchive : public CArchiveSet {
 // surfaces accept needs more.
 constexpr int32_t kMaxImageEntryBytes = 128 << 20;
 
+// How reading a whole entry of the graphics data went.
+enum class EntryRead : uint8_t {
+  kRead,        // `out` holds the entry
+  kMissing,     // no archive has it (reported by the set unless quiet)
+  kUnreadable,  // larger than kMaxImageEntryBytes, or shorter than its size
+};
+// The whole entry `name` of `set` into `out` (emptied first), the entry
+// closed afterwards: the reader of every picture and of the formats that
+// carry one (the sprite sheets).
+EntryRead ReadImageEntry(IDataSet& set, std::string_view name, bool quiet, std::vector<uint8_t>& out);
+
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/engine_context.h"
 #include "engine/text_helpers.h"
 #include "games/sorbe/app/engine_app.h"
+#include "games/sorbe/graphics/layer_manager.h"
 #include "games/sorbe/script/script_context.h"
 #include "platform/platform.h"
 #include "sound/cd_audio_player.h"
@@ -45,6 +46,24 @@ class ChildWindowMessages final : public engine::IMessageWindowService {
   void SetMessageWindowStyleFlag(int32_t, int32_t, bool, bool) override {}
   void SetMessageWindowTextColor(int32_t, int32_t, uint32_t) override {}
   int32_t MessageWindowCount() override { return CMainWnd::kChildWindows; }
+
+ private:
+  CMainWnd& w_;
+};
+
+// The sprite animations' frames go into the script's variables; after a
+// frame each visible child window is repainted, text popups 0-4, then the
+// item popup, so that windows over the picture stay on top.
+class SpriteAnimHost final : public ISpriteAnimHost {
+ public:
+  explicit SpriteAnimHost(CMainWnd& w) : w_(w) {}
+  void SetVariable(int32_t index, int32_t value) override {
+    if (auto* script = dynamic_cast<engine::ScriptCore*>(w_.script())) script->SetVariable(index, value);
+  }
+  void RepaintPopups() override {
+    for (int32_t i = 0; i < CMainWnd::kChildWindows; ++i)
+      if (IChildWindow* c = w_.child(i); c && c->HasWindow() && c->IsVisible()) c->SetPaintMode(0);
+  }
 
  private:
   CMainWnd& w_;
@@ -127,7 +146,15 @@ void CMainWnd::LinkProgramObjects(engine::ScriptLinks& links) {
   if (!m_childMessages) m_childMessages = std::make_unique<ChildWindowMessages>(*this);
   links.messages = m_childMessages.get();
   if (auto* script = dynamic_cast<CScriptContext*>(m_script.get())) script->SetCdAudio(m_cdAudio.get());
+  if (CLayerManager* layers = sorbeLayers()) {
+    if (!m_spriteHost) m_spriteHost = std::make_unique<SpriteAnimHost>(*this);
+    layers->animations().SetHost(m_spriteHost.get());
+    if (auto* script = dynamic_cast<CScriptContext*>(m_script.get()))
+      script->m_spriteAnimations = layers->sprite_animations();
+  }
 }
+
+CLayerManager* CMainWnd::sorbeLayers() const { return dynamic_cast<CLayerManager*>(m_layers.get()); }
 
 bool CMainWnd::CreateSaveFile(const std::filesystem::path& path) {
   const uint64_t flag_bytes = m_script ? (static_cast<uint64_t>(m_script->FlagCount()) + 7) / 8 : 0;
@@ -332,6 +359,7 @@ void CMainWnd::FrameTick(uint32_t frames, uint32_t now) {
   engine::CMainWndBase::FrameTick(now);
   for (size_t i = 0; i < 5; ++i)
     if (children_[i]) children_[i]->FrameStep();
+  if (CLayerManager* layers = sorbeLayers()) layers->TickAnimations(frames);
 }
 
 void CMainWnd::SlowTick(uint32_t now) {
@@ -364,6 +392,10 @@ uint32_t CMainWnd::IdleDue(uint32_t now) {
 }
 
 void CMainWnd::ReturnToTitle() {
+  if (CLayerManager* layers = sorbeLayers()) {
+    if (layers->animations().IsAnyPlaying()) layers->Stop(1, 0, 15);
+    layers->FreeAllAnimationLayers();
+  }
   if (engine::ISoundManager* sm = sound())
     for (int32_t c = 0; c < 32; ++c) sm->StopChannel(c, false);
   if (m_cursorSet) m_cursorSet->ClearOverrideCursor();

@@ -24,6 +24,8 @@ class CCdAudioPlayer;
 namespace sorbe {
 
 class CEngineApp;
+class CLayerManager;
+class ISpriteAnimHost;
 
 class CMainWnd : public engine::CMainWnd {
  public:
@@ -98,6 +100,8 @@ class CMainWnd : public engine::CMainWnd {
 
   engine::CCdAudioPlayer* cdAudio() { return m_cdAudio.get(); }
   engine::IMixerVolume* mixerVolume() { return m_mixer.get(); }
+  // The layer manager as SORBE's (null for another kind, in tests).
+  CLayerManager* sorbeLayers() const;
   IChildWindow* child(int32_t i) const { return i >= 0 && i < kChildWindows ? children_[static_cast<size_t>(i)] : nullptr; }
 
   // What the creation did, step by step (tests read it).
@@ -125,6 +129,8 @@ class CMainWnd : public engine::CMainWnd {
 
   std::unique_ptr<engine::CCdAudioPlayer> m_cdAudio;
   std::unique_ptr<engine::IMessageWindowService> m_childMessages;
+  // The sprite animations' variables and popups.
+  std::unique_ptr<ISpriteAnimHost> m_spriteHost;
   std::array<IChildWindow*, kChildWindows> children_{};
 };
 

@@ -26,6 +26,7 @@ CLayerManager::CLayerManager(engine::EngineContext& ctx, WindowSetMaker make_win
   m_text.height = 16;
   m_text.SetStyle(1, 0);
   m_frameAnimationNames.fill("TEST.GSF");
+  m_animations = std::make_unique<CSpriteAnimSet>(*this);
 }
 
 // The layers, the pending transition picture, the rule mask, then the
@@ -36,6 +37,33 @@ CLayerManager::~CLayerManager() {
   m_ruleMask.clear();
   m_ruleMask.shrink_to_fit();
   m_animations.reset();
+}
+
+bool CLayerManager::LoadAnimationLayer(int32_t layer, std::string_view name) {
+  const int32_t n = layer & 127;
+  SetLayer(n, nullptr);
+  std::unique_ptr<engine::CSurface> sheet = m_animations->Load(n, name);
+  const bool loaded = sheet != nullptr;
+  SetLayer(n, std::move(sheet));
+  return loaded;
+}
+
+void CLayerManager::FreeAnimationLayer(int32_t layer) {
+  const int32_t n = layer & 127;
+  m_animations->ResetLayerSlots(n);
+  SetLayer(n, nullptr);
+}
+
+void CLayerManager::FreeAllAnimationLayers() {
+  for (int32_t n = 0; n < kLayerCount; ++n) {
+    if (m_animations->IsLayerUsed(n)) SetLayer(n, nullptr);
+    m_animations->ResetLayerSlots(n);
+  }
+}
+
+bool CLayerManager::TickAnimations(uint32_t frames) {
+  m_animations->Tick(frames);
+  return false;
 }
 
 void CLayerManager::Paint(plat::Window& window, const plat::Rect* area) {

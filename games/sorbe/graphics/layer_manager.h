@@ -13,17 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "games/sorbe/graphics/sprite_anim_set.h"
+#include "games/sorbe/graphics/sprite_animations.h"
 #include "graphics/layer_manager.h"
 
 namespace sorbe {
 
-// The sprite animations the layer manager owns (their own item fills it).
-class ISpriteAnimations {
- public:
-  virtual ~ISpriteAnimations() = default;
-};
-
-class CLayerManager : public engine::CLayerManager {
+// It answers the script's and the text popups' sprite-animation calls with
+// its CSpriteAnimSet.
+class CLayerManager : public engine::CLayerManager, public ISpriteAnimations {
  public:
   static constexpr int32_t kFrameAnimationNames = 16;
   static constexpr int32_t kThumbWidth = 160;
@@ -72,13 +70,39 @@ class CLayerManager : public engine::CLayerManager {
   // The picture a transition shows in place of the screen (null: none).
   void SetPendingTransition(std::unique_ptr<engine::CSurface> picture) { m_pendingTransition = std::move(picture); }
   engine::CSurface* pending_transition() const { return m_pendingTransition.get(); }
-  void SetAnimations(std::unique_ptr<ISpriteAnimations> animations) { m_animations = std::move(animations); }
+  // The sprite animations (made with the layer manager; tests put their own).
+  void SetAnimations(std::unique_ptr<CSpriteAnimSet> animations) { m_animations = std::move(animations); }
+  CSpriteAnimSet& animations() { return *m_animations; }
+  ISpriteAnimations* sprite_animations() { return this; }
+
+  // ---- Sprite-animation layers -------------------------------------------------
+  // Layer AND 127 loses its surface, then gets the sheet of the set's Load
+  // (or none); true when it has one.
+  bool LoadAnimationLayer(int32_t layer, std::string_view name) override;
+  // The running slots on layer AND 127 reset, then its surface deleted.
+  void FreeAnimationLayer(int32_t layer) override;
+  // For layers 0 to 127: the surface deleted when a slot in use names the
+  // layer, then every slot naming it reset.
+  void FreeAllAnimationLayers();
+  // The set's Tick; false.
+  bool TickAnimations(uint32_t frames);
+
+  // ISpriteAnimations: the set's operations.
+  void Play(int32_t first, int32_t last) override { m_animations->Play(first, last); }
+  void Resume(int32_t first, int32_t last) override { m_animations->Resume(first, last); }
+  void Stop(int32_t keep, int32_t first, int32_t last) override { m_animations->Stop(keep, first, last); }
+  bool Assign(int32_t slot, int32_t definition, int32_t start_frame, int32_t variable) override {
+    return m_animations->Assign(slot, definition, start_frame, variable);
+  }
+  void CloseDefinitions() override { m_animations->CloseDefinitions(); }
+  void SetLoop(int32_t slot, int32_t flag) override { m_animations->SetLoop(slot, flag); }
+  void Move(int32_t slot, int32_t x, int32_t y) override { m_animations->Move(slot, x, y); }
 
   uint8_t m_suspendedMode = 0;
   uint8_t m_suspendedScrollOn = 0;
   uint8_t m_suspendedShakeOn = 0;
   std::unique_ptr<engine::CSurface> m_pendingTransition;
-  std::unique_ptr<ISpriteAnimations> m_animations;
+  std::unique_ptr<CSpriteAnimSet> m_animations;
   std::array<std::string, kFrameAnimationNames> m_frameAnimationNames;
   // 640 x 480 bytes while a rule transition runs, else empty.
   std::vector<uint8_t> m_ruleMask;

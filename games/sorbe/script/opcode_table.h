@@ -33,6 +33,8 @@ const engine::SystemCommandRules& SorbeSystemRules();
 // SORBE's own commands, group by group.
 void AddSorbeSystemCommands(engine::OpcodeTable& table);  // 55, 75, 144, 167, the no-ops
 void AddSorbeSaveCommands(engine::OpcodeTable& table);    // 56, 57, 72, 74
+// The sprite animations' commands, in place of their stand-ins.
+void AddSorbeSpriteCommands(engine::OpcodeTable& table);  // 92, 93, 100-105
 
 const engine::OpcodeTable& SorbeOpcodeTable();
 

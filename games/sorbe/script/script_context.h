@@ -22,6 +22,8 @@ class CCdAudioPlayer;
 
 namespace sorbe {
 
+class ISpriteAnimations;
+
 // The scenario's five option pages: their items bind the variables; SORBE's
 // save file keeps no option values, so no header value is ever set.
 class SorbeOptionPages final : public engine::OptionPageSet {
@@ -106,6 +108,8 @@ class CScriptContext : public engine::ScriptContextBase {
   std::array<uint8_t, kTextWindows> m_textSpeed{1, 1, 1, 1, 1};
   engine::CCdAudioPlayer* m_cdAudio = nullptr;
   std::vector<StandInCall> m_standInCalls;
+  // The layer manager's sprite animations (ops 92, 93, 100-105); may be absent.
+  ISpriteAnimations* m_spriteAnimations = nullptr;
 
  private:
   SorbeOptionPages m_optionPages{*this};

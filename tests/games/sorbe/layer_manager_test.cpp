@@ -117,8 +117,8 @@ TEST_F(SorbeLayers, PaintShowsTheScreenLayerOrThePendingTransitionPictureAndNoth
 
 // The sprite animations go last, after the layers.
 TEST_F(SorbeLayers, DestructionDeletesTheLayersBeforeTheAnimations) {
-  struct Animations final : ISpriteAnimations {
-    Animations(CLayerManager& l, bool& layers_gone) : layers(l), gone(layers_gone) {}
+  struct Animations final : CSpriteAnimSet {
+    Animations(CLayerManager& l, bool& layers_gone) : CSpriteAnimSet(l), layers(l), gone(layers_gone) {}
     ~Animations() override { gone = layers.Layer(0) == nullptr && layers.pending_transition() == nullptr; }
     CLayerManager& layers;
     bool& gone;
