@@ -29,13 +29,19 @@ using fixtures::GadFrame;
 // The script's variables and the popups' repaints, as the set reports them.
 struct FakeHost final : ISpriteAnimHost {
   void SetVariable(int32_t index, int32_t value) override { published.push_back({index, value}); }
-  void RepaintPopups() override { ++popup_repaints; }
+  void RepaintPopups() override {
+    ++popup_repaints;
+    if (screen_repaints) repaints_before_popups.push_back(screen_repaints->size());
+  }
   struct Set {
     int32_t index, value;
     bool operator==(const Set&) const = default;
   };
   std::vector<Set> published;
   int popup_repaints = 0;
+  // The screen's repaints so far, at each repaint of the popups.
+  const std::vector<plat::Rect>* screen_repaints = nullptr;
+  std::vector<size_t> repaints_before_popups;
 };
 
 GadDefinition Definition(std::vector<uint16_t> times, uint8_t overlay = 0, uint16_t w = 4, uint16_t h = 4) {
@@ -57,6 +63,7 @@ class SpriteAnims : public ::testing::Test {
     ASSERT_TRUE(layers_->Init());
     host_.paint = [this](const plat::Rect& r) { layers_->Paint(engine_.platform()->window(), &r); };
     layers_->animations().SetHost(&sprites_);
+    sprites_.screen_repaints = &host_.repaints;
   }
   void TearDown() override {
     layers_.reset();
@@ -467,6 +474,8 @@ TEST_F(SpriteDrawing, AnOverlayFrameIsDrawnThroughTheMaskAndTheNextOneErasesIt) 
   EXPECT_EQ(host_.repaints.back().top, d.y - 3);
   EXPECT_EQ(host_.repaints.back().right, d.x + d.width - 2);
   EXPECT_EQ(FramePixel(d.x - 2 + 3, d.y - 3 + 3), PixelAt(*sheet_, 3, 3) & 0xFFFFFF);
+  // The popups are repainted after the frame reached the screen.
+  EXPECT_EQ(sprites_.repaints_before_popups, std::vector<size_t>{host_.repaints.size()});
   for (int32_t i = 1; i < 3; ++i) {
     layers_->TickAnimations(3);
     ExpectFrame(d, i, true);
@@ -482,6 +491,10 @@ TEST_F(SpriteDrawing, AnOpaqueFrameCopiesItsRectangleAsItIs) {
   ExpectFrame(d, 0, false);
   layers_->TickAnimations(2);
   ExpectFrame(d, 1, false);
+  // The layer manager's copy repaints the screen, then the popups follow.
+  ASSERT_EQ(sprites_.repaints_before_popups.size(), 2u);
+  EXPECT_EQ(sprites_.repaints_before_popups[1], host_.repaints.size());
+  EXPECT_GT(sprites_.repaints_before_popups[1], sprites_.repaints_before_popups[0]);
   layers_->TickAnimations(2);
   ExpectFrame(d, 0, false);
   ExpectRestUntouched({d});
