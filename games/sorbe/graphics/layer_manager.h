@@ -5,7 +5,9 @@
 // place. What differs here: the start values of the layer text (white, 16,
 // bold), the thumbnail, the coded layer text, the masked blend (a source
 // without a mask is refused), the two mode bytes of the right-click menu
-// and the paint of a pending transition picture.
+// and the paint of a pending transition picture. Its ".GAD" sprite
+// animations (sprite_anim_set.h) draw their frames into the visible layer
+// in place, on sheets kept as layers.
 #pragma once
 #include <array>
 #include <cstdint>
