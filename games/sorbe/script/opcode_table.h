@@ -33,6 +33,7 @@ const engine::SystemCommandRules& SorbeSystemRules();
 // SORBE's own commands, group by group.
 void AddSorbeSystemCommands(engine::OpcodeTable& table);  // 55, 75, 144, 167, the no-ops
 void AddSorbeSaveCommands(engine::OpcodeTable& table);    // 56, 57, 72, 74
+void AddSorbeSoundCommands(engine::OpcodeTable& table);   // 112-115, 117, 119, 124, 145, 146
 
 const engine::OpcodeTable& SorbeOpcodeTable();
 
