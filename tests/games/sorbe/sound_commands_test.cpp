@@ -85,7 +85,8 @@ class SorbeSoundTest : public ::testing::Test {
                                                           {"M07.WAV", Tone(kMusicMs)},
                                                           {"DUO.WAV", Tone(100)},
                                                           {"DUO.OGG", Tone(200)},
-                                                          {"SOLO.OGG", Tone(300)}}));
+                                                          {"SOLO.OGG", Tone(300)},
+                                                          {"JUNK.OGG", fixtures::BytesOf("OggS but no stream")}}));
     // Outside the music set: a name that climbs out finds nothing.
     ASSERT_TRUE(fixtures::WriteBytes(folder_ / "BGM.OGG", Tone(kMusicMs)));
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "QVSE", {{"SE01.WAV", Tone(kEffectMs)},
@@ -405,6 +406,13 @@ TEST_F(SorbeSoundTest, PlayMusicKeepsThePlayingByteForLoadOnlyAndPlaysSilentlyWi
   EXPECT_EQ(s.GetChannelState(33), 0);
   EXPECT_FALSE(Manager().IsChannelPlaying(33));
   EXPECT_EQ(s.m_musicEntryOpen, 0);
+  // A file that is no sound fails its load the same way.
+  const size_t shown = Boxes().size();
+  s.PlayMusic("JUNK.OGG", 0);
+  ASSERT_EQ(Boxes().size(), shown + 1);
+  EXPECT_EQ(Boxes().back(), Sjis("音楽ファイルの読み込みに失敗しました。"));
+  EXPECT_EQ(s.GetChannelState(33), 0);
+  EXPECT_FALSE(Manager().IsChannelPlaying(33));
 }
 
 // A name without an extension is the wave file before the Ogg file, in
