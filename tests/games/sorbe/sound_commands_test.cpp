@@ -276,6 +276,14 @@ TEST_F(SorbeSoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
       {"op 117 with 5 while skipping plays nothing", [](ScenarioWriter& w) {
          w.Op(kOpLoadEffect, Operands().Name("SE01.WAV").Val(5)).Op(117, Operands().Val(5));
        }, {0, 5, 0, false, 0, 0, 0, 0}, [](engine::EngineContext&, CScriptContext& s) { s.SetSkipping(1); }},
+      {"op 117 with 5 while the message may be skipped plays nothing", [](ScenarioWriter& w) {
+         w.Op(kOpLoadEffect, Operands().Name("SE01.WAV").Val(5)).Op(117, Operands().Val(5));
+       }, {0, 5, 0, false, 0, 0, 0, 0}, [](engine::EngineContext&, CScriptContext& s) { s.m_readSkipBits = 3; }},
+      {"op 117 with 37 while skipping plays, not waited for", [](ScenarioWriter& w) {
+         w.Op(kOpLoadEffect, Operands().Name("SE01.WAV").Val(5)).Op(117, Operands().Val(37));
+       }, {0, 5, 0, false, 0, 0, kEffectMs - 30, kEffectMs + 60}, [](engine::EngineContext&, CScriptContext& s) {
+         s.SetSkipping(1);
+       }},
       {"op 119 with voices off plays nothing", [](ScenarioWriter& w) {
          w.Op(119, Operands().Name("V001").U8(0));
        }, {0, 32, 0, false, 0, 0, 0, 0}, [](engine::EngineContext& c, CScriptContext&) { c.settings.m_voiceOn = 0; }},
