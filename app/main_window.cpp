@@ -294,8 +294,16 @@ IDataSet* CMainWnd::FindBgmFile(std::string_view name, bool quiet) {
 std::unique_ptr<IEntryStream> CMainWnd::OpenBgmStreamFile(std::string_view name) {
   if (!m_musicArchives) return nullptr;
   std::string file = ctx_.profile.wav_names_as_ogg ? WavNameAsOgg(name) : std::string(name);
-  // The set's default extension, as its own lookups add it.
-  if (file.find('.') == std::string::npos) file += ".ogg";
+  if (file.find('.') == std::string::npos) {
+    // A name taken as it stands is found as FindSoundFile finds it: the
+    // wave file first, then the Ogg file.
+    if (!ctx_.profile.wav_names_as_ogg) {
+      if (std::unique_ptr<IEntryStream> wave = m_musicArchives->Locate(file + ".WAV")) return wave;
+      return m_musicArchives->Locate(file + ".OGG");
+    }
+    // The set's default extension, as its own lookups add it.
+    file += ".ogg";
+  }
   return m_musicArchives->Locate(file);
 }
 

@@ -703,7 +703,14 @@ void CMainWndBase::BringToTop() { ctx_.platform->window().Raise(); }
 
 IDataSet* CMainWndBase::FindSoundFile(IDataSet* set, std::string_view name, bool quiet) {
   std::string file = ctx_.profile.wav_names_as_ogg ? WavNameAsOgg(name) : std::string(name);
-  if (!set || !set->OpenFile(file, quiet)) return nullptr;
+  if (!set) return nullptr;
+  // A program that takes sound names as they stand looks a name without an
+  // extension up as a wave file first, then as an Ogg file.
+  if (!ctx_.profile.wav_names_as_ogg && file.find('.') == std::string::npos) {
+    if (set->OpenFile(file + ".WAV", true)) return set;
+    file += ".OGG";
+  }
+  if (!set->OpenFile(file, quiet)) return nullptr;
   return set;
 }
 

@@ -146,7 +146,7 @@ void RepaintScreen() {
 // window, which stops the music if it still plays and then ends it.
 void StartColorFadeThread(ScriptCore& s, IScriptGraphics& g, int32_t duration, uint8_t r, uint8_t gr, uint8_t b) {
   IScriptHost* host = s.links().host;
-  FadeOutMusic(s, duration);
+  s.MusicFades().FadeMusic(s, duration);
   if (host) host->SetColorFadeRunning(true);
   g.SetPollTick([host](uint32_t now) {
     if (host && !host->IsQuitting()) host->RunSlowTick(now);
@@ -179,7 +179,7 @@ uint32_t CmdFadeToColorStopMusic(ScriptCore& s, int32_t) {
       return Completed(s);
     }
     g->FillLayer(g->VisibleLayer(), r, gr, b);
-    StopMusic(s);
+    s.MusicFades().StopMusic(s);
     s.StopMusicState();
     return Completed(s);
   }

@@ -33,6 +33,8 @@ class IMusicFades {
   // `track` is the CD track of a program with CD music (unused otherwise).
   virtual void StartMusic(ScriptCore& s, int32_t ms, uint8_t loop, int32_t track) = 0;
   virtual void FadeMusic(ScriptCore& s, int32_t ms) = 0;
+  // Stops the music at once (the colour fade's stop without time).
+  virtual void StopMusic(ScriptCore& s) { engine::StopMusic(s); }
   // One pass of the wait beside the transition; false once it is over.
   virtual bool FadePass(ScriptCore& s, uint8_t mode, uint32_t now) = 0;
 };

@@ -538,7 +538,7 @@ void ScriptCore::SetChannelState(int32_t ch, uint8_t v) {
   if (ch >= 0 && ch < kChannelCount) m_channelState[static_cast<size_t>(ch)] = v;
 }
 
-bool PathHasExtension(std::string_view path, std::string_view ext) {
+std::string_view PathFileName(std::string_view path) {
   // The file name starts after the last separator; a double-byte character
   // whose second byte is '\' is no separator.
   size_t name_at = 0;
@@ -550,7 +550,11 @@ bool PathHasExtension(std::string_view path, std::string_view ext) {
     }
     if (c == '\\' || c == '/' || c == ':') name_at = i + 1;
   }
-  std::string_view name = path.substr(name_at);
+  return path.substr(name_at);
+}
+
+bool PathHasExtension(std::string_view path, std::string_view ext) {
+  std::string_view name = PathFileName(path);
   size_t dot = name.rfind('.');
   std::string_view found = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
   if (found.size() != ext.size()) return false;

@@ -453,6 +453,10 @@ class ScriptCore {
   void ReadNameOf(char* out, size_t max);
 };
 
+// The file name of `path` (a CP932 path): what follows its last '\\', '/'
+// or ':' (drive and folders dropped).
+std::string_view PathFileName(std::string_view path);
+
 // The extension of `path` as a path splitter gives it (from the last "." of
 // the file name, with the dot) equals `ext` without regard to case.
 bool PathHasExtension(std::string_view path, std::string_view ext);

@@ -367,6 +367,8 @@ void CMainWnd::SlowTick(uint32_t now) {
   engine::ISoundManager* sm = sound();
   if (m_layers) m_layers->UpdateScrollAndShake(now);
   if (m_cdAudio) m_cdAudio->UpdateFade(now);
+  // The sequencer's fade moves on here; the script waits while it runs.
+  if (m_midi) m_midi->FadeStep(now);
   if (sm) sm->UpdateFades(now);
   if (CheckChannelEnds()) UpdateCursorForChildWindows();
   if (m_musicStopPending == 1 && !m_fadeThreadRunning.load() && m_script) {

@@ -31,6 +31,7 @@ const engine::OpcodeTable& SorbeOpcodeTable() {
     AddSorbeSystemCommands(t);
     AddSorbeSaveCommands(t);
     AddSorbeSpriteCommands(t);
+    AddSorbeSoundCommands(t);
     return t;
   }();
   return table;

@@ -35,6 +35,7 @@ void AddSorbeSystemCommands(engine::OpcodeTable& table);  // 55, 75, 144, 167, t
 void AddSorbeSaveCommands(engine::OpcodeTable& table);    // 56, 57, 72, 74
 // The sprite animations' commands, in place of their stand-ins.
 void AddSorbeSpriteCommands(engine::OpcodeTable& table);  // 92, 93, 100-105
+void AddSorbeSoundCommands(engine::OpcodeTable& table);   // 112-115, 117, 119, 124, 145, 146
 
 const engine::OpcodeTable& SorbeOpcodeTable();
 

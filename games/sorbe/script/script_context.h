@@ -10,6 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/option_page_model.h"
@@ -18,6 +21,8 @@
 
 namespace engine {
 class CCdAudioPlayer;
+class IMidiPlayer;
+class IMusicFades;
 }
 
 namespace sorbe {
@@ -85,6 +90,40 @@ class CScriptContext : public engine::ScriptContextBase {
   void SetCdAudio(engine::CCdAudioPlayer* cd) { m_cdAudio = cd; }
   engine::CCdAudioPlayer* cdAudio() const { return m_cdAudio; }
 
+  // --- The music (games/sorbe/script/sound_commands.cpp) ----------------------------
+  // The music kinds: 1 a MIDI song on the sequencer, 2 streamed on channel
+  // 33, 4 compact-disc audio (no SORBE command sets it).
+  static constexpr uint8_t kMusicMidi = 1, kMusicStreamed = 2, kMusicCd = 4;
+  // Mode 0 plays looping, 1 only loads, 2 plays once: the name becomes the
+  // current music, the music in force stops by its kind, the new one is
+  // loaded by the kind its name gives and, for the play modes, started
+  // (silent with music off, yet counted as playing). A failure shows the
+  // command's message and leaves channel 33 free.
+  virtual void PlayMusic(std::string_view name, uint8_t mode);
+  // Plays the loaded music again (looping when `loop` is 1); it counts as
+  // playing in every case.
+  virtual void RestartMusic(uint8_t loop);
+  // Fades the music out over `ms` (stops it for none); no longer playing.
+  virtual void FadeOutMusic(int32_t ms);
+  // Stops the music at once; no longer playing.
+  virtual void StopMusic();
+  // Closes (ms 0) or fades the CD-audio player, when there is one; no
+  // longer playing.
+  virtual void StopCdMusic(int32_t ms);
+  // The position of the music in ms by its kind, 0 when none plays.
+  virtual uint32_t MusicPosition();
+  // The kind the music `name` is played as: streamed for ".WAV" and ".ogg"
+  // (any case), else MIDI.
+  virtual uint8_t MusicKindOf(std::string_view name) const;
+  // The sequencer the MIDI kind plays on (the window's MIDI player), and a
+  // fade's length in its own unit (SORBE's counts milliseconds).
+  virtual engine::IMidiPlayer* Sequencer() const;
+  virtual int32_t SequencerFadeLength(int32_t ms) const { return ms; }
+  // The colour fade of op 85 fades and stops the music by the routines above.
+  engine::IMusicFades& MusicFades() override;
+  // The current music's name as the script gave it.
+  std::string m_musicName;
+
   // --- "SORBE.SAV" --------------------------------------------------------------
   // A slot's size by the counts in force.
   uint64_t SlotSize() const;
@@ -114,6 +153,10 @@ class CScriptContext : public engine::ScriptContextBase {
  private:
   SorbeOptionPages m_optionPages{*this};
 };
+
+// The first run of decimal digits in `text` as a number (found false and 0
+// when the text has none; a run too long for 32 bits gives the largest).
+std::pair<bool, int32_t> ParseTrackNumber(std::string_view text);
 
 // The context behind a handler of SORBE's table (one checked downcast);
 // null for any other program's.

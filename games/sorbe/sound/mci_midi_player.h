@@ -75,6 +75,10 @@ class CMciMidiPlayer final : public engine::IMidiPlayer {
   bool Play(void* window, uint8_t loop, uint8_t) override { return Play(window, loop) != 0; }
   // The length in ms.
   void FadeOut(int32_t length) override { BeginFadeOut(length); }
+  // The position in ms (GetPosition's mode 0).
+  bool GetPlayPosition(uint32_t, uint32_t* ms, uint32_t*, uint32_t*) override {
+    return GetPosition(0, ms, nullptr, nullptr);
+  }
 
   uint32_t m_usable = 0;
   uint32_t m_device = 0;
