@@ -5,7 +5,9 @@
 // place. What differs here: the start values of the layer text (white, 16,
 // bold), the thumbnail, the coded layer text, the masked blend (a source
 // without a mask is refused), the two mode bytes of the right-click menu
-// and the paint of a pending transition picture.
+// and the paint of a pending transition picture. The cross-fade and the
+// rule transitions are the shared routines in SORBE's forms, which its
+// factory sets (engine::TransitionForms::Sorbe()).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -69,19 +71,19 @@ class CLayerManager : public engine::CLayerManager {
   // from 255 on: all of them.
   void ResetMode(uint8_t what) override;
 
-  // The picture a transition shows in place of the screen (null: none).
-  void SetPendingTransition(std::unique_ptr<engine::CSurface> picture) { m_pendingTransition = std::move(picture); }
-  engine::CSurface* pending_transition() const { return m_pendingTransition.get(); }
+  // The picture a transition shows in place of the screen (null: none):
+  // the shared transition picture, here over the screen from its top left.
+  // The cross-fade and the rule loop set it themselves (the shared routines,
+  // in the forms the factory chose: engine::TransitionForms::Sorbe()).
+  void SetPendingTransition(std::unique_ptr<engine::CSurface> picture);
+  engine::CSurface* pending_transition() const { return m_transitionPicture.get(); }
   void SetAnimations(std::unique_ptr<ISpriteAnimations> animations) { m_animations = std::move(animations); }
 
   uint8_t m_suspendedMode = 0;
   uint8_t m_suspendedScrollOn = 0;
   uint8_t m_suspendedShakeOn = 0;
-  std::unique_ptr<engine::CSurface> m_pendingTransition;
   std::unique_ptr<ISpriteAnimations> m_animations;
   std::array<std::string, kFrameAnimationNames> m_frameAnimationNames;
-  // 640 x 480 bytes while a rule transition runs, else empty.
-  std::vector<uint8_t> m_ruleMask;
 };
 
 }  // namespace sorbe
