@@ -194,6 +194,20 @@ TEST_F(SorbeCrossFade, FramesAreAtLeast33MsApart) {
   EXPECT_EQ(Pixels(*layers_->Layer(0), kDest), fresh_);
 }
 
+// Across the clock's wrap the spacing and the levels hold.
+TEST_F(SorbeCrossFade, AcrossTheClocksWrapTheFramesKeepTheirSpacing) {
+  take_pictures_ = false;
+  engine_.platform()->vclock().Advance(0xFFFFFFFFu - 150 - Now());
+  Scene();
+  Run(330);
+  EXPECT_LE(shown_.size(), 10u);
+  EXPECT_GE(shown_.size(), 9u);
+  for (size_t k = 1; k < shown_.size(); ++k) EXPECT_GE(shown_[k].at - shown_[k - 1].at, 33u);
+  EXPECT_EQ(Level(shown_.back().at, 330), 255u);
+  EXPECT_LT(Now() - start_, 400u);
+  EXPECT_EQ(Pixels(*layers_->Layer(0), kDest), fresh_);
+}
+
 TEST_F(SorbeCrossFade, ASkipEndsItWithTheFinalPicture) {
   Scene();
   on_step_ = [this](uint32_t) {
