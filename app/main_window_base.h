@@ -198,6 +198,7 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   int32_t ShowMessageWithCaption(std::string_view text, std::string_view caption, uint32_t flags) override;
   void RepaintRect(const plat::Rect& area) override;
   bool IsModal() const override { return m_modal != 0; }
+  bool IsClosing() const override { return m_quitting != 0; }
   int32_t RunModalDialog(plat::ui::Dialog& dialog) override;
   int32_t TrackPopupMenu(plat::ui::Menu& menu, plat::Point at, bool post_command) override;
 

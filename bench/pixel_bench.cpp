@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/simd_level_name.h"
 #include "graphics/pixel_kernels.h"
 #include "graphics/rule_bands.h"
 
@@ -396,15 +397,6 @@ void CheckerColorFadeFrame(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 
-const char* LevelName(engine::SimdLevel l) {
-  switch (l) {
-    case engine::SimdLevel::kPlain: return "plain";
-    case engine::SimdLevel::kSse2: return "sse2";
-    case engine::SimdLevel::kAvx2: return "avx2";
-  }
-  return "?";
-}
-
 int Register() {
   benchmark::RegisterBenchmark("memcpy", Memcpy);
   benchmark::RegisterBenchmark("rule_bands_build", RuleBandsBuild);
@@ -428,19 +420,19 @@ int Register() {
       for (auto level : {engine::SimdLevel::kPlain, engine::SimdLevel::kSse2, engine::SimdLevel::kAvx2})
         if (const PixelKernels* k = engine::KernelsFor(level))
           benchmark::RegisterBenchmark(("rule_transition_frames/mode" + std::to_string(mode) +
-                                        (ramp ? "_ramp/" : "_random/") + LevelName(level))
+                                        (ramp ? "_ramp/" : "_random/") + SimdLevelName(level))
                                            .c_str(),
                                        RuleTransitionFrames, k, mode, ramp);
   benchmark::RegisterBenchmark("checker_color_fade_frame", CheckerColorFadeFrame);
   for (auto level : {engine::SimdLevel::kPlain, engine::SimdLevel::kSse2, engine::SimdLevel::kAvx2})
     if (const PixelKernels* k = engine::KernelsFor(level))
-      benchmark::RegisterBenchmark((std::string("checker_cross_fade_frame/") + LevelName(level)).c_str(),
+      benchmark::RegisterBenchmark((std::string("checker_cross_fade_frame/") + SimdLevelName(level)).c_str(),
                                    CheckerCrossFadeFrame, k);
   for (auto [name, fn] : kernels)
     for (auto level : {engine::SimdLevel::kPlain, engine::SimdLevel::kSse2, engine::SimdLevel::kAvx2}) {
       const PixelKernels* k = engine::KernelsFor(level);
       if (!k) continue;
-      benchmark::RegisterBenchmark((std::string(name) + "/" + LevelName(level)).c_str(), fn, k);
+      benchmark::RegisterBenchmark((std::string(name) + "/" + SimdLevelName(level)).c_str(), fn, k);
     }
   return 0;
 }

@@ -31,6 +31,9 @@ class IHostWindow {
   // command taken (0: none), which also arrives as a menu command of the
   // main window when `post_command` is set.
   virtual int32_t TrackPopupMenu(plat::ui::Menu&, plat::Point, bool) { return 0; }
+  // The window's closing byte is set: it is on its way out, and what would
+  // only repaint it can be left undone.
+  virtual bool IsClosing() const { return false; }
 };
 
 }  // namespace engine

@@ -31,6 +31,7 @@
 #include "graphics/region.h"
 #include "graphics/screen_motion.h"
 #include "graphics/surface.h"
+#include "graphics/transition_forms.h"
 #include "platform/fonts.h"
 #include "platform/types.h"
 
@@ -84,6 +85,9 @@ class CLayerManager : public ILayerManager,
   void SetFontMaker(FontMaker maker) { make_font_ = std::move(maker); }
   // The frame-animation player (none: nothing ever plays).
   void SetFramePlayer(std::unique_ptr<IFramePlayer> player) { m_gsf = std::move(player); }
+  // The program's forms of the cross-fade and the rule loop (KOLVEN's until set).
+  void SetTransitionForms(const TransitionForms& forms) { forms_ = forms; }
+  const TransitionForms& transition_forms() const { return forms_; }
   IFramePlayer* frame_player() { return m_gsf.get(); }
   IMessageWindowSet* message_windows() { return m_messageWindows.get(); }
   EngineContext& ctx() { return ctx_; }
@@ -405,16 +409,18 @@ class CLayerManager : public ILayerManager,
   void BlindsGrow(int32_t duration, int32_t period, int32_t growth, bool columns);
   void BlindsSweep(int32_t duration, int32_t period, int32_t strip, bool columns);
   void CrossFadeRect(int32_t duration);
-  // Effect 17's frames onto the transition's target (see the .cpp); false,
-  // after the failure message, when its work objects cannot be made.
-  bool RunCrossFade(uint32_t duration, const plat::Rect& window_rect, bool message_windows, bool skippable);
+  // Effect 17's frames onto the transition's target (see the .cpp), at least
+  // `spacing` ms apart; false, after the failure message, when its work
+  // objects cannot be made.
+  bool RunCrossFade(uint32_t duration, const plat::Rect& window_rect, bool message_windows, bool skippable,
+                    uint32_t spacing);
   void StaggeredBands(int32_t duration, int32_t thickness, int32_t growth, int32_t mode, int32_t delay,
                       bool columns);
   void RevealTransition(int32_t duration, int32_t kind);
   // ---- Rule transitions and fades (rule_transitions.cpp) ---------------------------
   void RunRuleTransition(CSurface& screen, int32_t mode, const CSurface& source, int32_t p3, bool order, int32_t p5,
                          std::string_view rule_name);
-  void RuleWeights(int32_t mode, int64_t t, int64_t end, int32_t p3, bool order, int32_t p5,
+  void RuleWeights(int32_t mode, int64_t t, int64_t length, bool order, int32_t p5,
                    std::array<uint32_t, 256>& weights);
   // The fade's frames and final picture, without the repaint and the wait.
   // False when `stop` (if given) answered true before a frame: the screen
@@ -432,6 +438,7 @@ class CLayerManager : public ILayerManager,
   std::unique_ptr<FrameLog> frame_log_;
   FontMaker make_font_;
   LayerLinks links_;
+  TransitionForms forms_;
 };
 
 }  // namespace engine

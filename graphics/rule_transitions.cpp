@@ -61,6 +61,18 @@ void CLayerManager::RuleTransition(int32_t mode, int32_t layer, int32_t p3, int3
 
 void CLayerManager::RunRuleTransition(CSurface& screen, int32_t mode, const CSurface& source, int32_t p3, bool order,
                                       int32_t p5, std::string_view rule_name) {
+  // The transition's length by the program's rule: mode 0 and 1 fade over
+  // `length`, mode 2 fades each value over it; all end at `end`.
+  const bool by_size = forms_.rule_duration == TransitionForms::RuleDuration::kAbsolute;
+  const int64_t size = p3 < 0 ? -int64_t{p3} : p3;
+  // Without a length nothing happens at all: no frame, no final copy, no repaint.
+  if (by_size && size == 0) return;
+  int64_t length = size, end = size;
+  if (!by_size && mode == 0) length = end = static_cast<uint32_t>(p3);
+  if (mode == 2) {
+    length = by_size ? size : p3;
+    end = length + 255 * int64_t{p5};
+  }
   FrameLog::Scope timed(frame_log_.get(), "rule", mode);
   // The frame surface, then the two pictures, each with the message windows.
   m_transitionPicture.reset();
@@ -78,18 +90,15 @@ void CLayerManager::RunRuleTransition(CSurface& screen, int32_t mode, const CSur
   CSurface* work = frame.get();
   m_transitionPicture = std::move(frame);
   m_transitionRect = kFull;
-  // The rule image: a missing one is reported by the data set; a malformed
-  // one is refused. Either way the screen stays as it was.
+  // The rule image: a missing one is reported by the data set (unless the
+  // program looks it up quietly); a malformed one is refused. Either way the
+  // screen stays as it was.
   std::vector<uint8_t> file, mask;
-  if (!links_.data || !links_.data->LoadFile(rule_name, false, file) ||
+  if (!links_.data || !links_.data->LoadFile(rule_name, forms_.rule_lookup_quiet, file) ||
       !ReadRuleImage(file.data(), file.size(), mask)) {
     m_transitionPicture.reset();
     return;
   }
-  int64_t end = 0;
-  if (mode == 0) end = static_cast<uint32_t>(p3);
-  if (mode == 1) end = p3 < 0 ? -int64_t{p3} : p3;
-  if (mode == 2) end = int64_t{p3} + 255 * int64_t{p5};
   std::array<uint32_t, 256> weights;
   const PixelKernels& k = EffectKernels();
   if (end != 0) {
@@ -102,7 +111,7 @@ void CLayerManager::RunRuleTransition(CSurface& screen, int32_t mode, const CSur
       const uint32_t now = PollClock();
       t += std::min<uint32_t>(now - previous, 200);
       previous = now;
-      RuleWeights(mode, t, end, p3, order, p5, weights);
+      RuleWeights(mode, t, length, order, p5, weights);
       bands.Step(k, work->ColorPlane().bits, fresh->ColorPlane().bits, old->ColorPlane().bits, weights.data());
       if (SkipRequested()) break;
       PresentSurface(*work, kFull, plat::Point{0, 0});
@@ -110,18 +119,19 @@ void CLayerManager::RunRuleTransition(CSurface& screen, int32_t mode, const CSur
   }
   m_transitionRunning = 0;
   screen.Blit(plat::Point{0, 0}, source, kFull);
-  Repaint(kFull);
+  // The pending picture goes before the repaint, so a layer manager that
+  // paints it in place of the screen shows the new picture, not the last
+  // frame (a skipped transition's last frame is not the end picture).
   m_transitionPicture.reset();
+  Repaint(kFull);
 }
 
 // The weights of each mask value at accumulated time t, by the shared rules
-// in their plain sense. Mode 0's length is the script's value taken
-// unsigned, mode 1's its size (`end`); mode 2 fades over p3 and starts the
-// values p5 apart.
-void CLayerManager::RuleWeights(int32_t mode, int64_t t, int64_t end, int32_t p3, bool order, int32_t p5,
+// in their plain sense: modes 0 and 1 over `length`, mode 2 fading each
+// value over `length` and starting the values p5 apart.
+void CLayerManager::RuleWeights(int32_t mode, int64_t t, int64_t length, bool order, int32_t p5,
                                 std::array<uint32_t, 256>& weights) {
-  const int64_t length1 = mode == 0 ? int64_t{static_cast<uint32_t>(p3)} : mode == 1 ? end : p3;
-  m_ruleLevel = engine::RuleWeights(mode, t, length1, order ? 1 : 0, p5, RuleMode2Sense::kPlain, weights);
+  m_ruleLevel = engine::RuleWeights(mode, t, length, order ? 1 : 0, p5, RuleMode2Sense::kPlain, weights);
 }
 
 // ---------------------------------------------------------------------------

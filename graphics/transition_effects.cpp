@@ -14,6 +14,7 @@
 #include <new>
 
 #include "engine/engine_context.h"
+#include "engine/host_window.h"
 #include "engine/keyboard_state.h"
 #include "engine/text_helpers.h"
 #include "engine/user_messages.h"
@@ -484,9 +485,14 @@ void CLayerManager::BlindsSweep(int32_t duration, int32_t period, int32_t strip,
 
 void CLayerManager::CrossFadeRect(int32_t duration) {
   const plat::Rect window_rect = WindowRectOfTransition();
-  if (!RunCrossFade(static_cast<uint32_t>(duration), window_rect, true, true)) return;
+  // Without a duration there is nothing to fade over (the level would divide
+  // by it): the final picture at once.
+  if (duration >= 1 && !RunCrossFade(static_cast<uint32_t>(duration), window_rect, true, true,
+                                     forms_.cross_fade_frame_spacing_ms))
+    return;
   m_transitionRunning = 0;
   FinalCopy();
+  if (forms_.cross_fade_no_repaint_closing && ctx_.host && ctx_.host->IsClosing()) return;
   Repaint(window_rect);
 }
 
@@ -494,7 +500,7 @@ void CLayerManager::CrossFadeRect(int32_t duration) {
 // transition's target) to the source rectangle, shown at `window_rect`; the
 // target itself is left as it was, for the caller's final copy.
 bool CLayerManager::RunCrossFade(uint32_t duration, const plat::Rect& window_rect, bool message_windows,
-                                 bool skippable) {
+                                 bool skippable, uint32_t spacing) {
   const TransitionWork& t = m_transition;
   auto work = std::make_unique<CSurface>();
   if (!work->Create(t.width, t.height, 0)) {
@@ -526,17 +532,21 @@ bool CLayerManager::RunCrossFade(uint32_t duration, const plat::Rect& window_rec
 
   const uint32_t start = ClockNow();
   uint32_t previous = 0;
+  uint32_t shown_at = start;  // the first frame is spaced from the start
   int parity = 0;
   const PixelKernels& k = EffectKernels();
   PixelPlane fp = frame->ColorPlane();
   for (;;) {
-    const uint64_t elapsed = static_cast<uint32_t>(PollClock() - start);
+    const uint32_t now = PollClock();
+    const uint64_t elapsed = static_cast<uint32_t>(now - start);
+    if (static_cast<uint32_t>(now - shown_at) < spacing) continue;
     uint32_t a = 255;
     if (elapsed <= duration && duration > 0) {
       a = static_cast<uint32_t>(std::min<uint64_t>(elapsed * 255 / duration, 255));
       if (a == previous) continue;
     }
     previous = a;
+    shown_at = now;
     CrossFadeCheckerFrame(PixelPlane{fp.bits, t.width, t.height, fp.stride}, fresh.get(), old.get(), parity, a, k);
     parity ^= 1;
     PresentSurface(*frame, whole, plat::Point{window_rect.left, window_rect.top});
@@ -571,7 +581,7 @@ void CLayerManager::CrossFadeToBackBuffer(const CSurface& source, const plat::Re
     const plat::Rect window_rect{t.dst.x, t.dst.y, t.dst.x + t.width, t.dst.y + t.height};
     // With the screen hidden nothing fades, but the screen's picture still
     // has to reach the copy the player sees.
-    if (!m_visible || RunCrossFade(ms, window_rect, false, no_skip == 0)) {
+    if (!m_visible || RunCrossFade(ms, window_rect, false, no_skip == 0, 0)) {
       FinalCopy();
       Repaint(window_rect);
     }

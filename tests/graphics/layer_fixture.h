@@ -37,10 +37,12 @@ class RecordingHost final : public IHostWindow {
     if (paint) paint(area);
   }
   bool IsModal() const override { return false; }
+  bool IsClosing() const override { return closing; }
 
   std::function<void(const plat::Rect&)> paint;
   std::vector<plat::Rect> repaints;
   std::vector<std::string> messages;
+  bool closing = false;  // the main window's closing byte
 };
 
 // Pictures by name; each load gets a fresh copy.

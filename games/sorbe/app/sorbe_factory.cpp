@@ -42,7 +42,9 @@ std::unique_ptr<engine::IScriptContext> SorbeFactory::CreateScriptContext() {
 
 std::unique_ptr<engine::ILayerManager> SorbeFactory::CreateLayerManager() {
   // SORBE's text goes to its child windows; it plays no frame animations.
-  return std::make_unique<CLayerManager>(ctx_);
+  auto layers = std::make_unique<CLayerManager>(ctx_);
+  layers->SetTransitionForms(engine::TransitionForms::Sorbe());
+  return layers;
 }
 
 std::unique_ptr<engine::IImageArchive> SorbeFactory::CreateImageArchive() {

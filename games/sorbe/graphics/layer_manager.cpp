@@ -29,13 +29,11 @@ CLayerManager::CLayerManager(engine::EngineContext& ctx, WindowSetMaker make_win
   m_animations = std::make_unique<CSpriteAnimSet>(*this);
 }
 
-// The layers, the pending transition picture, the rule mask, then the
-// sprite animations.
+// The layers, the pending transition picture (the rule loop frees its mask
+// itself), then the sprite animations.
 CLayerManager::~CLayerManager() {
   for (auto& layer : m_layers) layer.reset();
-  m_pendingTransition.reset();
-  m_ruleMask.clear();
-  m_ruleMask.shrink_to_fit();
+  m_transitionPicture.reset();
   m_animations.reset();
 }
 
@@ -66,18 +64,31 @@ bool CLayerManager::TickAnimations(uint32_t frames) {
   return false;
 }
 
+void CLayerManager::SetPendingTransition(std::unique_ptr<engine::CSurface> picture) {
+  m_transitionRect = picture ? plat::Rect{0, 0, picture->m_width, picture->m_height} : plat::Rect{};
+  m_transitionPicture = std::move(picture);
+}
+
+// While a transition runs its work surface stands in for the screen where it
+// lies (window coordinates); the rest of the window shows the screen.
 void CLayerManager::Paint(plat::Window& window, const plat::Rect* area) {
-  engine::CSurface* picture = m_pendingTransition.get();
+  engine::CSurface* picture = m_transitionPicture.get();
   if (!picture || !picture->HasColorBitmap() || picture->m_bitsPerPixel != 32) {
     engine::CLayerManager::Paint(window, area);
     return;
   }
   const plat::Rect r = (area ? engine::NormalizedRect(*area) : plat::kScreenRect).Intersect(plat::kScreenRect);
   if (r.Empty()) return;
+  const plat::Rect part = r.Intersect(m_transitionRect);
+  if (part.Empty() || part.left != r.left || part.top != r.top || part.right != r.right || part.bottom != r.bottom)
+    engine::CLayerManager::Paint(window, &r);
+  if (part.Empty()) return;
   engine::CSurface& work = work_surface();
-  work.FillRectColor(r, 0);
-  work.Blit(plat::Point{r.left, r.top}, *picture, r);
-  window.Present(reinterpret_cast<const uint32_t*>(work.ColorPlane().bits), plat::kScreenWidth, r);
+  work.FillRectColor(part, 0);
+  work.Blit(plat::Point{part.left, part.top}, *picture,
+            plat::Rect{part.left - m_transitionRect.left, part.top - m_transitionRect.top,
+                       part.right - m_transitionRect.left, part.bottom - m_transitionRect.top});
+  window.Present(reinterpret_cast<const uint32_t*>(work.ColorPlane().bits), plat::kScreenWidth, part);
 }
 
 void CLayerManager::DrawScreen(engine::DrawContext& dc, const plat::Rect& src, plat::Point dest) {

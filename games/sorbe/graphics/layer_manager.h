@@ -7,7 +7,9 @@
 // without a mask is refused), the two mode bytes of the right-click menu
 // and the paint of a pending transition picture. Its ".GAD" sprite
 // animations (sprite_anim_set.h) draw their frames into the visible layer
-// in place, on sheets kept as layers.
+// in place, on sheets kept as layers. The cross-fade and the rule
+// transitions are the shared routines in SORBE's forms, which its factory
+// sets (engine::TransitionForms::Sorbe()).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -69,9 +71,12 @@ class CLayerManager : public engine::CLayerManager, public ISpriteAnimations {
   // from 255 on: all of them.
   void ResetMode(uint8_t what) override;
 
-  // The picture a transition shows in place of the screen (null: none).
-  void SetPendingTransition(std::unique_ptr<engine::CSurface> picture) { m_pendingTransition = std::move(picture); }
-  engine::CSurface* pending_transition() const { return m_pendingTransition.get(); }
+  // The picture a transition shows in place of the screen (null: none):
+  // the shared transition picture, here over the screen from its top left.
+  // The cross-fade and the rule loop set it themselves (the shared routines,
+  // in the forms the factory chose: engine::TransitionForms::Sorbe()).
+  void SetPendingTransition(std::unique_ptr<engine::CSurface> picture);
+  engine::CSurface* pending_transition() const { return m_transitionPicture.get(); }
   // The sprite animations (made with the layer manager; tests put their own).
   void SetAnimations(std::unique_ptr<CSpriteAnimSet> animations) { m_animations = std::move(animations); }
   CSpriteAnimSet& animations() { return *m_animations; }
@@ -103,11 +108,8 @@ class CLayerManager : public engine::CLayerManager, public ISpriteAnimations {
   uint8_t m_suspendedMode = 0;
   uint8_t m_suspendedScrollOn = 0;
   uint8_t m_suspendedShakeOn = 0;
-  std::unique_ptr<engine::CSurface> m_pendingTransition;
   std::unique_ptr<CSpriteAnimSet> m_animations;
   std::array<std::string, kFrameAnimationNames> m_frameAnimationNames;
-  // 640 x 480 bytes while a rule transition runs, else empty.
-  std::vector<uint8_t> m_ruleMask;
 };
 
 }  // namespace sorbe

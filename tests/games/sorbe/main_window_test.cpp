@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 
+#include "games/sorbe/graphics/layer_manager.h"
 #include "platform/keys.h"
 #include "sorbe_app_fixture.h"
 #include "sound/cd_audio_player.h"
@@ -435,6 +436,24 @@ TEST_F(SorbeWindowTest, BackToTitleThroughTheMenuCommand) {
   EXPECT_EQ(Child(0).mode, 0);
   EXPECT_FALSE(Child(CMainWnd::kItemWindow).visible);
   EXPECT_EQ(app_->fakes->script->started, (std::vector<std::string>{"TITLE"}));
+  app_->ExitInstance();
+}
+
+// The factory gives the layer manager SORBE's forms of the cross-fade and
+// the rule loop; the window tells it when it is closing.
+TEST_F(SorbeWindowTest, TheLayerManagerRunsSorbesTransitionForms) {
+  CMainWnd& w = Start();
+  engine::IPanelLayers* window_layers = ctx_->windows.layers;
+  SorbeFactory factory(*ctx_);
+  std::unique_ptr<engine::ILayerManager> made = factory.CreateLayerManager();
+  auto* layers = dynamic_cast<CLayerManager*>(made.get());
+  ASSERT_NE(layers, nullptr);
+  EXPECT_TRUE(layers->transition_forms() == engine::TransitionForms::Sorbe());
+  made.reset();
+  ctx_->windows.layers = window_layers;
+  EXPECT_FALSE(w.IsClosing());
+  w.OnClose();
+  EXPECT_TRUE(w.IsClosing());
   app_->ExitInstance();
 }
 
