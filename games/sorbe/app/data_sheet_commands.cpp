@@ -82,7 +82,9 @@ int32_t CMainWnd::RunDataSheet(CVNQPSData& sheet) {
 }
 
 int32_t CMainWnd::ShowSaveLoadSheet(int32_t mode) {
-  if (mode != 0 && !SaveFileExists() && !CreateSaveFile(GetSaveFilePath())) {
+  // The frame's own GetSaveFilePath is the shared engine's file name: the
+  // program's path is the save file's.
+  if (mode != 0 && !sorbe::SaveFileExists() && !CreateSaveFile(sorbe::GetSaveFilePath())) {
     ShowMessage(engine::Sjis("セーブデータの作成に失敗しました。"), plat::kBoxOk);
     return -1;
   }
@@ -96,7 +98,7 @@ int32_t CMainWnd::ShowSaveLoadSheet(int32_t mode) {
 }
 
 int32_t CMainWnd::ShowSaveLoadSheetFromMenu(int32_t mode) {
-  const bool load = SaveFileExists();
+  const bool load = sorbe::SaveFileExists();
   const bool save = m_menuEnables[engine::kMenuEnableSave] != 0;
   if (!load && !save) return -1;
   std::unique_ptr<CVNQPSData> sheet = MakeDataSheet();
