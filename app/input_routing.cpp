@@ -532,6 +532,8 @@ int32_t CMainWnd::AsSheet(bool settings, F run) {
   return result;
 }
 
+int32_t CMainWnd::RunAsSheet(bool settings, const std::function<int32_t()>& run) { return AsSheet(settings, run); }
+
 void CMainWnd::OpenPropertySheet(int32_t page) {
   if (!m_systemSheets) return;
   AsSheet(true, [&] { return m_systemSheets->RunSettingsSheet(page); });

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -63,7 +64,7 @@ class CMainWnd : public CMainWndBase {
   // save; `which` 2 starts with the load pages when both are offered), run
   // modally; nothing without the sheets.
   void OpenPropertySheet(int32_t page);
-  void OpenLoadSaveSheet(int32_t kinds, int32_t which, int32_t page);
+  virtual void OpenLoadSaveSheet(int32_t kinds, int32_t which, int32_t page);
 
   // The screen-image message besides the shared ones.
   void OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam) override;
@@ -119,6 +120,8 @@ class CMainWnd : public CMainWndBase {
   // the window modal, Ctrl and Shift released meanwhile end their skips.
   template <class F>
   int32_t AsSheet(bool settings, F run);
+  // The same for a run of another program's sheet.
+  int32_t RunAsSheet(bool settings, const std::function<int32_t()>& run);
   // What a game loaded from the save/load sheet resets before "LOAD" runs.
   void ResetForLoadedGame();
 

@@ -22,9 +22,9 @@ namespace {
 
 using Page = CPPSaveLoadImg;
 
-ui::DialogTemplate SaveLoadTemplate() {
+ui::DialogTemplate SaveLoadTemplate(int32_t id) {
   ui::DialogTemplate t;
-  t.id = Page::kTemplateId;
+  t.id = id;
   t.caption = "   Load   ";
   t.font_face = Sjis("ＭＳ ゴシック");
   t.font_points = 8;
@@ -45,12 +45,45 @@ ui::DialogTemplate SaveLoadTemplate() {
   return t;
 }
 
-plat::SystemTime TimeOf(const uint8_t* b) {
-  plat::SystemTime t;
-  uint16_t* f[] = {&t.year, &t.month, &t.day_of_week, &t.day, &t.hour, &t.minute, &t.second, &t.milliseconds};
-  for (size_t i = 0; i < 8; ++i) *f[i] = plat::GetLe16(b + 2 * i);
-  return t;
-}
+plat::SystemTime TimeOf(const uint8_t* b) { return SaveTimeAt(b); }
+
+// KOLVEN's slots: its directory file, saved and loaded by the script's own
+// slot writer and reader. The directory covers every entry of the file
+// (the slots' after them read as free).
+class CDirectorySlotStore final : public ISaveSlotStore {
+ public:
+  explicit CDirectorySlotStore(const SheetObjects& objects)
+      : objects_(objects), layout_(objects.ctx ? SaveLayout::Of(objects.ctx->profile) : SaveLayout{}) {}
+  uint32_t SlotCount() const override { return layout_.entries; }
+  int32_t ThumbnailWidth() const override { return layout_.thumb_width; }
+  int32_t ThumbnailHeight() const override { return layout_.thumb_height; }
+  void ReadDirectory(std::vector<uint32_t>& offsets, std::vector<plat::SystemTime>& times,
+                     std::vector<std::array<uint8_t, 160>>& infos) override {
+    ReadSlotDirectory(objects_.save, layout_, offsets, times, infos);
+  }
+  bool LoadThumbnail(int32_t, uint32_t at, std::vector<uint8_t>& out) override {
+    out.clear();
+    ISaveFile* f = objects_.save;
+    if (!f) return false;
+    uint8_t time[SaveLayout::kTimeSize];
+    std::vector<uint8_t> dib(SaveLayout::kBitmapHeaderSize + layout_.ThumbnailBytes());
+    if (!f->Seek(at) || !f->Read(time, sizeof time) || !f->Read(dib.data(), dib.size())) return false;
+    out = std::move(dib);
+    return true;
+  }
+  bool SaveSlot(int32_t slot) override {
+    // The script's own writer: the same record, the same failure message.
+    ScriptCore& s = *objects_.script;
+    const bool saved = s.SaveToSlot(slot, -1);
+    s.ReadSlotThumbnail(slot);
+    return saved;
+  }
+  bool LoadSlot(int32_t slot) override { return objects_.script->ReadSlotState(slot); }
+
+ private:
+  SheetObjects objects_;
+  SaveLayout layout_;
+};
 
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
@@ -73,15 +106,29 @@ std::string CPPSaveLoadImg::FormatSaveTime(const plat::SystemTime& t, uint32_t l
   return text;
 }
 
+ui::DialogTemplate CPPSaveLoadImg::MakeTemplate(int32_t id) { return SaveLoadTemplate(id); }
+
 CPPSaveLoadImg::CPPSaveLoadImg(const SheetObjects& objects, uint8_t mode, int32_t page_index)
-    : PropertyPage(SaveLoadTemplate()),
+    : PropertyPage(SaveLoadTemplate(kTemplateId)), m_mode(mode), m_pageIndex(page_index), objects_(objects) {
+  own_store_ = std::make_unique<CDirectorySlotStore>(objects);
+  if (objects.script) store_ = own_store_.get();
+  m_offsets.assign(own_store_->SlotCount(), 0);
+  m_times.assign(own_store_->SlotCount(), plat::SystemTime{});
+  m_infos.assign(own_store_->SlotCount(), {});
+}
+
+CPPSaveLoadImg::CPPSaveLoadImg(const SheetObjects& objects, ISaveSlotStore& store, ui::DialogTemplate dialog,
+                               uint8_t mode, int32_t page_index, int32_t slots_per_page, int32_t selectable)
+    : PropertyPage(std::move(dialog)),
       m_mode(mode),
       m_pageIndex(page_index),
       objects_(objects),
-      layout_(objects.ctx ? SaveLayout::Of(objects.ctx->profile) : SaveLayout{}) {
-  m_offsets.assign(layout_.entries, 0);
-  m_times.assign(layout_.entries, plat::SystemTime{});
-  m_infos.assign(layout_.entries, {});
+      store_(&store),
+      slots_per_page_(std::clamp(slots_per_page, 1, int32_t{kSlotsPerPage})),
+      selectable_(std::clamp(selectable, 1, slots_per_page_)) {
+  m_offsets.assign(store.SlotCount(), 0);
+  m_times.assign(store.SlotCount(), plat::SystemTime{});
+  m_infos.assign(store.SlotCount(), {});
 }
 
 CPPSaveLoadImg::~CPPSaveLoadImg() = default;
@@ -109,14 +156,14 @@ bool CPPSaveLoadImg::OnInitDialog() {
     const int32_t left = fr.left + (fw - w) / 2, top = fr.top + (fh - h) / 2;
     button->Move(plat::Rect{left, top, left + w, top + h});
   }
-  for (int32_t i = 0; i < kSlotsPerPage; ++i) {
+  for (int32_t i = 0; i < selectable_; ++i) {
     char caption[32];
     std::snprintf(caption, sizeof caption, "%s%2d", Sjis("データ").c_str(), SlotOf(i) + 1);
     SetItemText(kIdFirstSlot + i, caption);
   }
   ReadSaveDirectory();
   if (m_mode == kLoad) {
-    for (int32_t i = 0; i < kSlotsPerPage; ++i) {
+    for (int32_t i = 0; i < selectable_; ++i) {
       if (SlotInUse(SlotOf(i))) {
         ShowSlot(i);
         CheckButton(kIdFirstSlot + i, true);
@@ -157,7 +204,13 @@ void ReadSlotDirectory(ISaveFile* f, const SaveLayout& layout, std::vector<uint3
   }
 }
 
-void CPPSaveLoadImg::ReadSaveDirectory() { ReadSlotDirectory(objects_.save, layout_, m_offsets, m_times, m_infos); }
+void CPPSaveLoadImg::ReadSaveDirectory() {
+  if (store_) {
+    store_->ReadDirectory(m_offsets, m_times, m_infos);
+  } else if (own_store_) {
+    own_store_->ReadDirectory(m_offsets, m_times, m_infos);
+  }
+}
 
 void CPPSaveLoadImg::SetInfoLine(int32_t i) {
   const int32_t slot = SlotOf(i);
@@ -180,7 +233,7 @@ void CPPSaveLoadImg::ShowSlot(int32_t i) {
     m_thumbDib.clear();
     return;
   }
-  if (i < 0 || i >= kSlotsPerPage || i == m_selection) return;
+  if (i < 0 || i >= selectable_ || i == m_selection) return;
   m_selection = i;
   for (int32_t k = 0; k < kSlotsPerPage; ++k) ShowControl(kIdFirstMarker + k, k == i);
   SetInfoLine(i);
@@ -193,6 +246,7 @@ void CPPSaveLoadImg::ShowSlot(int32_t i) {
 }
 
 void CPPSaveLoadImg::SelectSlot(int32_t i, bool modified) {
+  if (i < 0 || i >= selectable_) return;
   ShowSlot(i);
   if (modified) SetModified(true);
 }
@@ -202,14 +256,9 @@ void CPPSaveLoadImg::EnableSlotButton(int32_t i, bool enable) { EnableControl(kI
 bool CPPSaveLoadImg::LoadThumbnail(int32_t i) {
   m_thumbDib.clear();
   const int32_t slot = SlotOf(i);
-  ISaveFile* f = objects_.save;
-  if (!f || !SlotInUse(slot)) return false;
-  const uint32_t at = m_offsets[static_cast<size_t>(slot)];
-  uint8_t time[SaveLayout::kTimeSize];
-  std::vector<uint8_t> dib(SaveLayout::kBitmapHeaderSize + layout_.ThumbnailBytes());
-  if (!f->Seek(at) || !f->Read(time, sizeof time) || !f->Read(dib.data(), dib.size())) return false;
-  m_thumbDib = std::move(dib);
-  return true;
+  ISaveSlotStore* store = store_ ? store_ : own_store_.get();
+  if (!store || !SlotInUse(slot)) return false;
+  return store->LoadThumbnail(slot, m_offsets[static_cast<size_t>(slot)], m_thumbDib);
 }
 
 std::string CPPSaveLoadImg::ThumbnailText() const {
@@ -227,7 +276,8 @@ void CPPSaveLoadImg::OnDrawItem(const ui::DrawItem& item) {
   const bool picture = !m_thumbDib.empty() && m_selection >= 0 && SlotInUse(slot);
   c.Fill(r, picture ? 0x000000 : ui::colour::kFace);
   if (picture) {
-    const int32_t w = layout_.thumb_width, h = layout_.thumb_height;
+    const ISaveSlotStore* store = store_ ? store_ : own_store_.get();
+    const int32_t w = store->ThumbnailWidth(), h = store->ThumbnailHeight();
     std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h));
     const uint8_t* bgr = m_thumbDib.data() + SaveLayout::kBitmapHeaderSize;
     for (size_t k = 0; k < px.size(); ++k)
@@ -249,7 +299,7 @@ void CPPSaveLoadImg::OnDrawItem(const ui::DrawItem& item) {
 bool CPPSaveLoadImg::OnSetActive() {
   ReadSaveDirectory();
   for (int32_t i = 0; i < kSlotsPerPage; ++i) {
-    EnableSlotButton(i, m_mode == kSave || SlotInUse(SlotOf(i)));
+    EnableSlotButton(i, i < selectable_ && (m_mode == kSave || SlotInUse(SlotOf(i))));
     SetInfoLine(i);
   }
   if (m_selection >= 0) {
@@ -270,6 +320,7 @@ bool CPPSaveLoadImg::OnKillActive() {
 
 bool CPPSaveLoadImg::OnCommand(int32_t id, uint32_t code) {
   if (id >= kIdFirstSlot && id < kIdFirstSlot + kSlotsPerPage && code == ui::kBnClicked) {
+    // Buttons past the page's slots select nothing.
     SelectSlot(id - kIdFirstSlot, true);
     return true;
   }
@@ -286,16 +337,13 @@ bool CPPSaveLoadImg::OnApply() {
 }
 
 bool CPPSaveLoadImg::DoOk() {
-  if (!IsShownPage() || m_selection < 0 || !objects_.script) return m_mode == kLoad;
+  if (!IsShownPage() || m_selection < 0 || !store_) return m_mode == kLoad;
   const int32_t slot = SlotOf(m_selection);
-  ScriptCore& s = *objects_.script;
   if (m_mode == kSave) {
-    // The script's own writer: the same record, the same failure message.
-    s.SaveToSlot(slot, -1);
-    s.ReadSlotThumbnail(slot);
+    store_->SaveSlot(slot);
     ReadSaveDirectory();
     for (int32_t i = 0; i < kSlotsPerPage; ++i) {
-      EnableSlotButton(i, true);
+      EnableSlotButton(i, i < selectable_);
       SetInfoLine(i);
     }
     const int32_t old = m_selection;
@@ -306,7 +354,7 @@ bool CPPSaveLoadImg::DoOk() {
   if (!SlotInUse(slot)) return false;
   // The whole record is read before any of it is applied; a record that
   // cannot be read is reported and the sheet stays open on the game as it is.
-  if (!s.ReadSlotState(slot)) return false;
+  if (!store_->LoadSlot(slot)) return false;
   EndDialog(10);
   return true;
 }

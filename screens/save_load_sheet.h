@@ -13,6 +13,7 @@
 
 #include "platform/local_time.h"
 #include "platform/ui/property_sheet.h"
+#include "screens/save_slot_store.h"
 #include "screens/sheet_objects.h"
 #include "storage/save_file.h"
 
@@ -26,7 +27,11 @@ class CVNQPSData;
 void ReadSlotDirectory(ISaveFile* f, const SaveLayout& layout, std::vector<uint32_t>& offsets,
                        std::vector<plat::SystemTime>& times, std::vector<std::array<uint8_t, 160>>& infos);
 
-class CPPSaveLoadImg final : public plat::ui::PropertyPage {
+// The image page: slot buttons, the chosen slot's thumbnail with its save
+// time, and its information line. KOLVEN's pages (template 185, ten slots)
+// work on its directory file; other programs give their template, their
+// slots a page and a store of their own.
+class CPPSaveLoadImg : public plat::ui::PropertyPage {
  public:
   enum : int32_t {
     kTemplateId = 185,
@@ -36,10 +41,19 @@ class CPPSaveLoadImg final : public plat::ui::PropertyPage {
     kIdInfoLine = 1032,
     kIdFrame = 1067,
   };
+  // KOLVEN's slots a page; a page of another program has its own.
   static constexpr int32_t kSlotsPerPage = 10;
   static constexpr uint8_t kLoad = 1, kSave = 2;
 
+  // KOLVEN's page over its directory file.
   CPPSaveLoadImg(const SheetObjects& objects, uint8_t mode, int32_t page_index);
+  // A page on `dialog` whose file slot is page index x `slots_per_page` +
+  // slot; only slots 0 to `selectable` - 1 can be chosen (the template may
+  // hold more buttons).
+  CPPSaveLoadImg(const SheetObjects& objects, ISaveSlotStore& store, plat::ui::DialogTemplate dialog, uint8_t mode,
+                 int32_t page_index, int32_t slots_per_page, int32_t selectable);
+  // The image page's template (KOLVEN's layout) under dialog id `id`.
+  static plat::ui::DialogTemplate MakeTemplate(int32_t id);
   ~CPPSaveLoadImg() override;
 
   bool OnInitDialog() override;
@@ -77,12 +91,15 @@ class CPPSaveLoadImg final : public plat::ui::PropertyPage {
   std::vector<uint8_t> m_thumbDib;
 
  private:
-  int32_t SlotOf(int32_t i) const { return kSlotsPerPage * m_pageIndex + i; }
+  int32_t SlotOf(int32_t i) const { return slots_per_page_ * m_pageIndex + i; }
   bool SlotInUse(int32_t slot) const;
   bool IsShownPage() const;
 
   SheetObjects objects_;
-  SaveLayout layout_;
+  std::unique_ptr<ISaveSlotStore> own_store_;
+  ISaveSlotStore* store_ = nullptr;
+  int32_t slots_per_page_ = kSlotsPerPage;
+  int32_t selectable_ = kSlotsPerPage;
 };
 
 class CVNQPSData final : public plat::ui::PropertySheet {

@@ -16,6 +16,7 @@
 #include "engine/message_window_service.h"
 #include "games/sorbe/app/child_window.h"
 #include "games/sorbe/app/sorbe_factory.h"
+#include "games/sorbe/screens/child_window_places.h"
 
 namespace engine {
 class CCdAudioPlayer;
@@ -26,6 +27,7 @@ namespace sorbe {
 class CEngineApp;
 class CLayerManager;
 class ISpriteAnimHost;
+class CVNQPSData;
 
 class CMainWnd : public engine::CMainWnd {
  public:
@@ -98,6 +100,20 @@ class CMainWnd : public engine::CMainWnd {
   // script's counts in force.
   bool CreateSaveFile(const std::filesystem::path& path);
 
+  // The save/load sheet "データ" (op 229): any mode but 0 makes the save
+  // file first when missing; mode 0 keeps the save pages, 1 the load pages,
+  // 2 and more all six with page mode - 2 shown. The sheet's result; after
+  // 10 (a slot loaded) "LOAD" runs.
+  int32_t ShowSaveLoadSheet(int32_t mode);
+  // The menu's sheet (1 from LOAD, 2 from SAVE): the load pages when the
+  // save file exists, the save pages when saving is enabled, the command's
+  // group first; no sheet (-1) without pages.
+  int32_t ShowSaveLoadSheetFromMenu(int32_t mode);
+  // Commands 32773 and 32774.
+  void OpenLoadSaveSheet(int32_t kinds, int32_t which, int32_t page) override;
+  // The six windows as the sheet's pages save and restore them.
+  IChildWindowPlaces& ChildPlaces();
+
   engine::CCdAudioPlayer* cdAudio() { return m_cdAudio.get(); }
   engine::IMixerVolume* mixerVolume() { return m_mixer.get(); }
   // The layer manager as SORBE's (null for another kind, in tests).
@@ -127,6 +143,12 @@ class CMainWnd : public engine::CMainWnd {
   std::vector<ChildRecord> RecordAndHideChildren();
   void PutBackChildren(const std::vector<ChildRecord>& records);
 
+  std::unique_ptr<CVNQPSData> MakeDataSheet();
+  // Runs the sheet modally over the disabled child windows; after 10 the
+  // game loaded is started.
+  int32_t RunDataSheet(CVNQPSData& sheet);
+
+  std::unique_ptr<IChildWindowPlaces> m_childPlaces;
   std::unique_ptr<engine::CCdAudioPlayer> m_cdAudio;
   std::unique_ptr<engine::IMessageWindowService> m_childMessages;
   // The sprite animations' variables and popups.

@@ -1,0 +1,148 @@
+#include "screens/save_slot_store.h"
+
+#include <algorithm>
+
+#include "platform/byte_order.h"
+
+namespace engine {
+
+namespace {
+
+void PutLe32(uint8_t* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The header's offsets; false when the file is shorter than the header.
+bool ReadHeader(SaveFileBackend& f, const SlotFileLayout& l, std::vector<uint32_t>& entries) {
+  std::vector<uint8_t> b(l.HeaderBytes());
+  entries.assign(l.header_entries, 0);
+  if (f.Length() < b.size() || !f.ReadAt(0, b.data(), b.size())) return false;
+  for (uint32_t i = 0; i < l.header_entries; ++i) entries[i] = plat::GetLe32(&b[4 * i]);
+  return true;
+}
+
+}  // namespace
+
+void PutSaveTime(uint8_t* out, const plat::SystemTime& t) {
+  const uint16_t f[8] = {t.year, t.month, t.day_of_week, t.day, t.hour, t.minute, t.second, t.milliseconds};
+  for (size_t i = 0; i < 8; ++i) {
+    out[2 * i] = static_cast<uint8_t>(f[i]);
+    out[2 * i + 1] = static_cast<uint8_t>(f[i] >> 8);
+  }
+}
+
+plat::SystemTime SaveTimeAt(const uint8_t* b) {
+  plat::SystemTime t;
+  uint16_t* f[] = {&t.year, &t.month, &t.day_of_week, &t.day, &t.hour, &t.minute, &t.second, &t.milliseconds};
+  for (size_t i = 0; i < 8; ++i) *f[i] = plat::GetLe16(b + 2 * i);
+  return t;
+}
+
+std::array<uint8_t, SaveLayout::kBitmapHeaderSize> ThumbnailBitmapHeader(int32_t width, int32_t height) {
+  std::array<uint8_t, SaveLayout::kBitmapHeaderSize> h{};
+  PutLe32(&h[0], SaveLayout::kBitmapHeaderSize);
+  PutLe32(&h[4], static_cast<uint32_t>(width));
+  PutLe32(&h[8], static_cast<uint32_t>(-height));
+  h[12] = 1;   // planes
+  h[14] = 24;  // bits a pixel; no compression, the rest 0
+  return h;
+}
+
+CLayoutSlotStore::CLayoutSlotStore(Opener open, SlotFileLayout layout, ISlotStateSource& source)
+    : open_(std::move(open)), layout_(layout), source_(source) {}
+
+void CLayoutSlotStore::ReadDirectory(std::vector<uint32_t>& offsets, std::vector<plat::SystemTime>& times,
+                                     std::vector<std::array<uint8_t, 160>>& infos) {
+  offsets.assign(layout_.slots, 0);
+  times.assign(layout_.slots, plat::SystemTime{});
+  infos.assign(layout_.slots, {});
+  std::unique_ptr<SaveFileBackend> f = open_ ? open_(SaveFileOpen::kRead) : nullptr;
+  std::vector<uint32_t> header;
+  if (!f || !ReadHeader(*f, layout_, header)) return;
+  const uint64_t length = f->Length();
+  for (uint32_t slot = 0; slot < layout_.slots; ++slot) {
+    const uint32_t at = header[slot];
+    // A slot is shown only when its picture lies in the file.
+    if (at == 0 || static_cast<uint64_t>(at) + layout_.ThumbnailDibBytes() > length) continue;
+    uint8_t time[SaveLayout::kTimeSize];
+    if (!f->ReadAt(at, time, sizeof time)) continue;
+    offsets[slot] = at;
+    times[slot] = SaveTimeAt(time);
+    // An information text cut by the file's end reads as far as it goes.
+    const uint64_t info_at = static_cast<uint64_t>(at) + layout_.InfoAt();
+    if (info_at < length) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(SaveLayout::kInfoSize, length - info_at));
+      f->ReadAt(info_at, infos[slot].data(), n);
+    }
+  }
+}
+
+bool CLayoutSlotStore::LoadThumbnail(int32_t, uint32_t offset, std::vector<uint8_t>& dib) {
+  dib.clear();
+  std::unique_ptr<SaveFileBackend> f = open_ ? open_(SaveFileOpen::kRead) : nullptr;
+  if (!f || offset == 0) return false;
+  std::vector<uint8_t> b(layout_.ThumbnailDibBytes());
+  if (!f->ReadAt(static_cast<uint64_t>(offset) + SaveLayout::kTimeSize, b.data(), b.size())) return false;
+  dib = std::move(b);
+  return true;
+}
+
+bool CLayoutSlotStore::SaveSlot(int32_t slot) {
+  std::unique_ptr<SaveFileBackend> f = open_ ? open_(SaveFileOpen::kReadWrite) : nullptr;
+  std::vector<uint32_t> header;
+  if (slot < 0 || static_cast<uint32_t>(slot) >= layout_.slots || !f || !ReadHeader(*f, layout_, header)) {
+    source_.SaveFailed();
+    return false;
+  }
+  const uint64_t size = RecordSize();
+  std::vector<uint8_t> record(static_cast<size_t>(size), 0);
+  PutSaveTime(record.data(), source_.Now());
+  const auto bmi = ThumbnailBitmapHeader(layout_.thumb_width, layout_.thumb_height);
+  std::copy(bmi.begin(), bmi.end(), record.begin() + SaveLayout::kTimeSize);
+  std::vector<uint8_t> pixels = source_.ThumbnailPixels();
+  pixels.resize(layout_.ThumbnailDibBytes() - SaveLayout::kBitmapHeaderSize, 0);
+  std::copy(pixels.begin(), pixels.end(), record.begin() + SaveLayout::kTimeSize + SaveLayout::kBitmapHeaderSize);
+  const auto info = source_.Info();
+  std::copy(info.begin(), info.end(), record.begin() + layout_.InfoAt());
+  std::vector<uint8_t> body = source_.Body();
+  body.resize(static_cast<size_t>(size - layout_.BodyAt()), 0);
+  std::copy(body.begin(), body.end(), record.begin() + layout_.BodyAt());
+  // The own place while the record ends before every other record above
+  // it; else the file's end.
+  const uint64_t length = f->Length();
+  uint64_t at = layout_.HeaderBytes() + static_cast<uint64_t>(slot) * size;
+  uint64_t room = UINT64_MAX;
+  for (uint32_t e = 0; e < layout_.header_entries; ++e)
+    if (e != static_cast<uint32_t>(slot) && header[e] >= at && header[e] != 0) room = std::min<uint64_t>(room, header[e]);
+  if (at + size > room) at = length;
+  uint8_t entry[4];
+  PutLe32(entry, static_cast<uint32_t>(at));
+  if (at + size > UINT32_MAX || !f->WriteAt(at, record.data(), record.size()) || !f->Flush() ||
+      !f->WriteAt(4 * static_cast<uint64_t>(slot), entry, 4) || !f->Flush()) {
+    source_.SaveFailed();
+    return false;
+  }
+  return true;
+}
+
+bool CLayoutSlotStore::LoadSlot(int32_t slot) {
+  std::unique_ptr<SaveFileBackend> f = open_ ? open_(SaveFileOpen::kRead) : nullptr;
+  std::vector<uint32_t> header;
+  if (slot < 0 || static_cast<uint32_t>(slot) >= layout_.slots || !f || !ReadHeader(*f, layout_, header) ||
+      header[static_cast<size_t>(slot)] == 0) {
+    source_.LoadFailed();
+    return false;
+  }
+  const uint64_t at = header[static_cast<size_t>(slot)];
+  std::vector<uint8_t> record(static_cast<size_t>(RecordSize()));
+  if (!f->ReadAt(at, record.data(), record.size())) {
+    source_.LoadFailed();
+    return false;
+  }
+  std::array<uint8_t, SaveLayout::kInfoSize> info{};
+  std::copy_n(record.begin() + layout_.InfoAt(), info.size(), info.begin());
+  source_.Apply(info, std::vector<uint8_t>(record.begin() + layout_.BodyAt(), record.end()));
+  return true;
+}
+
+}  // namespace engine

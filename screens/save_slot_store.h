@@ -1,0 +1,112 @@
+// Where an image save/load page finds its slots: the directory it shows,
+// the thumbnail of the chosen slot, and the save and the load of a slot.
+// KOLVEN's pages work on its directory file through the script's own slot
+// writer and reader; the programs whose files start with a header of slot
+// offsets (the thumbnail 16 bytes into a record) use the layout store, with
+// what their records hold besides from a state source of theirs.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/local_time.h"
+#include "storage/save_file.h"
+
+namespace engine {
+
+class ISaveSlotStore {
+ public:
+  virtual ~ISaveSlotStore() = default;
+  virtual uint32_t SlotCount() const = 0;
+  virtual int32_t ThumbnailWidth() const = 0;
+  virtual int32_t ThumbnailHeight() const = 0;
+  // Every slot's record offset (0: free), save time and information text,
+  // each vector sized to SlotCount(). A slot whose record does not lie in
+  // the file reads as free.
+  virtual void ReadDirectory(std::vector<uint32_t>& offsets, std::vector<plat::SystemTime>& times,
+                             std::vector<std::array<uint8_t, 160>>& infos) = 0;
+  // The thumbnail bitmap (its 40-byte header and the pixels) of the record
+  // at `offset`, exactly; false (and `dib` empty) on a short read.
+  virtual bool LoadThumbnail(int32_t slot, uint32_t offset, std::vector<uint8_t>& dib) = 0;
+  // The game's state now into slot `slot`; false when it was not written
+  // (the store has shown its message).
+  virtual bool SaveSlot(int32_t slot) = 0;
+  // Slot `slot`'s record read whole, then applied; false when it could not
+  // be read, and then nothing of it is applied.
+  virtual bool LoadSlot(int32_t slot) = 0;
+};
+
+// A file of `header_entries` 32-bit offsets (the slots' first), then the
+// slot records: the save time (16 bytes), the thumbnail bitmap (40-byte
+// header, width x height pixels of 3 bytes, rows top-down), the information
+// text (160) and the program's own bytes.
+struct SlotFileLayout {
+  uint32_t slots = 27;
+  uint32_t header_entries = 29;
+  int32_t thumb_width = 160;
+  int32_t thumb_height = 120;
+
+  uint32_t HeaderBytes() const { return 4 * header_entries; }
+  uint32_t ThumbnailDibBytes() const {
+    return SaveLayout::kBitmapHeaderSize + static_cast<uint32_t>(thumb_width * thumb_height * 3);
+  }
+  uint32_t InfoAt() const { return SaveLayout::kTimeSize + ThumbnailDibBytes(); }
+  uint32_t BodyAt() const { return InfoAt() + SaveLayout::kInfoSize; }
+};
+
+// The 40-byte bitmap header of a thumbnail of the layout: its size, width,
+// negative height (rows top-down), one plane, 24 bits, no compression.
+std::array<uint8_t, SaveLayout::kBitmapHeaderSize> ThumbnailBitmapHeader(int32_t width, int32_t height);
+
+// What a layout store's records hold besides the directory's part.
+class ISlotStateSource {
+ public:
+  virtual ~ISlotStateSource() = default;
+  virtual plat::SystemTime Now() = 0;
+  virtual std::array<uint8_t, SaveLayout::kInfoSize> Info() = 0;
+  // width x height x 3 bytes (blue, green, red), rows top-down.
+  virtual std::vector<uint8_t> ThumbnailPixels() = 0;
+  // The record's bytes after the information text, and how many a record holds now.
+  virtual std::vector<uint8_t> Body() = 0;
+  virtual size_t BodySize() = 0;
+  virtual void Apply(const std::array<uint8_t, SaveLayout::kInfoSize>& info, const std::vector<uint8_t>& body) = 0;
+  // The save's and the load's failure messages.
+  virtual void SaveFailed() = 0;
+  virtual void LoadFailed() = 0;
+};
+
+class CLayoutSlotStore : public ISaveSlotStore {
+ public:
+  using Opener = std::function<std::unique_ptr<SaveFileBackend>(SaveFileOpen)>;
+  // `open` opens the program's file (a save opens it for writing, and the
+  // opener may make it first when it is missing).
+  CLayoutSlotStore(Opener open, SlotFileLayout layout, ISlotStateSource& source);
+
+  uint32_t SlotCount() const override { return layout_.slots; }
+  int32_t ThumbnailWidth() const override { return layout_.thumb_width; }
+  int32_t ThumbnailHeight() const override { return layout_.thumb_height; }
+  void ReadDirectory(std::vector<uint32_t>& offsets, std::vector<plat::SystemTime>& times,
+                     std::vector<std::array<uint8_t, 160>>& infos) override;
+  bool LoadThumbnail(int32_t slot, uint32_t offset, std::vector<uint8_t>& dib) override;
+  // The record at its own place (header + slot x size) when it fits before
+  // the next record, else at the file's end; written and flushed before the
+  // header entry that points at it.
+  bool SaveSlot(int32_t slot) override;
+  bool LoadSlot(int32_t slot) override;
+
+  const SlotFileLayout& layout() const { return layout_; }
+  uint64_t RecordSize() { return layout_.BodyAt() + source_.BodySize(); }
+
+ private:
+  Opener open_;
+  SlotFileLayout layout_;
+  ISlotStateSource& source_;
+};
+
+// The save time as the 16 bytes of a record, and back.
+void PutSaveTime(uint8_t* out, const plat::SystemTime& t);
+plat::SystemTime SaveTimeAt(const uint8_t* b);
+
+}  // namespace engine
