@@ -30,6 +30,7 @@ const engine::OpcodeTable& SorbeOpcodeTable() {
     for (uint8_t code : kStandInCodes) t.Set(code, CmdStandIn);
     AddSorbeSystemCommands(t);
     AddSorbeSaveCommands(t);
+    AddSorbeChoiceCommands(t);
     return t;
   }();
   return table;

@@ -33,6 +33,7 @@ const engine::SystemCommandRules& SorbeSystemRules();
 // SORBE's own commands, group by group.
 void AddSorbeSystemCommands(engine::OpcodeTable& table);  // 55, 75, 144, 167, the no-ops
 void AddSorbeSaveCommands(engine::OpcodeTable& table);    // 56, 57, 72, 74
+void AddSorbeChoiceCommands(engine::OpcodeTable& table);  // 19, 21-24 (their stand-ins replaced)
 
 const engine::OpcodeTable& SorbeOpcodeTable();
 

@@ -99,6 +99,9 @@ class FakeSorbeFactory : public SorbeFactory {
     return fakes.CreateCursorSet(w, data);
   }
   std::unique_ptr<engine::IPopupMenu> CreatePopupMenu() override { return fakes.CreatePopupMenu(); }
+  // The frame's tests look at six stand-ins (the item popup's own tests
+  // make the real one).
+  std::unique_ptr<engine::IItemPopup> CreateItemPopup() override { return std::make_unique<CChildWindowStandIn>(); }
 
   engine::testing::FakeFactory fakes;
   CSilentSequencer* sequencer = nullptr;
