@@ -171,6 +171,12 @@ void CMainWnd::CreateWindowObjects() {
   engine::CMainWnd::CreateWindowObjects();
   for (size_t i = 0; i < 5; ++i) children_[i] = dynamic_cast<IChildWindow*>(m_textPopups[i].get());
   children_[kItemWindow] = dynamic_cast<IChildWindow*>(m_itemPopup.get());
+  // A pick (or a right click's cancel) goes into the script's variable and
+  // ends its wait.
+  auto* script = dynamic_cast<CScriptContext*>(m_script.get());
+  if (auto* item = dynamic_cast<CItemPopupWnd*>(m_itemPopup.get()); item && script)
+    item->SetChoiceSink({[script](int32_t variable, int32_t value) { script->SetVariable(variable, value); },
+                         [this] { FinishScriptInstruction(); }});
   if (auto* f = dynamic_cast<SorbeFactory*>(factory_.get())) {
     if (!m_popupParent) m_popupParent = std::make_unique<PopupParent>(*this);
     f->SorbePopups()->host().SetParent(m_popupParent.get());
@@ -187,13 +193,7 @@ void CMainWnd::LinkProgramObjects(engine::ScriptLinks& links) {
   engine::CMainWnd::LinkProgramObjects(links);
   if (!m_childMessages) m_childMessages = std::make_unique<ChildWindowMessages>(*this);
   links.messages = m_childMessages.get();
-  auto* script = dynamic_cast<CScriptContext*>(m_script.get());
-  if (script) script->SetCdAudio(m_cdAudio.get());
-  // A pick (or a right click's cancel) goes into the script's variable and
-  // ends its wait.
-  if (auto* item = dynamic_cast<CItemPopupWnd*>(m_itemPopup.get()); item && script)
-    item->SetChoiceSink({[script](int32_t variable, int32_t value) { script->SetVariable(variable, value); },
-                         [this] { FinishScriptInstruction(); }});
+  if (auto* script = dynamic_cast<CScriptContext*>(m_script.get())) script->SetCdAudio(m_cdAudio.get());
 }
 
 bool CMainWnd::CreateSaveFile(const std::filesystem::path& path) {
