@@ -83,18 +83,14 @@ class SorbeChoiceTest : public SorbeAppFixture {
   // `calls` idle calls have passed.
   CScriptContext& Run(const ScenarioWriter& start, int calls = 200) {
     EXPECT_TRUE(fixtures::WriteBytes(folder_ / "QVSNR" / "START.ISF", start.Build()));
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    log_ = EngineLog{};
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Sorbe());
-    app_ = std::make_unique<ChoiceApp>(*ctx_, folder_, log_, cfg_);
-    EXPECT_EQ(app_->InitInstance(), 1);
+    EXPECT_EQ(MakeApp().InitInstance(), 1);
     Idle(calls);
     return Script();
   }
   CScriptContext& Script() { return *dynamic_cast<CScriptContext*>(app_->window->script()); }
+  std::unique_ptr<TestSorbeApp> NewApp(engine::StartOptions) override {
+    return std::make_unique<ChoiceApp>(*ctx_, folder_, log_, cfg_);
+  }
   bool Done() { return Script().m_variables->Get(kDoneVariable) == 1; }
   void Idle(int calls) {
     for (int i = 0; i < calls && !Done(); ++i) {
