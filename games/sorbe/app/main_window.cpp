@@ -106,8 +106,12 @@ class PopupParent final : public engine::IPopupParent {
 CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<SorbeFactory> factory)
     : engine::CMainWnd(app, factory ? std::move(factory) : std::make_unique<SorbeFactory>(app.ctx())) {}
 
-// The CD player goes before the drive its factory keeps.
-CMainWnd::~CMainWnd() { m_cdAudio.reset(); }
+// The CD player goes before the drive its factory keeps; the popups, which
+// outlive this part of the window, no longer hand anything to it.
+CMainWnd::~CMainWnd() {
+  m_cdAudio.reset();
+  if (auto* f = dynamic_cast<SorbeFactory*>(factory_.get())) f->SorbePopups()->host().SetParent(nullptr);
+}
 
 bool CMainWnd::OnCreate() {
   plat::Window& w = ctx_.platform->window();
