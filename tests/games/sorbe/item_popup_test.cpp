@@ -280,6 +280,23 @@ TEST(SorbeItemPopup, DrawItemPlacesTheTextAndItsBackgroundByTheFlagsAndTheLangua
   }
 }
 
+TEST(SorbeItemPopup, AnIconItemsCaptionStandsRightOfItsCellInTheNormalColours) {
+  World w;
+  w.SetUpIcons();
+  w.popup->SetColors(0xFF0000, 0x000000, 0x00FF00, 0xFFFF00, 0x0000A0, 0x00FF00);
+  w.popup->m_items[0].text = "AB";
+  w.popup->m_iconGrid = 1;
+  w.popup->m_textMode = 0;
+  w.popup->RestoreBackBuffer();
+  w.popup->DrawItem(0, true);
+  const engine::CSurface& b = *w.popup->m_backBuffer;
+  const int32_t x = Cell(0).x + 16 + 8, y = Cell(0).y + (16 - w.popup->m_fontHeight) / 2;
+  const int32_t left = LeftmostOf(b, 0xFF0000, y, y + w.popup->m_fontHeight);
+  EXPECT_GE(left, x);
+  EXPECT_LE(left, x + 3);
+  EXPECT_EQ(LeftmostOf(b, 0xFFFF00, 0, 60), -1);  // never the highlighted text colour
+}
+
 TEST(SorbeItemPopup, HidingAPopupUnderAnotherRepaintsTheUpperOnesOverlap) {
   World w;
   w.SetUpIcons();
