@@ -5,19 +5,14 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "windows/choice_records.h"
 #include "engine/engine_objects.h"
+#include "popups/item_selection.h"
 #include "popups/vnq_wnd.h"
 
 namespace engine {
-
-constexpr int32_t kPopupItems = 32;
-
-// Icon sheet columns by item state: normal, highlighted, pressed.
-int32_t IconColumnOfState(uint8_t state);
 
 struct PopupColor {
   uint8_t r = 0, g = 0, b = 0;
@@ -25,17 +20,10 @@ struct PopupColor {
   uint32_t Ref() const;
 };
 
-class CItemPopupWnd : public CVNQWnd, public IItemPopup {
+// The items, their hit tests and the choice are CItemSelection's.
+class CItemPopupWnd : public CVNQWnd, public CItemSelection, public IItemPopup {
  public:
   explicit CItemPopupWnd(CPopupOverlayHost* host);
-
-  // What the choice does: the variable receives the index, then the
-  // script's wait ends (both do nothing when unset).
-  struct ChoiceSink {
-    std::function<void(int32_t variable, int32_t value)> set_variable;
-    std::function<void()> end_wait;
-  };
-  void SetChoiceSink(ChoiceSink sink) { m_sink = std::move(sink); }
 
   virtual uint8_t GetWindowKind() const { return 2; }
 
@@ -45,9 +33,7 @@ class CItemPopupWnd : public CVNQWnd, public IItemPopup {
   void Refresh();
   void LayoutAndDraw();
   void ClearHighlights() override;
-  void DrawIconItem(int32_t i, uint8_t state);
   void DrawItemLabel(int32_t i, bool highlighted);
-  int32_t FindItemByArrow(int32_t current, uint32_t key) const;
 
   // What the engine adds for a popup that offers choices: the item count
   // and mode, a label and a rectangle of an item, and the wait itself.
@@ -68,41 +54,25 @@ class CItemPopupWnd : public CVNQWnd, public IItemPopup {
   bool IsVisible() const override { return m_visible != 0; }
   void SetValueByte(uint8_t) override {}
 
-  // Fields, in the order the engine knows them.
-  int32_t m_choiceWait = 0;
-  std::unique_ptr<CSurface> m_itemImage;
-  uint8_t m_cellSize = 0;
+  // Fields, in the order the engine knows them (the items' own are
+  // CItemSelection's).
   PopupColor m_keyColor{0, 0, 0};
   PopupColor m_labelColor{255, 255, 255};
   PopupColor m_barColor{0, 0, 0};
   PopupColor m_shadowColor{0, 0, 0};
   PopupColor m_highlightBarColor{0, 0, 160};
-  std::array<CItemRecord, kPopupItems> m_items{};
-  uint8_t m_itemCount = 0;
-  uint8_t m_iconGrid = 0;
   uint8_t m_textList = 0;
   uint8_t m_centre = 1;
   uint8_t m_bar = 0;
-  int32_t m_hoverIndex = -1;
-  int32_t m_resultVariable = -1;
-  int32_t m_captureFlag = 0;
-  int32_t m_chosenIndex = -1;
   std::array<CTextRecord, kPopupItems> m_texts{};
   int32_t m_textCount = 0;
 
  protected:
-  // The item's place for the arrow keys: its icon in icon-grid mode, else
-  // its rectangle's top left.
-  plat::Point ItemPlace(int32_t i) const;
-  bool InCell(int32_t i, int32_t x, int32_t y) const;
-  void Choose(int32_t index);
-  void RedrawItem(int32_t i);
-  void CaptureMouse(bool on);
+  void DrawItemText(int32_t i, bool highlighted) override { DrawItemLabel(i, highlighted); }
 
  private:
   void DrawLabelIn(const plat::Rect& rect, const std::string& text, const PopupColor& label,
                    const PopupColor& shadow, const PopupColor* bar, plat::Point icon_place);
-  ChoiceSink m_sink;
 };
 
 }  // namespace engine

@@ -218,6 +218,8 @@ bool CPopupOverlayHost::HandleInput(const plat::Message& m) {
         }
       } else if (m.code == plat::kVkRButton && m.kind == K::kButtonDown) {
         w->OnRButtonDown(flags, client(w));
+      } else if (m.code == plat::kVkRButton) {
+        w->OnRButtonUp(flags, client(w));
       }
       return true;
     }

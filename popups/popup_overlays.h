@@ -43,6 +43,8 @@ class IPopupParent {
   // A right press over the main window's client area that a popup holding
   // the capture passes on (client coordinates).
   virtual void OnRButtonDown(uint32_t flags, plat::Point point) {}
+  // The same for the right button's release.
+  virtual void OnRButtonUp(uint32_t flags, plat::Point point) {}
   // F1 with a help file set.
   virtual void ShowHelp() {}
   // A popup was activated while the media are paused.

@@ -45,6 +45,8 @@ void CVNQWnd::DestroyWindow() {
   if (was && m_host) m_host->Hide(*this);
 }
 
+void CVNQWnd::ReplaceFont(std::unique_ptr<plat::Font> font) { m_font = std::move(font); }
+
 void CVNQWnd::DropSurfaces() {
   m_capture.reset();
   m_backBuffer.reset();

@@ -34,7 +34,7 @@ class CVNQWnd {
 
   // Gives the popup its overlay window at its current position and size, on
   // top of the other popups; the visible flag is set. False without a host.
-  bool CreatePopupWindow();
+  virtual bool CreatePopupWindow();
   virtual void DestroyWindow();
 
   // Refused (false) while the window is visible. A missing picture leaves
@@ -66,13 +66,14 @@ class CVNQWnd {
 
   // The window's messages (client coordinates of the popup).
   void OnPaint();
-  void OnLButtonDown(uint32_t flags, plat::Point point);
+  virtual void OnLButtonDown(uint32_t flags, plat::Point point);
   void OnLButtonUp(uint32_t flags, plat::Point point);
   void OnMouseMove(uint32_t flags, plat::Point point);
   virtual void OnRButtonDown(uint32_t flags, plat::Point point) {}
+  virtual void OnRButtonUp(uint32_t flags, plat::Point point) {}
   void OnSysKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
   virtual void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
-  void OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags);
+  virtual void OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags);
   void OnMouseWheel(uint32_t flags, int32_t delta, plat::Point point);
   // The wheel as the main window hands it on: dropped (0) while the left
   // button is held, else passed to the window with the focus (1).
@@ -129,6 +130,8 @@ class CVNQWnd {
   virtual void OnSkinChanged() {}
   // Back buffer and capture of the window size, then RestoreBackBuffer.
   bool MakeBuffers();
+  // A program that makes the window's font its own way hands it over here.
+  void ReplaceFont(std::unique_ptr<plat::Font> font);
 
  private:
   CPopupOverlayHost* m_host;

@@ -66,7 +66,9 @@ std::string ChildReport(engine::CEngineApp& app) {
   if (!w) return "children-none";
   for (int32_t i = 0; i < sorbe::CMainWnd::kChildWindows; ++i) {
     const plat::Rect r = w->child(i)->ScreenRect(), want = ChildRect(i);
-    if (r.left != want.left || r.top != want.top || r.right != want.right || r.bottom != want.bottom ||
+    // A popup that was never shown keeps its own size where it is placed.
+    const bool sized = w->child(i)->HasWindow();
+    if (r.left != want.left || r.top != want.top || (sized && (r.right != want.right || r.bottom != want.bottom)) ||
         w->child(i)->IsVisible() != (i % 2 == 0))
       return "children-moved";
   }

@@ -5,6 +5,8 @@
 // modal dialogs and asks them whether they hold the script.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/engine_objects.h"
 #include "platform/types.h"
@@ -34,6 +36,21 @@ class IChildWindow : public engine::IItemPopup {
   virtual void SetScriptValue(uint32_t value) { script_value_ = value; }
   virtual uint32_t ScriptValue() const { return script_value_; }
 
+  // The script's choice commands (nothing by default). Colours are
+  // 0xRRGGBB: text, background, shadow, then the same highlighted.
+  virtual void SetChoiceColors(uint32_t text, uint32_t background, uint32_t shadow, uint32_t hl_text,
+                               uint32_t hl_background, uint32_t hl_shadow) {}
+  // Item i (below 32; any other is ignored) in use with `text` in
+  // (x, y)-(x + width, y + height).
+  virtual void SetTextItem(int32_t i, const char* text, int32_t x, int32_t y, int32_t width, int32_t height) {}
+  // The window enters its selection with `count` items and the flag bits.
+  virtual bool EnterSelection(int32_t count, uint8_t flags) { return false; }
+  // The selection's mode with its variable; true when the window ends the
+  // script's wait itself (a selection awaited).
+  virtual bool SelectChoice(int32_t variable, int32_t mode) { return false; }
+  // The window leaves its selection.
+  virtual void EndSelection() {}
+
  private:
   uint32_t script_value_ = 0;
 };
@@ -58,6 +75,12 @@ class CChildWindowStandIn final : public IChildWindow {
   int32_t Mode() const override { return mode; }
   void LeaveMode() override { mode = 0; }
   void FrameStep() override { ++frames; }
+  // The choice commands are recorded, one line each; none waits.
+  void SetChoiceColors(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, uint32_t c5, uint32_t c6) override;
+  void SetTextItem(int32_t i, const char* text, int32_t x, int32_t y, int32_t width, int32_t height) override;
+  bool EnterSelection(int32_t count, uint8_t flags) override;
+  bool SelectChoice(int32_t variable, int32_t mode) override;
+  void EndSelection() override { choice_calls.push_back("end"); }
 
   bool has_window = true;
   plat::Rect rect{};
@@ -70,6 +93,7 @@ class CChildWindowStandIn final : public IChildWindow {
   int32_t mode = 0;
   uint32_t frames = 0;
   uint32_t highlights_cleared = 0;
+  std::vector<std::string> choice_calls;
 };
 
 }  // namespace sorbe

@@ -7,8 +7,12 @@
 #include "engine/text_helpers.h"
 #include "games/sorbe/app/engine_app.h"
 #include "games/sorbe/graphics/layer_manager.h"
+#include "games/sorbe/popups/item_popup_wnd.h"
+#include "games/sorbe/popups/popup_set.h"
+#include "games/sorbe/script/choice_windows.h"
 #include "games/sorbe/script/script_context.h"
 #include "platform/platform.h"
+#include "popups/popup_overlays.h"
 #include "sound/cd_audio_player.h"
 #include "windows/cursor_set.h"
 
@@ -29,11 +33,37 @@ bool Contains(const plat::Rect& r, plat::Point p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+// A colour reference (red in the low byte) as 0xRRGGBB.
+uint32_t RgbOfRef(uint32_t ref) { return (ref & 0xFF) << 16 | (ref & 0xFF00) | (ref >> 16 & 0xFF); }
+
 // The message windows as the script reaches them: the child windows, the
-// status word text window 0's script value.
-class ChildWindowMessages final : public engine::IMessageWindowService {
+// status word text window 0's script value. Window n is text window n for 0
+// to 4 and the item window for 5 or more.
+class ChildWindowMessages final : public engine::IMessageWindowService, public IChoiceWindows {
  public:
   explicit ChildWindowMessages(CMainWnd& w) : w_(w) {}
+  void SetChoiceColors(int32_t i, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, uint32_t c5,
+                       uint32_t c6) override {
+    if (IChildWindow* c = Window(i))
+      c->SetChoiceColors(RgbOfRef(c1), RgbOfRef(c2), RgbOfRef(c3), RgbOfRef(c4), RgbOfRef(c5), RgbOfRef(c6));
+  }
+  void SetChoiceItem(int32_t i, int32_t item, const char* text, int32_t x, int32_t y, int32_t w,
+                     int32_t h) override {
+    if (IChildWindow* c = Window(i)) c->SetTextItem(item, text, x, y, w, h);
+  }
+  void BeginChoice(int32_t i, int32_t count, uint32_t flags) override {
+    if (IChildWindow* c = Window(i)) c->EnterSelection(count, static_cast<uint8_t>(flags));
+  }
+  void EndChoice(int32_t i) override {
+    if (IChildWindow* c = Window(i)) c->EndSelection();
+  }
+  void SetChoiceInput(int32_t i, uint32_t variable, int32_t mode) override {
+    SelectChoice(i, static_cast<int32_t>(variable), mode);
+  }
+  bool SelectChoice(int32_t i, int32_t variable, int32_t mode) override {
+    IChildWindow* c = Window(i);
+    return c && c->SelectChoice(variable, mode);
+  }
   void HideAllMessageWindows(bool hide) override { w_.SetChildWindowsShown(hide ? 2 : 1); }
   int32_t GetMessageWindowsState() override { return w_.GetChildWindowsState(); }
   uint32_t GetMessageWindowStatus() override {
@@ -46,6 +76,27 @@ class ChildWindowMessages final : public engine::IMessageWindowService {
   void SetMessageWindowStyleFlag(int32_t, int32_t, bool, bool) override {}
   void SetMessageWindowTextColor(int32_t, int32_t, uint32_t) override {}
   int32_t MessageWindowCount() override { return CMainWnd::kChildWindows; }
+
+ private:
+  IChildWindow* Window(int32_t i) const {
+    if (i < 0) return nullptr;
+    return w_.child(i < CMainWnd::kItemWindow ? i : CMainWnd::kItemWindow);
+  }
+
+  CMainWnd& w_;
+};
+
+// The popups' side of this window: the right button at the same screen
+// place, the keys to its key handling, F1's help.
+class PopupParent final : public engine::IPopupParent {
+ public:
+  explicit PopupParent(CMainWnd& w) : w_(w) {}
+  void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) override { w_.OnKeyDown(key, repeat, flags); }
+  void OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) override { w_.OnKeyUp(key, repeat, flags); }
+  void OnRButtonDown(uint32_t flags, plat::Point point) override { w_.OnRButtonDown(flags, point); }
+  void OnRButtonUp(uint32_t flags, plat::Point point) override { w_.OnRButtonUp(flags, point); }
+  void ShowHelp() override { w_.OpenHelp(); }
+  bool IsEnabled() override { return w_.IsWindowEnabled(); }
 
  private:
   CMainWnd& w_;
@@ -74,8 +125,12 @@ class SpriteAnimHost final : public ISpriteAnimHost {
 CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<SorbeFactory> factory)
     : engine::CMainWnd(app, factory ? std::move(factory) : std::make_unique<SorbeFactory>(app.ctx())) {}
 
-// The CD player goes before the drive its factory keeps.
-CMainWnd::~CMainWnd() { m_cdAudio.reset(); }
+// The CD player goes before the drive its factory keeps; the popups, which
+// outlive this part of the window, no longer hand anything to it.
+CMainWnd::~CMainWnd() {
+  m_cdAudio.reset();
+  if (auto* f = dynamic_cast<SorbeFactory*>(factory_.get())) f->SorbePopups()->host().SetParent(nullptr);
+}
 
 bool CMainWnd::OnCreate() {
   plat::Window& w = ctx_.platform->window();
@@ -139,6 +194,22 @@ void CMainWnd::CreateWindowObjects() {
   engine::CMainWnd::CreateWindowObjects();
   for (size_t i = 0; i < 5; ++i) children_[i] = dynamic_cast<IChildWindow*>(m_textPopups[i].get());
   children_[kItemWindow] = dynamic_cast<IChildWindow*>(m_itemPopup.get());
+  // A pick (or a right click's cancel) goes into the script's variable and
+  // ends its wait.
+  auto* script = dynamic_cast<CScriptContext*>(m_script.get());
+  if (auto* item = dynamic_cast<CItemPopupWnd*>(m_itemPopup.get()); item && script)
+    item->SetChoiceSink({[script](int32_t variable, int32_t value) { script->SetVariable(variable, value); },
+                         [this] { FinishScriptInstruction(); }});
+  if (auto* f = dynamic_cast<SorbeFactory*>(factory_.get())) {
+    if (!m_popupParent) m_popupParent = std::make_unique<PopupParent>(*this);
+    f->SorbePopups()->host().SetParent(m_popupParent.get());
+  }
+}
+
+void CMainWnd::HandleMessage(const plat::Message& m) {
+  engine::IPopupService* popups = factory_ ? factory_->Popups() : nullptr;
+  if (popups && popups->HandleInput(m)) return;
+  engine::CMainWnd::HandleMessage(m);
 }
 
 void CMainWnd::LinkProgramObjects(engine::ScriptLinks& links) {

@@ -20,6 +20,7 @@
 
 namespace engine {
 class CCdAudioPlayer;
+class IPopupParent;
 }
 
 namespace sorbe {
@@ -87,6 +88,9 @@ class CMainWnd : public engine::CMainWnd {
   void GoToTitle() override { ReturnToTitle(); }
   // The client point lies over a visible child window.
   bool OverChildWindow(plat::Point client) const;
+  // The popups take the input over them (or for the one holding the
+  // capture or the focus) first.
+  void HandleMessage(const plat::Message& m) override;
 
   // The script's questions, answered by the child windows: the message
   // windows' state is theirs; a reactivation shows (or, mode 2, hides) them;
@@ -154,6 +158,8 @@ class CMainWnd : public engine::CMainWnd {
   // The sprite animations' variables and popups.
   std::unique_ptr<ISpriteAnimHost> m_spriteHost;
   std::array<IChildWindow*, kChildWindows> children_{};
+  // What the popups hand on to this window.
+  std::unique_ptr<engine::IPopupParent> m_popupParent;
 };
 
 }  // namespace sorbe

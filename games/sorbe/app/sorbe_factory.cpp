@@ -5,6 +5,8 @@
 #include "games/sorbe/app/child_window.h"
 #include "games/sorbe/graphics/image_archive.h"
 #include "games/sorbe/graphics/layer_manager.h"
+#include "games/sorbe/popups/item_popup_wnd.h"
+#include "games/sorbe/popups/popup_set.h"
 #include "games/sorbe/sound/mci_midi_player.h"
 #include "games/sorbe/sound/mixer_volume.h"
 #include "games/sorbe/script/script_context.h"
@@ -51,7 +53,14 @@ std::unique_ptr<engine::IImageArchive> SorbeFactory::CreateImageArchive() {
   return std::make_unique<CImageArchive>(ctx_.app.m_programFolder);
 }
 
-std::unique_ptr<engine::IItemPopup> SorbeFactory::CreateItemPopup() { return std::make_unique<CChildWindowStandIn>(); }
+CPopupSet* SorbeFactory::SorbePopups() {
+  if (!popups_) popups_ = std::make_unique<CPopupSet>(ctx_.platform);
+  return popups_.get();
+}
+
+engine::IPopupService* SorbeFactory::Popups() { return SorbePopups(); }
+
+std::unique_ptr<engine::IItemPopup> SorbeFactory::CreateItemPopup() { return SorbePopups()->MakeItemPopup(); }
 
 std::unique_ptr<engine::IPopupWindow> SorbeFactory::CreateTextPopup(int32_t) {
   return std::make_unique<CChildWindowStandIn>();

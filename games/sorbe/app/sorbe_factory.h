@@ -21,6 +21,8 @@ class CdAudioDevice;
 
 namespace sorbe {
 
+class CPopupSet;
+
 class SorbeFactory : public engine::KolvenFactory {
  public:
   explicit SorbeFactory(engine::EngineContext& ctx);
@@ -45,13 +47,16 @@ class SorbeFactory : public engine::KolvenFactory {
     return nullptr;
   }
   std::unique_ptr<engine::ISystemSheets> CreateSystemSheets(engine::CMainWnd&) override { return nullptr; }
-  engine::IPopupService* Popups() override { return nullptr; }
+  // The item popup on SORBE's popup set (made with the first call).
+  engine::IPopupService* Popups() override;
+  CPopupSet* SorbePopups();
   // The player on the track folder of the game folder; the drive it plays
   // stays with the factory, which outlives the window's objects.
   std::unique_ptr<engine::CCdAudioPlayer> MakeCdAudioPlayer(int32_t drive, int32_t first, int32_t last) override;
 
  private:
   std::vector<std::unique_ptr<plat::CdAudioDevice>> drives_;
+  std::unique_ptr<CPopupSet> popups_;
   // The mixer made last, which the MIDI player fades through.
   engine::IMixerVolume* mixer_ = nullptr;
 };

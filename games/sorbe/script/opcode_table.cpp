@@ -32,6 +32,7 @@ const engine::OpcodeTable& SorbeOpcodeTable() {
     AddSorbeSaveCommands(t);
     AddSorbeSpriteCommands(t);
     AddSorbeSoundCommands(t);
+    AddSorbeChoiceCommands(t);
     return t;
   }();
   return table;

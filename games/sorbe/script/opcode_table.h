@@ -36,6 +36,7 @@ void AddSorbeSaveCommands(engine::OpcodeTable& table);    // 56, 57, 72, 74
 // The sprite animations' commands, in place of their stand-ins.
 void AddSorbeSpriteCommands(engine::OpcodeTable& table);  // 92, 93, 100-105
 void AddSorbeSoundCommands(engine::OpcodeTable& table);   // 112-115, 117, 119, 124, 145, 146
+void AddSorbeChoiceCommands(engine::OpcodeTable& table);  // 19, 21-24 (their stand-ins replaced)
 
 const engine::OpcodeTable& SorbeOpcodeTable();
 

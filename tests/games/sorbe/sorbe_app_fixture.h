@@ -99,6 +99,9 @@ class FakeSorbeFactory : public SorbeFactory {
     return fakes.CreateCursorSet(w, data);
   }
   std::unique_ptr<engine::IPopupMenu> CreatePopupMenu() override { return fakes.CreatePopupMenu(); }
+  // The frame's tests look at six stand-ins (the item popup's own tests
+  // make the real one).
+  std::unique_ptr<engine::IItemPopup> CreateItemPopup() override { return std::make_unique<CChildWindowStandIn>(); }
 
   engine::testing::FakeFactory fakes;
   CSilentSequencer* sequencer = nullptr;
@@ -177,8 +180,12 @@ class SorbeAppFixture : public ::testing::Test {
     log_ = EngineLog{};
     platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
     ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Sorbe());
-    app_ = std::make_unique<TestSorbeApp>(*ctx_, folder_, log_, cfg_, real_script_, start);
+    app_ = NewApp(start);
     return *app_;
+  }
+  // The application MakeApp starts (a test may give one of its own).
+  virtual std::unique_ptr<TestSorbeApp> NewApp(engine::StartOptions start) {
+    return std::make_unique<TestSorbeApp>(*ctx_, folder_, log_, cfg_, real_script_, start);
   }
   // Hands the waiting messages to the main window.
   void Pump() {

@@ -1,0 +1,56 @@
+// SORBE's popups on one overlay host, and the script commands' side of
+// them: popups 0..4 are the text popups, any larger number the item popup.
+// The text popups are not on the host yet: their commands change nothing
+// and their loads succeed.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "engine/popup_service.h"
+#include "engine/script_popups.h"
+#include "popups/popup_overlays.h"
+
+namespace sorbe {
+
+class CItemPopupWnd;
+
+class CPopupSet final : public engine::IPopupService, public engine::IScriptPopups {
+ public:
+  explicit CPopupSet(plat::Platform* platform);
+  ~CPopupSet() override;
+
+  // The item popup; the caller owns it (it leaves the set when deleted).
+  std::unique_ptr<CItemPopupWnd> MakeItemPopup();
+  void Forget(const void* object);
+
+  engine::CPopupOverlayHost& host() { return host_; }
+  CItemPopupWnd* item() const { return item_; }
+
+  // IPopupService.
+  engine::IScriptPopups* script() override { return this; }
+  void GamePainted(const plat::Rect& area) override { host_.GamePainted(area); }
+  bool HandleInput(const plat::Message& m) override { return host_.HandleInput(m); }
+
+  // IScriptPopups.
+  void SetDraggable(int32_t popup, bool draggable) override;
+  void SetPosition(int32_t popup, int32_t x, int32_t y) override;
+  void MoveTo(int32_t popup, int32_t x, int32_t y) override;
+  void Resize(int32_t popup, int32_t width, int32_t height) override;
+  bool LoadSkin(int32_t popup, uint8_t framed, const char* name) override;
+  bool SetItemImage(int32_t popup, const char* name, uint8_t cell_size) override;
+  void SetItem(int32_t popup, int32_t item, int32_t row, int32_t x, int32_t y) override;
+  bool SetWaitMarkImage(int32_t, const char*) override { return true; }
+  void SetWaitMarkPosition(int32_t, int32_t, int32_t, uint8_t) override {}
+  void ClearWaitMark(int32_t) override {}
+  bool SetStringSlots(int32_t, int32_t) override { return true; }
+
+ private:
+  static constexpr int32_t kTextPopups = 5;
+  // The item popup for a number from 5 on (null when absent or for a text popup).
+  CItemPopupWnd* Item(int32_t n) const { return n >= kTextPopups ? item_ : nullptr; }
+
+  engine::CPopupOverlayHost host_;
+  CItemPopupWnd* item_ = nullptr;
+};
+
+}  // namespace sorbe
