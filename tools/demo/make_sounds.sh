@@ -6,6 +6,8 @@
 #   SE01.OGG   a two-note chime
 #   TITLE01.OGG, TITLE02.OGG, TITLE03.OGG  the system screens' choose,
 #              return and highlight sounds: short blips, high, low and soft
+#   SE001.OGG, SE002.OGG, SE003.OGG  MASTOV's screens' choose, cancel and
+#              highlight sounds: plain tones of 1000, 2000 and 500 Hz
 #   tools/demo/make_sounds.sh OUTPUT_FOLDER
 set -euo pipefail
 out="$1"
@@ -33,7 +35,8 @@ sox -n -r 44100 -c 1 -b 16 "$tmp/chime.wav" synth 0.6 pluck E6 synth 0.6 pluck B
 oggenc -Q -q 2 -s 103 -o "$out/SE01.OGG" "$tmp/chime.wav"
 
 # The system screens' sounds.
-blips=("TITLE01 0.12 pluck C6" "TITLE02 0.12 pluck G5" "TITLE03 0.05 sine E6")
+blips=("TITLE01 0.12 pluck C6" "TITLE02 0.12 pluck G5" "TITLE03 0.05 sine E6"
+       "SE001 0.12 sine 1000" "SE002 0.12 sine 2000" "SE003 0.05 sine 500")
 serial=104  # each file its own Ogg stream serial number, so the bytes are the same every build
 for b in "${blips[@]}"; do
   set -- $b
