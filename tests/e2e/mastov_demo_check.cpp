@@ -8,9 +8,19 @@
 //       the system menu's entries 0-4 over the shot in their states, one
 //       letter each: n normal, d disabled (the centre of each entry, within
 //       1 a channel: the entries slide in by the part fade's blends)
+//   mastov_demo_check shaken SHOT.bmp AX AY
+//       the second background moved by some offset other than (0, 0) of at
+//       most AX across and AY down or up (above the message window's rows;
+//       the edges the move uncovers left out)
+//   mastov_demo_check window SHOT.bmp face|blank
+//       the message window's frame in its place with the speaker's face or
+//       the blank face square (probes away from the text, within 1 a
+//       channel: the face is drawn through its alpha)
 //   mastov_demo_check box SHOT.bmp
 //       the confirmation's box over the shot (within 1 a channel: the
 //       part fade's last step)
+//   mastov_demo_check slot MASTOV.SAV N VARIABLE=VALUE...
+//       slot N is used and holds the variables at those values
 // Prints what differs; exit status 0 when the shot is such a frame.
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +30,9 @@
 
 #include "fixtures/system_screen_art.h"
 #include "platform/bmp.h"
+#include "engine/program_profile.h"
 #include "platform/files.h"
+#include "storage/save_file.h"
 #include "tools/demo/mastov_demo.h"
 
 namespace {
@@ -65,7 +77,41 @@ bool Near(uint32_t got, uint32_t want) {
 
 }  // namespace
 
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+  return at + 4 <= b.size() ? static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24) : 0;
+}
+
+// Slot `slot`'s entry (offset, size, tag) and its variables after its
+// flags: MASTOV's 2048 flags take 256 bytes.
+int CheckSlot(const char* path, int32_t slot, char** pairs, int count) {
+  constexpr uint32_t kFlagBytes = 256;
+  std::vector<uint8_t> file;
+  if (!plat::ReadWholeFile(path, file)) {
+    std::printf("cannot read %s\n", path);
+    return 1;
+  }
+  const engine::SaveLayout l = engine::SaveLayout::Of(engine::ProgramProfile::Mastov());
+  const size_t entry = l.kHeaderBlock + l.kEntrySize * static_cast<size_t>(slot);
+  const uint32_t offset = U32(file, entry), size = U32(file, entry + 4), tag = U32(file, entry + 8);
+  if (size == 0 || tag == 0 || offset + static_cast<uint64_t>(size) > file.size()) {
+    std::printf("slot %d is not used: entry %u %u %u\n", slot, offset, size, tag);
+    return 1;
+  }
+  bool ok = true;
+  for (int i = 0; i < count; ++i) {
+    int32_t variable = 0, value = 0;
+    if (std::sscanf(pairs[i], "%d=%d", &variable, &value) != 2) return 2;
+    const int32_t got = static_cast<int32_t>(U32(file, offset + l.FlagsAt() + kFlagBytes + 4 * static_cast<size_t>(variable)));
+    if (got != value) {
+      std::printf("slot %d: variable %d is %d, not %d\n", slot, variable, got, value);
+      ok = false;
+    }
+  }
+  return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "slot") == 0) return CheckSlot(argv[2], std::atoi(argv[3]), argv + 4, argc - 4);
   if (argc < 3 || !Load(argv[2 + (std::strcmp(argv[1], "screen") == 0)])) {
     if (argc < 3) std::printf("usage: %s screen|title|menu|box ...\n", argv[0]);
     return 2;
@@ -91,6 +137,42 @@ int main(int argc, char** argv) {
         ok = false;
       }
     }
+    return ok ? 0 : 1;
+  }
+  if (kind == "shaken" && argc == 5) {
+    const int32_t ax = std::atoi(argv[3]), ay = std::atoi(argv[4]);
+    const fixtures::Picture want = mastov_demo::Background(1);
+    for (int32_t dy = -ay; dy <= ay; ++dy)
+      for (int32_t dx = -ax; dx <= ax; ++dx) {
+        if (dx == 0 && dy == 0) continue;
+        bool same = true;
+        for (int32_t y = ay; y < 340 - ay && same; ++y)
+          for (int32_t x = ax; x < 640 - ax && same; ++x) same = At(x, y) == (want.At(x - dx, y - dy) & 0xFFFFFF);
+        if (same) {
+          std::printf("moved by %d, %d\n", dx, dy);
+          return 0;
+        }
+      }
+    std::printf("not the second background moved by at most %d, %d\n", ax, ay);
+    return 1;
+  }
+  if (kind == "window" && argc == 4) {
+    using namespace mastov_demo;
+    const int32_t fx = kFrameX + kFaceX, fy = kFrameY + kFaceY;
+    const uint32_t centre = std::strcmp(argv[3], "face") == 0 ? kFaceSkin : kFaceBack;
+    const struct {
+      const char* what;
+      int32_t x, y;
+      uint32_t want;
+    } probes[] = {{"the frame", kFrameX + 10, kFrameY + kFrameH - 10, kFrameColour & 0xFFFFFF},
+                  {"the face's corner", fx + 2, fy + 2, kFaceBack},
+                  {"the face's middle", fx + kFaceSize / 2, fy + kFaceSize / 2, centre}};
+    bool ok = true;
+    for (const auto& p : probes)
+      if (!Near(At(p.x, p.y), p.want)) {
+        std::printf("%s at %d,%d is %06x, not %06x\n", p.what, p.x, p.y, At(p.x, p.y), p.want);
+        ok = false;
+      }
     return ok ? 0 : 1;
   }
   if (kind == "box") {

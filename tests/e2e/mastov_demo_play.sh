@@ -5,8 +5,10 @@
 # town); an effect; the cross-fade, bands, strips, wipe and rule
 # transitions; a shake; the system menu opened by the right button and
 # closed again; F3 in the message wait (the notice, slot 50 written after
-# 2 s); the colour fade with the music; back to the title, whose quit item
-# asks the quit question, answered yes with Enter.
+# 2 s); the colour fade with the music; back to the title, where F4 asks
+# and Enter loads the quick save (LOAD shows the town again, the colour
+# fade, the title once more); the title's quit item asks the quit
+# question, answered yes with Enter.
 # Checked: the frames at chosen moments against the demo's own pictures
 # (mastov_demo_check), slot 50 of "MASTOV.SAV", the music and the screens'
 # sounds in the mix, exit status 0 and a quiet standard error.
@@ -26,34 +28,51 @@ shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
 {
   echo "2400 move $(title_item 0)"
   echo "2500 click $(title_item 0)"
-  echo "5000 click $MIDDLE"   # the first page's click wait
-  echo "6500 click $MIDDLE"   # the second page's
-  echo "8000 click $MIDDLE"   # the message wait
+  echo "5000 click $MIDDLE"    # the first page's click wait
+  echo "6500 click $MIDDLE"    # the second page's
+  echo "8000 click $MIDDLE"    # the message wait
   echo "9500 move $TOWN"
-  echo "9600 click $TOWN"     # the choice: the town
+  echo "9600 click $TOWN"      # the choice: the town
   echo "11000 move $MIDDLE"
-  echo "11500 click $MIDDLE"  # the route's page
-  echo "21500 click $MIDDLE"  # the menu's page; then the message wait
-  echo "22500 rclick $MIDDLE" # the system menu
-  echo "23500 rclick $MIDDLE" # closed again
-  echo "24500 keydown f3"
-  echo "24550 keyup f3"
-  echo "25500 click $MIDDLE"  # the notice ignores it
-  echo "27500 click $MIDDLE"  # the wait ends: the colour fade, the title
-  echo "31000 move $(title_item 4)"
-  echo "31100 click $(title_item 4)"
-  echo "32000 key return"     # yes
+  echo "11500 click $MIDDLE"   # the route's page; the transitions follow
+  echo "25000 click $MIDDLE"   # the menu's page; then the message wait
+  echo "26000 rclick $MIDDLE"  # the system menu
+  echo "27000 rclick $MIDDLE"  # closed again
+  echo "28000 keydown f3"
+  echo "28050 keyup f3"
+  echo "28500 click $MIDDLE"   # the notice ignores these
+  echo "28700 rclick $MIDDLE"
+  echo "28900 key escape"
+  echo "31000 click $MIDDLE"   # the wait ends: the colour fade, the title
+  echo "35000 keydown f4"      # the quick load's question on the title
+  echo "35050 keyup f4"
+  echo "36000 key return"      # yes: LOAD brings the town back
+  echo "38500 click $MIDDLE"   # its page; the colour fade, the title
+  echo "43000 move $(title_item 4)"
+  echo "43100 click $(title_item 4)"
+  echo "44000 key return"      # yes
 } >"$IN"
+# The still moments (each transition's end is held for a second).
 shot 2000 title
 shot 4500 page
-shot 20100 second
-shot 23000 menu
-shot 24200 menu-closed
-shot 25000 notice
-shot 27000 after-notice
-shot 28900 black
-shot 30950 title-again
-shot 31600 quit
+shot 13400 crossfade
+shot 15800 bands
+shot 18100 strips
+shot 20400 wipe
+shot 22500 rule
+shot 23300 shake
+shot 26500 menu
+shot 27700 menu-closed
+shot 28200 notice
+shot 29900 notice-late
+shot 30500 after-notice
+shot 32500 black
+shot 34800 title-again
+shot 35500 load-question
+shot 37500 loaded
+shot 40000 black-again
+shot 42500 title-third
+shot 43600 quit
 sort -n -o "$IN" "$IN"
 
 timeout 120 "$PROG" --headless --input "$IN" --audio-out "$WORK/out.wav" "$game" 2>"$WORK/err.txt"
@@ -66,21 +85,30 @@ check() {  # check WHAT ARGS...: the checker's verdict on a shot
 }
 check "the title after its fade" screen title "$WORK/title.bmp"
 check "the background over the open window" screen first "$WORK/page.bmp" 0 340
-check "the rule transition's end" screen second "$WORK/second.bmp" 0 340
+check "the window with the speaker's face" window "$WORK/page.bmp" face
+for t in crossfade bands strips wipe rule; do
+  check "the $t transition's end" screen second "$WORK/$t.bmp"
+done
+check "the shake" shaken "$WORK/shake.bmp" 8 4
 check "the system menu" menu "$WORK/menu.bmp" nnnnn
 check "the menu's close" screen second "$WORK/menu-closed.bmp" 0 340
 check "the notice" box "$WORK/notice.bmp"
+check "the notice after a click, a right click and Escape" box "$WORK/notice-late.bmp"
 check "the notice's end" screen second "$WORK/after-notice.bmp" 0 340
 check "the colour fade's end" screen black "$WORK/black.bmp"
 check "the title again" screen title "$WORK/title-again.bmp"
+check "F4's question on the title" box "$WORK/load-question.bmp"
+check "the loaded town" screen second "$WORK/loaded.bmp" 0 340
+check "the colour fade after the load" screen black "$WORK/black-again.bmp"
+check "the title after the loaded game" screen title "$WORK/title-third.bmp"
 check "the quit question" box "$WORK/quit.bmp"
 
-# The quick save: slot 50's entry (offset, size, tag) in the save file.
-read -r quick size tag <<<"$(od -An -tu4 -j $((3344 + 50 * 64)) -N 12 "$game/MASTOV.SAV" 2>/dev/null)"
-[ "${size:-0}" -gt 0 ] && [ "${tag:-0}" -ne 0 ] || fail "slot 50's entry is ${quick:-} ${size:-} ${tag:-}"
+# The quick save: slot 50 with the title's choice, the route and its mark.
+check "the quick save" slot "$game/MASTOV.SAV" 50 30=0 50=1 51=11
 
 # The mix: the music from the scene's start to the colour fade, silence
-# after it; "SE001" (1000 Hz) on the start item's click.
+# after it; "SE001" (1000 Hz) on the start item's click; the voice on the
+# first page before the music.
 rms() {  # rms FROM TO [FILTER...]
   sox "$WORK/out.wav" -n trim "$1" "=$2" "${@:3}" stat 2>&1 | awk '/RMS +amplitude/ {print $3}'
 }
@@ -88,8 +116,10 @@ loud() { awk -v l="$(rms "${@:2}")" 'BEGIN { exit !(l > 0.02) }' || fail "$1 not
 quiet() { awk -v l="$(rms "${@:2}")" 'BEGIN { exit !(l < 0.002) }' || fail "$1 heard: $(rms "${@:2}")"; }
 quiet "anything before the title's click" 0.5 2.4
 loud "SE001 on the start item" 2.52 2.6 sinc 900-1100
-loud "the music" 4 9
-quiet "the music after the colour fade" 29.5 30.9
+loud "the voice" 3.2 4 sinc 150-1400
+loud "the music" 6 9
+quiet "the music after the colour fade" 33 35
+loud "the music after the load" 37 38.5
 length=$(soxi -D "$WORK/out.wav" 2>/dev/null || echo 0)
-awk -v l="$length" 'BEGIN { exit !(l >= 32.3 && l < 32.6) }' || fail "the run lasted ${length}s, wanted the yes at 32 s and 300 ms"
+awk -v l="$length" 'BEGIN { exit !(l >= 44.3 && l < 44.6) }' || fail "the run lasted ${length}s, wanted the yes at 44 s and 300 ms"
 finish

@@ -28,6 +28,9 @@ constexpr uint8_t kOpMoveWindow = 32, kOpWindowImages = 33, kOpWindowString = 37
                   kOpLoadMusic = 112, kOpLoadEffect = 116, kOpPlayEffect = 117,
                   kOpWaitClick = 141, kOpTitle = 233, kOpTimedWait = 241,
                   kOpEnableRightButton = 244;
+constexpr uint8_t kOpJumpScenario = 1;
+// Op 71's relation: not equal.
+constexpr uint8_t kNotEqual = 5;
 constexpr uint8_t kOpChoiceColours = 19, kOpChoiceItem = 21, kOpBeginChoice = 22, kOpEndChoice = 23, kOpChoiceInput = 24,
                   kOpClearChoices = 26;
 // Op 55's kinds: the right button hides the windows (off: it opens the
@@ -38,7 +41,7 @@ constexpr int32_t kEffectOnce = 32, kEffectChannel = 5;
 // Op 87's codes: the cross-fade, the bands from both sides, the staggered
 // strips, the wipe from the left.
 constexpr uint8_t kCrossFade = 19, kBands = 25, kStrips = 28, kWipe = 3;
-constexpr int32_t kRuleMs = 600;
+constexpr int32_t kRuleMs = 600, kHoldMs = 1000, kShakeMs = 600;
 
 Picture Of(uint32_t (*pixel)(int32_t, int32_t)) {
   Picture p{640, 480, std::vector<uint32_t>(640 * 480)};
@@ -97,6 +100,18 @@ void Transition(ScenarioWriter& w, uint8_t code, int32_t ms, std::vector<int32_t
   w.Op(kOpDrawLayer, o);
 }
 
+// A jump that always happens.
+void Always(ScenarioWriter& w, int label) { w.Op(kOpIf, Operands().Val(0).U8(0).Val(0).U8(0).Label(label)); }
+
+void OpenWindow(ScenarioWriter& w);
+
+// The colour fade with the music, then START from its start (the title).
+void FadeAndRestart(ScenarioWriter& w) {
+  w.Op(kOpFadeToColourStopMusic, Operands().Val(1000).U8(0).U8(0).U8(0).U8(1));
+  Wait(w, 500);
+  w.Op(kOpJumpScenario, Operands().Name("START"));
+}
+
 // START: the title, then the scene and back to the title.
 Bytes Start() {
   ScenarioWriter w;
@@ -104,19 +119,16 @@ Bytes Start() {
   w.Bind(title).Op(kOpSetVariable, Operands().U16(kTitleVariable).Val(-1)).Op(kOpTitle, Operands().Val(kTitleVariable));
   w.Op(kOpIf, Operands().Var(kTitleVariable).U8(0).Val(0).U8(0).Label(scene));
   // Any other item comes back to the title.
-  w.Op(kOpIf, Operands().Var(kTitleVariable).U8(1).Val(0).U8(0).Label(title));
+  w.Op(kOpIf, Operands().Var(kTitleVariable).U8(kNotEqual).Val(0).U8(0).Label(title));
   w.Bind(scene);
-  // The music, the first background, the window with the speaker's lines.
-  w.Op(kOpLoadMusic, Operands().Name("BGM01").U8(0))
-      .Op(kOpLoadImage, Operands().Val(0).Name("BG01"))
+  // The first background, the window with the speaker's voiced line, then
+  // the music.
+  w.Op(kOpLoadImage, Operands().Val(0).Name("BG01"))
       .Op(kOpShowLayer, Operands().Val(0).Val(0).Val(0));
   Wait(w, 500);
-  w.Op(kOpWindowImages, Operands().U8(0).U8(0).Name("FRAME").Name("").Name("").Name("").Name("").Name(""))
-      .Op(kOpMoveWindow, Operands().U8(0).Val(kFrameX).Val(kFrameY).Val(0).Val(0).U8(0))
-      .Op(kOpWindowString, Operands().U8(0).U8(kSpeakerSlot).Text(engine::Sjis(kSpeaker)))
-      .Op(kOpFacePosition, Operands().Val(0).Val(kFaceX).Val(kFaceY))
-      .Op(kOpOpenWindow, Operands().U8(0));
+  OpenWindow(w);
   Say(w, "「ようこそ、デモの世界へ。」", true, "V001");
+  w.Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
   Say(w, "右ボタンでメニュー、Ｆ３でクイックセーブです。");
   MessageWait(w);
   // The choice: two answers, the route into its variable.
@@ -130,7 +142,7 @@ Bytes Start() {
   w.Op(kOpIf, Operands().Var(kRouteVariable).U8(0).Val(1).U8(0).Label(second));
   w.Op(kOpSetVariable, Operands().U16(kRouteMarkVariable).Val(10));
   Say(w, "海へ向かった。");
-  w.Op(kOpIf, Operands().Var(kRouteVariable).U8(0).Val(0).U8(0).Label(joined));
+  Always(w, joined);
   w.Bind(second).Op(kOpSetVariable, Operands().U16(kRouteMarkVariable).Val(11));
   Say(w, "町へ向かった。");
   w.Bind(joined).Op(kOpCloseWindow, Operands().U8(0));
@@ -148,8 +160,9 @@ Bytes Start() {
     w.Op(kOpLoadImage, Operands().Val(0).Name("BG01")).Op(kOpLoadImage, Operands().Val(2).Name("BG02"));
     Wait(w, 300);
     Transition(w, s.code, s.ms, s.extras);
-    // The transition runs beside the script: the wait outlasts it.
-    Wait(w, s.ms + 300);
+    // The transition runs beside the script: the wait outlasts it, and its
+    // end stays on the screen for a while.
+    Wait(w, s.ms + kHoldMs);
     w.Op(kOpSetVariable, Operands().U16(kSceneVariable).Val(0));
   }
   // The rule transition: the second background in the order of the rule
@@ -157,9 +170,9 @@ Bytes Start() {
   w.Op(kOpLoadImage, Operands().Val(0).Name("BG01")).Op(kOpLoadImage, Operands().Val(2).Name("BG02"));
   Wait(w, 300);
   w.Op(kOpRuleTransition, Operands().Val(0).Val(2).Val(kRuleMs).Val(16).Val(0).Name("RULE.BMP"));
-  Wait(w, 300);
+  Wait(w, kHoldMs);
   // A shake of the second background.
-  w.Op(kOpShake, Operands().Val(6).Val(8).Val(4).Val(50));
+  w.Op(kOpShake, Operands().Val(6).Val(8).Val(4).Val(kShakeMs));
   Wait(w, 300);
   // A message wait where the right button opens the system menu.
   w.Op(kOpSystemSwitch, Operands().Val(kSwitchRightClickHides).Val(0)).Op(kOpEnableRightButton, Operands().U8(1));
@@ -168,16 +181,46 @@ Bytes Start() {
   MessageWait(w);
   w.Op(kOpCloseWindow, Operands().U8(0));
   // The colour fade with the music, then back to the title.
-  w.Op(kOpFadeToColourStopMusic, Operands().Val(1000).U8(0).U8(0).U8(0).U8(1));
-  Wait(w, 500);
-  w.Op(kOpIf, Operands().Var(kTitleVariable).U8(0).Val(0).U8(0).Label(title));
-  w.Op(0);
+  FadeAndRestart(w);
   return Enciphered(w);
 }
 
-// The scenarios the engine starts by name: the title a return to the title
-// starts, the script's load and save screens' own scenarios (none here:
-// each returns at once).
+// The window in its place, opened.
+void OpenWindow(ScenarioWriter& w) {
+  w.Op(kOpWindowImages, Operands().U8(0).U8(0).Name("FRAME").Name("").Name("").Name("").Name("").Name(""))
+      .Op(kOpMoveWindow, Operands().U8(0).Val(kFrameX).Val(kFrameY).Val(0).Val(0).U8(0))
+      .Op(kOpWindowString, Operands().U8(0).U8(kSpeakerSlot).Text(engine::Sjis(kSpeaker)))
+      .Op(kOpFacePosition, Operands().Val(0).Val(kFaceX).Val(kFaceY))
+      .Op(kOpOpenWindow, Operands().U8(0));
+}
+
+// LOAD, after a load: the route's background (the second after the
+// town's mark, else the first), the window with a line, the colour fade
+// with the music and START again.
+Bytes Load() {
+  ScenarioWriter w;
+  const int town = w.NewLabel(), shown = w.NewLabel();
+  w.Op(kOpIf, Operands().Var(kRouteMarkVariable).U8(0).Val(11).U8(0).Label(town))
+      .Op(kOpLoadImage, Operands().Val(0).Name("BG01"));
+  Always(w, shown);
+  w.Bind(town).Op(kOpLoadImage, Operands().Val(0).Name("BG02"));
+  w.Bind(shown).Op(kOpShowLayer, Operands().Val(0).Val(0).Val(0)).Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
+  OpenWindow(w);
+  Say(w, "つづきから始めます。", true);
+  w.Op(kOpCloseWindow, Operands().U8(0));
+  FadeAndRestart(w);
+  return w.Build();
+}
+
+// The scenarios the engine starts by name: TITLE (a return to the title)
+// runs START again; the script's load and save screens' own scenarios
+// (none here) return at once.
+Bytes Restart() {
+  ScenarioWriter w;
+  w.Op(kOpJumpScenario, Operands().Name("START"));
+  return w.Build();
+}
+
 Bytes Plain(uint8_t last) {
   ScenarioWriter w;
   w.Op(last);
@@ -235,8 +278,8 @@ bool Screen(const std::string& moment, Picture& out) {
 
 std::map<std::string, Bytes> Scenarios() {
   return {{"START", Start()},
-          {"TITLE", Plain(0)},
-          {"LOAD", Plain(3)},
+          {"TITLE", Restart()},
+          {"LOAD", Load()},
           {"LOADSYS", Plain(3)},
           {"SAVESYS", Plain(3)}};
 }
