@@ -16,6 +16,9 @@
 //       the message window's frame in its place with the speaker's face or
 //       the blank face square (probes away from the text, within 1 a
 //       channel: the face is drawn through its alpha)
+//   mastov_demo_check near SHOT.bmp X Y RRGGBB TOLERANCE
+//       the pixel at X, Y is the colour within TOLERANCE a channel (the
+//       movie's compressed picture)
 //   mastov_demo_check box SHOT.bmp
 //       the confirmation's box over the shot (within 1 a channel: the
 //       part fade's last step)
@@ -67,10 +70,10 @@ void Fill(fixtures::Picture& p, const plat::Rect& r, uint32_t colour) {
     for (int32_t x = r.left; x < r.right; ++x) p.At(x, y) = colour;
 }
 
-bool Near(uint32_t got, uint32_t want) {
+bool Near(uint32_t got, uint32_t want, int tolerance = 1) {
   for (int shift = 0; shift < 24; shift += 8) {
     const int d = static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF);
-    if (d > 1 || d < -1) return false;
+    if (d > tolerance || d < -tolerance) return false;
   }
   return true;
 }
@@ -174,6 +177,13 @@ int main(int argc, char** argv) {
         ok = false;
       }
     return ok ? 0 : 1;
+  }
+  if (kind == "near" && argc == 7) {
+    const int32_t x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+    const uint32_t want = static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 16));
+    if (x >= 0 && x < 640 && y >= 0 && y < 480 && Near(At(x, y), want, std::atoi(argv[6]))) return 0;
+    std::printf("pixel %d,%d is %06x, not near %06x\n", x, y, x >= 0 && x < 640 && y >= 0 && y < 480 ? At(x, y) : 0, want);
+    return 1;
   }
   if (kind == "box") {
     const uint32_t want = fixtures::SystemScreenPartColour(M::kSecondParts + 1);

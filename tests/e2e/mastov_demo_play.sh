@@ -3,7 +3,8 @@
 # with its fade, its start item; the scene with the music, the speaker's
 # voiced page with the face and the click waits; the two-way choice (the
 # town); an effect; the cross-fade, bands, strips, wipe and rule
-# transitions; a shake; the system menu opened by the right button and
+# transitions to the CD's track; a shake; the movie, cut by a click; the
+# streamed music again; the system menu opened by the right button and
 # closed again; F3 in the message wait (the notice, slot 50 written after
 # 2 s); the colour fade with the music; back to the title, where F4 asks
 # and Enter loads the quick save (LOAD shows the town again, the colour
@@ -35,22 +36,23 @@ shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
   echo "9600 click $TOWN"      # the choice: the town
   echo "11000 move $MIDDLE"
   echo "11500 click $MIDDLE"   # the route's page; the transitions follow
-  echo "25000 click $MIDDLE"   # the menu's page; then the message wait
-  echo "26000 rclick $MIDDLE"  # the system menu
-  echo "27000 rclick $MIDDLE"  # closed again
-  echo "28000 keydown f3"
-  echo "28050 keyup f3"
-  echo "28500 click $MIDDLE"   # the notice ignores these
-  echo "28700 rclick $MIDDLE"
-  echo "28900 key escape"
-  echo "31000 click $MIDDLE"   # the wait ends: the colour fade, the title
-  echo "35000 keydown f4"      # the quick load's question on the title
-  echo "35050 keyup f4"
-  echo "36000 key return"      # yes: LOAD brings the town back
-  echo "38500 click $MIDDLE"   # its page; the colour fade, the title
-  echo "43000 move $(title_item 4)"
-  echo "43100 click $(title_item 4)"
-  echo "44000 key return"      # yes
+  echo "24500 click $MIDDLE"   # cuts the movie
+  echo "26000 click $MIDDLE"   # the menu's page; then the message wait
+  echo "27000 rclick $MIDDLE"  # the system menu
+  echo "28000 rclick $MIDDLE"  # closed again
+  echo "29000 keydown f3"
+  echo "29050 keyup f3"
+  echo "29500 click $MIDDLE"   # the notice ignores these
+  echo "29700 rclick $MIDDLE"
+  echo "29900 key escape"
+  echo "32000 click $MIDDLE"   # the wait ends: the colour fade, the title
+  echo "36000 keydown f4"      # the quick load's question on the title
+  echo "36050 keyup f4"
+  echo "37000 key return"      # yes: LOAD brings the town back
+  echo "39500 click $MIDDLE"   # its page; the colour fade, the title
+  echo "44000 move $(title_item 4)"
+  echo "44100 click $(title_item 4)"
+  echo "45000 key return"      # yes
 } >"$IN"
 # The still moments (each transition's end is held for a second).
 shot 2000 title
@@ -61,18 +63,19 @@ shot 18100 strips
 shot 20400 wipe
 shot 22500 rule
 shot 23300 shake
-shot 26500 menu
-shot 27700 menu-closed
-shot 28200 notice
-shot 29900 notice-late
-shot 30500 after-notice
-shot 32500 black
-shot 34800 title-again
-shot 35500 load-question
-shot 37500 loaded
-shot 40000 black-again
-shot 42500 title-third
-shot 43600 quit
+shot 24300 movie
+shot 27500 menu
+shot 28700 menu-closed
+shot 29200 notice
+shot 30900 notice-late
+shot 31500 after-notice
+shot 33500 black
+shot 35800 title-again
+shot 36500 load-question
+shot 38500 loaded
+shot 41000 black-again
+shot 43500 title-third
+shot 44600 quit
 sort -n -o "$IN" "$IN"
 
 timeout 120 "$PROG" --headless --input "$IN" --audio-out "$WORK/out.wav" "$game" 2>"$WORK/err.txt"
@@ -90,6 +93,7 @@ for t in crossfade bands strips wipe rule; do
   check "the $t transition's end" screen second "$WORK/$t.bmp"
 done
 check "the shake" shaken "$WORK/shake.bmp" 8 4
+check "the movie" near "$WORK/movie.bmp" 320 100 2a6fb0 8
 check "the system menu" menu "$WORK/menu.bmp" nnnnn
 check "the menu's close" screen second "$WORK/menu-closed.bmp" 0 340
 check "the notice" box "$WORK/notice.bmp"
@@ -113,13 +117,20 @@ rms() {  # rms FROM TO [FILTER...]
   sox "$WORK/out.wav" -n trim "$1" "=$2" "${@:3}" stat 2>&1 | awk '/RMS +amplitude/ {print $3}'
 }
 loud() { awk -v l="$(rms "${@:2}")" 'BEGIN { exit !(l > 0.02) }' || fail "$1 not heard: $(rms "${@:2}")"; }
+# The pad alone (below 200 Hz) is softer than the whole music.
+pad() { awk -v l="$(rms "$2" "$3" sinc 80-180)" 'BEGIN { exit !(l > 0.005) }' || fail "$1 not heard: $(rms "$2" "$3" sinc 80-180)"; }
 quiet() { awk -v l="$(rms "${@:2}")" 'BEGIN { exit !(l < 0.002) }' || fail "$1 heard: $(rms "${@:2}")"; }
 quiet "anything before the title's click" 0.5 2.4
 loud "SE001 on the start item" 2.52 2.6 sinc 900-1100
 loud "the voice" 3.2 4 sinc 150-1400
 loud "the music" 6 9
-quiet "the music after the colour fade" 33 35
-loud "the music after the load" 37 38.5
+pad "the music's pad" 6 9
+loud "the CD's track" 13 20
+quiet "the music's pad under the CD's track" 13 20 sinc 80-180
+loud "the movie's tone" 24.1 24.4 sinc 600-720
+pad "the music's pad after the movie" 27 28
+quiet "the music after the colour fade" 34 36
+loud "the music after the load" 38 39.5
 length=$(soxi -D "$WORK/out.wav" 2>/dev/null || echo 0)
-awk -v l="$length" 'BEGIN { exit !(l >= 44.3 && l < 44.6) }' || fail "the run lasted ${length}s, wanted the yes at 44 s and 300 ms"
+awk -v l="$length" 'BEGIN { exit !(l >= 45.3 && l < 45.6) }' || fail "the run lasted ${length}s, wanted the yes at 45 s and 300 ms"
 finish

@@ -6,6 +6,8 @@
 #   SE01.OGG   a two-note chime
 #   TITLE01.OGG, TITLE02.OGG, TITLE03.OGG  the system screens' choose,
 #              return and highlight sounds: short blips, high, low and soft
+#   TRACK02.OGG a CD track: high plucked notes alone, stereo (no pad below
+#              200 Hz, so a test tells it from BGM01)
 #   SE001.OGG, SE002.OGG, SE003.OGG  MASTOV's screens' choose, cancel and
 #              highlight sounds: plain tones of 1000, 2000 and 500 Hz
 #   tools/demo/make_sounds.sh OUTPUT_FOLDER
@@ -26,6 +28,16 @@ sox "${parts[@]}" "$tmp/melody.wav"
 sox -n -r 44100 -c 2 "$tmp/pad.wav" synth 2.4 sine A2 sine E3 tremolo 0.8 30 gain -16
 sox -m "$tmp/melody.wav" "$tmp/pad.wav" -b 16 "$tmp/bgm.wav" norm -4
 oggenc -Q -q 2 -s 101 -o "$out/BGM01.OGG" "$tmp/bgm.wav"
+
+# The CD track: eight notes of 0.4 s, C major, an octave and more up.
+cd_notes=(C5 E5 G5 C6 B5 G5 E5 G5)
+parts=()
+for i in "${!cd_notes[@]}"; do
+  sox -n -r 44100 -c 2 "$tmp/c$i.wav" synth 0.4 pluck "${cd_notes[$i]}" gain -6
+  parts+=("$tmp/c$i.wav")
+done
+sox "${parts[@]}" -b 16 "$tmp/track.wav" highpass 300 norm -4
+oggenc -Q -q 2 -s 110 -o "$out/TRACK02.OGG" "$tmp/track.wav"
 
 sox -n -r 22050 -c 1 -b 16 "$tmp/voice.wav" synth 1.4 sawtooth 170-230 tremolo 5 70 gain -8 \
   lowpass 1400 highpass 200 fade q 0.05 1.4 0.2 norm -3

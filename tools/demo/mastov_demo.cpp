@@ -28,7 +28,7 @@ constexpr uint8_t kOpMoveWindow = 32, kOpWindowImages = 33, kOpWindowString = 37
                   kOpLoadMusic = 112, kOpLoadEffect = 116, kOpPlayEffect = 117,
                   kOpWaitClick = 141, kOpTitle = 233, kOpTimedWait = 241,
                   kOpEnableRightButton = 244;
-constexpr uint8_t kOpJumpScenario = 1;
+constexpr uint8_t kOpJumpScenario = 1, kOpPlayCd = 145, kOpPlayMovie = 243;
 // Op 71's relation: not equal.
 constexpr uint8_t kNotEqual = 5;
 constexpr uint8_t kOpChoiceColours = 19, kOpChoiceItem = 21, kOpBeginChoice = 22, kOpEndChoice = 23, kOpChoiceInput = 24,
@@ -150,6 +150,8 @@ Bytes Start() {
   // over the first.
   w.Op(kOpLoadEffect, Operands().Name("SE01").Val(kEffectChannel))
       .Op(kOpPlayEffect, Operands().Val(kEffectOnce + kEffectChannel).Val(0));
+  // The CD's track 2 takes over from the streamed music.
+  w.Op(kOpPlayCd, Operands().Val(2).U8(1).Val(0));
   struct Step {
     uint8_t code;
     int32_t ms;
@@ -174,6 +176,9 @@ Bytes Start() {
   // A shake of the second background.
   w.Op(kOpShake, Operands().Val(6).Val(8).Val(4).Val(kShakeMs));
   Wait(w, 300);
+  // The movie, which a click cuts; the streamed music again.
+  w.Op(kOpPlayMovie, Operands().Val(0).Val(0).Val(640).Val(480).Name("XMOVIE"));
+  w.Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
   // A message wait where the right button opens the system menu.
   w.Op(kOpSystemSwitch, Operands().Val(kSwitchRightClickHides).Val(0)).Op(kOpEnableRightButton, Operands().U8(1));
   w.Op(kOpOpenWindow, Operands().U8(0));
@@ -233,7 +238,7 @@ bool CopyMedia(const fs::path& media, const fs::path& folder) {
     const char* to;
   } files[] = {{"BGM01.OGG", "WMSC/BGM01.OGG"}, {"SE01.OGG", "SE/SE01.OGG"},   {"SE001.OGG", "SE/SE001.OGG"},
                {"SE002.OGG", "SE/SE002.OGG"},   {"SE003.OGG", "SE/SE003.OGG"}, {"V001.OGG", "VOICE/V001.OGG"},
-               {"XMOVIE.AVI", "XMOVIE.AVI"}};
+               {"XMOVIE.AVI", "XMOVIE.AVI"},   {"TRACK02.OGG", "CDDA/TRACK02.OGG"}};
   for (const auto& f : files) {
     std::vector<uint8_t> bytes;
     if (!plat::ReadWholeFile(media / f.from, bytes) || !fixtures::WriteBytes(folder / f.to, bytes)) return false;
@@ -287,7 +292,7 @@ std::map<std::string, Bytes> Scenarios() {
 bool WriteGame(const fs::path& folder, const fs::path& media) {
   std::error_code ec;
   fs::remove_all(folder, ec);
-  for (const char* sub : {"GGD", "WMSC", "SE", "VOICE", "DATA"}) {
+  for (const char* sub : {"GGD", "WMSC", "SE", "VOICE", "DATA", "CDDA"}) {
     fs::create_directories(folder / sub, ec);
     if (ec) return false;
   }

@@ -9,7 +9,9 @@
 // a transition of each family (cross-fade, bands, strips, a pattern, a rule
 // and the colour fade with the music); a shake; a message wait where the
 // right button opens the system menu and F3 quick-saves; then back to the
-// title, whose quit item asks the quit question.
+// title, whose quit item asks the quit question. The transitions play to
+// the CD's track 2 ("CDDA/TRACK02.OGG"), the movie "XMOVIE.AVI" follows
+// the shake.
 #pragma once
 #include <cstdint>
 #include <filesystem>
