@@ -17,26 +17,28 @@ mkdir -p "$out"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
+# melody OUT SECONDS NOTE...: plucked notes of SECONDS each, one after another, stereo.
+melody() {
+  local out=$1 length=$2
+  shift 2
+  local parts=() i=0
+  for note in "$@"; do
+    sox -n -r 44100 -c 2 "$tmp/note$i.wav" synth "$length" pluck "$note" gain -6
+    parts+=("$tmp/note$i.wav")
+    i=$((i + 1))
+  done
+  sox "${parts[@]}" "$out"
+}
+
 # The tune: eight notes of 0.3 s, A minor, over a held chord.
-notes=(A3 C4 E4 A4 G4 E4 D4 E4)
-parts=()
-for i in "${!notes[@]}"; do
-  sox -n -r 44100 -c 2 "$tmp/n$i.wav" synth 0.3 pluck "${notes[$i]}" gain -6
-  parts+=("$tmp/n$i.wav")
-done
-sox "${parts[@]}" "$tmp/melody.wav"
+melody "$tmp/melody.wav" 0.3 A3 C4 E4 A4 G4 E4 D4 E4
 sox -n -r 44100 -c 2 "$tmp/pad.wav" synth 2.4 sine A2 sine E3 tremolo 0.8 30 gain -16
 sox -m "$tmp/melody.wav" "$tmp/pad.wav" -b 16 "$tmp/bgm.wav" norm -4
 oggenc -Q -q 2 -s 101 -o "$out/BGM01.OGG" "$tmp/bgm.wav"
 
 # The CD track: eight notes of 0.4 s, C major, an octave and more up.
-cd_notes=(C5 E5 G5 C6 B5 G5 E5 G5)
-parts=()
-for i in "${!cd_notes[@]}"; do
-  sox -n -r 44100 -c 2 "$tmp/c$i.wav" synth 0.4 pluck "${cd_notes[$i]}" gain -6
-  parts+=("$tmp/c$i.wav")
-done
-sox "${parts[@]}" -b 16 "$tmp/track.wav" highpass 300 norm -4
+melody "$tmp/cd.wav" 0.4 C5 E5 G5 C6 B5 G5 E5 G5
+sox "$tmp/cd.wav" -b 16 "$tmp/track.wav" highpass 300 norm -4
 oggenc -Q -q 2 -s 110 -o "$out/TRACK02.OGG" "$tmp/track.wav"
 
 sox -n -r 22050 -c 1 -b 16 "$tmp/voice.wav" synth 1.4 sawtooth 170-230 tremolo 5 70 gain -8 \
