@@ -50,9 +50,9 @@ Picture Of(uint32_t (*pixel)(int32_t, int32_t)) {
   return p;
 }
 
-Bytes Picture640(uint32_t (*pixel)(int32_t, int32_t)) {
-  return fixtures::ScrambledContainer(fixtures::EncodePng(Of(pixel), {}));
-}
+// A picture as PNG in the scrambled container.
+Bytes Png(const Picture& p) { return fixtures::ScrambledContainer(fixtures::EncodePng(p, {})); }
+Bytes Picture640(uint32_t (*pixel)(int32_t, int32_t)) { return Png(Of(pixel)); }
 
 Bytes Enciphered(ScenarioWriter& w) {
   fixtures::ScenarioOptions o;
@@ -300,16 +300,17 @@ bool WriteGame(const fs::path& folder, const fs::path& media) {
                             "\r\nBGMTYPE=0\r\n[GameInfo]\r\nUserSetup=\r\n";
   if (!fixtures::WriteBytes(folder / "MASTOV.SUF", Bytes(setup.begin(), setup.end()))) return false;
   if (!fixtures::WriteFolder(folder / "GGD", fixtures::MastovScreenArt())) return false;
-  if (!fixtures::WriteBytes(folder / "GGD" / "BG01", Picture640(FirstBackground)) ||
-      !fixtures::WriteBytes(folder / "GGD" / "BG02", Picture640(SecondBackground)) ||
-      !fixtures::WriteBytes(folder / "DATA" / "RULE.BMP", fixtures::RuleImage(640, 480, RuleValue)) ||
-      !fixtures::WriteBytes(folder / "GGD" / "FW000",
-                            fixtures::ScrambledContainer(fixtures::EncodePng(
-                                fixtures::FlatPicture(kFaceSize, kFaceSize, 0xFF000000u | kFaceBack), {}))) ||
-      !fixtures::WriteBytes(folder / "GGD" / "FW001", fixtures::ScrambledContainer(fixtures::EncodePng(Face(), {}))) ||
-      !fixtures::WriteBytes(folder / "GGD" / "FRAME",
-                            fixtures::ScrambledContainer(
-                                fixtures::EncodePng(fixtures::FlatPicture(kFrameW, kFrameH, kFrameColour), {}))))
+  // The scene's pictures in the first continuation "GGD1", an "SM2MPX10"
+  // archive beside the folder "GGD" of the screens' art.
+  const std::vector<fixtures::ArchiveItem> scene = {
+      {"BG01", Picture640(FirstBackground)},
+      {"BG02", Picture640(SecondBackground)},
+      {"FW000", Png(fixtures::FlatPicture(kFaceSize, kFaceSize, 0xFF000000u | kFaceBack))},
+      {"FW001", Png(Face())},
+      {"FRAME", Png(fixtures::FlatPicture(kFrameW, kFrameH, kFrameColour))},
+  };
+  if (!fixtures::WriteBytes(folder / "GGD1", fixtures::Sm2Archive(scene)) ||
+      !fixtures::WriteBytes(folder / "DATA" / "RULE.BMP", fixtures::RuleImage(640, 480, RuleValue)))
     return false;
   return fixtures::WriteScenarioFolder(folder, Scenarios()) && CopyMedia(media, folder);
 }
