@@ -111,8 +111,8 @@ check "the quit question" box "$WORK/quit.bmp"
 check "the quick save" slot "$game/MASTOV.SAV" 50 30=0 50=1 51=11
 
 # The mix: the music from the scene's start to the colour fade, silence
-# after it; "SE001" (1000 Hz) on the start item's click; the voice on the
-# first page before the music.
+# after it; "SE001" (1000 Hz) on the start item's click; the voices of the
+# first two pages before the music.
 rms() {  # rms FROM TO [FILTER...]
   sox "$WORK/out.wav" -n trim "$1" "=$2" "${@:3}" stat 2>&1 | awk '/RMS +amplitude/ {print $3}'
 }
@@ -123,8 +123,10 @@ quiet() { awk -v l="$(rms "${@:2}")" 'BEGIN { exit !(l < 0.002) }' || fail "$1 h
 quiet "anything before the title's click" 0.5 2.4
 loud "SE001 on the start item" 2.52 2.6 sinc 900-1100
 loud "the voice" 3.2 4 sinc 150-1400
-loud "the music" 6 9
-pad "the music's pad" 6 9
+loud "the second voice (IMA ADPCM)" 5.1 5.9 sinc 100-1200
+quiet "anything between the second voice and the click" 6.05 6.45
+loud "the music" 6.6 9
+pad "the music's pad" 6.6 9
 loud "the CD's track" 13 20
 quiet "the music's pad under the CD's track" 13 20 sinc 80-180
 loud "the movie's tone" 24.1 24.4 sinc 600-720

@@ -3,6 +3,7 @@
 #   BGM01.OGG  a short looping tune (plucked notes over a soft pad), stereo
 #   V001.OGG   a voice-like line: a buzzing tone gliding up and down with a
 #              syllable beat, filtered to the range of speech
+#   V002.WAV   a second, lower line, in IMA ADPCM
 #   SE01.OGG   a two-note chime
 #   TITLE01.OGG, TITLE02.OGG, TITLE03.OGG  the system screens' choose,
 #              return and highlight sounds: short blips, high, low and soft
@@ -44,6 +45,10 @@ oggenc -Q -q 2 -s 110 -o "$out/TRACK02.OGG" "$tmp/track.wav"
 sox -n -r 22050 -c 1 -b 16 "$tmp/voice.wav" synth 1.4 sawtooth 170-230 tremolo 5 70 gain -8 \
   lowpass 1400 highpass 200 fade q 0.05 1.4 0.2 norm -3
 oggenc -Q -q 2 -s 102 -o "$out/V001.OGG" "$tmp/voice.wav"
+# A second, lower line as IMA ADPCM.
+sox -n -r 22050 -c 1 -b 16 "$tmp/voice2.wav" synth 1.0 sawtooth 120-160 tremolo 4 70 gain -8 \
+  lowpass 1200 highpass 100 fade q 0.05 1.0 0.2 norm -3
+sox "$tmp/voice2.wav" -e ima-adpcm "$out/V002.WAV"
 
 sox -n -r 44100 -c 1 -b 16 "$tmp/chime.wav" synth 0.6 pluck E6 synth 0.6 pluck B6 fade q 0 0.6 0.5 norm -3
 oggenc -Q -q 2 -s 103 -o "$out/SE01.OGG" "$tmp/chime.wav"

@@ -121,15 +121,15 @@ Bytes Start() {
   // Any other item comes back to the title.
   w.Op(kOpIf, Operands().Var(kTitleVariable).U8(kNotEqual).Val(0).U8(0).Label(title));
   w.Bind(scene);
-  // The first background, the window with the speaker's voiced line, then
-  // the music.
+  // The first background, the window with the speaker's two voiced lines
+  // (the second in IMA ADPCM), then the music.
   w.Op(kOpLoadImage, Operands().Val(0).Name("BG01"))
       .Op(kOpShowLayer, Operands().Val(0).Val(0).Val(0));
   Wait(w, 500);
   OpenWindow(w);
   Say(w, "「ようこそ、デモの世界へ。」", true, "V001");
+  Say(w, "右ボタンでメニュー、Ｆ３でクイックセーブです。", true, "V002");
   w.Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
-  Say(w, "右ボタンでメニュー、Ｆ３でクイックセーブです。");
   MessageWait(w);
   // The choice: two answers, the route into its variable.
   w.Op(kOpChoiceColours, Operands().U8(0).Raw({255, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 128}))
@@ -237,7 +237,7 @@ bool CopyMedia(const fs::path& media, const fs::path& folder) {
     const char* from;
     const char* to;
   } files[] = {{"BGM01.OGG", "WMSC/BGM01.OGG"}, {"SE01.OGG", "SE/SE01.OGG"},   {"SE001.OGG", "SE/SE001.OGG"},
-               {"SE002.OGG", "SE/SE002.OGG"},   {"SE003.OGG", "SE/SE003.OGG"}, {"V001.OGG", "VOICE/V001.OGG"},
+               {"SE002.OGG", "SE/SE002.OGG"},   {"SE003.OGG", "SE/SE003.OGG"}, {"V001.OGG", "VOICE/V001.OGG"}, {"V002.WAV", "VOICE/V002.WAV"},
                {"XMOVIE.AVI", "XMOVIE.AVI"},   {"TRACK02.OGG", "CDDA/TRACK02.OGG"}};
   for (const auto& f : files) {
     std::vector<uint8_t> bytes;
