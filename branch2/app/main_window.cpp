@@ -49,6 +49,8 @@ CMainWnd::~CMainWnd() {
   DeleteMessageWindows();
   drop(m_layers, "layer manager");
   drop(m_imageArchive, "image set");
+  if (ctx_.windows.sound == m_panelSound.get()) ctx_.windows.sound = nullptr;
+  m_panelSound.reset();
   drop(m_sound, "sound system");
   drop(m_musicSet, "WMSC");
   drop(m_effectSet, "SE");
@@ -110,6 +112,8 @@ bool CMainWnd::OnCreate() {
   m_effectSet = MakeSet(1, "SE", 3, false);
   m_voiceSet = MakeSet(3, "VOICE", 0, false);
   m_dataSet = MakeSet(1, "DATA", 3, false);
+  if ((m_panelSound = factory_->CreatePanelSound(m_sound.get(), m_effectSet.get(), m_voiceSet.get())))
+    ctx_.windows.sound = m_panelSound.get();
   if (FullScreen()) {
     step("shown again");
     w.Show();

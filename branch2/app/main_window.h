@@ -196,6 +196,9 @@ class CMainWnd : public engine::CMainWndBase, public IScreenWindow {
   std::unique_ptr<CPlainSet> m_effectSet;
   std::unique_ptr<CPlainSet> m_voiceSet;
   std::unique_ptr<CPlainSet> m_dataSet;
+  // The screens' sounds (Ctx().windows.sound) over the sound system and the
+  // "SE" and "VOICE" sets.
+  std::unique_ptr<engine::IPanelSound> m_panelSound;
   std::unique_ptr<CImageArchive> m_images;
   std::unique_ptr<CButtonWindowHolder> m_buttonWindow;  // loads through m_images
   std::unique_ptr<CLayerPanelSurfaces> m_panelSurfaces;

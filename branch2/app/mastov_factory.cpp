@@ -12,6 +12,7 @@
 #include "graphics/movie_player.h"
 #include "platform/platform.h"
 #include "sound/mixer_volume.h"
+#include "sound/panel_sound.h"
 #include "sound/sound_system.h"
 #include "storage/save_file.h"
 #include "windows/cursor_set.h"
@@ -35,6 +36,14 @@ std::unique_ptr<engine::ISoundSystem> MastovFactory::CreateSoundSystem(engine::I
   return std::make_unique<engine::CSoundSystem>(ctx_, host, [](engine::EngineContext& ctx, engine::ISoundHost* h) {
     return std::unique_ptr<engine::CSoundManager>(std::make_unique<CSoundManager>(ctx, h));
   });
+}
+
+std::unique_ptr<engine::IPanelSound> MastovFactory::CreatePanelSound(engine::ISoundSystem* sound,
+                                                                    engine::IDataSet* effects,
+                                                                    engine::IDataSet* voices) {
+  auto* system = dynamic_cast<engine::CSoundSystem*>(sound);
+  if (!system) return nullptr;
+  return std::make_unique<engine::CPanelSound>(*system, effects, voices, ctx_.profile.wav_names_as_ogg);
 }
 
 std::unique_ptr<engine::ILayerManager> MastovFactory::CreateLayerManager() {

@@ -28,6 +28,10 @@ class MastovFactory : public engine::EngineFactory {
   std::unique_ptr<engine::IMidiPlayer> CreateMidiPlayer() override { return nullptr; }
   std::unique_ptr<engine::IMixerVolume> CreateMixer() override;
   std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override;
+  // The screens' sound side on the shared sound system, names looked up as
+  // the script's sound commands look them up.
+  std::unique_ptr<engine::IPanelSound> CreatePanelSound(engine::ISoundSystem* sound, engine::IDataSet* effects,
+                                                        engine::IDataSet* voices) override;
   std::unique_ptr<engine::ILayerManager> CreateLayerManager() override;
   std::unique_ptr<engine::IImageArchive> CreateImageArchive() override;
   // MASTOV's data sets are its own (CreateDataSet); none of the first branch's.

@@ -70,6 +70,7 @@ class MovieWindow : public CMainWnd {
     m_screens = std::move(screens);
     return raw;
   }
+  CScreenManager* Manager() const { return m_screenManager; }
 };
 
 class MovieApp : public CEngineApp {
@@ -298,6 +299,23 @@ TEST_F(MastovQuickSave, TheConfirmationAsksFirstAndARefusedLoadArmsTheInput) {
   EXPECT_EQ(std::string(Script()->m_scenarioName), "LOAD");
   EXPECT_EQ(Script()->m_variables->Get(5), 1);
   EXPECT_TRUE(platform_->boxes().empty());
+}
+
+// No input reaches a ninth screen with the screens there are (the script
+// does not run while one is open, and none opens one already open), so the
+// window's own manager is pushed directly: the ninth push is refused and
+// the real script stops with the overflow message.
+TEST_F(MastovQuickSave, ANinthScreenOnTheStackStopsTheScriptWithTheOverflowMessage) {
+  ASSERT_TRUE(Start());
+  CScreenManager* screens = static_cast<MovieWindow*>(Window())->Manager();
+  ASSERT_NE(screens, nullptr);
+  for (int i = 0; i < CScreenManager::kScreens; ++i) ASSERT_TRUE(screens->OpenBacklog()) << i;
+  EXPECT_FALSE(Script()->m_stopped);
+  EXPECT_FALSE(screens->OpenBacklog());
+  EXPECT_EQ(screens->m_top, CScreenManager::kScreens - 1) << "nothing written past the stack";
+  EXPECT_TRUE(Script()->m_stopped);
+  ASSERT_FALSE(platform_->boxes().empty());
+  EXPECT_EQ(platform_->boxes().back().text_cp932, engine::Sjis("スタックオーバーフロー"));
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+// Checks the shots of MASTOV's demo game against the pictures the demo is
+// made from (tools/demo/mastov_demo.h) and the screens' art:
+//   mastov_demo_check screen MOMENT SHOT.bmp [TOP BOTTOM]
+//       the shot equals the demo's screen at MOMENT ("first", "second",
+//       "black"), in rows TOP to BOTTOM - 1 when given (the rows the
+//       message window leaves alone)
+//   mastov_demo_check menu SHOT.bmp STATES
+//       the system menu's entries 0-4 over the shot in their states, one
+//       letter each: n normal, d disabled (the centre of each entry, within
+//       1 a channel: the entries slide in by the part fade's blends)
+//   mastov_demo_check shaken SHOT.bmp AX AY
+//       the second background moved by some offset other than (0, 0) of at
+//       most AX across and AY down or up (above the message window's rows;
+//       the edges the move uncovers left out)
+//   mastov_demo_check window SHOT.bmp face|blank
+//       the message window's frame in its place with the speaker's face or
+//       the blank face square (probes away from the text, within 1 a
+//       channel: the face is drawn through its alpha)
+//   mastov_demo_check near SHOT.bmp X Y RRGGBB TOLERANCE
+//       the pixel at X, Y is the colour within TOLERANCE a channel (the
+//       movie's compressed picture)
+//   mastov_demo_check box SHOT.bmp
+//       the confirmation's box over the shot (within 1 a channel: the
+//       part fade's last step)
+//   mastov_demo_check slot MASTOV.SAV N VARIABLE=VALUE...
+//       slot N is used and holds the variables at those values
+// Prints what differs; exit status 0 when the shot is such a frame.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fixtures/system_screen_art.h"
+#include "platform/bmp.h"
+#include "engine/program_profile.h"
+#include "platform/files.h"
+#include "storage/save_file.h"
+#include "tools/demo/mastov_demo.h"
+
+namespace {
+
+using M = fixtures::MastovScreenArtLayout;
+
+std::vector<uint32_t> shot;
+uint32_t At(int32_t x, int32_t y) { return shot[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF; }
+
+bool Load(const char* path) {
+  std::vector<uint8_t> file;
+  int32_t w = 0, h = 0;
+  if (!plat::ReadWholeFile(path, file) || !plat::ReadBmp(file, w, h, shot) || w != 640 || h != 480) {
+    std::printf("cannot read %s as a 640x480 picture\n", path);
+    return false;
+  }
+  return true;
+}
+
+bool Rows(const fixtures::Picture& want, int32_t top, int32_t bottom) {
+  for (int32_t y = top; y < bottom; ++y)
+    for (int32_t x = 0; x < 640; ++x)
+      if (At(x, y) != (want.At(x, y) & 0xFFFFFF)) {
+        std::printf("pixel %d,%d is %06x, not %06x\n", x, y, At(x, y), want.At(x, y) & 0xFFFFFF);
+        return false;
+      }
+  return true;
+}
+
+void Fill(fixtures::Picture& p, const plat::Rect& r, uint32_t colour) {
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x) p.At(x, y) = colour;
+}
+
+bool Near(uint32_t got, uint32_t want, int tolerance = 1) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int d = static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF);
+    if (d > tolerance || d < -tolerance) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+  return at + 4 <= b.size() ? static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24) : 0;
+}
+
+// Slot `slot`'s entry (offset, size, tag) and its variables after its
+// flags: MASTOV's 2048 flags take 256 bytes.
+int CheckSlot(const char* path, int32_t slot, char** pairs, int count) {
+  constexpr uint32_t kFlagBytes = 256;
+  std::vector<uint8_t> file;
+  if (!plat::ReadWholeFile(path, file)) {
+    std::printf("cannot read %s\n", path);
+    return 1;
+  }
+  const engine::SaveLayout l = engine::SaveLayout::Of(engine::ProgramProfile::Mastov());
+  const size_t entry = l.kHeaderBlock + l.kEntrySize * static_cast<size_t>(slot);
+  const uint32_t offset = U32(file, entry), size = U32(file, entry + 4), tag = U32(file, entry + 8);
+  if (size == 0 || tag == 0 || offset + static_cast<uint64_t>(size) > file.size()) {
+    std::printf("slot %d is not used: entry %u %u %u\n", slot, offset, size, tag);
+    return 1;
+  }
+  bool ok = true;
+  for (int i = 0; i < count; ++i) {
+    int32_t variable = 0, value = 0;
+    if (std::sscanf(pairs[i], "%d=%d", &variable, &value) != 2) return 2;
+    const int32_t got = static_cast<int32_t>(U32(file, offset + l.FlagsAt() + kFlagBytes + 4 * static_cast<size_t>(variable)));
+    if (got != value) {
+      std::printf("slot %d: variable %d is %d, not %d\n", slot, variable, got, value);
+      ok = false;
+    }
+  }
+  return ok ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "slot") == 0) return CheckSlot(argv[2], std::atoi(argv[3]), argv + 4, argc - 4);
+  if (argc < 3 || !Load(argv[2 + (std::strcmp(argv[1], "screen") == 0)])) {
+    if (argc < 3) std::printf("usage: %s screen|title|menu|box ...\n", argv[0]);
+    return 2;
+  }
+  const std::string kind = argv[1];
+  if (kind == "screen" && (argc == 4 || argc == 6)) {
+    fixtures::Picture want;
+    if (!mastov_demo::Screen(argv[2], want)) {
+      std::printf("no moment %s\n", argv[2]);
+      return 2;
+    }
+    const int32_t top = argc == 6 ? std::atoi(argv[4]) : 0, bottom = argc == 6 ? std::atoi(argv[5]) : 480;
+    return Rows(want, top, bottom) ? 0 : 1;
+  }
+  if (kind == "menu" && argc == 4 && std::strlen(argv[3]) == 5) {
+    bool ok = true;
+    for (int32_t i = 0; i < 5; ++i) {
+      const plat::Rect r = M::MenuEntry(i);
+      const int32_t part = 4 * i + (argv[3][i] == 'd' ? 4 : 1);
+      const uint32_t got = At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      if (!Near(got, fixtures::SystemScreenPartColour(part))) {
+        std::printf("entry %d is %06x, not part %d's %06x\n", i, got, part, fixtures::SystemScreenPartColour(part));
+        ok = false;
+      }
+    }
+    return ok ? 0 : 1;
+  }
+  if (kind == "shaken" && argc == 5) {
+    const int32_t ax = std::atoi(argv[3]), ay = std::atoi(argv[4]);
+    const fixtures::Picture want = mastov_demo::Background(1);
+    for (int32_t dy = -ay; dy <= ay; ++dy)
+      for (int32_t dx = -ax; dx <= ax; ++dx) {
+        if (dx == 0 && dy == 0) continue;
+        bool same = true;
+        for (int32_t y = ay; y < 340 - ay && same; ++y)
+          for (int32_t x = ax; x < 640 - ax && same; ++x) same = At(x, y) == (want.At(x - dx, y - dy) & 0xFFFFFF);
+        if (same) {
+          std::printf("moved by %d, %d\n", dx, dy);
+          return 0;
+        }
+      }
+    std::printf("not the second background moved by at most %d, %d\n", ax, ay);
+    return 1;
+  }
+  if (kind == "window" && argc == 4) {
+    using namespace mastov_demo;
+    const int32_t fx = kFrameX + kFaceX, fy = kFrameY + kFaceY;
+    const uint32_t centre = std::strcmp(argv[3], "face") == 0 ? kFaceSkin : kFaceBack;
+    const struct {
+      const char* what;
+      int32_t x, y;
+      uint32_t want;
+    } probes[] = {{"the frame", kFrameX + 10, kFrameY + kFrameH - 10, kFrameColour & 0xFFFFFF},
+                  {"the face's corner", fx + 2, fy + 2, kFaceBack},
+                  {"the face's middle", fx + kFaceSize / 2, fy + kFaceSize / 2, centre}};
+    bool ok = true;
+    for (const auto& p : probes)
+      if (!Near(At(p.x, p.y), p.want)) {
+        std::printf("%s at %d,%d is %06x, not %06x\n", p.what, p.x, p.y, At(p.x, p.y), p.want);
+        ok = false;
+      }
+    return ok ? 0 : 1;
+  }
+  if (kind == "near" && argc == 7) {
+    const int32_t x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+    const uint32_t want = static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 16));
+    if (x >= 0 && x < 640 && y >= 0 && y < 480 && Near(At(x, y), want, std::atoi(argv[6]))) return 0;
+    std::printf("pixel %d,%d is %06x, not near %06x\n", x, y, x >= 0 && x < 640 && y >= 0 && y < 480 ? At(x, y) : 0, want);
+    return 1;
+  }
+  if (kind == "box") {
+    const uint32_t want = fixtures::SystemScreenPartColour(M::kSecondParts + 1);
+    const uint32_t got = At(M::kBox.left + 10, M::kBox.top + 10);
+    if (Near(got, want)) return 0;
+    std::printf("the box is %06x, not %06x\n", got, want);
+    return 1;
+  }
+  std::printf("unknown check %s\n", kind.c_str());
+  return 2;
+}
