@@ -13,6 +13,8 @@
 #include "engine/text_helpers.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "sound/panel_sound.h"
+#include "sound/sound_system.h"
 #include "storage/archive_set.h"
 #include "windows/cursor_set.h"
 
@@ -45,6 +47,8 @@ CMainWnd::~CMainWnd() {
   };
   if (ctx_.windows.host == m_windowHost.get()) ctx_.windows.host = nullptr;
   if (ctx_.windows.message_host == m_windowHost.get()) ctx_.windows.message_host = nullptr;
+  if (ctx_.windows.sound == m_panelSound.get()) ctx_.windows.sound = nullptr;
+  m_panelSound.reset();
   drop(m_script, "script context");
   DeleteMessageWindows();
   drop(m_layers, "layer manager");
@@ -110,6 +114,13 @@ bool CMainWnd::OnCreate() {
   m_effectSet = MakeSet(1, "SE", 3, false);
   m_voiceSet = MakeSet(3, "VOICE", 0, false);
   m_dataSet = MakeSet(1, "DATA", 3, false);
+  // The screens' sounds, mutes and volumes: the sound manager, with files
+  // looked up in the effect and voice sets as the script's sounds are.
+  if (auto* system = dynamic_cast<engine::CSoundSystem*>(m_sound.get())) {
+    m_panelSound = std::make_unique<engine::CPanelSound>(*system, m_effectSet.get(), m_voiceSet.get(),
+                                                         ctx_.profile.wav_names_as_ogg);
+    ctx_.windows.sound = m_panelSound.get();
+  }
   if (FullScreen()) {
     step("shown again");
     w.Show();

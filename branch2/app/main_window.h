@@ -200,6 +200,7 @@ class CMainWnd : public engine::CMainWndBase, public IScreenWindow {
   std::unique_ptr<CButtonWindowHolder> m_buttonWindow;  // loads through m_images
   std::unique_ptr<CLayerPanelSurfaces> m_panelSurfaces;
   std::unique_ptr<CMessageWindowSet> m_messageWindows;
+  std::unique_ptr<engine::IPanelSound> m_panelSound;  // the screens' sound side
   CScreenManager* m_screenManager = nullptr;  // held by m_screens
 
  private:
