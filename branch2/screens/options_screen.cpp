@@ -5,6 +5,7 @@
 #include "branch2/screens/confirm_screen.h"
 #include "branch2/screens/screen_manager.h"
 #include "engine/engine_context.h"
+#include "engine/keyboard_state.h"
 #include "engine/text_helpers.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
@@ -526,6 +527,10 @@ void COptionsScreen::OnLButtonDown(uint32_t flags, const plat::Point* point) {
 }
 
 void COptionsScreen::OnMouseMove(uint32_t flags, const plat::Point* point) {
+  // A drag lasts while the left button is held; one let go where no release
+  // reached the screen (outside the window) ends it too.
+  engine::CKeyboardState* keyboard = engine::Ctx().keyboard;
+  if (m_dragSlider != kNoItem && keyboard && !keyboard->IsDown(plat::kVkLButton)) m_dragSlider = kNoItem;
   if (m_dragSlider != kNoItem && point && TakesInput()) {
     if (FilterItem(m_dragSlider) != kNoItem) SetSliderValue(m_dragSlider, SliderValueAt(m_dragSlider, point->x), kPressed);
     return;

@@ -101,8 +101,15 @@ class OptionsTest : public ScreenTest {
     ASSERT_TRUE(FrameAt(plat::Point{630, 470}));
     ASSERT_EQ(Options().m_state, CPanel::kRunning);
   }
-  void Down(plat::Point p) { manager.OnLButtonDown(0, &p); }
-  void Up(plat::Point p) { manager.OnLButtonUp(0, &p); }
+  // The button as the main window passes it: held in the keyboard state too.
+  void Down(plat::Point p) {
+    keyboard.KeyDown(plat::kVkLButton);
+    manager.OnLButtonDown(0, &p);
+  }
+  void Up(plat::Point p) {
+    keyboard.KeyUp(plat::kVkLButton);
+    manager.OnLButtonUp(0, &p);
+  }
   void Move(plat::Point p) {
     platform().input().pointer = p;
     manager.OnMouseMove(0, &p);
@@ -243,6 +250,12 @@ TEST_F(OptionsTest, CancelAfterMovingAVolumeSliderRestoresTheVolumeHeardBefore) 
   for (int32_t c : {0, 17, 31, 39}) EXPECT_EQ(VolumesOf(c).back(), 200 * 255 / 232) << c;
   EXPECT_EQ(VolumesOf(32), std::vector<int32_t>{});
   Up(plat::Point{360 + 200, y});
+  // A move after the release (or with the button let go unseen) drags no more.
+  Down(plat::Point{360 + 200, y});
+  keyboard.KeyUp(plat::kVkLButton);
+  Move(plat::Point{360 + 10, y});
+  EXPECT_EQ(Options().m_work.effectVolume, 200 * 255 / 232);
+  Up(plat::Point{360 + 10, y});
   // The next click sounds at the slider's volume.
   ClickItem(O::kSwitchA);
   EXPECT_EQ(VolumesOf(37).back(), 200 * 255 / 232);
