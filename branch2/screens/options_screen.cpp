@@ -73,14 +73,9 @@ struct COptionsScreen::Slider {
   const Track& track() const { return kTracks[static_cast<size_t>(item - kAutoSlider)]; }
 };
 
-namespace {
-
-constexpr int32_t kSliderCount = 5;
-
-}  // namespace
-
 const COptionsScreen::Slider* COptionsScreen::SliderOf(int32_t item) {
-  static const Slider kSliders[kSliderCount] = {
+  // Steps of Left and Right, of the page keys; the fixed and fill buttons.
+  static const Slider kSliders[] = {
       {kAutoSlider, 1, 8, 40, 41, &COptionsSettings::autoSpeed},
       {kTextSlider, 1, 32, 42, 43, &COptionsSettings::textSpeed},
       {kMusicSlider, 8, 64, 44, 45, &COptionsSettings::musicVolume},
