@@ -22,6 +22,8 @@ bool CMainWndBase::ReadHeaderSettings(HeaderSettings& out) {
   out.effectSpeed = file->EffectSpeed();
   out.scenarioSwitch = file->ScenarioSwitch();
   out.skipMode = file->SkipMode();
+  out.scenarioSwitchB = file->ScenarioSwitchB();
+  out.quickWithoutConfirm = file->QuickWithoutConfirm();
   for (uint32_t i = 0; i < out.voiceSwitches.size(); ++i) out.voiceSwitches[i] = file->VoiceSwitch(i);
   return true;
 }
@@ -33,6 +35,8 @@ void CMainWndBase::WriteHeaderSettings(const HeaderSettings& in) {
   file->SetEffectSpeed(in.effectSpeed);
   file->SetScenarioSwitch(in.scenarioSwitch);
   file->SetSkipMode(in.skipMode);
+  file->SetScenarioSwitchB(in.scenarioSwitchB);
+  file->SetQuickWithoutConfirm(in.quickWithoutConfirm);
   for (uint32_t i = 0; i < in.voiceSwitches.size(); ++i) file->SetVoiceSwitch(i, in.voiceSwitches[i]);
 }
 

@@ -20,6 +20,10 @@ struct HeaderSettings {
   uint8_t effectSpeed = 0;     // 0..100, how much fades are shortened
   uint8_t scenarioSwitch = 0;  // the scenario's own on/off setting
   uint8_t skipMode = 0;        // 0 skip all messages, 1 read ones only
+  // The second branch's: a second scenario switch and quick save and load
+  // without a question (KOLVEN writes back what it read).
+  uint8_t scenarioSwitchB = 0;
+  uint8_t quickWithoutConfirm = 0;
   std::array<uint8_t, 255> voiceSwitches{};  // bit 1 of the first six: the voice switches
 };
 

@@ -149,11 +149,7 @@ void COptionsScreen::ReleaseSurfaces() {
   CPanel::ReleaseSurfaces();
 }
 
-bool COptionsScreen::CanSwitchDisplayMode() const {
-  const uint8_t caps = App().m_displayCaps;
-  if (!(caps & 2)) return (caps & 1) != 0;
-  return Settings().m_fullScreen ? (caps & 1) != 0 : (caps & 2) != 0;
-}
+bool COptionsScreen::CanSwitchDisplayMode() const { return engine::CanSwitchDisplayMode(); }
 
 bool COptionsScreen::Open() {
   ReleaseSurfaces();

@@ -167,6 +167,8 @@ class CSaveFile : public ISaveFile {
   void SetEffectSpeed(uint8_t v) { m_header[kEffectSpeedAt] = v; }
   void SetScenarioSwitch(uint8_t v) { m_header[kScenarioSwitchAt] = v; }
   void SetSkipMode(uint8_t v) { m_header[kSkipModeAt] = v; }
+  void SetScenarioSwitchB(uint8_t v) { m_header[kScenarioSwitchBAt] = v; }
+  void SetQuickWithoutConfirm(uint8_t v) { m_header[kQuickWithoutConfirmAt] = v; }
   void SetVoiceSwitch(uint32_t i, uint8_t v) {
     if (i < kVoiceSwitches) m_header[kVoiceSwitchesAt + i] = v;
   }

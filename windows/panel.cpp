@@ -700,6 +700,12 @@ bool SetBgmVolume(uint8_t v) {
   return true;
 }
 
+bool CanSwitchDisplayMode() {
+  const uint8_t caps = Ctx().app.m_displayCaps;
+  if (!(caps & 2)) return (caps & 1) != 0;
+  return Ctx().settings.m_fullScreen ? (caps & 1) != 0 : (caps & 2) != 0;
+}
+
 bool SetVoiceVolume(uint8_t v) {
   if (IPanelSound* sound = Services().sound) {
     sound->SetChannelVolume(32, v);

@@ -286,6 +286,9 @@ bool StopPanelSound(int32_t i);
 bool SetEffectVolume(uint8_t v);  // channels 0..31 and 39
 bool SetBgmVolume(uint8_t v);     // the music mixer line and channel 33
 bool SetVoiceVolume(uint8_t v);   // channels 32 and 40
+// The display capabilities let the player switch between window and full
+// screen from the current mode (capability bit 0: full screen, bit 1: window).
+bool CanSwitchDisplayMode();
 // A save slot's time, or the second text field of its information block;
 // slot -1: now, and the script's current information. False for an unused slot.
 bool ReadSaveSlotTime(int32_t slot, SystemTime& out);

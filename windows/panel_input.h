@@ -88,6 +88,9 @@ class CPanelInput {
 
   CPanelInput(IPanelInputOwner* owner, PressRule rule);
   ~CPanelInput();
+  // A panel that stays running after a click takes the first rule, so the
+  // arrow keys go on moving the focus from the clicked item.
+  void SetPressRule(PressRule rule) { press_rule_ = rule; }
   CPanelInput(const CPanelInput&) = delete;
   CPanelInput& operator=(const CPanelInput&) = delete;
 

@@ -13,6 +13,8 @@
 #include "engine/text_helpers.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "sound/panel_sound.h"
+#include "sound/sound_system.h"
 #include "storage/archive_set.h"
 #include "windows/cursor_set.h"
 
@@ -45,6 +47,8 @@ CMainWnd::~CMainWnd() {
   };
   if (ctx_.windows.host == m_windowHost.get()) ctx_.windows.host = nullptr;
   if (ctx_.windows.message_host == m_windowHost.get()) ctx_.windows.message_host = nullptr;
+  if (ctx_.windows.sound == m_panelSound.get()) ctx_.windows.sound = nullptr;
+  m_panelSound.reset();
   drop(m_script, "script context");
   DeleteMessageWindows();
   drop(m_layers, "layer manager");

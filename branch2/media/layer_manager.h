@@ -360,6 +360,10 @@ class CLayerManager : public engine::ILayerManager,
   void SetMessageWindowStatus(uint32_t value) override;
   void SetMessageWindowStyleFlag(int32_t window, int32_t which, bool value, bool recreate) override;
   void SetMessageWindowTextColor(int32_t window, int32_t slot, uint32_t colour) override;
+  // The options screen's text speed reaches the one message window.
+  void SetMessageWindowTextSpeed(int32_t window, int32_t delay) override {
+    if (engine::IMessageWindowService* m = Messages()) m->SetMessageWindowTextSpeed(window, delay);
+  }
   void UpdateMessageWindows() override;
   bool IsMessageWindowWaitingForClick() override;
   int32_t MessageWindowCount() override;

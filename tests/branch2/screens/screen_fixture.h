@@ -79,7 +79,30 @@ struct ScreenArt : fixtures::MastovScreenArtLayout {
   static constexpr uint32_t kMenuParts = 0xC00020;
   static constexpr uint32_t kQuestion = 0xD00030;
   static constexpr uint32_t kConfirmButtons = 0xE00040;
+  // The options screen's "op_p.ggp", "op_h.GGP" and "set_txt.ggp".
+  static constexpr uint32_t kOptionParts = 0x600001;
+  static constexpr uint32_t kOptionPanel = 0x700002;
+  static constexpr uint32_t kOptionTexts = 0x780003;
 };
+
+// The options screen's images where the fixture games' art lies.
+template <class Images>
+void AddOptionsArt(Images& images, Images& palettes) {
+  using A = ScreenArt;
+  // The layout's lists are indexed by part number; PartsImage starts at part 1.
+  auto parts = [](std::vector<plat::Rect> places, uint32_t base) {
+    places.erase(places.begin());
+    return PartsImage(places, base);
+  };
+  images["op_p.ggp"] = [=] { return parts(fixtures::MastovOptionsPartPlaces(), A::kOptionParts); };
+  images["op_h.GGP"] = [=] { return parts(fixtures::MastovOptionsPanelPlaces(), A::kOptionPanel); };
+  images["set_txt.ggp"] = [=] { return parts(fixtures::MastovOptionsTextPlaces(), A::kOptionTexts); };
+  palettes["op_s.GGD"] = [] {
+    std::vector<plat::Rect> r;
+    for (int32_t i = 0; i < 34; ++i) r.push_back(fixtures::MastovOptionsItemArea(i));
+    return Mask(r);
+  };
+}
 
 class FakeSurfaces : public IPanelSurfaces {
  public:
@@ -118,6 +141,7 @@ class FakeSurfaces : public IPanelSurfaces {
       images[q] = [] { return PartsImage({A::kBox}, A::kQuestion); };
     images["kakunin.ggp"] = [] { return PartsImage({A::kYes, A::kYes, A::kYes, A::kNo, A::kNo, A::kNo}, A::kConfirmButtons); };
     palettes["kak_mask.GGD"] = [] { return Mask({A::kYes, A::kNo}); };
+    AddOptionsArt(images, palettes);
   }
   CAlphaSurface* LayerSurface(int32_t n) override { return n >= 0 && n < 8 ? layers[static_cast<size_t>(n)].get() : nullptr; }
   CAlphaSurface* MessageWindowSurface() override { return nullptr; }
