@@ -135,6 +135,7 @@ bool CMainWnd::OnCreate() {
     m_screens = std::move(manager);
     m_screens->ConnectHost(this);
     m_screenManager->ConnectWindow(this);
+    m_screenManager->ConnectGame(&m_screensGame);
     m_screens->Init();
   }
   // MASTOV's click areas, connected to the script with the shared ones'

@@ -27,6 +27,8 @@ class EngineContext;
 
 namespace branch2 {
 
+class IScreensGame;
+
 // What MASTOV's screens ask of its main window beyond the shared services.
 class IScreenWindow {
  public:
@@ -75,6 +77,9 @@ class CScreenManager : public engine::IScreenManager, public IScriptScreens {
   void ConnectHost(engine::IScreenManagerHost* host) override { m_host = host; }
   void ConnectWindow(IScreenWindow* window) { m_window = window; }
   IScreenWindow* Window() const { return m_window; }
+  // The game side of the load and save screens (null: none).
+  void ConnectGame(IScreensGame* game) { m_game = game; }
+  IScreensGame* Game() const { return m_game; }
   engine::IScreenManagerHost* Host() const { return m_host; }
 
   // The screens in the order options, save, load, confirmation, system
@@ -216,6 +221,7 @@ class CScreenManager : public engine::IScreenManager, public IScriptScreens {
   ScreenMaker m_maker;
   engine::IScreenManagerHost* m_host = nullptr;
   IScreenWindow* m_window = nullptr;
+  IScreensGame* m_game = nullptr;
   Surfaces m_surfaces;
   PanelSide m_panelSide{*this};
   std::array<std::unique_ptr<CPanel>, kScreens> m_screens;

@@ -2,6 +2,7 @@
 
 #include "branch2/media/image_archive.h"
 #include "branch2/media/layer_manager.h"
+#include "windows/panel_text.h"
 
 namespace branch2 {
 
@@ -32,6 +33,12 @@ bool CLayerPanelSurfaces::FadePart(CAlphaSurface& shown, const CAlphaSurface& so
                                    int32_t width, int32_t height, int32_t dest_x, int32_t dest_y, int32_t duration,
                                    bool no_skip) {
   return layers_.FadePart(shown, source, x, y, width, height, dest_x, dest_y, duration, no_skip);
+}
+
+plat::Font* CLayerPanelSurfaces::TextFont(int32_t height, bool bold) {
+  std::unique_ptr<plat::Font>& font = fonts_[{height, bold}];
+  if (!font) font = engine::CreatePanelFont(height, bold, false);
+  return font.get();
 }
 
 }  // namespace branch2

@@ -4,7 +4,12 @@
 // thumbnail strip come from objects of their own; until the main window
 // gives them, they answer null.
 #pragma once
+#include <map>
+#include <memory>
+#include <utility>
+
 #include "branch2/windows/panel_surfaces.h"
+#include "platform/fonts.h"
 
 namespace branch2 {
 
@@ -31,6 +36,8 @@ class CLayerPanelSurfaces : public IPanelSurfaces {
   int32_t EffectSpeed() override;
   bool HasLogHistory() override;
   bool HasPartFade() override { return true; }
+  // The shared panel font of that height, made once and kept.
+  plat::Font* TextFont(int32_t height, bool bold) override;
   bool FadePart(CAlphaSurface& shown, const CAlphaSurface& source, int32_t x, int32_t y, int32_t width,
                 int32_t height, int32_t dest_x, int32_t dest_y, int32_t duration, bool no_skip) override;
 
@@ -40,6 +47,7 @@ class CLayerPanelSurfaces : public IPanelSurfaces {
   CAlphaSurface* message_window_ = nullptr;
   CAlphaSurface* captured_ = nullptr;
   CAlphaSurface* thumbnails_ = nullptr;
+  std::map<std::pair<int32_t, bool>, std::unique_ptr<plat::Font>> fonts_;
 };
 
 }  // namespace branch2

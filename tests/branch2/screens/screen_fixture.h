@@ -13,6 +13,8 @@
 
 #include "branch2/alpha_pictures.h"
 #include "branch2/screens/screen_manager.h"
+#include "branch2/screens/screens_game.h"
+#include "graphics/box_font.h"
 #include "engine/keyboard_state.h"
 #include "fixtures/system_screen_art.h"
 #include "screens/screen_world.h"
@@ -79,6 +81,121 @@ struct ScreenArt : fixtures::MastovScreenArtLayout {
   static constexpr uint32_t kMenuParts = 0xC00020;
   static constexpr uint32_t kQuestion = 0xD00030;
   static constexpr uint32_t kConfirmButtons = 0xE00040;
+  // The load and save screens: their backgrounds, the parts of "sl_p.ggp"
+  // (1-15 the tabs of pages 0-4, 16-18 back, 19-24 yes and no, 25 the
+  // badge, 27 the tile frame, 28-30 the tab of page 5), the question boxes.
+  static constexpr uint32_t kLoadBackground = 0x224466;
+  static constexpr uint32_t kSaveBackground = 0x446622;
+  static constexpr uint32_t kSlotParts = 0x900050;
+  static constexpr uint32_t kLoadBox = 0x602020;
+  static constexpr uint32_t kSaveBox = 0x206020;
+  static constexpr uint32_t kOverwriteBox = 0x202060;
+  static constexpr int32_t kTileWidth = 300;
+  static constexpr int32_t kTileHeight = 80;
+  static constexpr plat::Rect Tile(int32_t i) {
+    return plat::Rect{12 + 312 * (i / 5), 54 + 84 * (i % 5), 12 + 312 * (i / 5) + kTileWidth,
+                      54 + 84 * (i % 5) + kTileHeight};
+  }
+  static constexpr plat::Rect Tab(int32_t page) { return plat::Rect{20 + 80 * page, 10, 90 + 80 * page, 40}; }
+  static constexpr plat::Rect kBack{540, 444, 620, 474};
+  static constexpr plat::Rect kSlotBox{160, 140, 480, 340};
+  static constexpr plat::Rect kSlotYes{200, 300, 280, 330};
+  static constexpr plat::Rect kSlotNo{360, 300, 440, 330};
+  static constexpr plat::Rect kBadge{0, 0, 20, 12};
+};
+
+// Part n of "sl_p.ggp" in the load and save screens' art.
+constexpr uint32_t SlotPart(int32_t n) { return PartColour(ScreenArt::kSlotParts, n); }
+
+// The question box: `rgb` over kSlotBox, clear elsewhere.
+inline std::unique_ptr<CAlphaSurface> SlotBox(uint32_t rgb) {
+  auto s = Flat(640, 480, rgb, true);
+  const engine::PixelPlane a = s->AlphaPlane();
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x)
+      if (!ScreenArt::kSlotBox.Contains(plat::Point{x, y})) a.Row(y)[x] = 0;
+  return s;
+}
+
+// The load and save screens' images and hit planes.
+inline void AddSlotScreenArt(std::map<std::string, std::function<std::unique_ptr<CAlphaSurface>()>>& images,
+                             std::map<std::string, std::function<std::unique_ptr<CAlphaSurface>()>>& palettes) {
+  using A = ScreenArt;
+  images["LOAD_b.ggp"] = [] { return Flat(640, 480, A::kLoadBackground, true); };
+  images["save_b.ggp"] = [] { return Flat(640, 480, A::kSaveBackground, true); };
+  images["sl_p.ggp"] = [] {
+    std::vector<plat::Rect> places(30);
+    for (int32_t page = 0; page < 5; ++page)
+      for (int32_t k = 0; k < 3; ++k) places[static_cast<size_t>(3 * page + k)] = A::Tab(page);
+    for (int32_t k = 0; k < 3; ++k) {
+      places[static_cast<size_t>(15 + k)] = A::kBack;
+      places[static_cast<size_t>(18 + k)] = A::kSlotYes;
+      places[static_cast<size_t>(21 + k)] = A::kSlotNo;
+      places[static_cast<size_t>(27 + k)] = A::Tab(5);
+    }
+    places[24] = A::kBadge;
+    places[25] = plat::Rect{0, 0, 1, 1};
+    places[26] = plat::Rect{0, 0, A::kTileWidth, A::kTileHeight};
+    return PartsImage(places, A::kSlotParts);
+  };
+  images["LOAD_k.ggp"] = [] { return SlotBox(A::kLoadBox); };
+  images["save_k.ggp"] = [] { return SlotBox(A::kSaveBox); };
+  images["uwa_k.ggp"] = [] { return SlotBox(A::kOverwriteBox); };
+  palettes["sl_mask.GGD"] = [] {
+    std::vector<plat::Rect> r;
+    for (int32_t i = 0; i < 10; ++i) r.push_back(A::Tile(i));
+    for (int32_t page = 0; page < 5; ++page) r.push_back(A::Tab(page));
+    r.push_back(A::kBack);
+    r.push_back(A::Tab(5));
+    return Mask(r);
+  };
+  palettes["slk_mask.GGD"] = [] { return Mask({A::kSlotYes, A::kSlotNo}); };
+}
+
+// The load and save screens' game: slots with times and texts, the newest
+// as the save file gives it, loads and saves recorded (and failing when asked).
+class FakeScreensGame : public IScreensGame {
+ public:
+  struct Slot {
+    plat::SystemTime time;
+    std::string title, text;
+  };
+  bool IsSlotUsed(int32_t slot) override { return slots.count(slot) != 0; }
+  int32_t FindNewestSlot() override { return newest; }
+  bool ReadSlotTime(int32_t slot, plat::SystemTime& out) override {
+    auto it = slots.find(slot);
+    if (it == slots.end()) return false;
+    out = it->second.time;
+    return true;
+  }
+  bool ReadSlotInfo(int32_t slot, uint8_t (&out)[engine::kSaveInfoBytes]) override {
+    const Slot* s = slot == -1 ? &current : nullptr;
+    if (auto it = slots.find(slot); it != slots.end()) s = &it->second;
+    if (!s) return false;
+    std::fill(std::begin(out), std::end(out), uint8_t{0});
+    std::copy_n(s->title.begin(), std::min<size_t>(s->title.size(), 79), out);
+    std::copy_n(s->text.begin(), std::min<size_t>(s->text.size(), 79), out + 80);
+    return true;
+  }
+  bool LoadSlot(int32_t slot) override {
+    loads.push_back(slot);
+    return !load_fails && slots.count(slot) != 0;
+  }
+  bool SaveSlot(int32_t slot) override {
+    saves.push_back(slot);
+    if (save_fails) return false;
+    slots[slot] = current;
+    if (slot < 50) newest = slot;
+    return true;
+  }
+  void ReloadThumbnail(int32_t slot) override { reloads.push_back(slot); }
+
+  std::map<int32_t, Slot> slots;
+  Slot current;
+  int32_t newest = -1;
+  bool load_fails = false;
+  bool save_fails = false;
+  std::vector<int32_t> loads, saves, reloads;
 };
 
 class FakeSurfaces : public IPanelSurfaces {
@@ -118,6 +235,7 @@ class FakeSurfaces : public IPanelSurfaces {
       images[q] = [] { return PartsImage({A::kBox}, A::kQuestion); };
     images["kakunin.ggp"] = [] { return PartsImage({A::kYes, A::kYes, A::kYes, A::kNo, A::kNo, A::kNo}, A::kConfirmButtons); };
     palettes["kak_mask.GGD"] = [] { return Mask({A::kYes, A::kNo}); };
+    AddSlotScreenArt(images, palettes);
   }
   CAlphaSurface* LayerSurface(int32_t n) override { return n >= 0 && n < 8 ? layers[static_cast<size_t>(n)].get() : nullptr; }
   CAlphaSurface* MessageWindowSurface() override { return nullptr; }
@@ -136,6 +254,7 @@ class FakeSurfaces : public IPanelSurfaces {
     return it == palettes.end() ? nullptr : it->second();
   }
   int32_t EffectSpeed() override { return effect_speed; }
+  plat::Font* TextFont(int32_t height, bool) override { return height == 14 ? &font : nullptr; }
   bool HasLogHistory() override { return log_history; }
   // The timed fade: recorded, the rectangle copied at once.
   bool HasPartFade() override { return true; }
@@ -153,6 +272,7 @@ class FakeSurfaces : public IPanelSurfaces {
   int32_t effect_speed = 100;
   bool log_history = true;
   std::vector<int32_t> fades;
+  engine::testing::BoxFont font{14};
 };
 
 class RecordingHost : public engine::testing::FakeScreenHost {
@@ -194,6 +314,7 @@ class ScreenTest : public ::testing::Test {
     for (const char* name : {"se:SE001", "se:SE002", "se:SE003"}) world.sound_files[name] = 1;
     manager.ConnectHost(&host);
     manager.ConnectWindow(&window);
+    manager.ConnectGame(&game);
     EXPECT_TRUE(manager.Init());
   }
   ~ScreenTest() override { world.ctx().keyboard = nullptr; }
@@ -243,6 +364,7 @@ class ScreenTest : public ::testing::Test {
   FakeSurfaces surfaces;
   RecordingHost host;
   RecordingWindow window;
+  FakeScreensGame game;
   CScreenManager manager{world.ctx(), &surfaces};
 };
 
