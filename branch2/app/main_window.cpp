@@ -184,6 +184,7 @@ bool CMainWnd::CreateMessageWindows() {
   if (!lm) return true;
   m_panelSurfaces = std::make_unique<CLayerPanelSurfaces>(*lm, m_images.get());
   if (!(m_messageWindows = mastov_->CreateMessageWindowSet(m_panelSurfaces.get()))) return false;
+  m_panelSurfaces->SetMessageLog(m_messageWindows.get());
   lm->SetMessageWindows(m_messageWindows.get());
   return true;
 }

@@ -186,6 +186,16 @@ class CScreenManager : public engine::IScreenManager, public IScriptScreens {
                   int32_t height, int32_t dest_x, int32_t dest_y, int32_t duration, bool no_skip) override {
       return base_ && base_->FadePart(shown, source, x, y, width, height, dest_x, dest_y, duration, no_skip);
     }
+    void RelayoutLog() override {
+      if (base_) base_->RelayoutLog();
+    }
+    int32_t LogPageCount() override { return base_ ? base_->LogPageCount() : 0; }
+    bool LogPageVoice(int32_t page, std::string& out) override { return base_ && base_->LogPageVoice(page, out); }
+    int32_t LogPageSpeaker(int32_t page) override { return base_ ? base_->LogPageSpeaker(page) : 0; }
+    bool DrawLogPage(int32_t page, int32_t x, int32_t y, CAlphaSurface& target, uint32_t colour,
+                     uint32_t shadow) override {
+      return base_ && base_->DrawLogPage(page, x, y, target, colour, shadow);
+    }
 
    private:
     CScreenManager& m_;

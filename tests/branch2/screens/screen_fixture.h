@@ -152,6 +152,44 @@ inline void AddSlotScreenArt(std::map<std::string, std::function<std::unique_ptr
   palettes["slk_mask.GGD"] = [] { return Mask({A::kSlotYes, A::kSlotNo}); };
 }
 
+// The backlog: the panel (part 1 of "blog_b.ggp"), in "blog_p.ggp" the
+// knob's three states (1-3), the buttons' (4-6 up, 7-9 down) and the line
+// icons' (10 + 3k to 12 + 3k for speaker kind k).
+struct BacklogArt {
+  static constexpr uint32_t kPanel = 0x183848;
+  static constexpr uint32_t kParts = 0x700060;
+  static constexpr plat::Rect kPanelArea{20, 8, 636, 472};
+  static constexpr plat::Rect kUp{608, 4, 628, 24};
+  static constexpr plat::Rect kDown{608, 384, 628, 404};
+  static constexpr plat::Rect kTrack{608, 26, 628, 382};
+  static constexpr int32_t kKnobWidth = 20;
+  static constexpr int32_t kKnobHeight = 20;
+  static constexpr plat::Rect Icon(int32_t i) { return plat::Rect{40, 20 + 92 * i, 104, 92 + 92 * i}; }
+};
+
+inline void AddBacklogArt(std::map<std::string, std::function<std::unique_ptr<CAlphaSurface>()>>& images,
+                          std::map<std::string, std::function<std::unique_ptr<CAlphaSurface>()>>& palettes) {
+  using B = BacklogArt;
+  images["blog_b.ggp"] = [] { return PartsImage({B::kPanelArea}, B::kPanel); };
+  images["blog_p.ggp"] = [] {
+    std::vector<plat::Rect> places(33, plat::Rect{0, 0, 64, 72});
+    for (int32_t k = 0; k < 3; ++k) {
+      places[static_cast<size_t>(k)] = plat::Rect{0, 0, B::kKnobWidth, B::kKnobHeight};
+      places[static_cast<size_t>(3 + k)] = B::kUp;
+      places[static_cast<size_t>(6 + k)] = B::kDown;
+    }
+    return PartsImage(places, B::kParts);
+  };
+  palettes["bl_s.GGD"] = [] {
+    std::vector<plat::Rect> r;
+    for (int32_t i = 0; i < 5; ++i) r.push_back(B::Icon(i));
+    r.push_back(B::kUp);
+    r.push_back(B::kTrack);
+    r.push_back(B::kDown);
+    return Mask(r);
+  };
+}
+
 // The load and save screens' game: slots with times and texts, the newest
 // as the save file gives it, loads and saves recorded (and failing when asked).
 class FakeScreensGame : public IScreensGame {
@@ -236,6 +274,7 @@ class FakeSurfaces : public IPanelSurfaces {
     images["kakunin.ggp"] = [] { return PartsImage({A::kYes, A::kYes, A::kYes, A::kNo, A::kNo, A::kNo}, A::kConfirmButtons); };
     palettes["kak_mask.GGD"] = [] { return Mask({A::kYes, A::kNo}); };
     AddSlotScreenArt(images, palettes);
+    AddBacklogArt(images, palettes);
   }
   CAlphaSurface* LayerSurface(int32_t n) override { return n >= 0 && n < 8 ? layers[static_cast<size_t>(n)].get() : nullptr; }
   CAlphaSurface* MessageWindowSurface() override { return nullptr; }
@@ -255,6 +294,34 @@ class FakeSurfaces : public IPanelSurfaces {
   }
   int32_t EffectSpeed() override { return effect_speed; }
   plat::Font* TextFont(int32_t height, bool) override { return height == 14 ? &font : nullptr; }
+  // The log: one entry a page; a page drawn as a bar of its text colour.
+  struct LogPage {
+    std::string voice;
+    int32_t speaker = 0;
+  };
+  void RelayoutLog() override { ++relayouts; }
+  int32_t LogPageCount() override { return static_cast<int32_t>(log.size()); }
+  bool LogPageVoice(int32_t page, std::string& out) override {
+    if (page < 0 || page >= LogPageCount()) return false;
+    out = log[static_cast<size_t>(page)].voice;
+    return true;
+  }
+  int32_t LogPageSpeaker(int32_t page) override {
+    return page >= 0 && page < LogPageCount() ? log[static_cast<size_t>(page)].speaker : 0;
+  }
+  bool DrawLogPage(int32_t page, int32_t x, int32_t y, CAlphaSurface& target, uint32_t colour, uint32_t shadow) override {
+    drawn_pages.push_back(page);
+    page_colours = {colour, shadow};
+    const engine::PixelPlane p = target.ColorPlane();
+    for (int32_t yy = std::max(y, 0); yy < std::min(y + 14, p.height); ++yy)
+      for (int32_t xx = std::max(x, 0); xx < std::min(x + 200, p.width); ++xx) {
+        uint8_t* px = p.Row(yy) + xx * 4;
+        px[0] = static_cast<uint8_t>(colour >> 16);  // a colour reference: red in its low byte
+        px[1] = static_cast<uint8_t>(colour >> 8);
+        px[2] = static_cast<uint8_t>(colour);
+      }
+    return true;
+  }
   bool HasLogHistory() override { return log_history; }
   // The timed fade: recorded, the rectangle copied at once.
   bool HasPartFade() override { return true; }
@@ -273,6 +340,10 @@ class FakeSurfaces : public IPanelSurfaces {
   bool log_history = true;
   std::vector<int32_t> fades;
   engine::testing::BoxFont font{14};
+  std::vector<LogPage> log;
+  int relayouts = 0;
+  std::vector<int32_t> drawn_pages;
+  std::pair<uint32_t, uint32_t> page_colours{};
 };
 
 class RecordingHost : public engine::testing::FakeScreenHost {
