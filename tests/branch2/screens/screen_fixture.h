@@ -72,7 +72,7 @@ inline plat::Point Middle(const plat::Rect& r) { return plat::Point{(r.left + r.
 
 // The art of the title, the system menu and the confirmation, made in
 // memory where the fixture games' art lies.
-struct ScreenArt : fixtures::MastovScreenArtLayout {
+struct ScreenArt : fixtures::MastovScreenArtLayout, fixtures::MastovSlotArtLayout {
   static constexpr uint32_t kCapture = 0x303030;
   static constexpr uint32_t kFirstTitle = 0x112233;
   static constexpr uint32_t kTitle = 0x445566;
@@ -81,27 +81,11 @@ struct ScreenArt : fixtures::MastovScreenArtLayout {
   static constexpr uint32_t kMenuParts = 0xC00020;
   static constexpr uint32_t kQuestion = 0xD00030;
   static constexpr uint32_t kConfirmButtons = 0xE00040;
-  // The load and save screens: their backgrounds, the parts of "sl_p.ggp"
-  // (1-15 the tabs of pages 0-4, 16-18 back, 19-24 yes and no, 25 the
-  // badge, 27 the tile frame, 28-30 the tab of page 5), the question boxes.
-  static constexpr uint32_t kLoadBackground = 0x224466;
-  static constexpr uint32_t kSaveBackground = 0x446622;
+  // The load and save screens' parts of "sl_p.ggp" (1-15 the tabs of pages
+  // 0-4, 16-18 back, 19-24 yes and no, 25 the badge, 27 the tile frame,
+  // 28-30 the tab of page 5); the places and the other colours are the
+  // fixture games'.
   static constexpr uint32_t kSlotParts = 0x900050;
-  static constexpr uint32_t kLoadBox = 0x602020;
-  static constexpr uint32_t kSaveBox = 0x206020;
-  static constexpr uint32_t kOverwriteBox = 0x202060;
-  static constexpr int32_t kTileWidth = 300;
-  static constexpr int32_t kTileHeight = 80;
-  static constexpr plat::Rect Tile(int32_t i) {
-    return plat::Rect{12 + 312 * (i / 5), 54 + 84 * (i % 5), 12 + 312 * (i / 5) + kTileWidth,
-                      54 + 84 * (i % 5) + kTileHeight};
-  }
-  static constexpr plat::Rect Tab(int32_t page) { return plat::Rect{20 + 80 * page, 10, 90 + 80 * page, 40}; }
-  static constexpr plat::Rect kBack{540, 444, 620, 474};
-  static constexpr plat::Rect kSlotBox{160, 140, 480, 340};
-  static constexpr plat::Rect kSlotYes{200, 300, 280, 330};
-  static constexpr plat::Rect kSlotNo{360, 300, 440, 330};
-  static constexpr plat::Rect kBadge{0, 0, 20, 12};
 };
 
 // Part n of "sl_p.ggp" in the load and save screens' art.
@@ -155,16 +139,11 @@ inline void AddSlotScreenArt(std::map<std::string, std::function<std::unique_ptr
 // The backlog: the panel (part 1 of "blog_b.ggp"), in "blog_p.ggp" the
 // knob's three states (1-3), the buttons' (4-6 up, 7-9 down) and the line
 // icons' (10 + 3k to 12 + 3k for speaker kind k).
-struct BacklogArt {
+struct BacklogArt : fixtures::MastovSlotArtLayout {
   static constexpr uint32_t kPanel = 0x183848;
   static constexpr uint32_t kParts = 0x700060;
-  static constexpr plat::Rect kPanelArea{20, 8, 636, 472};
-  static constexpr plat::Rect kUp{608, 4, 628, 24};
-  static constexpr plat::Rect kDown{608, 384, 628, 404};
-  static constexpr plat::Rect kTrack{608, 26, 628, 382};
-  static constexpr int32_t kKnobWidth = 20;
-  static constexpr int32_t kKnobHeight = 20;
-  static constexpr plat::Rect Icon(int32_t i) { return plat::Rect{40, 20 + 92 * i, 104, 92 + 92 * i}; }
+  static constexpr plat::Rect kUp = kUpButton;
+  static constexpr plat::Rect kDown = kDownButton;
 };
 
 inline void AddBacklogArt(std::map<std::string, std::function<std::unique_ptr<CAlphaSurface>()>>& images,
