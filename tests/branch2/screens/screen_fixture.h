@@ -215,6 +215,24 @@ class FakeScreensGame : public IScreensGame {
   std::vector<int32_t> loads, saves, reloads;
 };
 
+// The box font, keeping what it was asked to draw (characters above 0x7F as '?').
+class RecordingFont : public plat::Font {
+ public:
+  const plat::FontRequest& Request() const override { return box_.Request(); }
+  plat::FontMetrics Metrics() const override { return box_.Metrics(); }
+  const plat::Glyph& GlyphFor(char32_t c) override {
+    drawn.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return box_.GlyphFor(c);
+  }
+  std::unique_ptr<plat::Font> Resized(int32_t height, int32_t width) const override {
+    return box_.Resized(height, width);
+  }
+  std::string drawn;
+
+ private:
+  engine::testing::BoxFont box_{14};
+};
+
 class FakeSurfaces : public IPanelSurfaces {
  public:
   FakeSurfaces() {
@@ -318,7 +336,7 @@ class FakeSurfaces : public IPanelSurfaces {
   int32_t effect_speed = 100;
   bool log_history = true;
   std::vector<int32_t> fades;
-  engine::testing::BoxFont font{14};
+  RecordingFont font;
   std::vector<LogPage> log;
   int relayouts = 0;
   std::vector<int32_t> drawn_pages;

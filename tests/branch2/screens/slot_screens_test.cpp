@@ -223,6 +223,23 @@ TEST_F(SlotScreenTest, AFailedSaveChangesNoMarkBadgeOrStrip) {
   EXPECT_FALSE(Near(BadgeProbe(2), SlotPart(25)));
 }
 
+TEST_F(SlotScreenTest, TheQuestionForAnEmptySlotShowsTheClocksTimeAndTheCurrentTexts) {
+  game.current = {plat::SystemTime{}, "NOW", "CURRENT"};
+  Open(CScreenManager::kSave);
+  surfaces.font.drawn.clear();
+  Click(Middle(A::Tile(2)));
+  const plat::SystemTime t = platform().LocalTime();
+  char date[32];
+  std::snprintf(date, sizeof date, "%02d/%02d/%02d %02d:%02d:%02d", t.year % 100, t.month, t.day, t.hour, t.minute,
+                t.second);
+  // Each text twice: its shadow, then itself.
+  EXPECT_EQ(surfaces.font.drawn, std::string(date) + date + "CURRENTCURRENT");
+  surfaces.font.drawn.clear();
+  Key(plat::kVkEscape);
+  Click(Middle(A::Tile(7)));  // a used slot: its own time and texts
+  EXPECT_EQ(surfaces.font.drawn, "26/01/02 03:04:05" "26/01/02 03:04:05" "TEXT27TEXT27");
+}
+
 TEST_F(SlotScreenTest, TextLinesFollowTheModeAndEndOnWholeCharacters) {
   CSlotScreen& s = ScreenAs<CSlotScreen>(CScreenManager::kSave);
   const std::string title = "HEADING";
