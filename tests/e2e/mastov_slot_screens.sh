@@ -1,7 +1,7 @@
 # MASTOV's load and save screens on the fixture's art, over slots 3 and 27
 # saved by the script (27 the newest). Both open on page 2 with the badge on
-# slot 27's tile. Load: an empty tile takes no hover, Page Up on page 0
-# goes to page 5, Escape answers no in the question and yes on slot 3 runs
+# slot 27's tile. Load: an empty tile takes no hover and no click, Page Up
+# and the wheel on page 0 go to page 5, Escape answers no in the question and yes on slot 3 runs
 # "LOAD" with the saved variables. Save: a new slot 22 takes the badge at
 # once with its thumbnail and is written into the save file, a used slot
 # asks with the overwrite box, the right button says no, the wheel wraps,
@@ -33,23 +33,28 @@ for kind in loadscreen savescreen; do
 done
 
 # Tiles at x 12 + 312 (i div 5), y 54 + 84 (i mod 5), 300 x 80; tabs at
-# x 20 + 80 p, y 10-40; yes at 200-280 x 300-330.
+# x 20 + 80 p, y 10-40; yes at 200-280 x 300-330. Each page and question
+# fades in over 200 ms, which input would cut short: the steps wait for it.
 cat >"$WORK/load.txt" <<IN
 2000 shot $WORK/l1.bmp
 2100 click 55 25
-2200 move 162 262
-2300 shot $WORK/l2.bmp
-2400 key pageup
-2600 shot $WORK/l3.bmp
-2700 key pagedown
-2800 click 162 346
-3000 shot $WORK/l4.bmp
-3100 key escape
-3300 shot $WORK/l5.bmp
-3400 click 162 346
-3600 click 240 315
+2350 move 162 262
+2400 click 162 262
+2450 shot $WORK/l2.bmp
+2460 key pageup
+2650 shot $WORK/l3.bmp
+2700 wheel -120
+2950 wheel 120
+3200 shot $WORK/l3w.bmp
+3250 key pagedown
+3500 click 162 346
+3750 shot $WORK/l4.bmp
+3800 key escape
+4050 shot $WORK/l5.bmp
+4100 click 162 346
+4350 click 240 315
 IN
-timeout 120 "$PROG" --headless --max-ms 5000 --input "$WORK/load.txt" "$WORK/loadscreen" 2>"$WORK/err.txt"
+timeout 120 "$PROG" --headless --max-ms 5500 --input "$WORK/load.txt" "$WORK/loadscreen" 2>"$WORK/err.txt"
 expect_status 0 $? "the load run"
 expect_quiet "$WORK/err.txt"
 [ "$(tr '\n' ' ' <"$WORK/loadscreen/log.txt")" = "LOADED SAVED7 " ] ||
@@ -58,7 +63,9 @@ near l1 215 25 "$(part 9)" "page 2's tab selected"
 near l1 442 230 "$(part 25)" "the badge on slot 27's tile"
 near l1 130 230 $background "no badge on slot 22's tile"
 near l2 162 262 $background "an empty tile hovered in the load screen"
+near l2 162 142 $background "an empty tile chosen in the load screen"
 near l3 455 25 "$(part 30)" "Page Up on page 0: page 5's tab selected"
+near l3w 455 25 "$(part 30)" "the wheel on page 0: page 5's tab selected"
 near l4 162 142 602020 "the load question's box"
 near l5 162 142 $background "Escape in the question: back to the list"
 
@@ -69,15 +76,15 @@ cat >"$WORK/save.txt" <<IN
 2400 click 240 315
 2700 shot $WORK/s3.bmp
 2800 click 474 262
-3000 shot $WORK/s4.bmp
+3050 shot $WORK/s4.bmp
 3100 rclick 474 262
-3300 wheel 120
-3400 wheel -120
-3450 wheel -120
-3600 shot $WORK/s5.bmp
-3700 key escape
+3350 wheel 120
+3600 wheel -120
+3850 wheel -120
+4100 shot $WORK/s5.bmp
+4150 key escape
 IN
-timeout 120 "$PROG" --headless --max-ms 4500 --input "$WORK/save.txt" "$WORK/savescreen" 2>"$WORK/err.txt"
+timeout 120 "$PROG" --headless --max-ms 5000 --input "$WORK/save.txt" "$WORK/savescreen" 2>"$WORK/err.txt"
 expect_status 0 $? "the save run"
 expect_quiet "$WORK/err.txt"
 [ "$(tr '\n' ' ' <"$WORK/savescreen/log.txt")" = "AFTER " ] || fail "save run: $(cat "$WORK/savescreen/log.txt")"
