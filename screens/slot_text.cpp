@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/text_cut.h"
 #include "platform/text.h"
 
 namespace engine {
@@ -14,15 +15,7 @@ constexpr size_t kBytesPerLine = 26;
 bool IsSeparator(char c) { return c == ' ' || c == ',' || c == '.' || c == '!' || c == '?' || c == '"'; }
 
 // The bytes of one line from `at`: at most 26, never ending on a lead byte.
-size_t LineEnd(std::string_view text, size_t at) {
-  size_t i = at;
-  while (i < text.size()) {
-    const size_t n = plat::IsSjisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-    if (i + n - at > kBytesPerLine) break;
-    i += n;
-  }
-  return i;
-}
+size_t LineEnd(std::string_view text, size_t at) { return Cp932LineEnd(text, at, kBytesPerLine); }
 
 }  // namespace
 

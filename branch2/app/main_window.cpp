@@ -143,6 +143,7 @@ bool CMainWnd::OnCreate() {
     m_screens = std::move(manager);
     m_screens->ConnectHost(this);
     m_screenManager->ConnectWindow(this);
+    m_screenManager->ConnectGame(&m_screensGame);
     m_screens->Init();
   }
   // MASTOV's click areas, connected to the script with the shared ones'
@@ -191,6 +192,7 @@ bool CMainWnd::CreateMessageWindows() {
   if (!lm) return true;
   m_panelSurfaces = std::make_unique<CLayerPanelSurfaces>(*lm, m_images.get());
   if (!(m_messageWindows = mastov_->CreateMessageWindowSet(m_panelSurfaces.get()))) return false;
+  m_panelSurfaces->SetMessageLog(m_messageWindows.get());
   lm->SetMessageWindows(m_messageWindows.get());
   return true;
 }

@@ -12,6 +12,7 @@
 #include "app/main_window_base.h"
 #include "branch2/app/cd_audio_service.h"
 #include "branch2/app/mastov_factory.h"
+#include "branch2/app/screens_game.h"
 #include "branch2/media/image_archive.h"
 #include "branch2/media/layer_manager.h"
 #include "branch2/storage/archive_set.h"
@@ -204,6 +205,7 @@ class CMainWnd : public engine::CMainWndBase, public IScreenWindow {
   std::unique_ptr<CLayerPanelSurfaces> m_panelSurfaces;
   std::unique_ptr<CMessageWindowSet> m_messageWindows;
   CScreenManager* m_screenManager = nullptr;  // held by m_screens
+  CMainWndScreensGame m_screensGame{*this};
 
  private:
   // "SE001", then, without the header's quick switch, the confirmation

@@ -27,6 +27,8 @@ class EngineContext;
 
 namespace branch2 {
 
+class IScreensGame;
+
 // What MASTOV's screens ask of its main window beyond the shared services.
 class IScreenWindow {
  public:
@@ -75,6 +77,9 @@ class CScreenManager : public engine::IScreenManager, public IScriptScreens {
   void ConnectHost(engine::IScreenManagerHost* host) override { m_host = host; }
   void ConnectWindow(IScreenWindow* window) { m_window = window; }
   IScreenWindow* Window() const { return m_window; }
+  // The game side of the load and save screens (null: none).
+  void ConnectGame(IScreensGame* game) { m_game = game; }
+  IScreensGame* Game() const { return m_game; }
   engine::IScreenManagerHost* Host() const { return m_host; }
 
   // The screens in the order options, save, load, confirmation, system
@@ -181,6 +186,16 @@ class CScreenManager : public engine::IScreenManager, public IScriptScreens {
                   int32_t height, int32_t dest_x, int32_t dest_y, int32_t duration, bool no_skip) override {
       return base_ && base_->FadePart(shown, source, x, y, width, height, dest_x, dest_y, duration, no_skip);
     }
+    void RelayoutLog() override {
+      if (base_) base_->RelayoutLog();
+    }
+    int32_t LogPageCount() override { return base_ ? base_->LogPageCount() : 0; }
+    bool LogPageVoice(int32_t page, std::string& out) override { return base_ && base_->LogPageVoice(page, out); }
+    int32_t LogPageSpeaker(int32_t page) override { return base_ ? base_->LogPageSpeaker(page) : 0; }
+    bool DrawLogPage(int32_t page, int32_t x, int32_t y, CAlphaSurface& target, uint32_t colour,
+                     uint32_t shadow) override {
+      return base_ && base_->DrawLogPage(page, x, y, target, colour, shadow);
+    }
 
    private:
     CScreenManager& m_;
@@ -216,6 +231,7 @@ class CScreenManager : public engine::IScreenManager, public IScriptScreens {
   ScreenMaker m_maker;
   engine::IScreenManagerHost* m_host = nullptr;
   IScreenWindow* m_window = nullptr;
+  IScreensGame* m_game = nullptr;
   Surfaces m_surfaces;
   PanelSide m_panelSide{*this};
   std::array<std::unique_ptr<CPanel>, kScreens> m_screens;

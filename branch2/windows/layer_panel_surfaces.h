@@ -4,12 +4,18 @@
 // thumbnail strip come from objects of their own; until the main window
 // gives them, they answer null.
 #pragma once
+#include <map>
+#include <memory>
+#include <utility>
+
 #include "branch2/windows/panel_surfaces.h"
+#include "platform/fonts.h"
 
 namespace branch2 {
 
 class CImageArchive;
 class CLayerManager;
+class CMessageWindowSet;
 
 class CLayerPanelSurfaces : public IPanelSurfaces {
  public:
@@ -19,6 +25,8 @@ class CLayerPanelSurfaces : public IPanelSurfaces {
   void SetMessageWindowSurface(CAlphaSurface* s) { message_window_ = s; }
   void SetCapturedScreen(CAlphaSurface* s) { captured_ = s; }
   void SetThumbnailStrip(CAlphaSurface* s) { thumbnails_ = s; }
+  // The message windows whose log the backlog reads (null: none).
+  void SetMessageLog(CMessageWindowSet* set) { log_ = set; }
 
   CAlphaSurface* LayerSurface(int32_t n) override;
   CAlphaSurface* MessageWindowSurface() override { return message_window_; }
@@ -31,6 +39,14 @@ class CLayerPanelSurfaces : public IPanelSurfaces {
   int32_t EffectSpeed() override;
   bool HasLogHistory() override;
   bool HasPartFade() override { return true; }
+  // The shared panel font of that height, made once and kept.
+  plat::Font* TextFont(int32_t height, bool bold) override;
+  void RelayoutLog() override;
+  int32_t LogPageCount() override;
+  bool LogPageVoice(int32_t page, std::string& out) override;
+  int32_t LogPageSpeaker(int32_t page) override;
+  bool DrawLogPage(int32_t page, int32_t x, int32_t y, CAlphaSurface& target, uint32_t colour,
+                   uint32_t shadow) override;
   bool FadePart(CAlphaSurface& shown, const CAlphaSurface& source, int32_t x, int32_t y, int32_t width,
                 int32_t height, int32_t dest_x, int32_t dest_y, int32_t duration, bool no_skip) override;
 
@@ -40,6 +56,8 @@ class CLayerPanelSurfaces : public IPanelSurfaces {
   CAlphaSurface* message_window_ = nullptr;
   CAlphaSurface* captured_ = nullptr;
   CAlphaSurface* thumbnails_ = nullptr;
+  CMessageWindowSet* log_ = nullptr;
+  std::map<std::pair<int32_t, bool>, std::unique_ptr<plat::Font>> fonts_;
 };
 
 }  // namespace branch2

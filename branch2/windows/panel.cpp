@@ -179,7 +179,9 @@ bool CPanel::DrawTextInSlot(int32_t slot, int32_t x, int32_t y, const char* text
   CAlphaSurface* s = SlotSurface(slot);
   plat::Font* font = surfaces_ && size > 0 ? surfaces_->TextFont(size, extra != 0) : nullptr;
   if (!s || !text || !font) return false;
-  const int32_t advance = s->DrawStringPlain(x, y, colour, font, std::max(1, size / 2), text, (flags & 1) != 0);
+  // The cell is the size: a single-byte character takes half of it, a
+  // double-byte one the whole.
+  const int32_t advance = s->DrawStringPlain(x, y, colour, font, size, text, (flags & 1) != 0);
   WidenDirty(plat::Rect{x, y, x + advance, y + size});
   return true;
 }

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "branch2/media/alpha_surface.h"
@@ -49,6 +50,18 @@ class IPanelSurfaces {
   virtual bool HasPartFade() { return false; }
   virtual bool FadePart(CAlphaSurface& shown, const CAlphaSurface& source, int32_t x, int32_t y, int32_t width,
                         int32_t height, int32_t dest_x, int32_t dest_y, int32_t duration, bool no_skip) {
+    return false;
+  }
+  // The message log as the backlog reads it (nothing by default): laid out
+  // anew, its page count, a page's voice name and speaker index, and a
+  // page drawn at (x, y) of `target` in `colour` with its name's second
+  // colour `shadow` (colour references).
+  virtual void RelayoutLog() {}
+  virtual int32_t LogPageCount() { return 0; }
+  virtual bool LogPageVoice(int32_t page, std::string& out) { return false; }
+  virtual int32_t LogPageSpeaker(int32_t page) { return 0; }
+  virtual bool DrawLogPage(int32_t page, int32_t x, int32_t y, CAlphaSurface& target, uint32_t colour,
+                           uint32_t shadow) {
     return false;
   }
 };

@@ -318,5 +318,41 @@ TEST_F(MastovQuickSave, ANinthScreenOnTheStackStopsTheScriptWithTheOverflowMessa
   EXPECT_EQ(platform_->boxes().back().text_cp932, engine::Sjis("スタックオーバーフロー"));
 }
 
+TEST_F(MastovQuickSave, TheSlotScreensGameSavesAsTheScriptAndLoadsWithLoad) {
+  ASSERT_TRUE(Start());
+  ASSERT_NE(Window()->screenManager()->Game(), nullptr);
+  IScreensGame& game = *Window()->screenManager()->Game();
+  EXPECT_FALSE(game.IsSlotUsed(7));
+  EXPECT_EQ(game.FindNewestSlot(), -1);
+  Script()->m_variables->Set(5, 4);
+  ASSERT_TRUE(game.SaveSlot(7));
+  Script()->PrepareSaveState();
+  ASSERT_TRUE(Script()->SaveSlot(8, -1));
+  EXPECT_TRUE(game.IsSlotUsed(7));
+  // The two records are the same bytes: the same state at the same time.
+  const uint32_t size = Save().EntrySize(7);
+  ASSERT_EQ(size, Save().EntrySize(8));
+  std::vector<char> a(size), b(size);
+  const fs::path file = folder_ / ctx_->profile.save_file;
+  FILE* f = std::fopen(file.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fseek(f, static_cast<long>(Save().EntryOffset(7)), SEEK_SET), 0);
+  ASSERT_EQ(std::fread(a.data(), 1, size, f), size);
+  ASSERT_EQ(std::fseek(f, static_cast<long>(Save().EntryOffset(8)), SEEK_SET), 0);
+  ASSERT_EQ(std::fread(b.data(), 1, size, f), size);
+  std::fclose(f);
+  EXPECT_EQ(a, b);
+  plat::SystemTime t;
+  EXPECT_TRUE(game.ReadSlotTime(7, t));
+  uint8_t info[engine::kSaveInfoBytes];
+  EXPECT_TRUE(game.ReadSlotInfo(7, info));
+  EXPECT_FALSE(game.ReadSlotInfo(9, info));
+  Script()->m_variables->Set(5, 9);
+  ASSERT_TRUE(game.LoadSlot(7));
+  EXPECT_EQ(std::string(Script()->m_scenarioName), "LOAD");
+  EXPECT_EQ(Script()->m_variables->Get(5), 4);
+  EXPECT_FALSE(game.LoadSlot(9)) << "an empty slot";
+}
+
 }  // namespace
 }  // namespace branch2::testing

@@ -13,6 +13,8 @@
 
 #include "branch2/alpha_pictures.h"
 #include "branch2/screens/screen_manager.h"
+#include "branch2/screens/screens_game.h"
+#include "graphics/box_font.h"
 #include "engine/keyboard_state.h"
 #include "fixtures/system_screen_art.h"
 #include "screens/screen_world.h"
@@ -70,7 +72,7 @@ inline plat::Point Middle(const plat::Rect& r) { return plat::Point{(r.left + r.
 
 // The art of the title, the system menu and the confirmation, made in
 // memory where the fixture games' art lies.
-struct ScreenArt : fixtures::MastovScreenArtLayout {
+struct ScreenArt : fixtures::MastovScreenArtLayout, fixtures::MastovSlotArtLayout {
   static constexpr uint32_t kCapture = 0x303030;
   static constexpr uint32_t kFirstTitle = 0x112233;
   static constexpr uint32_t kTitle = 0x445566;
@@ -83,6 +85,156 @@ struct ScreenArt : fixtures::MastovScreenArtLayout {
   static constexpr uint32_t kOptionParts = 0x600001;
   static constexpr uint32_t kOptionPanel = 0x700002;
   static constexpr uint32_t kOptionTexts = 0x780003;
+  // The load and save screens' parts of "sl_p.ggp" (1-15 the tabs of pages
+  // 0-4, 16-18 back, 19-24 yes and no, 25 the badge, 27 the tile frame,
+  // 28-30 the tab of page 5); the places and the other colours are the
+  // fixture games'.
+  static constexpr uint32_t kSlotParts = 0x900050;
+};
+
+// Part n of "sl_p.ggp" in the load and save screens' art.
+constexpr uint32_t SlotPart(int32_t n) { return PartColour(ScreenArt::kSlotParts, n); }
+
+// The question box: `rgb` over kSlotBox, clear elsewhere.
+inline std::unique_ptr<CAlphaSurface> SlotBox(uint32_t rgb) {
+  auto s = Flat(640, 480, rgb, true);
+  const engine::PixelPlane a = s->AlphaPlane();
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x)
+      if (!ScreenArt::kSlotBox.Contains(plat::Point{x, y})) a.Row(y)[x] = 0;
+  return s;
+}
+
+// The load and save screens' images and hit planes.
+inline void AddSlotScreenArt(std::map<std::string, std::function<std::unique_ptr<CAlphaSurface>()>>& images,
+                             std::map<std::string, std::function<std::unique_ptr<CAlphaSurface>()>>& palettes) {
+  using A = ScreenArt;
+  images["LOAD_b.ggp"] = [] { return Flat(640, 480, A::kLoadBackground, true); };
+  images["save_b.ggp"] = [] { return Flat(640, 480, A::kSaveBackground, true); };
+  images["sl_p.ggp"] = [] {
+    std::vector<plat::Rect> places(30);
+    for (int32_t page = 0; page < 5; ++page)
+      for (int32_t k = 0; k < 3; ++k) places[static_cast<size_t>(3 * page + k)] = A::Tab(page);
+    for (int32_t k = 0; k < 3; ++k) {
+      places[static_cast<size_t>(15 + k)] = A::kBack;
+      places[static_cast<size_t>(18 + k)] = A::kSlotYes;
+      places[static_cast<size_t>(21 + k)] = A::kSlotNo;
+      places[static_cast<size_t>(27 + k)] = A::Tab(5);
+    }
+    places[24] = A::kBadge;
+    places[25] = plat::Rect{0, 0, 1, 1};
+    places[26] = plat::Rect{0, 0, A::kTileWidth, A::kTileHeight};
+    return PartsImage(places, A::kSlotParts);
+  };
+  images["LOAD_k.ggp"] = [] { return SlotBox(A::kLoadBox); };
+  images["save_k.ggp"] = [] { return SlotBox(A::kSaveBox); };
+  images["uwa_k.ggp"] = [] { return SlotBox(A::kOverwriteBox); };
+  palettes["sl_mask.GGD"] = [] {
+    std::vector<plat::Rect> r;
+    for (int32_t i = 0; i < 10; ++i) r.push_back(A::Tile(i));
+    for (int32_t page = 0; page < 5; ++page) r.push_back(A::Tab(page));
+    r.push_back(A::kBack);
+    r.push_back(A::Tab(5));
+    return Mask(r);
+  };
+  palettes["slk_mask.GGD"] = [] { return Mask({A::kSlotYes, A::kSlotNo}); };
+}
+
+// The backlog: the panel (part 1 of "blog_b.ggp"), in "blog_p.ggp" the
+// knob's three states (1-3), the buttons' (4-6 up, 7-9 down) and the line
+// icons' (10 + 3k to 12 + 3k for speaker kind k).
+struct BacklogArt : fixtures::MastovSlotArtLayout {
+  static constexpr uint32_t kPanel = 0x183848;
+  static constexpr uint32_t kParts = 0x700060;
+  static constexpr plat::Rect kUp = kUpButton;
+  static constexpr plat::Rect kDown = kDownButton;
+};
+
+inline void AddBacklogArt(std::map<std::string, std::function<std::unique_ptr<CAlphaSurface>()>>& images,
+                          std::map<std::string, std::function<std::unique_ptr<CAlphaSurface>()>>& palettes) {
+  using B = BacklogArt;
+  images["blog_b.ggp"] = [] { return PartsImage({B::kPanelArea}, B::kPanel); };
+  images["blog_p.ggp"] = [] {
+    std::vector<plat::Rect> places(33, plat::Rect{0, 0, 64, 72});
+    for (int32_t k = 0; k < 3; ++k) {
+      places[static_cast<size_t>(k)] = plat::Rect{0, 0, B::kKnobWidth, B::kKnobHeight};
+      places[static_cast<size_t>(3 + k)] = B::kUp;
+      places[static_cast<size_t>(6 + k)] = B::kDown;
+    }
+    return PartsImage(places, B::kParts);
+  };
+  palettes["bl_s.GGD"] = [] {
+    std::vector<plat::Rect> r;
+    for (int32_t i = 0; i < 5; ++i) r.push_back(B::Icon(i));
+    r.push_back(B::kUp);
+    r.push_back(B::kTrack);
+    r.push_back(B::kDown);
+    return Mask(r);
+  };
+}
+
+// The load and save screens' game: slots with times and texts, the newest
+// as the save file gives it, loads and saves recorded (and failing when asked).
+class FakeScreensGame : public IScreensGame {
+ public:
+  struct Slot {
+    plat::SystemTime time;
+    std::string title, text;
+  };
+  bool IsSlotUsed(int32_t slot) override { return slots.count(slot) != 0; }
+  int32_t FindNewestSlot() override { return newest; }
+  bool ReadSlotTime(int32_t slot, plat::SystemTime& out) override {
+    auto it = slots.find(slot);
+    if (it == slots.end()) return false;
+    out = it->second.time;
+    return true;
+  }
+  bool ReadSlotInfo(int32_t slot, uint8_t (&out)[engine::kSaveInfoBytes]) override {
+    const Slot* s = slot == -1 ? &current : nullptr;
+    if (auto it = slots.find(slot); it != slots.end()) s = &it->second;
+    if (!s) return false;
+    std::fill(std::begin(out), std::end(out), uint8_t{0});
+    std::copy_n(s->title.begin(), std::min<size_t>(s->title.size(), 79), out);
+    std::copy_n(s->text.begin(), std::min<size_t>(s->text.size(), 79), out + 80);
+    return true;
+  }
+  bool LoadSlot(int32_t slot) override {
+    loads.push_back(slot);
+    return !load_fails && slots.count(slot) != 0;
+  }
+  bool SaveSlot(int32_t slot) override {
+    saves.push_back(slot);
+    if (save_fails) return false;
+    slots[slot] = current;
+    if (slot < 50) newest = slot;
+    return true;
+  }
+  void ReloadThumbnail(int32_t slot) override { reloads.push_back(slot); }
+
+  std::map<int32_t, Slot> slots;
+  Slot current;
+  int32_t newest = -1;
+  bool load_fails = false;
+  bool save_fails = false;
+  std::vector<int32_t> loads, saves, reloads;
+};
+
+// The box font, keeping what it was asked to draw (characters above 0x7F as '?').
+class RecordingFont : public plat::Font {
+ public:
+  const plat::FontRequest& Request() const override { return box_.Request(); }
+  plat::FontMetrics Metrics() const override { return box_.Metrics(); }
+  const plat::Glyph& GlyphFor(char32_t c) override {
+    drawn.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return box_.GlyphFor(c);
+  }
+  std::unique_ptr<plat::Font> Resized(int32_t height, int32_t width) const override {
+    return box_.Resized(height, width);
+  }
+  std::string drawn;
+
+ private:
+  engine::testing::BoxFont box_{14};
 };
 
 // The options screen's images where the fixture games' art lies.
@@ -142,6 +294,8 @@ class FakeSurfaces : public IPanelSurfaces {
     images["kakunin.ggp"] = [] { return PartsImage({A::kYes, A::kYes, A::kYes, A::kNo, A::kNo, A::kNo}, A::kConfirmButtons); };
     palettes["kak_mask.GGD"] = [] { return Mask({A::kYes, A::kNo}); };
     AddOptionsArt(images, palettes);
+    AddSlotScreenArt(images, palettes);
+    AddBacklogArt(images, palettes);
   }
   CAlphaSurface* LayerSurface(int32_t n) override { return n >= 0 && n < 8 ? layers[static_cast<size_t>(n)].get() : nullptr; }
   CAlphaSurface* MessageWindowSurface() override { return nullptr; }
@@ -160,6 +314,35 @@ class FakeSurfaces : public IPanelSurfaces {
     return it == palettes.end() ? nullptr : it->second();
   }
   int32_t EffectSpeed() override { return effect_speed; }
+  plat::Font* TextFont(int32_t height, bool) override { return height == 14 ? &font : nullptr; }
+  // The log: one entry a page; a page drawn as a bar of its text colour.
+  struct LogPage {
+    std::string voice;
+    int32_t speaker = 0;
+  };
+  void RelayoutLog() override { ++relayouts; }
+  int32_t LogPageCount() override { return static_cast<int32_t>(log.size()); }
+  bool LogPageVoice(int32_t page, std::string& out) override {
+    if (page < 0 || page >= LogPageCount()) return false;
+    out = log[static_cast<size_t>(page)].voice;
+    return true;
+  }
+  int32_t LogPageSpeaker(int32_t page) override {
+    return page >= 0 && page < LogPageCount() ? log[static_cast<size_t>(page)].speaker : 0;
+  }
+  bool DrawLogPage(int32_t page, int32_t x, int32_t y, CAlphaSurface& target, uint32_t colour, uint32_t shadow) override {
+    drawn_pages.push_back(page);
+    page_colours = {colour, shadow};
+    const engine::PixelPlane p = target.ColorPlane();
+    for (int32_t yy = std::max(y, 0); yy < std::min(y + 14, p.height); ++yy)
+      for (int32_t xx = std::max(x, 0); xx < std::min(x + 200, p.width); ++xx) {
+        uint8_t* px = p.Row(yy) + xx * 4;
+        px[0] = static_cast<uint8_t>(colour >> 16);  // a colour reference: red in its low byte
+        px[1] = static_cast<uint8_t>(colour >> 8);
+        px[2] = static_cast<uint8_t>(colour);
+      }
+    return true;
+  }
   bool HasLogHistory() override { return log_history; }
   // The timed fade: recorded, the rectangle copied at once.
   bool HasPartFade() override { return true; }
@@ -177,6 +360,11 @@ class FakeSurfaces : public IPanelSurfaces {
   int32_t effect_speed = 100;
   bool log_history = true;
   std::vector<int32_t> fades;
+  RecordingFont font;
+  std::vector<LogPage> log;
+  int relayouts = 0;
+  std::vector<int32_t> drawn_pages;
+  std::pair<uint32_t, uint32_t> page_colours{};
 };
 
 class RecordingHost : public engine::testing::FakeScreenHost {
@@ -218,6 +406,7 @@ class ScreenTest : public ::testing::Test {
     for (const char* name : {"se:SE001", "se:SE002", "se:SE003"}) world.sound_files[name] = 1;
     manager.ConnectHost(&host);
     manager.ConnectWindow(&window);
+    manager.ConnectGame(&game);
     EXPECT_TRUE(manager.Init());
   }
   ~ScreenTest() override { world.ctx().keyboard = nullptr; }
@@ -267,6 +456,7 @@ class ScreenTest : public ::testing::Test {
   FakeSurfaces surfaces;
   RecordingHost host;
   RecordingWindow window;
+  FakeScreensGame game;
   CScreenManager manager{world.ctx(), &surfaces};
 };
 

@@ -9,6 +9,7 @@
 #include "branch2/screens/options_screen.h"
 #include "branch2/screens/save_load_screens.h"
 #include "branch2/screens/title_screen.h"
+#include "platform/keys.h"
 #include "screen_fixture.h"
 
 namespace branch2::testing {
@@ -27,8 +28,8 @@ TEST_F(ScreenManagerTest, TheTitleOpensTheLoadScreenOnTopAndGetsTheCursorBackWhe
   EXPECT_EQ(manager.m_stack[1], CScreenManager::kLoad);
   EXPECT_EQ(surfaces.captures, 1);  // one capture for the whole stack
   ASSERT_TRUE(FrameAt(Middle(A::TitleButton(3))));
-  // The load screen (a stand-in until its own class) closes without loading.
-  Click(Middle(A::TitleButton(3)));
+  // The load screen goes back without loading.
+  Key(plat::kVkEscape);
   ASSERT_TRUE(Frame());
   ASSERT_TRUE(Frame());
   EXPECT_EQ(manager.m_top, 0);
@@ -50,7 +51,7 @@ TEST_F(ScreenManagerTest, TheLoadedByteIsReadableUntilTheLastScreenHasClosedWhic
   ASSERT_TRUE(Frame());
   ScreenAs<CLoadScreen>(CScreenManager::kLoad).m_slotLoaded = 1;
   ScreenAs<COptionsScreen>(CScreenManager::kOptions).m_backToTitle = 1;
-  Click(Middle(A::TitleButton(1)));
+  manager.OnRButtonDown(0, nullptr);
   Posted();
   world.repaints.clear();
   int frames = 0;

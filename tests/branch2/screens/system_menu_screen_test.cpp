@@ -118,7 +118,7 @@ TEST_F(SystemMenuTest, LoadChosenThenCancelledReturnsToTheGame) {
   EXPECT_EQ(manager.m_stack[1], CScreenManager::kLoad);
   EXPECT_EQ(Menu().m_state, CPanel::kFinishing);
   ASSERT_TRUE(Frame());  // the load screen's opening
-  Click(plat::Point{5, 5});
+  Key(plat::kVkEscape);
   CloseAll();
   EXPECT_FALSE(manager.IsAnyOpen());
   EXPECT_FALSE(manager.IsOpen(CScreenManager::kSystemMenu));
