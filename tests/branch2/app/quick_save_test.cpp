@@ -22,6 +22,7 @@
 #include "fixtures/mastov_game_writer.h"
 #include "fixtures/ogg_writer.h"
 #include "fixtures/scenario_writer.h"
+#include "fixtures/system_screen_art.h"
 #include "fixtures/tools.h"
 #include "platform/headless/headless_platform.h"
 #include "storage/save_file.h"
@@ -306,6 +307,8 @@ TEST_F(MastovQuickSave, TheConfirmationAsksFirstAndARefusedLoadArmsTheInput) {
 // window's own manager is pushed directly: the ninth push is refused and
 // the real script stops with the overflow message.
 TEST_F(MastovQuickSave, ANinthScreenOnTheStackStopsTheScriptWithTheOverflowMessage) {
+  // The backlog's pictures, so that each push opens the real screen.
+  ASSERT_TRUE(fixtures::WriteFolder(folder_ / "GGD", fixtures::MastovScreenArt()));
   ASSERT_TRUE(Start());
   CScreenManager* screens = static_cast<MovieWindow*>(Window())->Manager();
   ASSERT_NE(screens, nullptr);
