@@ -22,10 +22,8 @@ inline constexpr std::array<uint8_t, 29> kKolvenCodesSorbeLacks = {
 // The commands that stand in for handlers still to come: each records its
 // opcode and operand bytes (the context's m_standInCalls, the latest 256)
 // and ends the wait.
-inline constexpr std::array<uint8_t, 42> kStandInCodes = {
-    19,  21,  22,  23,  24,  32,  33,  38,  39,  40,  41,  42,  45,  46,
-    92,  93,  100, 101, 102, 103, 104, 105, 112, 113, 114, 115, 117, 119,
-    124, 145, 146, 160, 161, 162, 166, 215, 225, 226, 227, 228, 229, 240};
+inline constexpr std::array<uint8_t, 20> kStandInCodes = {
+    32, 33, 38, 39, 40, 41, 42, 45, 46, 160, 161, 162, 166, 215, 225, 226, 227, 228, 229, 240};
 
 // Opcode 55's limits and acting options and opcode 75's queries in SORBE.
 const engine::SystemCommandRules& SorbeSystemRules();
