@@ -122,6 +122,11 @@ class CMainWnd : public engine::CMainWnd {
   // page and the option pages the script defined, run modally over the
   // disabled child windows. The sheet's result.
   int32_t ShowSettingsSheet();
+  // Op 230 opens the settings sheet.
+  bool OpenOptionsSheet() override {
+    ShowSettingsSheet();
+    return true;
+  }
 
   engine::CCdAudioPlayer* cdAudio() { return m_cdAudio.get(); }
   engine::IMixerVolume* mixerVolume() { return m_mixer.get(); }
