@@ -122,7 +122,8 @@ class CMainWnd : public engine::CMainWnd {
   // page and the option pages the script defined, run modally over the
   // disabled child windows. The sheet's result.
   int32_t ShowSettingsSheet();
-  // Op 230 opens the settings sheet.
+  // Command 32775 and op 230 open the settings sheet.
+  void OpenPropertySheet(int32_t) override { ShowSettingsSheet(); }
   bool OpenOptionsSheet() override {
     ShowSettingsSheet();
     return true;
