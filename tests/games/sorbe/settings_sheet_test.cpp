@@ -347,5 +347,176 @@ TEST_F(SorbeSettingsSheetTest, TheEffectTestNeedsItsSample) {
   }
 }
 
+// --- The option pages and their commands ------------------------------------------------
+
+constexpr uint8_t kOpGroup = 225, kOpRadio = 226, kOpCheck = 227, kOpSlider = 228, kOpOptions = 230;
+
+// Page 0 "Sound": group 0 a slider 0-100 in 3 steps on variable 20 (third
+// value 50), group 1 two radios on variables 10 and 11; page 2 without
+// groups.
+ScenarioWriter OptionScript() {
+  ScenarioWriter w;
+  w.Op(kOpDefinePage, Operands().U8(0).Name("Sound"))
+      .Op(kOpGroup, Operands().U8(0).U8(0).Text("Volume"))
+      .Op(kOpSlider, Operands().U8(0).U8(0).U8(0).U8(0).Text("Vol").Text("L").Text("R").U8(3).Val(0).Val(100).Val(50)
+                         .U8(1).U16(0).U16(20))
+      .Op(kOpGroup, Operands().U8(0).U8(1).Text("Pick"))
+      .Op(kOpRadio, Operands().U8(0).U8(1).U8(0).U16(10).Text("A"))
+      .Op(kOpRadio, Operands().U8(0).U8(1).U8(1).U16(11).Text("B"))
+      .Op(kOpDefinePage, Operands().U8(2).Name("Empty"));
+  return w;
+}
+
+int32_t IdOf(engine::CScenarioOptionPage& page, engine::OptionControlPlan::Role role, int32_t group, int32_t slot) {
+  for (const engine::OptionControlPlan& p : page.plan())
+    if (p.role == role && p.group == group && p.slot == slot) return p.id;
+  return -1;
+}
+
+TEST_F(SorbeSettingsSheetTest, ASliderFromZeroToHundredInThreeStepsWritesItsFourValues) {
+  ASSERT_TRUE(Run(OptionScript()));
+  EXPECT_EQ(Script()->m_variables->Get(20), 50) << "the third value";
+  using Role = engine::OptionControlPlan::Role;
+  const int32_t expected[] = {0, 33, 66, 100};
+  for (int32_t pos = 0; pos < 4; ++pos) {
+    SCOPED_TRACE(pos);
+    Script()->SetVariable(20, -1);
+    When([&](Driver& d) {
+      ASSERT_TRUE(d.SelectTab(1));
+      auto* page = dynamic_cast<engine::CScenarioOptionPage*>(SheetOf(d).optionPage(0));
+      ASSERT_NE(page, nullptr);
+      ASSERT_TRUE(d.SetPos(IdOf(*page, Role::kSlider, 0, 0), pos));
+      d.Click(plat::ui::kIdOk);
+    });
+    ASSERT_EQ(W().ShowSettingsSheet(), plat::ui::kIdOk);
+    EXPECT_EQ(Script()->m_variables->Get(20), expected[pos]);
+  }
+}
+
+TEST_F(SorbeSettingsSheetTest, TheRadiosShareTheFirstVariableAndNoneCheckedLeavesIt) {
+  ASSERT_TRUE(Run(OptionScript()));
+  using Role = engine::OptionControlPlan::Role;
+  Script()->SetVariable(10, 5);
+  Script()->SetVariable(11, 7);
+  bool none_checked = false;
+  When([&](Driver& d) {
+    ASSERT_TRUE(d.SelectTab(1));
+    auto& page = dynamic_cast<engine::CScenarioOptionPage&>(*SheetOf(d).optionPage(0));
+    none_checked = !page.IsButtonChecked(IdOf(page, Role::kRadio, 1, 0)) &&
+                   !page.IsButtonChecked(IdOf(page, Role::kRadio, 1, 1));
+    d.Click(plat::ui::kIdOk);
+  });
+  ASSERT_EQ(W().ShowSettingsSheet(), plat::ui::kIdOk);
+  EXPECT_TRUE(none_checked);
+  EXPECT_EQ(Script()->m_variables->Get(10), 5);
+  When([&](Driver& d) {
+    ASSERT_TRUE(d.SelectTab(1));
+    auto& page = dynamic_cast<engine::CScenarioOptionPage&>(*SheetOf(d).optionPage(0));
+    ASSERT_TRUE(d.Click(IdOf(page, Role::kRadio, 1, 1)));
+    d.Click(plat::ui::kIdOk);
+  });
+  ASSERT_EQ(W().ShowSettingsSheet(), plat::ui::kIdOk);
+  EXPECT_EQ(Script()->m_variables->Get(10), 1) << "the second radio writes the first one's variable";
+  EXPECT_EQ(Script()->m_variables->Get(11), 7);
+}
+
+TEST_F(SorbeSettingsSheetTest, AnEmptyPageWritesNothingAndAnUndefinedPageIsNotInTheSheet) {
+  ASSERT_TRUE(Run(OptionScript()));
+  std::vector<int32_t> before, after;
+  for (int32_t v = 0; v < 64; ++v) before.push_back(Script()->m_variables->Get(v));
+  int32_t pages = 0;
+  bool second_is_page_two = false;
+  When([&](Driver& d) {
+    Sheet& sheet = SheetOf(d);
+    pages = sheet.GetPageCount();
+    ASSERT_TRUE(d.SelectTab(2));
+    second_is_page_two = sheet.GetActivePage() == sheet.optionPage(2);
+    d.Click(plat::ui::kIdOk);
+  });
+  ASSERT_EQ(W().ShowSettingsSheet(), plat::ui::kIdOk);
+  for (int32_t v = 0; v < 64; ++v) after.push_back(Script()->m_variables->Get(v));
+  EXPECT_EQ(pages, 3) << "the system page and pages 0 and 2";
+  EXPECT_TRUE(second_is_page_two);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(SorbeSettingsSheetTest, CommandAndOpcodeOpenTheSameSheet) {
+  struct Seen {
+    int32_t pages = -1;
+    std::string caption;
+    bool sorbe_page = false;
+    bool operator==(const Seen&) const = default;
+  };
+  auto look = [this](Seen& seen) {
+    When([&seen](Driver& d) {
+      seen.pages = SheetOf(d).GetPageCount();
+      seen.caption = SheetOf(d).caption();
+      seen.sorbe_page = dynamic_cast<Page*>(SheetOf(d).systemPage()) != nullptr;
+      d.Click(plat::ui::kIdCancel);
+    });
+  };
+  Seen by_op;
+  ScenarioWriter w = OptionScript();
+  w.Op(kOpOptions).Op(kOpSetVariable, Operands().U16(30).Val(1));
+  ASSERT_TRUE(Run(w, [&] { look(by_op); }));
+  EXPECT_EQ(Pending(), 0u);
+  EXPECT_EQ(Script()->m_variables->Get(30), 1) << "the script goes on after the sheet";
+  Seen by_command;
+  look(by_command);
+  W().OnCommand(kCmdProperties);
+  EXPECT_EQ(Pending(), 0u);
+  EXPECT_EQ(by_op, (Seen{3, Sjis("プロパティ"), true}));
+  EXPECT_EQ(by_command, by_op);
+}
+
+TEST_F(SorbeSettingsSheetTest, TheOptionCommandsOverTheModel) {
+  const std::string kAuto = Sjis("ｵｰﾄｸﾘｯｸ設定");
+  ScenarioWriter w;
+  w.Op(kOpDefinePage, Operands().U8(0).Name("P"));
+  const char* wordings[] = {"ﾊﾝｽﾞﾌﾘｰ設定", "ハンズフリー設定", "ＴＥ－ＢＵＲＡ設定", "自動送り設定", "自動送りモード", "自動送り"};
+  for (uint8_t g = 0; g < 6; ++g) w.Op(kOpGroup, Operands().U8(0).U8(g).Text(Sjis(wordings[g])));
+  w.Op(kOpRadio, Operands().U8(0).U8(0).U8(0).U16(10).Text("AB CD"))
+      .Op(kOpRadio, Operands().U8(0).U8(0).U8(1).U16(11).Text("R2"))
+      .Op(kOpCheck, Operands().U8(0).U8(1).U8(0).U16(12).Text("Check me"))
+      .Op(kOpRadio, Operands().U8(3).U8(0).U8(0).U16(13).Text("nowhere"))
+      .Op(kOpSetVariable, Operands().U16(20).Val(99))
+      .Op(kOpSlider, Operands().U8(0).U8(2).U8(0).U8(1).Text("S").Text("Lo").Text("Hi").U8(4).Val(-10).Val(30).Val(7)
+                         .U8(2).U16(21).U16(20))
+      .Op(kOpSetVariable, Operands().U16(31).Val(1));
+  ASSERT_TRUE(Run(w));
+  engine::OptionPageSet& pages = *Script()->OptionPages();
+  EXPECT_EQ(Script()->m_variables->Get(31), 1) << "every command ends and the script goes on";
+  struct Title {
+    int32_t group;
+    std::string title;
+  } titles[] = {{0, kAuto}, {1, kAuto}, {2, kAuto}, {3, kAuto}, {4, kAuto}, {5, Sjis("自動送り")}};
+  for (const Title& t : titles) {
+    // Group 5 may have been dropped by the layout when the page is full.
+    if (const engine::COptionGroupDef* g = pages.Group(0, t.group)) EXPECT_EQ(g->m_title, t.title) << t.group;
+  }
+  ASSERT_NE(pages.Item(0, 0, 0), nullptr);
+  EXPECT_EQ(pages.Item(0, 0, 0)->m_text, "AB") << "the label ends at its space";
+  auto radio = [&](int32_t i) { return static_cast<const engine::COptionRadioDef*>(pages.Item(0, 0, i)); };
+  ASSERT_NE(radio(1), nullptr);
+  EXPECT_EQ(radio(0)->m_variable, 10);
+  EXPECT_EQ(radio(1)->m_variable, 10) << "a group's radios share the first one's variable";
+  ASSERT_NE(pages.Item(0, 1, 0), nullptr);
+  EXPECT_EQ(pages.Item(0, 1, 0)->m_text, "Check");
+  EXPECT_FALSE(pages.HasPage(3)) << "op 226 on an undefined page makes nothing";
+  const auto* slider = static_cast<const engine::COptionSliderDef*>(pages.Item(0, 2, 0));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->m_text, "S");
+  EXPECT_EQ(slider->m_leftLabel, "Lo");
+  EXPECT_EQ(slider->m_rightLabel, "Hi");
+  EXPECT_EQ(slider->m_positions, 4);
+  EXPECT_EQ(slider->m_minimum, -10);
+  EXPECT_EQ(slider->m_maximum, 30);
+  EXPECT_EQ(slider->m_pageSize, 2);
+  EXPECT_EQ(slider->m_checkVariable, 21);
+  EXPECT_EQ(slider->m_hasCheck, 1u);
+  EXPECT_EQ(Script()->m_variables->Get(20), 7) << "the slider's variable holds the third value";
+  EXPECT_EQ(pages.HeaderValue(engine::OptionPageSet::ValueIndex(0, 2, 0)), -1) << "SORBE keeps no option values";
+}
+
 }  // namespace
 }  // namespace sorbe::testing
