@@ -277,6 +277,21 @@ TEST_F(SorbeSettingsSheetTest, OkWithMusicOffStopsTheStreamAndOnAgainPlaysIt) {
   EXPECT_TRUE(M()->IsChannelPlaying(33));
 }
 
+TEST_F(SorbeSettingsSheetTest, CancelAfterTheMusicCheckWentOffPlaysTheStreamAgain) {
+  ASSERT_TRUE(RunPlaying());
+  bool stopped = false;
+  When([&](Driver& d) {
+    ASSERT_TRUE(d.Click(Page::kIdMusic));
+    stopped = !M()->IsChannelPlaying(33);
+    d.Click(plat::ui::kIdCancel);
+  });
+  ASSERT_EQ(W().ShowSettingsSheet(), plat::ui::kIdCancel);
+  EXPECT_TRUE(stopped) << "the check acts at once";
+  EXPECT_EQ(Set().m_musicOn, 1u);
+  EXPECT_TRUE(M()->IsChannelPlaying(33)) << "the script's music is opened again by its name";
+  EXPECT_EQ(M()->ChannelVolume(33), 100);
+}
+
 TEST_F(SorbeSettingsSheetTest, TheMusicControlsFollowTheKindAndItsDevice) {
   ASSERT_TRUE(RunPlaying());
   CDeadSequencer dead;
