@@ -20,6 +20,7 @@
 #include "engine/option_page_model.h"
 #include "engine/text_helpers.h"
 #include "fixtures/archive_writer.h"
+#include "fixtures/bytes.h"
 #include "fixtures/scenario_writer.h"
 #include "fixtures/sorbe_game_writer.h"
 #include "fixtures/wave_writer.h"
@@ -493,6 +494,8 @@ TEST_F(SorbeSettingsSheetTest, TheOptionCommandsOverTheModel) {
   w.Op(kOpRadio, Operands().U8(0).U8(0).U8(0).U16(10).Text("AB CD"))
       .Op(kOpRadio, Operands().U8(0).U8(0).U8(1).U16(11).Text("R2"))
       .Op(kOpCheck, Operands().U8(0).U8(1).U8(0).U16(12).Text("Check me"))
+      // A label without its end stops at the instruction's end.
+      .Op(kOpCheck, Operands().U8(0).U8(1).U8(1).U16(14).Raw(fixtures::BytesOf("ABC")))
       .Op(kOpRadio, Operands().U8(3).U8(0).U8(0).U16(13).Text("nowhere"))
       .Op(kOpSetVariable, Operands().U16(20).Val(99))
       .Op(kOpSlider, Operands().U8(0).U8(2).U8(0).U8(1).Text("S").Text("Lo").Text("Hi").U8(4).Val(-10).Val(30).Val(7)
@@ -517,6 +520,8 @@ TEST_F(SorbeSettingsSheetTest, TheOptionCommandsOverTheModel) {
   EXPECT_EQ(radio(1)->m_variable, 10) << "a group's radios share the first one's variable";
   ASSERT_NE(pages.Item(0, 1, 0), nullptr);
   EXPECT_EQ(pages.Item(0, 1, 0)->m_text, "Check");
+  ASSERT_NE(pages.Item(0, 1, 1), nullptr);
+  EXPECT_EQ(pages.Item(0, 1, 1)->m_text, "ABC");
   EXPECT_FALSE(pages.HasPage(3)) << "op 226 on an undefined page makes nothing";
   const auto* slider = static_cast<const engine::COptionSliderDef*>(pages.Item(0, 2, 0));
   ASSERT_NE(slider, nullptr);
