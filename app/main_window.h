@@ -63,7 +63,7 @@ class CMainWnd : public CMainWndBase {
   // The settings sheet and the save/load sheet (kinds bit 0 load, bit 1
   // save; `which` 2 starts with the load pages when both are offered), run
   // modally; nothing without the sheets.
-  void OpenPropertySheet(int32_t page);
+  virtual void OpenPropertySheet(int32_t page);
   virtual void OpenLoadSaveSheet(int32_t kinds, int32_t which, int32_t page);
 
   // The screen-image message besides the shared ones.

@@ -35,7 +35,7 @@ SheetObjects CSystemSheets::Objects() const {
 int32_t CSystemSheets::RunSettingsSheet(int32_t page) {
   const SheetObjects objects = Objects();
   if (!objects.ctx) return -1;
-  CVNQPropertySheetSystem sheet(objects);
+  CVNQPropertySheetSystem sheet(objects, make_page_);
   sheet.SetTitle(Sjis("プロパティ"));
   // The option pages whose model the scenario has not described go.
   for (int32_t n = 0; n < CVNQPropertySheetSystem::kOptionPages; ++n) {

@@ -2,14 +2,15 @@
 // objects: the settings sheet "プロパティ" and the save/load sheet "データ".
 #pragma once
 #include <cstdint>
+#include <utility>
 
 #include "engine/engine_objects.h"
 #include "screens/sheet_objects.h"
+#include "screens/system_property_sheet.h"
 
 namespace engine {
 
 class CMainWnd;
-class CVNQPropertySheetSystem;
 
 class CSystemSheets final : public ISystemSheets, public ISettingsSheet {
  public:
@@ -24,10 +25,13 @@ class CSystemSheets final : public ISystemSheets, public ISettingsSheet {
 
   // The objects the sheets work on, as the window has them now.
   SheetObjects Objects() const;
+  // The settings sheet's first page from the program (KOLVEN's by default).
+  void SetSystemPageMaker(CVNQPropertySheetSystem::SystemPageMaker make) { make_page_ = std::move(make); }
 
  private:
   CMainWnd& window_;
   CVNQPropertySheetSystem* running_ = nullptr;
+  CVNQPropertySheetSystem::SystemPageMaker make_page_;
 };
 
 }  // namespace engine

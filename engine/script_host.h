@@ -91,6 +91,9 @@ class IScriptHost {
   virtual void OpenWithDesktop(const std::string& target) = 0;
   // The number the desktop knows the window by (0 when none).
   virtual uint32_t NativeWindowId() = 0;
+  // Opens the program's own options sheet (modal); false when the program
+  // has none and the options screen opens instead.
+  virtual bool OpenOptionsSheet() { return false; }
 
   // --- Objects of the main window --------------------------------------------
   // Opens the archive set of `kind` (not the scenarios) anew over the base

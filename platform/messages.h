@@ -33,6 +33,10 @@ enum class MsgKind : uint16_t {
   kTextInput,      // text typed or committed by the input method while text input is on (text, UTF-8)
   kTextEditing,    // the input method's composition (text, UTF-8; empty: none); param = cursor in characters
   kQuit,           // ends the message loop
+  // A scripted action on the top modal's control (headless runs): code =
+  // control id (the tab's index for "tab"), param = a slider's position,
+  // text = "click", "pos" or "tab".
+  kControl,
 };
 
 struct Message {

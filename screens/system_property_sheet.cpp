@@ -4,11 +4,13 @@
 
 namespace engine {
 
-CVNQPropertySheetSystem::CVNQPropertySheetSystem(const SheetObjects& objects) : PropertySheet({}, 0) {
+CVNQPropertySheetSystem::CVNQPropertySheetSystem(const SheetObjects& objects, const SystemPageMaker& make_page)
+    : PropertySheet({}, 0) {
   SetId(kSheetId);
   for (int32_t n = 0; n < kOptionPages; ++n)
     m_optionPages[static_cast<size_t>(n)] = MakeScenarioOptionPage(n, objects.script_context);
-  m_systemPage = std::make_unique<CSystemSettingsPage>(objects, CSystemSettingsPage::kTemplateId);
+  m_systemPage = make_page ? make_page(objects)
+                           : std::make_unique<CSystemSettingsPage>(objects, CSystemSettingsPage::kTemplateId);
   AddPage(m_systemPage.get());
   for (auto& page : m_optionPages)
     if (page) AddPage(page.get());

@@ -2,6 +2,7 @@
 // five option pages (those it could make).
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "platform/ui/property_sheet.h"
@@ -15,7 +16,11 @@ class CVNQPropertySheetSystem final : public plat::ui::PropertySheet {
   static constexpr int32_t kOptionPages = 5;
   enum : int32_t { kSheetId = 1910 };
 
-  explicit CVNQPropertySheetSystem(const SheetObjects& objects);
+  // The program's system page over the sheet's objects (KOLVEN's on dialog
+  // 191 when none is given).
+  using SystemPageMaker = std::function<std::unique_ptr<CSystemSettingsPage>(const SheetObjects&)>;
+
+  explicit CVNQPropertySheetSystem(const SheetObjects& objects, const SystemPageMaker& make_page = nullptr);
   ~CVNQPropertySheetSystem() override;
 
   CSystemSettingsPage* systemPage() { return m_systemPage.get(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/engine_context.h"
 #include "engine/engine_objects.h"
@@ -70,6 +71,15 @@ std::string ChannelName(const ScriptCore& s, int32_t ch) {
 
 CSystemSettingsPage::CSystemSettingsPage(const SheetObjects& objects, int32_t template_id)
     : PropertyPage(SystemSettingsTemplate(template_id)), objects_(objects) {
+  Init();
+}
+
+CSystemSettingsPage::CSystemSettingsPage(const SheetObjects& objects, ui::DialogTemplate dialog)
+    : PropertyPage(std::move(dialog)), objects_(objects) {
+  Init();
+}
+
+void CSystemSettingsPage::Init() {
   EngineSettings& s = settings();
   m_textShown = static_cast<uint8_t>(s.m_textShown);
   m_textModeAllowed = s.m_textModeAllowed;
@@ -139,24 +149,7 @@ void CSystemSettingsPage::DoDataExchange(bool save) {
     m_musicOn = IsButtonChecked(kIdMusic);
   }
   // 2. The sliders (set from the fields; only their own moves change the fields).
-  if (!save) {
-    if (ui::TrackBarControl* t = TrackBar(kIdSpeed)) {
-      t->SetRange(0, 3);
-      t->SetTicFreq(1);
-      t->SetPageSize(1);
-      t->SetPos(m_speedPosition);
-    }
-    const std::pair<int32_t, int32_t> volumes[] = {
-        {kIdVoiceVolume, m_voiceVolume}, {kIdEffectVolume, m_effectVolume}, {kIdMusicVolume, m_musicVolume}};
-    for (const auto& [id, v] : volumes) {
-      if (ui::TrackBarControl* t = TrackBar(id)) {
-        t->SetRange(0, 256);
-        t->SetTicFreq(16);
-        t->SetPageSize(16);
-        t->SetPos(v);
-      }
-    }
-  }
+  if (!save) SetUpSliders({kIdVoiceVolume, kIdEffectVolume, kIdMusicVolume});
   // 3. The message modes and the speed.
   const bool sound = objects_.sound != nullptr;
   if (!sound || !m_voiceModeAllowed) EnableControl(kIdVoiceOnly, false);
@@ -175,14 +168,7 @@ void CSystemSettingsPage::DoDataExchange(bool save) {
     if (!device) m_musicOn = false;
   }
   // 5. The effects.
-  if (sound && m_effectsOn && s.m_effectControlsEnabled) {
-    if (!m_effectTestEnabled) EnableControl(kIdEffectTest, false);
-  } else {
-    EnableControl(kIdEffectVolume, false);
-    EnableControl(kIdEffectTest, false);
-    if (!(sound && s.m_effectControlsEnabled)) EnableControl(kIdEffects, false);
-    if (!sound) m_effectsOn = false;
-  }
+  ApplyEffectRules();
   // 6. The voice.
   if (m_voiceOn && s.m_voiceControlsEnabled) {
     if (!m_voiceTestEnabled) EnableControl(kIdVoiceTest, false);
@@ -219,6 +205,36 @@ void CSystemSettingsPage::DoDataExchange(bool save) {
         MoveControl(id, plat::Rect{r.left + dx, r.top, r.right + dx, r.bottom});
       }
     }
+  }
+}
+
+void CSystemSettingsPage::SetUpSliders(std::initializer_list<int32_t> volume_ids) {
+  if (ui::TrackBarControl* t = TrackBar(kIdSpeed)) {
+    t->SetRange(0, 3);
+    t->SetTicFreq(1);
+    t->SetPageSize(1);
+    t->SetPos(m_speedPosition);
+  }
+  for (int32_t id : volume_ids) {
+    ui::TrackBarControl* t = TrackBar(id);
+    if (!t) continue;
+    t->SetRange(0, 256);
+    t->SetTicFreq(16);
+    t->SetPageSize(16);
+    t->SetPos(id == kIdVoiceVolume ? m_voiceVolume : id == kIdEffectVolume ? m_effectVolume : m_musicVolume);
+  }
+}
+
+void CSystemSettingsPage::ApplyEffectRules() {
+  const EngineSettings& s = settings();
+  const bool sound = objects_.sound != nullptr;
+  if (sound && m_effectsOn && s.m_effectControlsEnabled) {
+    if (!m_effectTestEnabled) EnableControl(kIdEffectTest, false);
+  } else {
+    EnableControl(kIdEffectVolume, false);
+    EnableControl(kIdEffectTest, false);
+    if (!(sound && s.m_effectControlsEnabled)) EnableControl(kIdEffects, false);
+    if (!sound) m_effectsOn = false;
   }
 }
 

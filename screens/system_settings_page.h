@@ -6,7 +6,9 @@
 // in the settings block, Cancel undoes what the page did live.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/property_sheet.h"
 #include "screens/sheet_objects.h"
 
@@ -15,7 +17,9 @@ namespace engine {
 class CSoundManager;
 struct EngineSettings;
 
-class CSystemSettingsPage final : public plat::ui::PropertyPage {
+// Other programs derive their own page from it (their dialog, exchange,
+// scroll, OK and Cancel) and reuse its check and test handlers.
+class CSystemSettingsPage : public plat::ui::PropertyPage {
  public:
   enum : int32_t {
     kTemplateId = 191,
@@ -35,6 +39,8 @@ class CSystemSettingsPage final : public plat::ui::PropertyPage {
   static constexpr int32_t kEffectTestChannel = 34;
 
   CSystemSettingsPage(const SheetObjects& objects, int32_t template_id = kTemplateId);
+  // On a program's own dialog.
+  CSystemSettingsPage(const SheetObjects& objects, plat::ui::DialogTemplate dialog);
   ~CSystemSettingsPage() override;
 
   bool OnInitDialog() override;
@@ -47,7 +53,7 @@ class CSystemSettingsPage final : public plat::ui::PropertyPage {
 
   // Controls from the fields (save false), or the check boxes into the
   // fields (save true); then the enabling rules.
-  void DoDataExchange(bool save);
+  virtual void DoDataExchange(bool save);
 
   void OnText();
   void OnVoiceOnly();
@@ -70,7 +76,7 @@ class CSystemSettingsPage final : public plat::ui::PropertyPage {
   uint8_t m_voiceTestPlayed = 0;
   uint8_t m_radiosMoved = 0;
 
- private:
+ protected:
   EngineSettings& settings();
   CSoundManager* manager() const;
   void SetChannelState(int32_t ch, uint8_t state);
@@ -78,16 +84,27 @@ class CSystemSettingsPage final : public plat::ui::PropertyPage {
   void SilenceEffects();
   // The looping effects that are silent (and not fading out) resume at `volume`.
   void ResumeLoopingEffects(int32_t volume);
-  // Channel 32 stopped and released, free in the record.
-  void StopVoice();
   // The streamed music the script plays, loaded and started again on channel
   // 33 when it is silent.
   void RestartStreamedMusic(int32_t volume);
+  // The speed slider (0-3) and the volume sliders given (0-256) set up and
+  // placed at the page's values.
+  void SetUpSliders(std::initializer_list<int32_t> volume_ids);
+  // The effect controls enabled by the sound manager, the switch and the
+  // test's permission (effects off without a sound manager).
+  void ApplyEffectRules();
+
+  SheetObjects objects_;
+
+ private:
+  // The fields from the settings and the effect test's sample.
+  void Init();
+  // Channel 32 stopped and released, free in the record.
+  void StopVoice();
   void EnableVoiceControls(bool enable);
   // A mode with the voice (text shown or not): the voice's controls come on.
   void ChooseVoiceMode(uint8_t text_shown);
 
-  SheetObjects objects_;
   bool destroyed_ = false;
 };
 

@@ -112,7 +112,9 @@ uint32_t CmdOpenSaveLoadScreen(ScriptCore& s, int32_t) {
 
 // Opcode 230.
 uint32_t CmdOpenOptionsScreen(ScriptCore& s, int32_t) {
-  if (IScreenManager* screens = s.links().screens; screens && !s.m_stopped) screens->OpenOptions();
+  if (s.m_stopped) return Completed(s);
+  if (IScriptHost* host = s.links().host; host && host->OpenOptionsSheet()) return Completed(s);
+  if (IScreenManager* screens = s.links().screens) screens->OpenOptions();
   return Completed(s);
 }
 

@@ -12,6 +12,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace engine {
 
@@ -65,6 +67,13 @@ void AddChoiceCommands(OpcodeTable& table);   // message windows' choices and it
 void AddAreaCommands(OpcodeTable& table);     // click areas, choice layouts, cursor commands
 void AddMenuCommands(OpcodeTable& table);     // confirmation, popup menu items and returns, screens, no-ops
 void AddOptionPageCommands(OpcodeTable& table); // the scenario's option pages
+
+struct COptionSliderDef;
+// Opcode 228's operands after its page, group and item bytes (has-check
+// byte, three labels read by `label`, positions, minimum, maximum,
+// initial, page size, check variable, variable): the slider for slot `item`.
+std::unique_ptr<COptionSliderDef> ReadSliderOperands(ScriptCore& s, uint8_t item,
+                                                     std::string (*label)(ScriptCore&));
 
 // KOLVEN's table (built once).
 const OpcodeTable& KolvenOpcodeTable();

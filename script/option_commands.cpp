@@ -74,18 +74,7 @@ uint32_t CmdAddOptionSlider(ScriptCore& s, int32_t) {
   const uint8_t page = s.ReadByte();
   const uint8_t group = s.ReadByte();
   const uint8_t item = s.ReadByte();
-  const uint8_t has_check = s.ReadByte();
-  auto slider = std::make_unique<COptionSliderDef>(LongName(s), item);
-  slider->m_leftLabel = LongName(s);
-  slider->m_rightLabel = LongName(s);
-  slider->m_positions = s.ReadByte();
-  slider->m_minimum = static_cast<int16_t>(s.ReadValue());
-  slider->m_maximum = static_cast<int16_t>(s.ReadValue());
-  slider->m_initial = static_cast<int16_t>(s.ReadValue());
-  slider->m_pageSize = s.ReadByte();
-  slider->m_checkVariable = s.ReadWord();
-  slider->m_variable = s.ReadWord();
-  slider->m_hasCheck = has_check;
+  std::unique_ptr<COptionSliderDef> slider = ReadSliderOperands(s, item, LongName);
   OptionPageSet* pages = Pages(s);
   if (ReadWithin(s) && pages) pages->AddSlider(page, group, item, std::move(slider));
   return Completed(s);
@@ -102,6 +91,22 @@ uint32_t CmdSetOptionItemEnabled(ScriptCore& s, int32_t enable) {
 }
 
 }  // namespace
+
+std::unique_ptr<COptionSliderDef> ReadSliderOperands(ScriptCore& s, uint8_t item, std::string (*label)(ScriptCore&)) {
+  const uint8_t has_check = s.ReadByte();
+  auto slider = std::make_unique<COptionSliderDef>(label(s), item);
+  slider->m_leftLabel = label(s);
+  slider->m_rightLabel = label(s);
+  slider->m_positions = s.ReadByte();
+  slider->m_minimum = static_cast<int16_t>(s.ReadValue());
+  slider->m_maximum = static_cast<int16_t>(s.ReadValue());
+  slider->m_initial = static_cast<int16_t>(s.ReadValue());
+  slider->m_pageSize = s.ReadByte();
+  slider->m_checkVariable = s.ReadWord();
+  slider->m_variable = s.ReadWord();
+  slider->m_hasCheck = has_check;
+  return slider;
+}
 
 void AddOptionPageCommands(OpcodeTable& t) {
   t.Set(224, CmdDefineOptionPage).Set(225, CmdDefineOptionGroup);

@@ -302,6 +302,13 @@ void HeadlessPlatform::Apply(const ScriptedEvent& e) {
     case T::kCommand:
       queue_.Post(Message{MsgKind::kCommand, static_cast<uint32_t>(e.delta)});
       break;
+    case T::kControl: {
+      Message m{MsgKind::kControl, static_cast<uint32_t>(e.delta)};
+      m.param = e.x;
+      m.text = e.text;
+      queue_.Post(m);
+      break;
+    }
     case T::kShot:
       // What the player would see now: the frame with any overlay drawn in.
       window_.FlushOverlay();
@@ -535,6 +542,17 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, st
       if (!vend || *vend != 0 || id == 0 || id > 0xFFFF) return fail("command needs a number from 1 to 65535");
       e.type = T::kCommand;
       e.delta = static_cast<int32_t>(id);
+      out.push_back(e);
+    } else if (what == "control") {
+      std::string action;
+      long id = -1;
+      if (!(ls >> action) || (action != "click" && action != "pos" && action != "tab"))
+        return fail("control needs click, pos or tab");
+      if (!(ls >> id) || id < 0 || id > 0xFFFF) return fail("control " + action + " needs a number from 0 to 65535");
+      if (action == "pos" && !(ls >> e.x)) return fail("control pos needs an id and a position");
+      e.type = T::kControl;
+      e.delta = static_cast<int32_t>(id);
+      e.text = action;
       out.push_back(e);
     } else if (what == "text" || what == "compose") {
       e.text = rest_of_line();

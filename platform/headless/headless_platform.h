@@ -18,15 +18,15 @@ struct ScriptedEvent {
   enum class Type {
     kMove, kButtonDown, kButtonUp, kKeyDown, kKeyUp, kHold, kRelease, kWheel,
     kFocusLost, kFocusGained, kMinimize, kRestore, kClose, kLeave, kWindowMoved, kText, kCompose, kJoystick,
-    kShot, kCursorShot, kCommand,
+    kShot, kCursorShot, kCommand, kControl,
   };
   uint32_t at = 0;  // virtual ms
   Type type = Type::kMove;
   uint8_t vk = 0;
   int32_t x = 0;
   int32_t y = 0;
-  int32_t delta = 0;  // the wheel's delta; the joystick's state; the command's number
-  std::string text;  // kText, kCompose: UTF-8; kShot, kCursorShot: the file
+  int32_t delta = 0;  // the wheel's delta; the joystick's state; the command's number; the control's id
+  std::string text;  // kText, kCompose: UTF-8; kShot, kCursorShot: the file; kControl: the action
 };
 
 // Parses an input script: one event per line, "<ms> <event> <args>", '#' starts
@@ -42,7 +42,10 @@ struct ScriptedEvent {
 // 24-bit BMP; the rest of the line is the file's path) · cursorshot FILE
 // (the cursor shown at that moment, its pixels as a 24-bit BMP; nothing is
 // written while a desktop shape or no cursor is shown) · command N (the
-// menu or accelerator command N, as the window's menu would send it).
+// menu or accelerator command N, as the window's menu would send it) ·
+// control click ID · control pos ID N · control tab N (on the dialog or
+// sheet on top: the control ID clicked, the slider ID dragged to N, or the
+// sheet's tab N chosen; nothing without a dialog).
 bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>& out, std::string* error);
 
 struct BoxRecord;

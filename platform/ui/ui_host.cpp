@@ -60,6 +60,7 @@ bool UiHost::IsModalInput(const Message& m) {
     case MsgKind::kTextInput:
     case MsgKind::kTextEditing:
     case MsgKind::kClose:
+    case MsgKind::kControl:
       return true;
     default:
       return false;
@@ -107,6 +108,17 @@ void UiHost::Track(const Message& m, InputInfo& info) {
 
 void UiHost::HandleMessage(const Message& m) {
   if (stack_.empty()) return;
+  if (m.kind == MsgKind::kControl) {
+    // A scripted action, as a player would do it on the control.
+    Driver d(*this, *stack_.back());
+    const auto id = static_cast<int32_t>(m.code);
+    bool done = false;
+    if (m.text == "click") done = d.Click(id);
+    else if (m.text == "pos") done = d.SetPos(id, m.param);
+    else if (m.text == "tab") done = d.SelectTab(id);
+    if (!done) std::fprintf(stderr, "[dialog %d] no control for: %s %d\n", stack_.back()->ModalId(), m.text.c_str(), id);
+    return;
+  }
   Message copy = m;
   if (filter_ && filter_(copy, *stack_.back())) {
     // What the filter did may show.

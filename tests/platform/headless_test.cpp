@@ -204,5 +204,30 @@ TEST(Cursors, HeadlessWindowKeepsWhatItShows) {
   EXPECT_EQ(w.LiveCursorCount(), 1u);
 }
 
+TEST(InputScript, ControlActionsArriveAsControlMessages) {
+  HeadlessOptions o;
+  std::string err;
+  ASSERT_TRUE(ParseInputScript("10 control click 1\n20 control pos 1039 256\n30 control tab 1\n", o.events, &err))
+      << err;
+  for (const char* bad : {"10 control\n", "10 control drag 5\n", "10 control pos 5\n", "10 control click -1\n",
+                          "10 control click 70000\n"})
+    EXPECT_FALSE(ParseInputScript(bad, o.events, &err)) << bad;
+  HeadlessPlatform p(std::move(o));
+  struct Seen {
+    std::string action;
+    uint32_t id;
+    int32_t pos;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  for (int i = 0; i < 3; ++i) {
+    p.WaitForEvents(100);
+    Message m;
+    while (p.TakeMessage(m))
+      if (m.kind == MsgKind::kControl) seen.push_back({m.text, m.code, m.text == "pos" ? m.param : 0});
+  }
+  EXPECT_EQ(seen, (std::vector<Seen>{{"click", 1, 0}, {"pos", 1039, 256}, {"tab", 1, 0}}));
+}
+
 }  // namespace
 }  // namespace plat

@@ -51,8 +51,14 @@ class IChildWindow : public engine::IItemPopup {
   // The window leaves its selection.
   virtual void EndSelection() {}
 
+  // A text window's typing delay from the settings' text speed (0-3); kept
+  // here until the window types with it (-1 never set).
+  virtual void SetTypingDelay(uint8_t text_speed) { typing_speed_ = text_speed; }
+  int32_t TypingSpeed() const { return typing_speed_; }
+
  private:
   uint32_t script_value_ = 0;
+  int32_t typing_speed_ = -1;
 };
 
 // The child window until the popups of their own items replace it: its

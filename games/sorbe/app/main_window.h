@@ -118,6 +118,17 @@ class CMainWnd : public engine::CMainWnd {
   // The six windows as the sheet's pages save and restore them.
   IChildWindowPlaces& ChildPlaces();
 
+  // The settings sheet "プロパティ" (command 32775, op 230): SORBE's system
+  // page and the option pages the script defined, run modally over the
+  // disabled child windows. The sheet's result.
+  int32_t ShowSettingsSheet();
+  // Command 32775 and op 230 open the settings sheet.
+  void OpenPropertySheet(int32_t) override { ShowSettingsSheet(); }
+  bool OpenOptionsSheet() override {
+    ShowSettingsSheet();
+    return true;
+  }
+
   engine::CCdAudioPlayer* cdAudio() { return m_cdAudio.get(); }
   engine::IMixerVolume* mixerVolume() { return m_mixer.get(); }
   // The layer manager as SORBE's (null for another kind, in tests).

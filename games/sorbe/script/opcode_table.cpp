@@ -33,6 +33,7 @@ const engine::OpcodeTable& SorbeOpcodeTable() {
     AddSorbeSpriteCommands(t);
     AddSorbeSoundCommands(t);
     AddSorbeChoiceCommands(t);
+    AddSorbeOptionCommands(t);
     return t;
   }();
   return table;

@@ -22,8 +22,8 @@ inline constexpr std::array<uint8_t, 29> kKolvenCodesSorbeLacks = {
 // The commands that stand in for handlers still to come: each records its
 // opcode and operand bytes (the context's m_standInCalls, the latest 256)
 // and ends the wait.
-inline constexpr std::array<uint8_t, 20> kStandInCodes = {
-    32, 33, 38, 39, 40, 41, 42, 45, 46, 160, 161, 162, 166, 215, 225, 226, 227, 228, 229, 240};
+inline constexpr std::array<uint8_t, 16> kStandInCodes = {
+    32, 33, 38, 39, 40, 41, 42, 45, 46, 160, 161, 162, 166, 215, 229, 240};
 
 // Opcode 55's limits and acting options and opcode 75's queries in SORBE.
 const engine::SystemCommandRules& SorbeSystemRules();
@@ -35,6 +35,8 @@ void AddSorbeSaveCommands(engine::OpcodeTable& table);    // 56, 57, 72, 74
 void AddSorbeSpriteCommands(engine::OpcodeTable& table);  // 92, 93, 100-105
 void AddSorbeSoundCommands(engine::OpcodeTable& table);   // 112-115, 117, 119, 124, 145, 146
 void AddSorbeChoiceCommands(engine::OpcodeTable& table);  // 19, 21-24 (their stand-ins replaced)
+// The option pages' groups and items, in place of their stand-ins.
+void AddSorbeOptionCommands(engine::OpcodeTable& table);  // 225-228
 
 const engine::OpcodeTable& SorbeOpcodeTable();
 
