@@ -29,6 +29,7 @@ class CEngineApp;
 class CLayerManager;
 class ISpriteAnimHost;
 class CVNQPSData;
+class ITextPopupHost;
 
 class CMainWnd : public engine::CMainWnd {
  public:
@@ -160,6 +161,8 @@ class CMainWnd : public engine::CMainWnd {
   std::array<IChildWindow*, kChildWindows> children_{};
   // What the popups hand on to this window.
   std::unique_ptr<engine::IPopupParent> m_popupParent;
+  // What the text popups ask of the game.
+  std::unique_ptr<ITextPopupHost> m_textHost;
 };
 
 }  // namespace sorbe

@@ -33,6 +33,7 @@ const engine::OpcodeTable& SorbeOpcodeTable() {
     AddSorbeSpriteCommands(t);
     AddSorbeSoundCommands(t);
     AddSorbeChoiceCommands(t);
+    AddSorbeTextWindowCommands(t);
     return t;
   }();
   return table;

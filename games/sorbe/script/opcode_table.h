@@ -35,6 +35,8 @@ void AddSorbeSaveCommands(engine::OpcodeTable& table);    // 56, 57, 72, 74
 void AddSorbeSpriteCommands(engine::OpcodeTable& table);  // 92, 93, 100-105
 void AddSorbeSoundCommands(engine::OpcodeTable& table);   // 112-115, 117, 119, 124, 145, 146
 void AddSorbeChoiceCommands(engine::OpcodeTable& table);  // 19, 21-24 (their stand-ins replaced)
+// The text windows' commands, in place of their stand-ins.
+void AddSorbeTextWindowCommands(engine::OpcodeTable& table);  // 32, 33, 38-42, 45, 46, 215
 
 const engine::OpcodeTable& SorbeOpcodeTable();
 
