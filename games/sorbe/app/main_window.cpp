@@ -17,6 +17,7 @@
 #include "engine/message_window_host.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "popups/log_wnd.h"
 #include "popups/popup_overlays.h"
 #include "sound/cd_audio_player.h"
 #include "windows/cursor_set.h"
@@ -250,7 +251,10 @@ CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<SorbeFactory> factory)
 CMainWnd::~CMainWnd() {
   m_cdAudio.reset();
   for (size_t i = 0; i < 5; ++i)
-    if (auto* text = dynamic_cast<CTextPopupWnd*>(children_[i])) text->SetTextHost(nullptr);
+    if (auto* text = dynamic_cast<CTextPopupWnd*>(children_[i])) {
+      text->SetTextHost(nullptr);
+      text->SetLogWindow(nullptr);
+    }
   if (auto* f = dynamic_cast<SorbeFactory*>(factory_.get())) f->SorbePopups()->host().SetParent(nullptr);
 }
 
@@ -317,8 +321,12 @@ void CMainWnd::CreateWindowObjects() {
   for (size_t i = 0; i < 5; ++i) children_[i] = dynamic_cast<IChildWindow*>(m_textPopups[i].get());
   children_[kItemWindow] = dynamic_cast<IChildWindow*>(m_itemPopup.get());
   if (!m_textHost) m_textHost = std::make_unique<TextPopupHost>(*this);
+  if (!m_textLog) m_textLog = std::make_unique<engine::CLogWnd>();
   for (size_t i = 0; i < 5; ++i)
-    if (auto* text = dynamic_cast<CTextPopupWnd*>(children_[i])) text->SetTextHost(m_textHost.get());
+    if (auto* text = dynamic_cast<CTextPopupWnd*>(children_[i])) {
+      text->SetTextHost(m_textHost.get());
+      text->SetLogWindow(m_textLog.get());
+    }
   // A pick (or a right click's cancel) goes into the script's variable and
   // ends its wait.
   auto* script = dynamic_cast<CScriptContext*>(m_script.get());

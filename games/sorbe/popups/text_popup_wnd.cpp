@@ -395,7 +395,7 @@ void CTextPopupWnd::LogText(std::string_view text) {
 
 void CTextPopupWnd::LogLineBreak() {
   if (!m_log || !m_textHost || !m_textHost->LogEnabled()) return;
-  m_log->Append("", m_fontHeight);
+  m_log->Append("\n", m_fontHeight);
   m_logIndent = 1;
 }
 

@@ -13,6 +13,7 @@
 #include "graphics/pixel_kernels.h"
 #include "graphics/surface.h"
 #include "platform/fonts.h"
+#include "popups/log_wnd.h"
 #include "windows/cursor_set.h"
 #include "windows/message_text.h"
 
@@ -58,8 +59,8 @@ struct Host final : ITextPopupHost {
   bool IsWaitSoundPlaying() override { return voice; }
   bool IsVoicePlaying() override { return voice; }
   void CancelSkipAndAutoMode() override { ++cancels; }
-  bool LogEnabled() override { return false; }
-  bool skipping = false, shift = false, voice = false;
+  bool LogEnabled() override { return log; }
+  bool skipping = false, shift = false, voice = false, log = false;
   int32_t variable7 = 0;
   int ended = 0, cancels = 0;
   SpriteLog sprites;
@@ -466,6 +467,42 @@ TEST(SorbeTextPopup, InLanguageOneInsertedTextWrapsByWords) {
   EXPECT_LE(w.popup->m_penX, 16 + 4 * 16);
   ctx.language = 0;
   ctx.app.m_fixedPitchMetrics = 0;
+}
+
+TEST(SorbeTextPopup, TheLogGetsTheCharactersTheLinesAndThePageStarts) {
+  World w(200, 80);
+  engine::CLogWnd log;
+  w.popup->SetLogWindow(&log);
+  w.host.log = true;
+  ASSERT_TRUE(w.popup->SetItemTextWidth(4));
+  w.popup->SetItemText(0, kN, 2);
+  // A name and a character, a new line, then a page of its own.
+  w.Type(Bytes{0x04, 0} + Lit(kA) + Bytes{0x06} + Lit(kB) + Bytes{0x03} + Lit(kC));
+  EXPECT_EQ(w.host.ended, 1);
+  auto text_of = [&](int32_t i) {
+    std::string t = log.Line(i).text;
+    std::string out;
+    for (size_t k = 0; k < t.size(); ++k) {
+      if (t[k] == '\t') {
+        k += 2;  // the run's size tag
+        continue;
+      }
+      out += t[k];
+    }
+    return out;
+  };
+  EXPECT_EQ(text_of(0), std::string(kN) + kA);
+  EXPECT_NE(log.Line(0).text.find("\t16"), std::string::npos);  // the font size
+  EXPECT_EQ(text_of(1), kB);
+  EXPECT_EQ(text_of(2), kC);
+  EXPECT_EQ(log.Line(2).pageStart, 1);
+  EXPECT_EQ(log.Line(1).pageStart, 0);
+  // Without the log setting nothing is written.
+  World q;
+  engine::CLogWnd quiet;
+  q.popup->SetLogWindow(&quiet);
+  q.Type(Lit(kA));
+  EXPECT_EQ(quiet.Line(0).text, "");
 }
 
 }  // namespace
