@@ -163,6 +163,21 @@ class ChildWindowMessages final : public engine::IMessageWindowService, public I
   CMainWnd& w_;
 };
 
+// A new scenario told to the layer manager and to the text windows, whose
+// waits (and the text they point into) belong to the old one.
+class ScenarioNotices final : public engine::IScenarioNotice {
+ public:
+  ScenarioNotices(engine::IScenarioNotice* first, engine::IScenarioNotice* second) : first_(first), second_(second) {}
+  void OnNewScenario() override {
+    if (first_) first_->OnNewScenario();
+    if (second_) second_->OnNewScenario();
+  }
+
+ private:
+  engine::IScenarioNotice* first_;
+  engine::IScenarioNotice* second_;
+};
+
 // The popups' side of this window: the right button at the same screen
 // place, the keys to its key handling, F1's help.
 class PopupParent final : public engine::IPopupParent {
@@ -349,6 +364,8 @@ void CMainWnd::LinkProgramObjects(engine::ScriptLinks& links) {
   engine::CMainWnd::LinkProgramObjects(links);
   if (!m_childMessages) m_childMessages = std::make_unique<ChildWindowMessages>(*this);
   links.messages = m_childMessages.get();
+  m_scenarioNotices = std::make_unique<ScenarioNotices>(links.windows, m_childMessages.get());
+  links.windows = m_scenarioNotices.get();
   if (auto* script = dynamic_cast<CScriptContext*>(m_script.get())) script->SetCdAudio(m_cdAudio.get());
   if (CLayerManager* layers = sorbeLayers()) {
     if (!m_spriteHost) m_spriteHost = std::make_unique<SpriteAnimHost>(*this);

@@ -169,6 +169,8 @@ class CMainWnd : public engine::CMainWnd {
   // The lines the text popups have written, with their page starts (the
   // backlog's pages are laid out from them).
   std::unique_ptr<engine::CLogWnd> m_textLog;
+  // Who hears of a new scenario: the layer manager and the text windows.
+  std::unique_ptr<engine::IScenarioNotice> m_scenarioNotices;
 };
 
 }  // namespace sorbe

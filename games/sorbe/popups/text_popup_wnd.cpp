@@ -83,6 +83,9 @@ bool CTextPopupWnd::LeaveCurrentMode() {
   } else {
     m_mode = 0;
     m_modeBits = 0;
+    // A hidden window keeps no text to go on with: the block it pointed
+    // into may be gone when it is shown again.
+    CancelWait();
     m_iconDrawn = 0;
     Hide();
   }

@@ -273,5 +273,21 @@ TEST_F(SorbeTextWindowTest, ATextTypesOnTheFrameWaitsForAClickAndTheScriptGoesOn
   EXPECT_EQ(Text(0).m_state, CTextPopupWnd::kIdle);
 }
 
+TEST_F(SorbeTextWindowTest, BackToTheTitleDropsTheTextOfTheOldScenario) {
+  ScenarioWriter title;
+  Finish(title);
+  ASSERT_TRUE(fixtures::WriteBytes(folder_ / "QVSNR" / "TITLE.ISF", title.Build()));
+  ScenarioWriter w;
+  Open(w);
+  w.Op(kOpText, Operands().U8(0).Raw({0xFF, 0x82, 0x60, 0, 0x02, 0xFF, 0x82, 0x61, 0}).U8(0));
+  Run(w, 30);
+  ASSERT_EQ(Text(0).m_state, CTextPopupWnd::kClickWait);
+  app_->window->ReturnToTitle();
+  EXPECT_EQ(Text(0).m_state, CTextPopupWnd::kIdle);
+  EXPECT_FALSE(Text(0).IsShown());
+  Idle(30);
+  EXPECT_TRUE(Done());
+}
+
 }  // namespace
 }  // namespace sorbe::testing
