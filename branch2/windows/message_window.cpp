@@ -16,6 +16,7 @@
 #include "script/message_script_link.h"
 #include "storage/save_file.h"
 #include "windows/cursor_set.h"
+#include "windows/typing_rules.h"
 
 namespace branch2 {
 
@@ -164,9 +165,11 @@ bool CMessageWindow::SkipRequested() {
 }
 
 bool CMessageWindow::DelayApplies() {
-  if (m_charDelay < 1 || !m_delayEnabled) return false;
-  if (!m_links) return true;
-  return !(m_links->IsSkipping(false) || m_links->CanSkipMessage() || m_links->CtrlHeld());
+  if (!m_links) return engine::DelayApplies(m_charDelay, m_delayEnabled != 0, nullptr);
+  const engine::TypingSkipQueries skip{[this] { return m_links->IsSkipping(false); },
+                                       [this] { return m_links->CanSkipMessage(); },
+                                       [this] { return m_links->CtrlHeld(); }};
+  return engine::DelayApplies(m_charDelay, m_delayEnabled != 0, &skip);
 }
 
 void CMessageWindow::ResetTextArea() {
@@ -575,18 +578,7 @@ CMessageWindow::Step CMessageWindow::TypeInsert() {
 }
 
 void CMessageWindow::CountColumns(const std::string& piece) {
-  const bool language0 = Ctx().language == 0;
-  for (size_t i = 0; i < piece.size();) {
-    const uint8_t b = static_cast<uint8_t>(piece[i]);
-    if (b > 0x80 && i + 1 < piece.size()) {
-      const bool full_space = b == 0x81 && static_cast<uint8_t>(piece[i + 1]) == 0x40;
-      m_columns += full_space && language0 ? 0 : 2;
-      i += 2;
-    } else {
-      m_columns += b == ' ' ? 0 : 1;
-      i += 1;
-    }
-  }
+  m_columns += engine::CountTextColumns(piece, Ctx().language);
 }
 
 void CMessageWindow::AddToRegion(const plat::Rect& r) { m_updateRegion.Add(r); }

@@ -28,6 +28,8 @@
 #include "games/sorbe/app/child_window.h"
 #include "games/sorbe/app/engine_app.h"
 #include "games/sorbe/app/main_window.h"
+#include "games/sorbe/popups/text_popup_wnd.h"
+#include "graphics/surface.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +58,16 @@ plat::Rect ChildRect(int32_t i) { return plat::Rect{20 * i, 250 + 10 * i, 20 * i
 // SORBE's child windows at their places of ChildRect, the even ones shown.
 void PlaceChildren(sorbe::CMainWnd& w) {
   for (int32_t i = 0; i < sorbe::CMainWnd::kChildWindows; ++i) {
+    // A text popup gets its window in text mode, with a skin of the place's size.
+    if (auto* text = dynamic_cast<sorbe::CTextPopupWnd*>(w.child(i))) {
+      auto skin = std::make_unique<engine::CSurface>();
+      skin->Create(300, 80, 0);
+      skin->Fill(40, 60, 80);
+      text->LoadSkinFrom(0, std::move(skin));
+      text->SetDraggable(0);
+      text->SetPosition(ChildRect(i).left, ChildRect(i).top);
+      text->EnterTextMode();
+    }
     w.child(i)->Place(ChildRect(i));
     w.child(i)->SetShown(i % 2 == 0);
   }

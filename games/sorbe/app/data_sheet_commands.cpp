@@ -7,6 +7,7 @@
 #include "engine/engine_context.h"
 #include "engine/text_helpers.h"
 #include "games/sorbe/app/main_window.h"
+#include "games/sorbe/popups/text_popup_wnd.h"
 #include "games/sorbe/screens/data_sheet.h"
 #include "games/sorbe/script/script_context.h"
 #include "platform/message_box.h"
@@ -40,8 +41,14 @@ class FrameChildPlaces final : public IChildWindowPlaces {
     if (Exists(kItemPopup)) Of(kItemPopup)->SetShown(false);
   }
   void RestoreTextPopup(int32_t n) override {
-    // The stand-in windows draw nothing: leaving the mode ends the wait.
-    if (Exists(TextPopup(n))) Of(TextPopup(n))->LeaveMode();
+    if (!Exists(TextPopup(n))) return;
+    // A text popup: its back buffer restored, its wait cancelled and its
+    // mode left; a window of another kind leaves its mode.
+    if (auto* t = dynamic_cast<CTextPopupWnd*>(Of(TextPopup(n)))) {
+      t->RestoreBackBuffer();
+      t->CancelWait();
+    }
+    Of(TextPopup(n))->LeaveMode();
   }
 
  private:

@@ -9,9 +9,15 @@
 #include "games/sorbe/graphics/layer_manager.h"
 #include "games/sorbe/popups/item_popup_wnd.h"
 #include "games/sorbe/popups/popup_set.h"
+#include "games/sorbe/popups/text_popup_wnd.h"
 #include "games/sorbe/script/choice_windows.h"
 #include "games/sorbe/script/script_context.h"
+#include "games/sorbe/script/text_windows.h"
+#include "engine/keyboard_state.h"
+#include "engine/message_window_host.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
+#include "popups/log_wnd.h"
 #include "popups/popup_overlays.h"
 #include "sound/cd_audio_player.h"
 #include "windows/cursor_set.h"
@@ -39,7 +45,7 @@ uint32_t RgbOfRef(uint32_t ref) { return (ref & 0xFF) << 16 | (ref & 0xFF00) | (
 // The message windows as the script reaches them: the child windows, the
 // status word text window 0's script value. Window n is text window n for 0
 // to 4 and the item window for 5 or more.
-class ChildWindowMessages final : public engine::IMessageWindowService, public IChoiceWindows {
+class ChildWindowMessages final : public engine::IMessageWindowService, public IChoiceWindows, public ITextWindows {
  public:
   explicit ChildWindowMessages(CMainWnd& w) : w_(w) {}
   void SetChoiceColors(int32_t i, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, uint32_t c5,
@@ -73,17 +79,103 @@ class ChildWindowMessages final : public engine::IMessageWindowService, public I
   void SetMessageWindowStatus(uint32_t value) override {
     if (IChildWindow* c = w_.child(0)) c->SetScriptValue(value);
   }
-  void SetMessageWindowStyleFlag(int32_t, int32_t, bool, bool) override {}
-  void SetMessageWindowTextColor(int32_t, int32_t, uint32_t) override {}
+  // Ops 248 and 249: the style flag (the last of the three rebuilds the
+  // font) and the colour slot (0x00BBGGRR) of window n.
+  void SetMessageWindowStyleFlag(int32_t i, int32_t which, bool value, bool) override {
+    if (CVNQWnd* p = Popup(i)) p->SetFontFlag(which, value ? 1 : 0, which == 2);
+  }
+  void SetMessageWindowTextColor(int32_t i, int32_t slot, uint32_t c) override {
+    if (CVNQWnd* p = Popup(i))
+      p->SetColor(slot, static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16));
+  }
   int32_t MessageWindowCount() override { return CMainWnd::kChildWindows; }
 
+  // Ops 43 and 44: text window n types; windows 5 and up never end a text
+  // wait, so the script goes on at once.
+  void ShowMessageText(int32_t i, const uint8_t* stream, int32_t length) override {
+    if (CTextPopupWnd* t = Text(i)) t->StartText(stream, length);
+    else if (w_.script()) w_.script()->EndWait();
+  }
+  // Op 37: the slot's line with the length as its byte.
+  void SetMessageWindowString(int32_t i, int32_t slot, const char* text, int32_t length) override {
+    if (CTextPopupWnd* t = Text(i))
+      t->SetItemText(slot, std::string(text ? text : "", text ? static_cast<size_t>(std::max(length, 0)) : 0).c_str(),
+                     static_cast<uint8_t>(length));
+  }
+  void SetMessageWindowFontSize(int32_t i, int32_t size) override {
+    if (CVNQWnd* p = Popup(i)) p->SetFontSize(size);
+  }
+  // Op 40: bold, italic and the third flag of text window n, the font rebuilt.
+  void SetMessageWindowFontStyle(int32_t i, uint32_t bits) override {
+    if (CTextPopupWnd* t = Text(i)) {
+      t->SetFontFlag(0, bits & 1, false);
+      t->SetFontFlag(1, (bits >> 1) & 1, false);
+      t->SetFontFlag(2, (bits >> 2) & 1, true);
+    }
+  }
+  // Ops 45 and 46: a text window that has its window.
+  void HideMessageWindow(int32_t i, bool hide) override {
+    if (CTextPopupWnd* t = Text(i); t && t->IsShown()) t->SetHidden(hide);
+  }
+  void CancelAllMessageWindowWaits() override {
+    for (int32_t i = 0; i < CScriptContext::kTextWindows; ++i)
+      if (CTextPopupWnd* t = Text(i)) t->CancelWait();
+  }
+
+  // ITextWindows.
+  void PlaceTextWindow(int32_t n, int32_t x, int32_t y, bool move) override {
+    if (CTextPopupWnd* t = Text(n)) {
+      t->SetPosition(x, y);
+      if (move) t->MoveTo(x, y);
+    }
+  }
+  void ResizeTextWindow(int32_t n, int32_t width, int32_t height) override {
+    if (CTextPopupWnd* t = Text(n)) t->Resize(width, height);
+  }
+  void SetTextWindowHideable(int32_t n, bool hideable) override {
+    if (CTextPopupWnd* t = Text(n)) t->m_hideable = hideable ? 1 : 0;
+  }
+  bool LoadTextWindowSkin(int32_t n, uint8_t kind, const char* const (&names)[6]) override {
+    CTextPopupWnd* t = Text(n);
+    return !t || t->LoadSkin(kind, names[0]);
+  }
+  void SetTextWindowDelay(int32_t n, int32_t delay) override {
+    if (CTextPopupWnd* t = Text(n)) t->SetTypingDelay(delay);
+  }
+  void OpenTextWindow(int32_t n) override {
+    if (CTextPopupWnd* t = Text(n)) t->EnterTextMode();
+  }
+  void CloseTextWindow(int32_t n) override {
+    if (CTextPopupWnd* t = Text(n)) t->LeaveCurrentMode();
+  }
+
  private:
+  CTextPopupWnd* Text(int32_t i) const {
+    return i >= 0 && i < CMainWnd::kItemWindow ? dynamic_cast<CTextPopupWnd*>(w_.child(i)) : nullptr;
+  }
+  CVNQWnd* Popup(int32_t i) const { return dynamic_cast<CVNQWnd*>(Window(i)); }
+
   IChildWindow* Window(int32_t i) const {
     if (i < 0) return nullptr;
     return w_.child(i < CMainWnd::kItemWindow ? i : CMainWnd::kItemWindow);
   }
 
   CMainWnd& w_;
+};
+
+// A new scenario told to the layer manager and to the text windows, whose
+// waits (and the text they point into) belong to the old one.
+class ScenarioNotices final : public engine::IScenarioNotice {
+ public:
+  ScenarioNotices(engine::IScenarioNotice* first, engine::IScenarioNotice* second) : first_(first), second_(second) {}
+  void OnNewScenario() override {
+    if (first_) first_->OnNewScenario();
+    if (second_) second_->OnNewScenario();
+  }
+
+ private:
+  engine::IScenarioNotice* first_;
+  engine::IScenarioNotice* second_;
 };
 
 // The popups' side of this window: the right button at the same screen
@@ -120,6 +212,50 @@ class SpriteAnimHost final : public ISpriteAnimHost {
   CMainWnd& w_;
 };
 
+// What the text popups ask of the game: the script's skips, variables and
+// wait, the keys as of the last event, the sounds, the sprite animations.
+class TextPopupHost final : public ITextPopupHost {
+ public:
+  explicit TextPopupHost(CMainWnd& w) : w_(w) {}
+  bool IsSkipping() override { return Core() && Core()->IsSkipping(false); }
+  bool CanSkipMessage() override { return Core() && Core()->CanSkipMessage(false); }
+  bool ShiftHeld() override { return KeyDown(plat::kVkShift); }
+  bool CtrlHeld() override { return KeyDown(plat::kVkControl); }
+  int32_t GetVariable(int32_t i) override {
+    engine::ScriptCore* s = Core();
+    return s && s->m_variables ? s->m_variables->Get(i) : 0;
+  }
+  void EndWait() override {
+    if (w_.script()) w_.script()->EndWait();
+  }
+  ISpriteAnimations* Sprites() override {
+    CLayerManager* layers = w_.sorbeLayers();
+    return layers ? layers->sprite_animations() : nullptr;
+  }
+  bool IsWaitSoundPlaying() override {
+    engine::IMessageWindowHost* h = Host();
+    return h && h->HasSoundManager() && h->IsWaitSoundPlaying();
+  }
+  bool IsVoicePlaying() override {
+    engine::ISoundManager* sm = w_.sound();
+    return sm && sm->IsChannelPlaying(32);
+  }
+  void CancelSkipAndAutoMode() override {
+    if (engine::ScriptCore* s = Core()) {
+      s->SetSkipping(0);
+      s->SetAutoMode(0);
+    }
+  }
+  bool LogEnabled() override { return Ctx() && Ctx()->app.m_textLogEnabled; }
+
+ private:
+  static engine::EngineContext* Ctx() { return engine::EngineContext::Current(); }
+  engine::ScriptCore* Core() const { return dynamic_cast<engine::ScriptCore*>(w_.script()); }
+  static engine::IMessageWindowHost* Host() { return Ctx() ? Ctx()->windows.message_host : nullptr; }
+  static bool KeyDown(uint32_t vk) { return Ctx() && Ctx()->keyboard && Ctx()->keyboard->IsDown(vk); }
+  CMainWnd& w_;
+};
+
 }  // namespace
 
 CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<SorbeFactory> factory)
@@ -129,6 +265,11 @@ CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<SorbeFactory> factory)
 // outlive this part of the window, no longer hand anything to it.
 CMainWnd::~CMainWnd() {
   m_cdAudio.reset();
+  for (size_t i = 0; i < 5; ++i)
+    if (auto* text = dynamic_cast<CTextPopupWnd*>(children_[i])) {
+      text->SetTextHost(nullptr);
+      text->SetLogWindow(nullptr);
+    }
   if (auto* f = dynamic_cast<SorbeFactory*>(factory_.get())) f->SorbePopups()->host().SetParent(nullptr);
 }
 
@@ -194,6 +335,13 @@ void CMainWnd::CreateWindowObjects() {
   engine::CMainWnd::CreateWindowObjects();
   for (size_t i = 0; i < 5; ++i) children_[i] = dynamic_cast<IChildWindow*>(m_textPopups[i].get());
   children_[kItemWindow] = dynamic_cast<IChildWindow*>(m_itemPopup.get());
+  if (!m_textHost) m_textHost = std::make_unique<TextPopupHost>(*this);
+  if (!m_textLog) m_textLog = std::make_unique<engine::CLogWnd>();
+  for (size_t i = 0; i < 5; ++i)
+    if (auto* text = dynamic_cast<CTextPopupWnd*>(children_[i])) {
+      text->SetTextHost(m_textHost.get());
+      text->SetLogWindow(m_textLog.get());
+    }
   // A pick (or a right click's cancel) goes into the script's variable and
   // ends its wait.
   auto* script = dynamic_cast<CScriptContext*>(m_script.get());
@@ -216,6 +364,8 @@ void CMainWnd::LinkProgramObjects(engine::ScriptLinks& links) {
   engine::CMainWnd::LinkProgramObjects(links);
   if (!m_childMessages) m_childMessages = std::make_unique<ChildWindowMessages>(*this);
   links.messages = m_childMessages.get();
+  m_scenarioNotices = std::make_unique<ScenarioNotices>(links.windows, m_childMessages.get());
+  links.windows = m_scenarioNotices.get();
   if (auto* script = dynamic_cast<CScriptContext*>(m_script.get())) script->SetCdAudio(m_cdAudio.get());
   if (CLayerManager* layers = sorbeLayers()) {
     if (!m_spriteHost) m_spriteHost = std::make_unique<SpriteAnimHost>(*this);

@@ -21,6 +21,7 @@
 namespace engine {
 class CCdAudioPlayer;
 class IPopupParent;
+class CLogWnd;
 }
 
 namespace sorbe {
@@ -29,6 +30,7 @@ class CEngineApp;
 class CLayerManager;
 class ISpriteAnimHost;
 class CVNQPSData;
+class ITextPopupHost;
 
 class CMainWnd : public engine::CMainWnd {
  public:
@@ -133,6 +135,8 @@ class CMainWnd : public engine::CMainWnd {
   engine::IMixerVolume* mixerVolume() { return m_mixer.get(); }
   // The layer manager as SORBE's (null for another kind, in tests).
   CLayerManager* sorbeLayers() const;
+  // The ring of the lines the text popups wrote.
+  engine::CLogWnd* textLog() const { return m_textLog.get(); }
   IChildWindow* child(int32_t i) const { return i >= 0 && i < kChildWindows ? children_[static_cast<size_t>(i)] : nullptr; }
 
   // What the creation did, step by step (tests read it).
@@ -171,6 +175,13 @@ class CMainWnd : public engine::CMainWnd {
   std::array<IChildWindow*, kChildWindows> children_{};
   // What the popups hand on to this window.
   std::unique_ptr<engine::IPopupParent> m_popupParent;
+  // What the text popups ask of the game.
+  std::unique_ptr<ITextPopupHost> m_textHost;
+  // The lines the text popups have written, with their page starts (the
+  // backlog's pages are laid out from them).
+  std::unique_ptr<engine::CLogWnd> m_textLog;
+  // Who hears of a new scenario: the layer manager and the text windows.
+  std::unique_ptr<engine::IScenarioNotice> m_scenarioNotices;
 };
 
 }  // namespace sorbe

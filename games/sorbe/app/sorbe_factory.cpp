@@ -7,6 +7,7 @@
 #include "games/sorbe/graphics/layer_manager.h"
 #include "games/sorbe/popups/item_popup_wnd.h"
 #include "games/sorbe/popups/popup_set.h"
+#include "games/sorbe/popups/text_popup_wnd.h"
 #include "games/sorbe/sound/mci_midi_player.h"
 #include "games/sorbe/sound/mixer_volume.h"
 #include "games/sorbe/script/script_context.h"
@@ -62,8 +63,8 @@ engine::IPopupService* SorbeFactory::Popups() { return SorbePopups(); }
 
 std::unique_ptr<engine::IItemPopup> SorbeFactory::CreateItemPopup() { return SorbePopups()->MakeItemPopup(); }
 
-std::unique_ptr<engine::IPopupWindow> SorbeFactory::CreateTextPopup(int32_t) {
-  return std::make_unique<CChildWindowStandIn>();
+std::unique_ptr<engine::IPopupWindow> SorbeFactory::CreateTextPopup(int32_t n) {
+  return SorbePopups()->MakeTextPopup(n);
 }
 
 std::unique_ptr<engine::IPopupWindow> SorbeFactory::CreateLogWindow() {

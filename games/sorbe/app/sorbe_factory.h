@@ -5,7 +5,7 @@
 // SORBE's own, and so is the sound side: the shared channel manager
 // at a fixed 44100 Hz without mutes, its mixer lines and its MIDI player on
 // the platform's sequencer device. The objects of later items are stand-ins
-// behind the same calls: the child windows (CChildWindowStandIn). SORBE keeps
+// behind the same calls: the log window (CChildWindowStandIn). SORBE keeps
 // no save file open and has no engine-drawn screens. Tests substitute fakes
 // through the same calls.
 #pragma once

@@ -1,8 +1,9 @@
 // SORBE's popups on one overlay host, and the script commands' side of
 // them: popups 0..4 are the text popups, any larger number the item popup.
-// The text popups are not on the host yet: their commands change nothing
-// and their loads succeed.
+// A number without its popup (not made, or gone) changes nothing; its
+// loads succeed.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -13,6 +14,7 @@
 namespace sorbe {
 
 class CItemPopupWnd;
+class CTextPopupWnd;
 
 class CPopupSet final : public engine::IPopupService, public engine::IScriptPopups {
  public:
@@ -21,7 +23,10 @@ class CPopupSet final : public engine::IPopupService, public engine::IScriptPopu
 
   // The item popup; the caller owns it (it leaves the set when deleted).
   std::unique_ptr<CItemPopupWnd> MakeItemPopup();
+  // Text popup n (0-4); the caller owns it (it leaves the set when deleted).
+  std::unique_ptr<CTextPopupWnd> MakeTextPopup(int32_t n);
   void Forget(const void* object);
+  CTextPopupWnd* text(int32_t n) const { return n >= 0 && n < kTextPopups ? text_[static_cast<size_t>(n)] : nullptr; }
 
   engine::CPopupOverlayHost& host() { return host_; }
   CItemPopupWnd* item() const { return item_; }
@@ -39,18 +44,24 @@ class CPopupSet final : public engine::IPopupService, public engine::IScriptPopu
   bool LoadSkin(int32_t popup, uint8_t framed, const char* name) override;
   bool SetItemImage(int32_t popup, const char* name, uint8_t cell_size) override;
   void SetItem(int32_t popup, int32_t item, int32_t row, int32_t x, int32_t y) override;
-  bool SetWaitMarkImage(int32_t, const char*) override { return true; }
-  void SetWaitMarkPosition(int32_t, int32_t, int32_t, uint8_t) override {}
-  void ClearWaitMark(int32_t) override {}
-  bool SetStringSlots(int32_t, int32_t) override { return true; }
+  // The text popups' wait icon (its sheet, its place with the flag as its
+  // frame delay, released) and item text table (`count` bytes a line).
+  bool SetWaitMarkImage(int32_t popup, const char* name) override;
+  void SetWaitMarkPosition(int32_t popup, int32_t x, int32_t y, uint8_t flag) override;
+  void ClearWaitMark(int32_t popup) override;
+  bool SetStringSlots(int32_t popup, int32_t count) override;
+
+ static constexpr int32_t kTextPopups = 5;
 
  private:
-  static constexpr int32_t kTextPopups = 5;
   // The item popup for a number from 5 on (null when absent or for a text popup).
   CItemPopupWnd* Item(int32_t n) const { return n >= kTextPopups ? item_ : nullptr; }
+  // Text popup n for 0-4, the item popup from 5 on.
+  CItemPopupWnd* Any(int32_t n) const;
 
   engine::CPopupOverlayHost host_;
   CItemPopupWnd* item_ = nullptr;
+  std::array<CTextPopupWnd*, kTextPopups> text_{};
 };
 
 }  // namespace sorbe

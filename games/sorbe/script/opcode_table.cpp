@@ -34,6 +34,7 @@ const engine::OpcodeTable& SorbeOpcodeTable() {
     AddSorbeSoundCommands(t);
     AddSorbeChoiceCommands(t);
     AddSorbeOptionCommands(t);
+    AddSorbeTextWindowCommands(t);
     return t;
   }();
   return table;

@@ -37,6 +37,8 @@ void AddSorbeSoundCommands(engine::OpcodeTable& table);   // 112-115, 117, 119, 
 void AddSorbeChoiceCommands(engine::OpcodeTable& table);  // 19, 21-24 (their stand-ins replaced)
 // The option pages' groups and items, in place of their stand-ins.
 void AddSorbeOptionCommands(engine::OpcodeTable& table);  // 225-228
+// The text windows' commands, in place of their stand-ins.
+void AddSorbeTextWindowCommands(engine::OpcodeTable& table);  // 32, 33, 38-42, 45, 46, 215
 
 const engine::OpcodeTable& SorbeOpcodeTable();
 

@@ -102,6 +102,9 @@ class FakeSorbeFactory : public SorbeFactory {
   // The frame's tests look at six stand-ins (the item popup's own tests
   // make the real one).
   std::unique_ptr<engine::IItemPopup> CreateItemPopup() override { return std::make_unique<CChildWindowStandIn>(); }
+  std::unique_ptr<engine::IPopupWindow> CreateTextPopup(int32_t) override {
+    return std::make_unique<CChildWindowStandIn>();
+  }
 
   engine::testing::FakeFactory fakes;
   CSilentSequencer* sequencer = nullptr;

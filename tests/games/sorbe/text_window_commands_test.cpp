@@ -1,0 +1,293 @@
+// SORBE's text-window commands (ops 32, 33, 38-46, 215, 248, 249 and the
+// popup commands 34-36) on its frame with the real script, the real text
+// popups and the "popup" game's pictures, as a table of scenarios.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "engine/engine_context.h"
+#include "fixtures/scenario_writer.h"
+#include "fixtures/sorbe_popup_game.h"
+#include "games/sorbe/popups/text_popup_wnd.h"
+#include "games/sorbe/script/script_context.h"
+#include "graphics/pixel_kernels.h"
+#include "graphics/surface.h"
+#include "sorbe_app_fixture.h"
+
+namespace sorbe::testing {
+namespace {
+
+using fixtures::Operands;
+using fixtures::ScenarioWriter;
+
+constexpr uint8_t kOpBeginSelection = 22, kOpEndSelection = 23, kOpPlace = 32, kOpSkin = 33, kOpIconSheet = 34,
+                  kOpIconPlace = 35, kOpItemWidth = 36, kOpItemText = 37, kOpSpeed = 38, kOpFontSize = 39,
+                  kOpStyle = 40, kOpOpen = 41, kOpClose = 42, kOpText = 43, kOpHide = 45, kOpShow = 46,
+                  kOpSetVariable = 65, kOpNames = 215, kOpStyleFlag = 248, kOpColour = 249;
+constexpr uint16_t kDoneVariable = 999;
+
+class TextFactory final : public FakeSorbeFactory {
+ public:
+  using FakeSorbeFactory::FakeSorbeFactory;
+  std::unique_ptr<engine::IItemPopup> CreateItemPopup() override { return SorbeFactory::CreateItemPopup(); }
+  std::unique_ptr<engine::IPopupWindow> CreateTextPopup(int32_t n) override {
+    return SorbeFactory::CreateTextPopup(n);
+  }
+  std::unique_ptr<engine::IImageArchive> CreateImageArchive() override { return SorbeFactory::CreateImageArchive(); }
+};
+
+class TextApp final : public TestSorbeApp {
+ public:
+  TextApp(engine::EngineContext& ctx, fs::path folder, EngineLog& log, const FakeConfig& cfg)
+      : TestSorbeApp(ctx, std::move(folder), log, cfg, true, {}) {
+    make_factory_ = [&log, &cfg](engine::EngineContext& c) { return std::make_unique<TextFactory>(c, log, cfg, true); };
+  }
+};
+
+// Text window n with the skin and text mode.
+ScenarioWriter& Open(ScenarioWriter& w, uint32_t n = 0) {
+  w.Op(kOpSkin, Operands().U8(n).U8(0).Name("SKIN"));
+  w.Op(kOpPlace, Operands().U8(n).Val(40).Val(300).Val(0).Val(0).U8(2));
+  return w.Op(kOpOpen, Operands().U8(n));
+}
+
+ScenarioWriter& Finish(ScenarioWriter& w) { return w.Op(kOpSetVariable, Operands().U16(kDoneVariable).Val(1)); }
+
+class SorbeTextWindowTest : public SorbeAppFixture {
+ protected:
+  SorbeTextWindowTest() {
+    real_script_ = true;
+    game_kind_ = "popup";
+  }
+  CScriptContext& Run(const ScenarioWriter& start, int calls = 60) {
+    EXPECT_TRUE(fixtures::WriteBytes(folder_ / "QVSNR" / "START.ISF", start.Build()));
+    EXPECT_EQ(MakeApp().InitInstance(), 1);
+    // The user's message speed, which op 38 takes.
+    if (engine::EngineContext* ctx = engine::EngineContext::Current()) ctx->settings.m_messageSpeed = 7;
+    Idle(calls);
+    return Script();
+  }
+  CScriptContext& Script() { return *dynamic_cast<CScriptContext*>(app_->window->script()); }
+  std::unique_ptr<TestSorbeApp> NewApp(engine::StartOptions) override {
+    return std::make_unique<TextApp>(*ctx_, folder_, log_, cfg_);
+  }
+  bool Done() { return Script().m_variables->Get(kDoneVariable) == 1; }
+  void Idle(int calls) {
+    for (int i = 0; i < calls && !Done(); ++i) {
+      app_->OnIdle(0);
+      platform_->clock().Sleep(17);
+    }
+  }
+
+ public:
+  CTextPopupWnd& Text(int32_t i) { return *dynamic_cast<CTextPopupWnd*>(app_->window->child(i)); }
+};
+
+TEST_F(SorbeTextWindowTest, TheWindowCommandsAsATable) {
+  struct Case {
+    const char* name;
+    std::function<void(ScenarioWriter&)> script;
+    bool done;  // the script reached its end
+    std::function<void(SorbeTextWindowTest&, CScriptContext&)> check;
+  } cases[] = {
+      {"32 places and moves", [](ScenarioWriter& w) { Open(w); }, true,
+       [](SorbeTextWindowTest& t, CScriptContext&) {
+         EXPECT_TRUE(t.Text(0).IsShown());
+         EXPECT_EQ(t.Text(0).ScreenRect().left, 40);
+         EXPECT_EQ(t.Text(0).ScreenRect().top, 300);
+         EXPECT_TRUE(t.Text(0).IsHideable());
+       }},
+      {"32 bit 3 places without moving, bit 2 resizes, bit 4 unmarks",
+       [](ScenarioWriter& w) {
+         // A frame skin (kind 1) takes a size; its text area is 16/10.
+         w.Op(kOpSkin, Operands().U8(0).U8(1).Name("SKIN"));
+         w.Op(kOpPlace, Operands().U8(0).Val(40).Val(300).Val(200).Val(90).U8(2 | 4));
+         w.Op(kOpOpen, Operands().U8(0));
+         w.Op(kOpPlace, Operands().U8(0).Val(100).Val(50).Val(0).Val(0).U8(2 | 8 | 16));
+       },
+       true,
+       [](SorbeTextWindowTest& t, CScriptContext&) {
+         EXPECT_EQ(t.Text(0).ScreenRect().left, 40);
+         EXPECT_EQ(t.Text(0).m_requestedX, 100);
+         EXPECT_NEAR(t.Text(0).m_width, 200, 16);
+         EXPECT_NEAR(t.Text(0).m_height, 90, 16);
+         EXPECT_EQ(t.Text(0).m_textTop, 10);
+         EXPECT_EQ(t.Text(0).m_textBottom, t.Text(0).m_height - 10);
+         EXPECT_FALSE(t.Text(0).IsHideable());
+       }},
+      {"33 with a single name", [](ScenarioWriter& w) { w.Op(kOpSkin, Operands().U8(1).U8(0).Name("SKIN")); }, true,
+       [](SorbeTextWindowTest& t, CScriptContext& s) {
+         EXPECT_EQ(t.Text(1).m_width, 120);
+         EXPECT_FALSE(s.m_stopped);
+       }},
+      {"33 with a missing skin stops", [](ScenarioWriter& w) { w.Op(kOpSkin, Operands().U8(1).U8(0).Name("NONE")); },
+       false, [](SorbeTextWindowTest&, CScriptContext& s) { EXPECT_TRUE(s.m_stopped); }},
+      {"38 on and off",
+       [](ScenarioWriter& w) {
+         w.Op(kOpSpeed, Operands().U8(2).Val(1));
+         w.Op(kOpSpeed, Operands().U8(3).Val(0));
+       },
+       true,
+       [](SorbeTextWindowTest& t, CScriptContext& s) {
+         EXPECT_EQ(t.Text(2).TypingDelay(), 7);  // the user's speed, not doubled
+         EXPECT_TRUE(s.UsesUserTextSpeed(2));
+         EXPECT_EQ(t.Text(3).TypingDelay(), 0);
+         EXPECT_FALSE(s.UsesUserTextSpeed(3));
+       }},
+      {"39 with 0 keeps the font, 39 and 40 change it",
+       [](ScenarioWriter& w) {
+         w.Op(kOpFontSize, Operands().U8(0).Val(0));
+         w.Op(kOpFontSize, Operands().U8(1).Val(24));
+         w.Op(kOpStyle, Operands().U8(1).U8(3));
+         w.Op(kOpStyleFlag, Operands().U8(2).U8(4));
+       },
+       true,
+       [](SorbeTextWindowTest& t, CScriptContext&) {
+         EXPECT_EQ(t.Text(0).m_fontHeight, 16);
+         EXPECT_EQ(t.Text(1).m_fontHeight, 24);
+         EXPECT_EQ(t.Text(1).m_bold, 1);
+         EXPECT_EQ(t.Text(1).m_italic, 1);
+         EXPECT_EQ(t.Text(2).m_spacing, 1);
+       }},
+      {"45 and 46 hide and show a text window, not window 5",
+       [](ScenarioWriter& w) {
+         Open(w);
+         w.Op(kOpHide, Operands().Val(5));
+         w.Op(kOpShow, Operands().Val(5));
+         w.Op(kOpHide, Operands().Val(0));
+       },
+       true,
+       [](SorbeTextWindowTest& t, CScriptContext&) {
+         EXPECT_TRUE(t.Text(0).IsShown());
+         EXPECT_FALSE(t.Text(0).IsVisible());
+       }},
+      {"215 with a count of 3",
+       [](ScenarioWriter& w) {
+         w.Op(kOpNames, Operands().Val(0).U16(3).Name("ONE").Name("TWO").Name("THREE"));
+       },
+       true, [](SorbeTextWindowTest&, CScriptContext& s) { EXPECT_FALSE(s.m_stopped); }},
+      {"249 given 255, 0, 0 draws red",
+       [](ScenarioWriter& w) {
+         Open(w);
+         w.Op(kOpColour, Operands().U8(0).U8(0).U8(255).U8(0).U8(0));
+         w.Op(kOpColour, Operands().U8(0).U8(7).U8(1).U8(2).U8(3));
+         w.Op(kOpText, Operands().U8(0).Raw({0xFF, 0x81, 0xA1, 0}).U8(0));  // a filled square
+       },
+       true,
+       [](SorbeTextWindowTest& t, CScriptContext&) {
+         CTextPopupWnd& p = t.Text(0);
+         EXPECT_EQ(p.m_textColour[0], 255);
+         EXPECT_EQ(p.m_textColour[1], 0);
+         const engine::PixelPlane plane = p.m_backBuffer->ColorPlane();
+         int32_t red = 0;
+         for (int32_t y = 18; y < 34; ++y)
+           for (int32_t x = 16; x < 32; ++x) {
+             const uint8_t* px = plane.At32(x, y);
+             if (px[2] == 255 && px[1] == 0 && px[0] == 0) ++red;
+           }
+         EXPECT_GT(red, 20);
+       }},
+      {"43 to window 6 goes on at once", [](ScenarioWriter& w) { w.Op(kOpText, Operands().U8(6).Raw({0xFF, 'A', 0}).U8(0)); },
+       true, [](SorbeTextWindowTest&, CScriptContext&) {}},
+      {"22 on window 2 selects and 23 goes back",
+       [](ScenarioWriter& w) {
+         Open(w, 2);
+         w.Op(kOpBeginSelection, Operands().U8(2).Val(0).U8(1));
+       },
+       true,
+       [](SorbeTextWindowTest& t, CScriptContext& s) {
+         EXPECT_EQ(t.Text(2).m_mode, 2);
+         EXPECT_EQ(t.Text(2).IsSelecting(), 3);
+         EXPECT_EQ(s.m_choiceWindow, 2);
+       }},
+      {"23 back to text, 42 closes",
+       [](ScenarioWriter& w) {
+         Open(w, 2);
+         w.Op(kOpBeginSelection, Operands().U8(2).Val(0).U8(1));
+         w.Op(kOpEndSelection, Operands().U8(2));
+         Open(w, 3);
+         w.Op(kOpClose, Operands().U8(3));
+       },
+       true,
+       [](SorbeTextWindowTest& t, CScriptContext& s) {
+         EXPECT_EQ(t.Text(2).m_mode, 1);
+         EXPECT_TRUE(t.Text(2).IsShown());
+         EXPECT_FALSE(t.Text(3).IsShown());
+         EXPECT_EQ(s.m_choiceWindow, -1);
+       }},
+      {"34-37: the wait icon, its place and the item table",
+       [](ScenarioWriter& w) {
+         w.Op(kOpIconSheet, Operands().U8(0).Name("ICONS"));
+         w.Op(kOpIconPlace, Operands().U8(0).Val(3).Val(4).U8(5));
+         w.Op(kOpItemWidth, Operands().U8(0).U8(4));
+         w.Op(kOpItemText, Operands().U8(0).U8(9).Text("NAME"));
+         w.Op(kOpIconSheet, Operands().U8(1).Name("ICONS"));
+         w.Op(kOpIconPlace, Operands().U8(1).Val(0).Val(0).U8(0));
+       },
+       true,
+       [](SorbeTextWindowTest& t, CScriptContext&) {
+         EXPECT_GT(t.Text(0).m_iconFrames, 0);
+         EXPECT_EQ(t.Text(0).m_iconDelay, 5);
+         EXPECT_EQ(t.Text(0).m_itemWidth, 8);
+         char line[16];
+         t.Text(0).GetItemText(9, line, sizeof line);
+         EXPECT_STREQ(line, "NAME");
+         EXPECT_EQ(t.Text(0).m_itemBytes[9], 4);
+         EXPECT_EQ(t.Text(1).m_iconFrames, 0);  // released
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScenarioWriter w;
+    c.script(w);
+    Finish(w);
+    CScriptContext& s = Run(w);
+    EXPECT_EQ(Done(), c.done);
+    c.check(*this, s);
+  }
+}
+
+TEST_F(SorbeTextWindowTest, ATextTypesOnTheFrameWaitsForAClickAndTheScriptGoesOn) {
+  ScenarioWriter w;
+  Open(w);
+  w.Op(kOpText, Operands().U8(0).Raw({0xFF, 0x82, 0x60, 0, 0x02, 0xFF, 0x82, 0x61, 0}).U8(0));
+  Finish(w);
+  Run(w, 30);
+  EXPECT_FALSE(Done());
+  ASSERT_EQ(Text(0).m_state, CTextPopupWnd::kClickWait);
+  EXPECT_EQ(app_->window->child(0)->Mode(), 2);
+  const plat::Point at{40 + 30, 300 + 20};
+  platform_->input().pointer = at;
+  platform_->input().pointer_in_window = true;
+  for (plat::MsgKind kind : {plat::MsgKind::kButtonDown, plat::MsgKind::kButtonUp}) {
+    platform_->input().SetSync(plat::kVkLButton, kind == plat::MsgKind::kButtonDown);
+    plat::Message m{kind};
+    m.code = plat::kVkLButton;
+    m.x = at.x;
+    m.y = at.y;
+    app_->window->HandleMessage(m);
+  }
+  Idle(30);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(Text(0).m_state, CTextPopupWnd::kIdle);
+}
+
+TEST_F(SorbeTextWindowTest, BackToTheTitleDropsTheTextOfTheOldScenario) {
+  ScenarioWriter title;
+  Finish(title);
+  ASSERT_TRUE(fixtures::WriteBytes(folder_ / "QVSNR" / "TITLE.ISF", title.Build()));
+  ScenarioWriter w;
+  Open(w);
+  w.Op(kOpText, Operands().U8(0).Raw({0xFF, 0x82, 0x60, 0, 0x02, 0xFF, 0x82, 0x61, 0}).U8(0));
+  Run(w, 30);
+  ASSERT_EQ(Text(0).m_state, CTextPopupWnd::kClickWait);
+  app_->window->ReturnToTitle();
+  EXPECT_EQ(Text(0).m_state, CTextPopupWnd::kIdle);
+  EXPECT_FALSE(Text(0).IsShown());
+  Idle(30);
+  EXPECT_TRUE(Done());
+}
+
+}  // namespace
+}  // namespace sorbe::testing
