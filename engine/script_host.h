@@ -92,6 +92,10 @@ class IScriptHost {
   // The number the desktop knows the window by (0 when none).
   virtual uint32_t NativeWindowId() = 0;
 
+  // The program's save/load sheet in `mode` (its pages by the mode); the
+  // sheet's result, -1 when the program has none.
+  virtual int32_t ShowSaveLoadSheet(int32_t mode) { return -1; }
+
   // --- Objects of the main window --------------------------------------------
   // Opens the archive set of `kind` (not the scenarios) anew over the base
   // name `base` in that kind's data folder; false when it then holds no

@@ -33,6 +33,7 @@ const engine::OpcodeTable& SorbeOpcodeTable() {
     AddSorbeSpriteCommands(t);
     AddSorbeSoundCommands(t);
     AddSorbeChoiceCommands(t);
+    AddSorbeProgramCommands(t);
     return t;
   }();
   return table;

@@ -35,6 +35,7 @@ void AddSorbeSaveCommands(engine::OpcodeTable& table);    // 56, 57, 72, 74
 void AddSorbeSpriteCommands(engine::OpcodeTable& table);  // 92, 93, 100-105
 void AddSorbeSoundCommands(engine::OpcodeTable& table);   // 112-115, 117, 119, 124, 145, 146
 void AddSorbeChoiceCommands(engine::OpcodeTable& table);  // 19, 21-24 (their stand-ins replaced)
+void AddSorbeProgramCommands(engine::OpcodeTable& table);  // 229, 240 (their stand-ins replaced)
 
 const engine::OpcodeTable& SorbeOpcodeTable();
 
