@@ -54,6 +54,7 @@ class SorbeFrameTest : public SorbeAppFixture {
   void OnMenu(int32_t take) {
     app_->window->uiHost()->automation().On(Modal::Kind::kMenu, 131, [this, take](plat::ui::Driver& d) {
       ++menus_shown;
+      keep_skip_seen = app_->window->GetKeepSkip();
       if (take) d.Choose(take);
       else d.Key(plat::kVkEscape);
     });
@@ -63,6 +64,7 @@ class SorbeFrameTest : public SorbeAppFixture {
     Child(0).visible = true;
   }
   int menus_shown = 0;
+  bool keep_skip_seen = false;
 };
 
 TEST_F(SorbeFrameTest, TheMapHasItsFiftyFiveRoutes) {
@@ -171,6 +173,7 @@ TEST_F(SorbeFrameTest, ARightClickOpensTheMenuEvenWithRightClickDisabled) {
   EXPECT_EQ(menus_shown, 1);
   EXPECT_TRUE(w.IsRightButtonActive()) << "set again after the menu";
   EXPECT_TRUE(w.IsPopupMenuOpen());
+  EXPECT_FALSE(keep_skip_seen) << "nothing skips";
   // A middle click while the menu's byte holds does nothing.
   Click(plat::kVkMButton);
   Pump();
@@ -181,6 +184,16 @@ TEST_F(SorbeFrameTest, ARightClickOpensTheMenuEvenWithRightClickDisabled) {
   Click(plat::kVkMButton);
   Pump();
   EXPECT_FALSE(Child(0).visible);
+  // While skipping the menu keeps the skip, until the next left release.
+  Script().SetSkipping(1);
+  OnMenu(0);
+  Click(plat::kVkRButton);
+  EXPECT_TRUE(keep_skip_seen);
+  EXPECT_TRUE(w.GetKeepSkip());
+  ctx_->settings.m_clickCancelsSkip = 1;
+  Click(plat::kVkLButton, {700, 500});
+  EXPECT_FALSE(w.GetKeepSkip());
+  EXPECT_TRUE(Script().IsSkipping(true)) << "a release outside the client area stops nothing";
   app_->ExitInstance();
 }
 
