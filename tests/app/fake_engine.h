@@ -52,6 +52,7 @@ struct FakeConfig {
   // The program's own popup menu and MIDI player in place of the fakes.
   bool real_popup_menu = false;
   bool real_midi = false;
+  bool real_mixer = false;
 };
 
 // Shows `area` (all of the screen for none) in one flat colour.

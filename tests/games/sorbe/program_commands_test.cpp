@@ -4,6 +4,8 @@
 // host's save/load sheet with the pages of each mode.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "fixtures/scenario_writer.h"
 #include "games/sorbe/app/main_window.h"
 #include "games/sorbe/screens/data_sheet.h"
@@ -94,6 +96,28 @@ TEST_F(SorbeProgramCommandTest, TheSheetCommandOpensThePagesOfItsMode) {
     EXPECT_EQ(s.m_variables->Get(kDoneVariable), 1) << "the script goes on after the sheet";
     app_->ExitInstance();
   }
+}
+
+// Around a companion program in full screen the saved levels (the mute
+// states) of lines 0-2 are kept and given back and the wave line goes to
+// full level; the program's exit code is the run's answer.
+TEST_F(SorbeProgramCommandTest, AProgramInFullScreenKeepsTheLinesSavedLevels) {
+  cfg_.real_mixer = true;
+  const fs::path program = folder_ / "Prog";
+  std::ofstream(program) << "#!/bin/sh\nexit 3\n";
+  fs::permissions(program, fs::perms::owner_all);
+  Run(ScenarioWriter{});
+  CMainWnd& w = *app_->window;
+  engine::IMixerVolume& m = *w.mixerVolume();
+  w.SetDisplayMode(1, 0);
+  for (int32_t line = 0; line < 3; ++line)
+    if (m.HasLine(line)) m.SetSavedVolume(line, static_cast<uint8_t>(10 + line));
+  m.SetVolume(0, 40);
+  EXPECT_EQ(w.RunProgram(program, {}), 3);
+  for (int32_t line = 0; line < 3; ++line)
+    if (m.HasLine(line)) EXPECT_EQ(m.GetSavedVolume(line), 10 + line) << line;
+  EXPECT_EQ(m.ReadVolume(0), 255);
+  app_->ExitInstance();
 }
 
 }  // namespace

@@ -80,7 +80,9 @@ class FakeSorbeFactory : public SorbeFactory {
     log_.Add("make cd " + std::to_string(drive) + " " + std::to_string(first) + " " + std::to_string(last));
     return SorbeFactory::MakeCdAudioPlayer(drive, first, last);
   }
-  std::unique_ptr<engine::IMixerVolume> CreateMixer() override { return fakes.CreateMixer(); }
+  std::unique_ptr<engine::IMixerVolume> CreateMixer() override {
+    return cfg_.real_mixer ? SorbeFactory::CreateMixer() : fakes.CreateMixer();
+  }
   std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override {
     return fakes.CreateSoundSystem(host);
   }
