@@ -32,26 +32,27 @@ class CMainWnd : public CMainWndBase {
 
   // ---- Input routing, keys and menu commands (app/input_routing.cpp) ----
   void ToggleSkipMode(int32_t mode) override;
-  // The mouse and keys as the window gets them (client points). While a
+  // The mouse and keys as the window gets them (client points; a later
+  // program's window gives its own handlers). While a
   // system screen is open they go to the top screen, else to the message
   // windows and the click areas.
-  void OnLButtonDown(uint32_t flags, plat::Point point);
-  void OnLButtonUp(uint32_t flags, plat::Point point);
-  void OnRButtonDown(uint32_t flags, plat::Point point);
-  void OnRButtonUp(uint32_t flags, plat::Point point);
-  void OnMButtonDown(uint32_t flags, plat::Point point);
-  void OnMButtonUp(uint32_t flags, plat::Point point);
-  void OnMouseMove(uint32_t flags, plat::Point point);
+  virtual void OnLButtonDown(uint32_t flags, plat::Point point);
+  virtual void OnLButtonUp(uint32_t flags, plat::Point point);
+  virtual void OnRButtonDown(uint32_t flags, plat::Point point);
+  virtual void OnRButtonUp(uint32_t flags, plat::Point point);
+  virtual void OnMButtonDown(uint32_t flags, plat::Point point);
+  virtual void OnMButtonUp(uint32_t flags, plat::Point point);
+  virtual void OnMouseMove(uint32_t flags, plat::Point point);
   void OnMouseWheel(uint32_t flags, int32_t delta, plat::Point point);
-  void OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags);
-  void OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags);
+  virtual void OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags);
+  virtual void OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags);
   // The accelerators: a key of the table becomes its command; true when the
   // message was taken so.
   bool PreTranslateMessage(const plat::Message& m);
   // A menu command (the popup menu's, an accelerator's, a panel's).
-  void OnCommand(uint32_t command);
+  virtual void OnCommand(uint32_t command);
   // Hides the message windows when one is shown, else shows them.
-  void OnHideWindows();
+  virtual void OnHideWindows();
   // A key-up ends a running skip when clicks cancel skips.
   void StopSkipOnKeyUp();
   // The backlog screen, when the script allows it and the log holds history.

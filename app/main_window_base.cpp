@@ -641,6 +641,21 @@ void CMainWndBase::RestoreMixerLevels(const ProgramMixerLevels& levels) {
     if (levels.kept[static_cast<size_t>(line)]) m_mixer->SetVolume(line, levels.volumes[static_cast<size_t>(line)]);
 }
 
+void CMainWndBase::KeepSavedLevels(ProgramMixerLevels& levels) {
+  for (int32_t line = 0; line < 3; ++line) {
+    if (!m_mixer || !m_mixer->HasLine(line)) continue;
+    levels.volumes[static_cast<size_t>(line)] = m_mixer->GetSavedVolume(line);
+    levels.kept[static_cast<size_t>(line)] = true;
+  }
+}
+
+void CMainWndBase::RestoreSavedLevels(const ProgramMixerLevels& levels) {
+  if (!m_mixer) return;
+  for (int32_t line = 0; line < 3; ++line)
+    if (levels.kept[static_cast<size_t>(line)]) m_mixer->SetSavedVolume(line, levels.volumes[static_cast<size_t>(line)]);
+  m_mixer->SetVolume(0, 255);
+}
+
 int32_t CMainWndBase::RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args) {
   plat::Platform& p = *ctx_.platform;
   plat::Window& w = p.window();

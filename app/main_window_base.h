@@ -248,6 +248,10 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   };
   virtual void KeepMixerLevels(ProgramMixerLevels& levels);
   virtual void RestoreMixerLevels(const ProgramMixerLevels& levels);
+  // The later programs' form: the saved levels (the mute states) of lines
+  // 0-2 kept, given back, and line 0 at full level.
+  void KeepSavedLevels(ProgramMixerLevels& levels);
+  void RestoreSavedLevels(const ProgramMixerLevels& levels);
   void OpenWithDesktop(const std::string& target) override;
   uint32_t NativeWindowId() override;
   bool ReopenArchiveSet(ArchiveKind kind, std::string_view base) override;

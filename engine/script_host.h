@@ -95,6 +95,10 @@ class IScriptHost {
   // has none and the options screen opens instead.
   virtual bool OpenOptionsSheet() { return false; }
 
+  // The program's save/load sheet in `mode` (its pages by the mode); the
+  // sheet's result, -1 when the program has none.
+  virtual int32_t ShowSaveLoadSheet(int32_t mode) { return -1; }
+
   // --- Objects of the main window --------------------------------------------
   // Opens the archive set of `kind` (not the scenarios) anew over the base
   // name `base` in that kind's data folder; false when it then holds no

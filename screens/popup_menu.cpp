@@ -1,5 +1,7 @@
 #include "screens/popup_menu.h"
 
+#include <iterator>
+
 #include "engine/text_cut.h"
 #include "engine/text_helpers.h"
 
@@ -8,11 +10,7 @@ namespace engine {
 namespace {
 
 // Menu 131 in order; 0 is a separator.
-struct ResourceItem {
-  int32_t command;
-  const char* text;  // UTF-8
-};
-constexpr ResourceItem kMenu131[] = {
+constexpr PopupMenuItem kMenu131[] = {
     {kCmdShowHideWindows, "ウィンドウの消去"},
     {kCmdScreenMode, "ウィンドウモード"},
     {0, nullptr},
@@ -90,7 +88,10 @@ plat::ui::Menu* CPopupMenu::Load(int32_t id) {
   Destroy();
   if (id != kMenuId) return nullptr;
   m_menu = std::make_unique<plat::ui::Menu>(id);
-  for (const ResourceItem& it : kMenu131) {
+  const PopupMenuItem* items = m_data ? m_data : kMenu131;
+  const size_t count = m_data ? m_dataCount : std::size(kMenu131);
+  for (size_t i = 0; i < count; ++i) {
+    const PopupMenuItem& it = items[i];
     if (it.command == 0)
       m_menu->AppendSeparator();
     else

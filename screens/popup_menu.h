@@ -73,6 +73,13 @@ struct PopupMenuState {
   bool auto_allowed = true;
 };
 
+// One entry of a menu's data: a command and its text (UTF-8); command 0 is
+// a separator.
+struct PopupMenuItem {
+  int32_t command;
+  const char* text;
+};
+
 class CPopupMenu : public IPopupMenu {
  public:
   static constexpr int32_t kMenuId = 131;
@@ -84,6 +91,12 @@ class CPopupMenu : public IPopupMenu {
   // Loads menu `id` anew and places the scenario items; the menu that is
   // shown, or null (only menu 131 exists).
   plat::ui::Menu* Load(int32_t id);
+  // The items menu 131 is built from (the shared ones unless a program
+  // gives its own); `items` must outlive the menu.
+  void SetMenuData(const PopupMenuItem* items, size_t count) {
+    m_data = items;
+    m_dataCount = count;
+  }
   void Destroy() override;
   plat::ui::Menu* popup() const { return m_popup; }
 
@@ -138,6 +151,8 @@ class CPopupMenu : public IPopupMenu {
   int32_t m_menuId = 0;
   uint8_t m_placement = 0;
   std::array<ScenarioItem, 2> m_items;
+  const PopupMenuItem* m_data = nullptr;
+  size_t m_dataCount = 0;
 };
 
 // The string-table text of the menu (CP932); empty for a number it lacks.

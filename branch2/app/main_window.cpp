@@ -319,20 +319,9 @@ uint32_t CMainWnd::IdleDue(uint32_t now) {
   return due;
 }
 
-void CMainWnd::KeepMixerLevels(ProgramMixerLevels& levels) {
-  for (int32_t line = 0; line < 3; ++line) {
-    if (!m_mixer || !m_mixer->HasLine(line)) continue;
-    levels.volumes[static_cast<size_t>(line)] = m_mixer->GetSavedVolume(line);
-    levels.kept[static_cast<size_t>(line)] = true;
-  }
-}
+void CMainWnd::KeepMixerLevels(ProgramMixerLevels& levels) { KeepSavedLevels(levels); }
 
-void CMainWnd::RestoreMixerLevels(const ProgramMixerLevels& levels) {
-  if (!m_mixer) return;
-  for (int32_t line = 0; line < 3; ++line)
-    if (levels.kept[static_cast<size_t>(line)]) m_mixer->SetSavedVolume(line, levels.volumes[static_cast<size_t>(line)]);
-  m_mixer->SetVolume(0, 255);
-}
+void CMainWnd::RestoreMixerLevels(const ProgramMixerLevels& levels) { RestoreSavedLevels(levels); }
 
 std::string CMainWnd::GetSaveFilePath(size_t n) const {
   if (n == 0) return {};

@@ -49,6 +49,10 @@ struct FakeConfig {
   bool script_code_block = true;
   bool screens_init = true;
   bool mixer_midi_line = true;
+  // The program's own popup menu and MIDI player in place of the fakes.
+  bool real_popup_menu = false;
+  bool real_midi = false;
+  bool real_mixer = false;
 };
 
 // Shows `area` (all of the screen for none) in one flat colour.

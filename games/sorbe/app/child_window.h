@@ -55,6 +55,13 @@ class IChildWindow : public engine::IItemPopup {
   // here until the window types with it (-1 never set).
   virtual void SetTypingDelay(uint8_t text_speed) { typing_speed_ = text_speed; }
   int32_t TypingSpeed() const { return typing_speed_; }
+  // The main frame's mouse as a text window takes it (client points;
+  // nothing by default), its pending drag ended (or cancelled), and whether
+  // it holds a click target (its state bit 1 with targets counted).
+  virtual void OnFrameLButtonDown(plat::Point point) {}
+  virtual void OnFrameLButtonUp(plat::Point point) {}
+  virtual void EndDrag(bool cancel) {}
+  virtual bool HasClickTarget() const { return false; }
 
  private:
   uint32_t script_value_ = 0;
@@ -87,6 +94,10 @@ class CChildWindowStandIn final : public IChildWindow {
   bool EnterSelection(int32_t count, uint8_t flags) override;
   bool SelectChoice(int32_t variable, int32_t mode) override;
   void EndSelection() override { choice_calls.push_back("end"); }
+  void OnFrameLButtonDown(plat::Point p) override { presses.push_back(p); }
+  void OnFrameLButtonUp(plat::Point p) override { releases.push_back(p); }
+  void EndDrag(bool) override { ++drags_ended; }
+  bool HasClickTarget() const override { return click_target; }
 
   bool has_window = true;
   plat::Rect rect{};
@@ -100,6 +111,9 @@ class CChildWindowStandIn final : public IChildWindow {
   uint32_t frames = 0;
   uint32_t highlights_cleared = 0;
   std::vector<std::string> choice_calls;
+  std::vector<plat::Point> presses, releases;
+  uint32_t drags_ended = 0;
+  bool click_target = false;
 };
 
 }  // namespace sorbe

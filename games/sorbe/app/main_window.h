@@ -110,7 +110,7 @@ class CMainWnd : public engine::CMainWnd {
   // file first when missing; mode 0 keeps the save pages, 1 the load pages,
   // 2 and more all six with page mode - 2 shown. The sheet's result; after
   // 10 (a slot loaded) "LOAD" runs.
-  int32_t ShowSaveLoadSheet(int32_t mode);
+  int32_t ShowSaveLoadSheet(int32_t mode) override;
   // The menu's sheet (1 from LOAD, 2 from SAVE): the load pages when the
   // save file exists, the save pages when saving is enabled, the command's
   // group first; no sheet (-1) without pages.
@@ -132,12 +132,67 @@ class CMainWnd : public engine::CMainWnd {
   }
 
   engine::CCdAudioPlayer* cdAudio() { return m_cdAudio.get(); }
+  engine::IPopupWindow* logWindow() const { return m_logWindow.get(); }
   engine::IMixerVolume* mixerVolume() { return m_mixer.get(); }
   // The layer manager as SORBE's (null for another kind, in tests).
   CLayerManager* sorbeLayers() const;
   // The ring of the lines the text popups wrote.
   engine::CLogWnd* textLog() const { return m_textLog.get(); }
   IChildWindow* child(int32_t i) const { return i >= 0 && i < kChildWindows ? children_[static_cast<size_t>(i)] : nullptr; }
+
+  // ---- Messages, popup menu and commands (main_frame_messages.cpp) ----
+  // Where a message of the map goes: the shared window's handler acting on
+  // this window's objects, the frame's creation and window handlers, this
+  // window's own, the log window's, or nothing.
+  enum class Route : uint8_t { kShared, kFrame, kOwn, kLogWindow, kNothing };
+  struct MessageRoute {
+    const char* message;
+    // The command or private message number (0 for the window messages).
+    uint32_t code;
+    Route route;
+  };
+  static constexpr size_t kMessageRoutes = 55;
+  static const std::array<MessageRoute, kMessageRoutes>& MessageMap();
+  // The route of a command or private message (kShared when the map lacks it).
+  static Route RouteOf(uint32_t code);
+
+  void OnCommand(uint32_t command) override;
+  void OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam) override;
+  void OnLButtonDown(uint32_t flags, plat::Point point) override;
+  void OnLButtonUp(uint32_t flags, plat::Point point) override;
+  void OnRButtonDown(uint32_t flags, plat::Point point) override;
+  void OnRButtonUp(uint32_t flags, plat::Point point) override;
+  void OnMButtonDown(uint32_t flags, plat::Point point) override;
+  void OnMButtonUp(uint32_t flags, plat::Point point) override;
+  void OnMouseMove(uint32_t flags, plat::Point point) override;
+  void OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) override;
+  void OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags) override;
+  // Command 2002: the shown child windows hidden, else shown.
+  void OnHideWindows() override;
+  // Command 32802 passes 0; a request below 0 never shows hidden windows.
+  void ToggleSkip(int32_t request);
+  void ToggleSkipMode(int32_t mode) override { ToggleSkip(mode); }
+  // Command 32811: read-message skip (bit 1) switched.
+  void OnReadMessageSkip();
+  // A notice of the one MCI message: `result` its code, `device` the id of
+  // the device it comes from. Only a successful end acts, on its own device.
+  int32_t OnMciNotify(uintptr_t result, intptr_t device);
+  // The CD player's fade-out ended.
+  int32_t OnCloseCdAudio();
+  // Menu 131 loaded anew, its texts and states set, tracked at `point`.
+  void ShowPopupMenu(plat::Point point);
+  void UpdatePopupMenuItems();
+
+  void EndChildDrags(bool cancel);
+  void LeaveChildMode2(bool on);
+  bool HasChildClickTarget() const;
+  bool CancelSkipIfActive();
+  bool GetKeepSkip() const { return m_keepSkip != 0; }
+  void SetKeepSkip(bool on) { m_keepSkip = on ? 1 : 0; }
+  bool IsPopupMenuOpen() const { return m_popupMenuOpen != 0; }
+  void SetPopupMenuOpen(bool on) { m_popupMenuOpen = on ? 1 : 0; }
+  uint8_t m_keepSkip = 0;
+  uint8_t m_leftPressInClient = 0;
 
   // What the creation did, step by step (tests read it).
   std::vector<std::string> m_createLog;
@@ -161,6 +216,15 @@ class CMainWnd : public engine::CMainWnd {
   // The six child windows that have a window, in order, each hidden.
   std::vector<ChildRecord> RecordAndHideChildren();
   void PutBackChildren(const std::vector<ChildRecord>& records);
+
+  // The input the open log window takes (the log window's own handling).
+  virtual void PassToLogWindow(const plat::Message& m) {}
+  // Whether the log window holds lines to show again.
+  virtual bool LogWindowHasLines();
+  // The run's mixer step in full screen: the lines' mute states kept and
+  // given back, line 0 at full level.
+  void KeepMixerLevels(ProgramMixerLevels& levels) override { KeepSavedLevels(levels); }
+  void RestoreMixerLevels(const ProgramMixerLevels& levels) override { RestoreSavedLevels(levels); }
 
   std::unique_ptr<CVNQPSData> MakeDataSheet();
   // Runs the sheet modally over the disabled child windows; after 10 the

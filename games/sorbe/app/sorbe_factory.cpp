@@ -3,6 +3,7 @@
 #include "engine/engine_context.h"
 #include "engine/private_messages.h"
 #include "games/sorbe/app/child_window.h"
+#include "games/sorbe/app/sorbe_popup_menu.h"
 #include "games/sorbe/graphics/image_archive.h"
 #include "games/sorbe/graphics/layer_manager.h"
 #include "games/sorbe/popups/item_popup_wnd.h"
@@ -60,6 +61,8 @@ CPopupSet* SorbeFactory::SorbePopups() {
 }
 
 engine::IPopupService* SorbeFactory::Popups() { return SorbePopups(); }
+
+std::unique_ptr<engine::IPopupMenu> SorbeFactory::CreatePopupMenu() { return std::make_unique<SorbePopupMenu>(); }
 
 std::unique_ptr<engine::IItemPopup> SorbeFactory::CreateItemPopup() { return SorbePopups()->MakeItemPopup(); }
 

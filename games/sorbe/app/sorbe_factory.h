@@ -47,6 +47,8 @@ class SorbeFactory : public engine::KolvenFactory {
     return nullptr;
   }
   std::unique_ptr<engine::ISystemSheets> CreateSystemSheets(engine::CMainWnd&) override { return nullptr; }
+  // Menu 131 with SORBE's items.
+  std::unique_ptr<engine::IPopupMenu> CreatePopupMenu() override;
   // The item popup on SORBE's popup set (made with the first call).
   engine::IPopupService* Popups() override;
   CPopupSet* SorbePopups();

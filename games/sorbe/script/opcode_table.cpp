@@ -35,6 +35,7 @@ const engine::OpcodeTable& SorbeOpcodeTable() {
     AddSorbeChoiceCommands(t);
     AddSorbeOptionCommands(t);
     AddSorbeTextWindowCommands(t);
+    AddSorbeProgramCommands(t);
     return t;
   }();
   return table;

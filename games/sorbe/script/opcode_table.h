@@ -22,8 +22,7 @@ inline constexpr std::array<uint8_t, 29> kKolvenCodesSorbeLacks = {
 // The commands that stand in for handlers still to come: each records its
 // opcode and operand bytes (the context's m_standInCalls, the latest 256)
 // and ends the wait.
-inline constexpr std::array<uint8_t, 16> kStandInCodes = {
-    32, 33, 38, 39, 40, 41, 42, 45, 46, 160, 161, 162, 166, 215, 229, 240};
+inline constexpr std::array<uint8_t, 4> kStandInCodes = {160, 161, 162, 166};
 
 // Opcode 55's limits and acting options and opcode 75's queries in SORBE.
 const engine::SystemCommandRules& SorbeSystemRules();
@@ -39,6 +38,7 @@ void AddSorbeChoiceCommands(engine::OpcodeTable& table);  // 19, 21-24 (their st
 void AddSorbeOptionCommands(engine::OpcodeTable& table);  // 225-228
 // The text windows' commands, in place of their stand-ins.
 void AddSorbeTextWindowCommands(engine::OpcodeTable& table);  // 32, 33, 38-42, 45, 46, 215
+void AddSorbeProgramCommands(engine::OpcodeTable& table);  // 229, 240 (their stand-ins replaced)
 
 const engine::OpcodeTable& SorbeOpcodeTable();
 

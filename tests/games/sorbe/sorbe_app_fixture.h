@@ -70,6 +70,7 @@ class FakeSorbeFactory : public SorbeFactory {
   }
   std::unique_ptr<engine::IMidiPlayer> CreateMidiPlayer() override {
     if (cfg_.refuse == "midi") return nullptr;
+    if (cfg_.real_midi) return SorbeFactory::CreateMidiPlayer();
     auto s = std::make_unique<CSilentSequencer>(cfg_.midi_device);
     sequencer = s.get();
     return s;
@@ -79,7 +80,9 @@ class FakeSorbeFactory : public SorbeFactory {
     log_.Add("make cd " + std::to_string(drive) + " " + std::to_string(first) + " " + std::to_string(last));
     return SorbeFactory::MakeCdAudioPlayer(drive, first, last);
   }
-  std::unique_ptr<engine::IMixerVolume> CreateMixer() override { return fakes.CreateMixer(); }
+  std::unique_ptr<engine::IMixerVolume> CreateMixer() override {
+    return cfg_.real_mixer ? SorbeFactory::CreateMixer() : fakes.CreateMixer();
+  }
   std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override {
     return fakes.CreateSoundSystem(host);
   }
@@ -98,7 +101,9 @@ class FakeSorbeFactory : public SorbeFactory {
   std::unique_ptr<engine::CCursorSet> CreateCursorSet(plat::Window& w, engine::IDataSet* data) override {
     return fakes.CreateCursorSet(w, data);
   }
-  std::unique_ptr<engine::IPopupMenu> CreatePopupMenu() override { return fakes.CreatePopupMenu(); }
+  std::unique_ptr<engine::IPopupMenu> CreatePopupMenu() override {
+    return cfg_.real_popup_menu ? SorbeFactory::CreatePopupMenu() : fakes.CreatePopupMenu();
+  }
   // The frame's tests look at six stand-ins (the item popup's own tests
   // make the real one).
   std::unique_ptr<engine::IItemPopup> CreateItemPopup() override { return std::make_unique<CChildWindowStandIn>(); }
