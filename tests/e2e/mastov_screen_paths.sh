@@ -1,0 +1,92 @@
+# MASTOV's load screen and backlog on the fixture's art, on paths the
+# other runs leave: slot 3 saved over a text of three lines' worth with
+# variables 21 and 19 at 5. "loadcommit": the load screen in mode 6 shows
+# the title as heading and two lines of the text; yes loads the slot and
+# the screens are committed, the options screen writing variables 21 and
+# 19 again from the settings (0: COMMITTED). "loaddamaged": the game's
+# DAMAGE cuts the end of slot 3's record off before the screen opens; the
+# tile shows three lines of the text; yes shows the load message, the
+# screen stays in its list view, Escape closes it and the script goes on
+# (AFTER, no LOAD). "voicedlog": a looping effect plays under a voiced
+# page; the wheel opens the backlog and the effect pauses, a click on the
+# line's icon plays the voice, Escape closes the backlog and the effect
+# plays on.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/band_lib.sh"
+source "$(dirname "$0")/shot_lib.sh"
+white() {  # white SHOT WxH+X+Y: the count of white pixels there
+  local n
+  n=$(convert "$WORK/$1.bmp" -crop "$2" +repage -format %c histogram:info: | awk '/#FFFFFF/ {print $1}' | tr -d :)
+  echo "${n:-0}"
+}
+for kind in loadcommit loaddamaged; do
+  game="$WORK/$kind"
+  "$GAME_WRITER" $kind "$game" || fail "the game writer failed"
+  for n in AFTER COMMITTED NOTCOMMITTED; do
+    printf '#!/bin/sh\necho "$(basename "$0")" >>log.txt\n' >"$game/$n"
+    chmod +x "$game/$n"
+  done
+done
+printf '#!/bin/sh\n' >"$WORK/loadcommit/DAMAGE"
+cat >"$WORK/loaddamaged/DAMAGE" <<'SH'
+#!/bin/sh
+# The last 100 bytes of slot 3's record (the file's last) cut off.
+set -- $(od -An -tu4 -j $((3344 + 3 * 64)) -N 8 MASTOV.SAV)
+truncate -s $(($1 + $2 - 100)) MASTOV.SAV
+SH
+chmod +x "$WORK/loadcommit/DAMAGE" "$WORK/loaddamaged/DAMAGE"
+
+# Slot 3's tile on page 0 at (12, 306): its lines from (126, 331) in steps
+# of 18, 14 high; the question's yes at 200-280 x 300-330.
+for kind in loadcommit loaddamaged; do
+  cat >"$WORK/$kind.txt" <<IN
+2500 shot $WORK/$kind-list.bmp
+2600 click 162 346
+2900 click 240 315
+3400 shot $WORK/$kind-after.bmp
+3500 key escape
+IN
+  timeout 120 "$PROG" --headless --max-ms 4500 --input "$WORK/$kind.txt" "$WORK/$kind" 2>"$WORK/$kind-err.txt"
+  expect_status 0 $? "the $kind run"
+done
+expect_quiet "$WORK/loadcommit-err.txt"
+[ "$(tr '\n' ' ' <"$WORK/loadcommit/log.txt")" = "COMMITTED " ] ||
+  fail "the load did not commit the options screen: $(cat "$WORK/loadcommit/log.txt")"
+[ "$(tr '\n' ' ' <"$WORK/loaddamaged/log.txt")" = "AFTER " ] ||
+  fail "the damaged load: $(cat "$WORK/loaddamaged/log.txt")"
+[ "$(cat "$WORK/loaddamaged-err.txt")" = "[テスト-loaddamaged] セーブデータの読み込みに失敗しました。" ] ||
+  fail "the damaged load's message: $(cat "$WORK/loaddamaged-err.txt")"
+# The list view after the failed yes: no question box, the page's tab.
+[ "$(pixel loaddamaged-after 162 142)" = 224466 ] || fail "the question stays after the failed load"
+[ "$(pixel loaddamaged-after 55 25)" = "$(pixel loaddamaged-list 55 25)" ] || fail "the load screen closed"
+# Mode 6: "SLOT3" alone on the first line, the text's first two lines on
+# the next; other modes: the text's three lines (13, 13 and 10 characters).
+heading=$(white loadcommit-list 40x14+126+331) rest=$(white loadcommit-list 140x14+170+331)
+[ "$heading" -gt 20 ] && [ "$rest" -eq 0 ] || fail "mode 6's heading: $heading and $rest white pixels"
+[ "$(white loadcommit-list 184x14+126+349)" -gt 100 ] || fail "mode 6's second line is empty"
+[ "$(white loadcommit-list 40x14+270+367)" -gt 20 ] || fail "mode 6's third line is not the text's second"
+for y in 331 349 367; do
+  [ "$(white loaddamaged-list 140x14+126+$y)" -gt 100 ] || fail "the default mode's line at $y is empty"
+done
+[ "$(white loaddamaged-list 40x14+270+367)" -eq 0 ] || fail "the default mode's third line is not the text's third"
+
+game="$WORK/voicedlog"
+"$GAME_WRITER" voicedlog "$game" || fail "the game writer failed"
+loop=3000 voice=1500
+tone "$game/SE/LOOP.OGG" 0.5 $loop
+tone "$game/VOICE/V01.OGG" 0.6 $voice
+# The page's icon at (40, 20), 64 x 72.
+cat >"$WORK/voicedlog.txt" <<IN
+2000 wheel 120
+2500 click 70 50
+3500 key escape
+IN
+timeout 120 "$PROG" --headless --max-ms 4500 --input "$WORK/voicedlog.txt" --audio-out "$OUT" "$game" 2>"$WORK/err.txt"
+expect_status 0 $? "the backlog run"
+expect_quiet "$WORK/err.txt"
+heard 1.2 1.9 $loop || fail "the looping effect is not heard before the backlog"
+quiet 1.2 1.9 $voice || fail "the voice is heard before the click"
+quiet 2.1 3.4 $loop || fail "the looping effect plays on while the backlog is open"
+heard 2.6 3.0 $voice || fail "the icon's click does not play the line's voice"
+heard 3.7 4.4 $loop || fail "the looping effect does not play on after the backlog"
+finish
