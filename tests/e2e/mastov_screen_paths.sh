@@ -10,7 +10,11 @@
 # (AFTER, no LOAD). "voicedlog": a looping effect plays under a voiced
 # page; the wheel opens the backlog and the effect pauses, a click on the
 # line's icon plays the voice, Escape closes the backlog and the effect
-# plays on.
+# plays on. "titleload": the title's load item opens the load screen over
+# the title; Escape closes it and the title, still there, has the hover
+# redrawn at the cursor, its item 0 goes on (CHOSEN); in a second run the
+# load of slot 3 runs "LOAD" (LOADED) and the title, which reads the loaded
+# byte after the load screen has closed, closes too.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/band_lib.sh"
 source "$(dirname "$0")/shot_lib.sh"
@@ -89,4 +93,43 @@ quiet 1.2 1.9 $voice || fail "the voice is heard before the click"
 quiet 2.1 3.4 $loop || fail "the looping effect plays on while the backlog is open"
 heard 2.6 3.0 $voice || fail "the icon's click does not play the line's voice"
 heard 3.7 4.4 $loop || fail "the looping effect does not play on after the backlog"
+
+# Title items at x 40-200, y 200 + 50 i (item 1: load).
+for run in cancel load; do
+  game="$WORK/title-$run"
+  "$GAME_WRITER" titleload "$game" || fail "the game writer failed"
+  for n in CHOSEN LOADED; do
+    printf '#!/bin/sh\necho "$(basename "$0")" >>log.txt\n' >"$game/$n"
+    chmod +x "$game/$n"
+  done
+done
+cat >"$WORK/title-cancel.txt" <<IN
+2900 shot $WORK/title-normal.bmp
+3000 move 120 270
+3100 shot $WORK/title-hover.bmp
+3200 click 120 270
+3800 shot $WORK/title-load.bmp
+3900 key escape
+4500 shot $WORK/title-back.bmp
+4600 click 120 220
+IN
+cat >"$WORK/title-load.txt" <<IN
+3000 move 120 270
+3200 click 120 270
+3800 click 162 346
+4100 click 240 315
+5000 shot $WORK/title-loaded.bmp
+IN
+for run in cancel load; do
+  timeout 120 "$PROG" --headless --max-ms 6000 --input "$WORK/title-$run.txt" "$WORK/title-$run" 2>"$WORK/err.txt"
+  expect_status 0 $? "the title's $run run"
+  expect_quiet "$WORK/err.txt"
+done
+[ "$(pixel title-hover 120 270)" != "$(pixel title-normal 120 270)" ] || fail "the title's load item has no hover"
+[ "$(pixel title-load 300 100)" = 224466 ] || fail "the title's load item did not open the load screen"
+[ "$(pixel title-back 300 100)" = "$(pixel title-normal 300 100)" ] || fail "the title is not back after the load screen"
+[ "$(pixel title-back 120 270)" = "$(pixel title-hover 120 270)" ] || fail "the title's hover is not redrawn at the cursor"
+[ "$(cat "$WORK/title-cancel/log.txt" 2>/dev/null)" = CHOSEN ] || fail "the title did not go on after the load screen"
+[ "$(cat "$WORK/title-load/log.txt" 2>/dev/null)" = LOADED ] || fail "the load from the title: $(cat "$WORK/title-load/log.txt")"
+[ "$(pixel title-loaded 300 100)" != "$(pixel title-normal 300 100)" ] || fail "the title stays after the load"
 finish
