@@ -7,14 +7,23 @@
 # DAMAGE cuts the end of slot 3's record off before the screen opens; the
 # tile shows three lines of the text; yes shows the load message, the
 # screen stays in its list view, Escape closes it and the script goes on
-# (AFTER, no LOAD). "voicedlog": a looping effect plays under a voiced
+# (AFTER, no LOAD). "savedamaged": DAMAGE makes the save file immutable
+# (chattr +i: read-only even to root; skipped where the file system or
+# the user cannot); yes over the empty slot 4 shows the save message and
+# no tile of the column changes, the badge staying on slot 3.
+# "voicedlog": a looping effect plays under a voiced
 # page; the wheel opens the backlog and the effect pauses, a click on the
 # line's icon plays the voice, Escape closes the backlog and the effect
 # plays on. "titleload": the title's load item opens the load screen over
 # the title; Escape closes it and the title, still there, has the hover
 # redrawn at the cursor, its item 0 goes on (CHOSEN); in a second run the
 # load of slot 3 runs "LOAD" (LOADED) and the title, which reads the loaded
-# byte after the load screen has closed, closes too.
+# byte after the load screen has closed, closes too. At effect speed 100
+# (byte 2889 of the save file the first run wrote) the title's fades are
+# immediate: the title is whole 300 ms after op 233, where at speed 0 it is
+# still fading in.
+# A save file a run left immutable would stop the work folder's removal.
+chattr -R -i "$2" 2>/dev/null
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/band_lib.sh"
 source "$(dirname "$0")/shot_lib.sh"
@@ -74,6 +83,36 @@ for y in 331 349 367; do
 done
 [ "$(white loaddamaged-list 40x14+270+367)" -eq 0 ] || fail "the default mode's third line is not the text's third"
 
+game="$WORK/savedamaged"
+"$GAME_WRITER" savedamaged "$game" || fail "the game writer failed"
+printf '#!/bin/sh\necho "$(basename "$0")" >>log.txt\n' >"$game/AFTER"
+printf '#!/bin/sh\nchattr +i MASTOV.SAV\n' >"$game/DAMAGE"
+chmod +x "$game/AFTER" "$game/DAMAGE"
+touch "$WORK/probe" && if chattr +i "$WORK/probe" 2>/dev/null && ! (echo x >>"$WORK/probe") 2>/dev/null; then
+  chattr -i "$WORK/probe"
+  # Slot 4's tile at (12, 390); slot 3's badge at (128, 312).
+  cat >"$WORK/savedamaged.txt" <<IN
+2500 shot $WORK/savedamaged-list.bmp
+2600 click 162 430
+2900 click 240 315
+3300 move 630 470
+3400 shot $WORK/savedamaged-after.bmp
+3500 key escape
+IN
+  timeout 120 "$PROG" --headless --max-ms 4500 --input "$WORK/savedamaged.txt" "$game" 2>"$WORK/err.txt"
+  expect_status 0 $? "the read-only save run"
+  chattr -i "$game/MASTOV.SAV"
+  [ "$(cat "$WORK/err.txt")" = "[テスト-savedamaged] セーブに失敗しました。" ] ||
+    fail "the failed save's message: $(cat "$WORK/err.txt")"
+  [ "$(cat "$game/log.txt" 2>/dev/null)" = AFTER ] || fail "the save screen did not close on Escape"
+  near savedamaged-list 130 314 "$(part 25)" "the badge on slot 3's tile"
+  for shot in list after; do convert "$WORK/savedamaged-$shot.bmp" -crop 300x416+12+54 +repage "$WORK/column-$shot.png"; done
+  changed=$(compare -metric AE "$WORK/column-list.png" "$WORK/column-after.png" null: 2>&1)
+  [ "$changed" = 0 ] || fail "the failed save changed $changed pixels of the tiles"
+else
+  echo "note: no immutable files here, the read-only save is not run"
+fi
+
 game="$WORK/voicedlog"
 "$GAME_WRITER" voicedlog "$game" || fail "the game writer failed"
 loop=3000 voice=1500
@@ -132,4 +171,17 @@ done
 [ "$(cat "$WORK/title-cancel/log.txt" 2>/dev/null)" = CHOSEN ] || fail "the title did not go on after the load screen"
 [ "$(cat "$WORK/title-load/log.txt" 2>/dev/null)" = LOADED ] || fail "the load from the title: $(cat "$WORK/title-load/log.txt")"
 [ "$(pixel title-loaded 300 100)" != "$(pixel title-normal 300 100)" ] || fail "the title stays after the load"
+for speed in 0 100; do
+  game="$WORK/title-speed$speed"
+  "$GAME_WRITER" titleload "$game" || fail "the game writer failed"
+  printf '#!/bin/sh\n' >"$game/CHOSEN"
+  chmod +x "$game/CHOSEN"
+  "$PROG" --headless --max-ms 200 "$game" 2>"$WORK/err.txt"
+  printf "$(printf '\\%03o' $speed)" | dd of="$game/MASTOV.SAV" bs=1 seek=2889 conv=notrunc status=none
+  echo "300 shot $WORK/title-speed$speed.bmp" >"$WORK/speed.txt"
+  timeout 120 "$PROG" --headless --max-ms 500 --input "$WORK/speed.txt" "$game" 2>"$WORK/err.txt"
+  expect_status 0 $? "the title at effect speed $speed"
+done
+[ "$(pixel title-speed100 300 100)" = "$(pixel title-normal 300 100)" ] || fail "the title's fades at speed 100 are not immediate"
+[ "$(pixel title-speed0 300 100)" != "$(pixel title-normal 300 100)" ] || fail "the title's fades at speed 0 are over at 300 ms"
 finish
