@@ -192,6 +192,7 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   void SetMessageWindowTextSpeed(int32_t window, int32_t delay) override;
   bool IsSkipping(bool strict) override;
   uint8_t GetReadSkipFlags() override;
+  void EndMessageSkip() override;
 
   // IHostWindow
   int32_t ShowMessage(std::string_view text, uint32_t flags) override;

@@ -63,4 +63,8 @@ uint8_t CMainWndBase::GetReadSkipFlags() {
   return core ? core->GetReadSkipFlags() : 0;
 }
 
+void CMainWndBase::EndMessageSkip() {
+  if (ScriptCore* core = CoreOf(m_script.get())) core->SetSkipping(0);
+}
+
 }  // namespace engine

@@ -61,6 +61,9 @@ class IScreenManagerHost {
   // read-skip bits (bit 1: read-text skip on).
   virtual bool IsSkipping(bool strict) { return false; }
   virtual uint8_t GetReadSkipFlags() { return 0; }
+  // Ends a running message skip (a program whose skip command only starts
+  // one cannot end it by that command).
+  virtual void EndMessageSkip() {}
 };
 
 }  // namespace engine

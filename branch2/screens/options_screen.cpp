@@ -24,7 +24,6 @@ constexpr uint32_t kFadeMs = 400;
 constexpr int32_t kNavRecords = 40;
 constexpr int32_t kTabSteps = 64;
 constexpr uint32_t kCmdHelp = 32776;
-constexpr uint32_t kCmdMessageSkip = 32802;
 constexpr uint32_t kCmdReadTextSkip = 32811;
 constexpr int32_t kMessageSkipKind = 0;
 constexpr int32_t kReadSkipOn = 2;
@@ -704,9 +703,11 @@ void COptionsScreen::Apply() {
   if (w.quickWithoutConfirm != o.quickWithoutConfirm) h.quickWithoutConfirm = w.quickWithoutConfirm;
   if (w.skipKind != o.skipKind) {
     h.skipMode = Byte(w.skipKind);
-    // A running skip of the old kind ends, as its own command ends it.
+    // A running skip of the old kind ends. The read-text skip's command
+    // toggles it off; this program's message-skip command only ever starts
+    // a skip, so that one is ended directly.
     if (o.skipKind == kMessageSkipKind && host->IsSkipping(true))
-      Post(plat::Message{plat::MsgKind::kCommand, kCmdMessageSkip});
+      host->EndMessageSkip();
     else if (o.skipKind == 1 && (host->GetReadSkipFlags() & kReadSkipOn))
       Post(plat::Message{plat::MsgKind::kCommand, kCmdReadTextSkip});
   }

@@ -7,21 +7,7 @@
 # asks with the overwrite box, the right button says no, the wheel wraps,
 # Escape closes and the script goes on.
 source "$(dirname "$0")/lib.sh"
-pixel() {  # pixel SHOT X Y: the colour there as RRGGBB
-  od -An -tu1 -j $((54 + ((479 - $3) * 640 + $2) * 3)) -N3 "$WORK/$1.bmp" | awk '{printf "%02X%02X%02X\n", $3, $2, $1}'
-}
-near() {  # near SHOT X Y RRGGBB WHAT: within 2 in each colour
-  local got i d
-  got=$(pixel "$1" "$2" "$3")
-  for i in 0 2 4; do
-    d=$((16#${got:i:2} - 16#${4:i:2}))
-    if [ $d -gt 2 ] || [ $d -lt -2 ]; then
-      fail "$5: $got at ($2, $3) in $1, wanted $4"
-      return
-    fi
-  done
-}
-part() { printf '%06X' $((0x800000 | $1 << 8 | 0x40)); }  # a part's flat colour
+source "$(dirname "$0")/shot_lib.sh"
 background=224466 save_background=446622
 for kind in loadscreen savescreen; do
   game="$WORK/$kind"

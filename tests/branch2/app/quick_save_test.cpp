@@ -357,5 +357,23 @@ TEST_F(MastovQuickSave, TheSlotScreensGameSavesAsTheScriptAndLoadsWithLoad) {
   EXPECT_FALSE(game.LoadSlot(9)) << "an empty slot";
 }
 
+// The window's close asks first; no arms the script's input, so the button
+// that answered does not end the next click wait, and the program goes on.
+TEST_F(MastovQuickSave, TheCloseQuestionsNoArmsTheInputAndTheProgramGoesOn) {
+  ASSERT_TRUE(Start());
+  auto* window = dynamic_cast<MovieWindow*>(Window());
+  ASSERT_NE(window, nullptr);
+  auto* screens = window->SetScreens(std::make_unique<engine::testing::FakeScreens>(log_, true));
+  Script()->m_waitInputArmed = 0;
+  Window()->OnClose();
+  ASSERT_TRUE(screens->confirm_open);
+  EXPECT_EQ(screens->confirm_text, engine::Sjis("ゲームを終了しますか？"));
+  screens->open = screens->confirm_open = false;
+  ASSERT_NE(screens->callback, nullptr);
+  screens->callback(0, screens->argument);
+  EXPECT_EQ(Script()->m_waitInputArmed, 1);
+  EXPECT_FALSE(Window()->IsQuitting());
+}
+
 }  // namespace
 }  // namespace branch2::testing

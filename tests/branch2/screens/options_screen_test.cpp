@@ -42,6 +42,10 @@ class OptionsHost : public RecordingHost {
   void SetMessageWindowTextSpeed(int32_t, int32_t delay) override { log.push_back("delay " + std::to_string(delay)); }
   bool IsSkipping(bool strict) override { return strict && skipping; }
   uint8_t GetReadSkipFlags() override { return read_skip; }
+  void EndMessageSkip() override {
+    skipping = false;
+    log.push_back("end skip");
+  }
 
   engine::HeaderSettings header;
   std::vector<std::string> log;
@@ -492,7 +496,10 @@ TEST_F(OptionsTest, ChangingTheSkipKindEndsTheRunningSkipOfTheOldKind) {
     std::vector<uint32_t> commands;
     for (const plat::Message& m : Posted())
       if (m.kind == plat::MsgKind::kCommand) commands.push_back(m.code);
-    EXPECT_EQ(commands, std::vector<uint32_t>{old_kind == 0 ? 32802u : 32811u}) << old_kind;
+    // The read-text skip by its toggling command; the message skip, whose
+    // command only starts one here, directly.
+    EXPECT_EQ(commands, old_kind == 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{32811u}) << old_kind;
+    EXPECT_EQ(options_host.skipping, false) << old_kind;
     CloseAll();
   }
   // No skip running: nothing is sent.
