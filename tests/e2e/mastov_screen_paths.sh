@@ -25,6 +25,8 @@
 # A save file a run left immutable would stop the work folder's removal.
 chattr -R -i "$2" 2>/dev/null
 source "$(dirname "$0")/lib.sh"
+# However the run ends, no file in the work folder stays immutable.
+trap 'chattr -R -i "$WORK" 2>/dev/null' EXIT
 source "$(dirname "$0")/band_lib.sh"
 source "$(dirname "$0")/shot_lib.sh"
 white() {  # white SHOT WxH+X+Y: the count of white pixels there
