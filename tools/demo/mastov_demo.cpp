@@ -131,6 +131,9 @@ Bytes Start() {
   // Any other item comes back to the title.
   w.Op(kOpIf, Operands().Var(kTitleVariable).U8(kNotEqual).Val(0).U8(0).Label(title));
   w.Bind(scene);
+  // From the scene on, the right button opens the system menu and the
+  // wheel the backlog.
+  MenuAndBacklog(w);
   // The first background, the window with the speaker's two voiced lines
   // (the second in IMA ADPCM), then the music.
   w.Op(kOpLoadImage, Operands().Val(0).Name("BG01"))
@@ -205,8 +208,8 @@ Bytes Start() {
                                    .Val(0)
                                    .Val(kLoopSwitchOn)
                                    .Val(0));
-  // A message wait where the right button opens the system menu and the
-  // wheel the backlog.
+  // A message wait with the system menu, the backlog and F3 (the end of
+  // every click wait takes the right button away again).
   MenuAndBacklog(w);
   w.Op(kOpOpenWindow, Operands().U8(0));
   Say(w, "メニューを開いてみよう。", true);
@@ -239,8 +242,8 @@ Bytes Load() {
   w.Bind(shown).Op(kOpShowLayer, Operands().Val(0).Val(0).Val(0)).Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
   OpenWindow(w);
   Say(w, "つづきから始めます。", true);
-  // The right button opens the system menu in this wait too (a load
-  // starts from the header's switches, not the saved scene's).
+  // The right button opens the system menu in this wait too (the page's
+  // click wait took it away).
   MenuAndBacklog(w);
   MessageWait(w);
   w.Op(kOpCloseWindow, Operands().U8(0));
