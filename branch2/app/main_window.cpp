@@ -308,7 +308,10 @@ uint32_t CMainWnd::IdleDue(uint32_t now) {
   if (m_layers) due = std::min(due, m_layers->IdleDue(now));
   if (engine::ISoundManager* sm = sound()) due = std::min(due, sm->IdleDue());
   if (m_screens) due = std::min(due, m_screens->IdleDue());
-  if (auto* s = dynamic_cast<CScriptContext*>(m_script.get())) {
+  if (m_screens && m_screens->IsAnyScreenOpen()) {
+    // The script does not resume while a system screen is open: the
+    // screens' own due time covers the step after the last one closes.
+  } else if (auto* s = dynamic_cast<CScriptContext*>(m_script.get())) {
     // A timed wait is due at its end, a click wait only with input; the
     // other states look again on the next call.
     if (s->m_state == kStateTimed) due = std::min(due, engine::IdleDueAt(now, s->m_waitUntil));

@@ -183,10 +183,16 @@ void CScreenManager::ReleaseEndedSystemSounds() {
 }
 
 uint32_t CScreenManager::IdleDue() {
-  if (m_top >= 0) return engine::kIdleEveryCall;
   for (uint8_t playing : m_soundPlaying)
     if (playing) return engine::kIdleEveryCall;
-  return engine::kIdleNothingDue;
+  if (m_top < 0) return engine::kIdleNothingDue;
+  // A screen that only waits on the player (no fade, no slide) is looked at
+  // once a frame: its hover and drags follow the pointer the frame reads,
+  // and input wakes the loop at once. Every call would keep a core busy on
+  // a screen the player is only looking at.
+  const CPanel* top = TopScreen();
+  if (top && top->m_state == CPanel::kRunning && !top->m_spritesMoving) return kWaitingScreenDueMs;
+  return engine::kIdleEveryCall;
 }
 
 void CScreenManager::RestoreTopScreenCursor() {

@@ -153,6 +153,8 @@ class CScreenManager : public engine::IScreenManager, public IScriptScreens {
   void Step(uint32_t game_clock) override { Frame(game_clock); }
   // Every call while a screen is open or a system sound waits to be let go.
   uint32_t IdleDue() override;
+  // How often a screen that waits on the player is looked at (one frame).
+  static constexpr uint32_t kWaitingScreenDueMs = 16;
 
   std::array<int32_t, kScreens> m_stack{};
   int32_t m_top = -1;

@@ -24,7 +24,10 @@
 //       part fade's last step)
 //   mastov_demo_check slot MASTOV.SAV N VARIABLE=VALUE...
 //       slot N is used and holds the variables at those values
+//   mastov_demo_check slothas MASTOV.SAV N TEXT...
+//       slot N's record holds each TEXT (given in UTF-8, looked for in CP932)
 // Prints what differs; exit status 0 when the shot is such a frame.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +37,7 @@
 #include "fixtures/system_screen_art.h"
 #include "platform/bmp.h"
 #include "engine/program_profile.h"
+#include "engine/text_helpers.h"
 #include "platform/files.h"
 #include "storage/save_file.h"
 #include "tools/demo/mastov_demo.h"
@@ -84,22 +88,33 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
   return at + 4 <= b.size() ? static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24) : 0;
 }
 
-// Slot `slot`'s entry (offset, size, tag) and its variables after its
-// flags: MASTOV's 2048 flags take 256 bytes.
-int CheckSlot(const char* path, int32_t slot, char** pairs, int count) {
-  constexpr uint32_t kFlagBytes = 256;
-  std::vector<uint8_t> file;
+// Slot `slot`'s record in `file` (its entry: offset, size, tag), false
+// when the slot is not used.
+bool SlotRecord(const char* path, int32_t slot, std::vector<uint8_t>& file, uint32_t& offset, uint32_t& size) {
   if (!plat::ReadWholeFile(path, file)) {
     std::printf("cannot read %s\n", path);
-    return 1;
+    return false;
   }
   const engine::SaveLayout l = engine::SaveLayout::Of(engine::ProgramProfile::Mastov());
   const size_t entry = l.kHeaderBlock + l.kEntrySize * static_cast<size_t>(slot);
-  const uint32_t offset = U32(file, entry), size = U32(file, entry + 4), tag = U32(file, entry + 8);
+  offset = U32(file, entry);
+  size = U32(file, entry + 4);
+  const uint32_t tag = U32(file, entry + 8);
   if (size == 0 || tag == 0 || offset + static_cast<uint64_t>(size) > file.size()) {
     std::printf("slot %d is not used: entry %u %u %u\n", slot, offset, size, tag);
-    return 1;
+    return false;
   }
+  return true;
+}
+
+// Slot `slot`'s variables after its flags: MASTOV's 2048 flags take 256
+// bytes.
+int CheckSlot(const char* path, int32_t slot, char** pairs, int count) {
+  constexpr uint32_t kFlagBytes = 256;
+  std::vector<uint8_t> file;
+  uint32_t offset = 0, size = 0;
+  if (!SlotRecord(path, slot, file, offset, size)) return 1;
+  const engine::SaveLayout l = engine::SaveLayout::Of(engine::ProgramProfile::Mastov());
   bool ok = true;
   for (int i = 0; i < count; ++i) {
     int32_t variable = 0, value = 0;
@@ -113,7 +128,25 @@ int CheckSlot(const char* path, int32_t slot, char** pairs, int count) {
   return ok ? 0 : 1;
 }
 
+int CheckSlotTexts(const char* path, int32_t slot, char** texts, int count) {
+  std::vector<uint8_t> file;
+  uint32_t offset = 0, size = 0;
+  if (!SlotRecord(path, slot, file, offset, size)) return 1;
+  const auto begin = file.begin() + offset, end = begin + size;
+  bool ok = true;
+  for (int i = 0; i < count; ++i) {
+    const std::string sjis = engine::Sjis(texts[i]);
+    const std::vector<uint8_t> want(sjis.begin(), sjis.end());
+    if (std::search(begin, end, want.begin(), want.end()) == end) {
+      std::printf("slot %d does not hold %s\n", slot, texts[i]);
+      ok = false;
+    }
+  }
+  return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "slothas") == 0) return CheckSlotTexts(argv[2], std::atoi(argv[3]), argv + 4, argc - 4);
   if (argc >= 4 && std::strcmp(argv[1], "slot") == 0) return CheckSlot(argv[2], std::atoi(argv[3]), argv + 4, argc - 4);
   if (argc < 3 || !Load(argv[2 + (std::strcmp(argv[1], "screen") == 0)])) {
     if (argc < 3) std::printf("usage: %s screen|title|menu|box ...\n", argv[0]);

@@ -5,6 +5,7 @@
 
 #include "branch2/script/mastov_cipher.h"
 #include "engine/text_helpers.h"
+#include "fixtures/cursor_writer.h"
 #include "fixtures/image_container_writer.h"
 #include "fixtures/png_writer.h"
 #include "fixtures/rule_writer.h"
@@ -26,22 +27,24 @@ constexpr uint8_t kOpMoveWindow = 32, kOpWindowImages = 33, kOpWindowString = 37
                   kOpShowText = 43, kOpSystemSwitch = 55, kOpSetVariable = 65, kOpIf = 71, kOpShowLayer = 81,
                   kOpFadeToColourStopMusic = 85, kOpLoadImage = 86, kOpDrawLayer = 87, kOpRuleTransition = 96, kOpShake = 99,
                   kOpLoadMusic = 112, kOpLoadEffect = 116, kOpPlayEffect = 117,
-                  kOpWaitClick = 141, kOpTitle = 233, kOpTimedWait = 241,
+                  kOpLoadCursor = 128, kOpWaitClick = 141, kOpTitle = 233, kOpTimedWait = 241,
                   kOpEnableRightButton = 244;
-constexpr uint8_t kOpJumpScenario = 1, kOpPlayCd = 145, kOpPlayMovie = 243;
+constexpr uint8_t kOpJumpScenario = 1, kOpPlayCd = 145, kOpPlayMovie = 243, kOpTransitionWithMusic = 94;
 // Op 71's relation: not equal.
 constexpr uint8_t kNotEqual = 5;
 constexpr uint8_t kOpChoiceColours = 19, kOpChoiceItem = 21, kOpBeginChoice = 22, kOpEndChoice = 23, kOpChoiceInput = 24,
                   kOpClearChoices = 26;
 // Op 55's kinds: the right button hides the windows (off: it opens the
 // system menu).
-constexpr int32_t kSwitchRightClickHides = 21;
+constexpr int32_t kSwitchRightClickHides = 21, kSwitchBacklog = 15;
 // Op 117: channel + 32 plays once.
 constexpr int32_t kEffectOnce = 32, kEffectChannel = 5;
 // Op 87's codes: the cross-fade, the bands from both sides, the staggered
 // strips, the wipe from the left.
 constexpr uint8_t kCrossFade = 19, kBands = 25, kStrips = 28, kWipe = 3;
-constexpr int32_t kRuleMs = 600, kHoldMs = 1000, kShakeMs = 600;
+// Op 94's loop switch: 0 loops.
+constexpr int32_t kLoopSwitchOn = 0;
+constexpr int32_t kRuleMs = 600, kHoldMs = 1000, kShakeMs = 600, kMusicFadeMs = 600;
 
 Picture Of(uint32_t (*pixel)(int32_t, int32_t)) {
   Picture p{640, 480, std::vector<uint32_t>(640 * 480)};
@@ -100,6 +103,13 @@ void Transition(ScenarioWriter& w, uint8_t code, int32_t ms, std::vector<int32_t
   w.Op(kOpDrawLayer, o);
 }
 
+// The right button opens the system menu (not hiding the windows) and the
+// wheel the backlog.
+void MenuAndBacklog(ScenarioWriter& w) {
+  w.Op(kOpSystemSwitch, Operands().Val(kSwitchRightClickHides).Val(0)).Op(kOpEnableRightButton, Operands().U8(1));
+  w.Op(kOpSystemSwitch, Operands().Val(kSwitchBacklog).Val(1));
+}
+
 // A jump that always happens.
 void Always(ScenarioWriter& w, int label) { w.Op(kOpIf, Operands().Val(0).U8(0).Val(0).U8(0).Label(label)); }
 
@@ -121,10 +131,14 @@ Bytes Start() {
   // Any other item comes back to the title.
   w.Op(kOpIf, Operands().Var(kTitleVariable).U8(kNotEqual).Val(0).U8(0).Label(title));
   w.Bind(scene);
+  // From the scene on, the right button opens the system menu and the
+  // wheel the backlog.
+  MenuAndBacklog(w);
   // The first background, the window with the speaker's two voiced lines
   // (the second in IMA ADPCM), then the music.
   w.Op(kOpLoadImage, Operands().Val(0).Name("BG01"))
-      .Op(kOpShowLayer, Operands().Val(0).Val(0).Val(0));
+      .Op(kOpShowLayer, Operands().Val(0).Val(0).Val(0))
+      .Op(kOpLoadCursor, Operands().U8(0).Name(kCursorFile));
   Wait(w, 500);
   OpenWindow(w);
   Say(w, "「ようこそ、デモの世界へ。」", true, "V001");
@@ -176,11 +190,27 @@ Bytes Start() {
   // A shake of the second background.
   w.Op(kOpShake, Operands().Val(6).Val(8).Val(4).Val(kShakeMs));
   Wait(w, 300);
-  // The movie, which a click cuts; the streamed music again.
+  // The movie, which a click cuts; the streamed music again (op 112 makes
+  // the stream the music), started afresh and faded in by op 94 beside a
+  // cross-fade to the second background (looped; the stream, not a CD
+  // track).
   w.Op(kOpPlayMovie, Operands().Val(0).Val(0).Val(640).Val(480).Name("XMOVIE"));
-  w.Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
-  // A message wait where the right button opens the system menu.
-  w.Op(kOpSystemSwitch, Operands().Val(kSwitchRightClickHides).Val(0)).Op(kOpEnableRightButton, Operands().U8(1));
+  w.Op(kOpLoadMusic, Operands().Name("BGM01").U8(0)).Op(kOpLoadImage, Operands().Val(2).Name("BG02"));
+  w.Op(kOpTransitionWithMusic, Operands()
+                                   .U8(kCrossFade)
+                                   .Val(2)
+                                   .Val(0)
+                                   .Val(0)
+                                   .Val(640)
+                                   .Val(480)
+                                   .Val(kMusicFadeMs)
+                                   .Val(0)
+                                   .Val(0)
+                                   .Val(kLoopSwitchOn)
+                                   .Val(0));
+  // A message wait with the system menu, the backlog and F3 (the end of
+  // every click wait takes the right button away again).
+  MenuAndBacklog(w);
   w.Op(kOpOpenWindow, Operands().U8(0));
   Say(w, "メニューを開いてみよう。", true);
   MessageWait(w);
@@ -212,6 +242,10 @@ Bytes Load() {
   w.Bind(shown).Op(kOpShowLayer, Operands().Val(0).Val(0).Val(0)).Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
   OpenWindow(w);
   Say(w, "つづきから始めます。", true);
+  // The right button opens the system menu in this wait too (the page's
+  // click wait took it away).
+  MenuAndBacklog(w);
+  MessageWait(w);
   w.Op(kOpCloseWindow, Operands().U8(0));
   FadeAndRestart(w);
   return w.Build();
@@ -238,7 +272,12 @@ bool CopyMedia(const fs::path& media, const fs::path& folder) {
     const char* to;
   } files[] = {{"BGM01.OGG", "WMSC/BGM01.OGG"}, {"SE01.OGG", "SE/SE01.OGG"},   {"SE001.OGG", "SE/SE001.OGG"},
                {"SE002.OGG", "SE/SE002.OGG"},   {"SE003.OGG", "SE/SE003.OGG"}, {"V001.OGG", "VOICE/V001.OGG"}, {"V002.WAV", "VOICE/V002.WAV"},
-               {"XMOVIE.AVI", "XMOVIE.AVI"},   {"TRACK02.OGG", "CDDA/TRACK02.OGG"}};
+               {"XMOVIE.AVI", "XMOVIE.AVI"},   {"TRACK02.OGG", "CDDA/TRACK02.OGG"},
+               // The options screen's test sounds: the effect's chime and
+               // the first voice for every character.
+               {"SE01.OGG", "SE/SETEST.OGG"},  {"V001.OGG", "VOICE/VTEST.OGG"}, {"V001.OGG", "VOICE/VTEST1.OGG"},
+               {"V001.OGG", "VOICE/VTEST2.OGG"}, {"V001.OGG", "VOICE/VTEST3.OGG"}, {"V001.OGG", "VOICE/VTEST4.OGG"},
+               {"V001.OGG", "VOICE/VTEST5.OGG"}, {"V001.OGG", "VOICE/VTEST6.OGG"}, {"V001.OGG", "VOICE/VTEST7.OGG"}};
   for (const auto& f : files) {
     std::vector<uint8_t> bytes;
     if (!plat::ReadWholeFile(media / f.from, bytes) || !fixtures::WriteBytes(folder / f.to, bytes)) return false;
@@ -310,7 +349,9 @@ bool WriteGame(const fs::path& folder, const fs::path& media) {
       {"FRAME", Png(fixtures::FlatPicture(kFrameW, kFrameH, kFrameColour))},
   };
   if (!fixtures::WriteBytes(folder / "GGD1", fixtures::Sm2Archive(scene)) ||
-      !fixtures::WriteBytes(folder / "DATA" / "RULE.BMP", fixtures::RuleImage(640, 480, RuleValue)))
+      !fixtures::WriteBytes(folder / "DATA" / "RULE.BMP", fixtures::RuleImage(640, 480, RuleValue)) ||
+      !fixtures::WriteBytes(folder / "DATA" / kCursorFile,
+                            fixtures::CursorFile(fixtures::FramedCursor(32, 32, kCursorColour, kCursorHotX, kCursorHotY))))
     return false;
   return fixtures::WriteScenarioFolder(folder, Scenarios()) && CopyMedia(media, folder);
 }

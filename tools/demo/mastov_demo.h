@@ -4,14 +4,17 @@
 // checks cannot drift apart.
 //
 // The game: the title fades in (op 233); its start item leads to the first
-// scene: the music, the background, the message window with the speaker's
-// line, a voice and click waits; a two-way choice that branches; an effect;
-// a transition of each family (cross-fade, bands, strips, a pattern, a rule
-// and the colour fade with the music); a shake; a message wait where the
-// right button opens the system menu and F3 quick-saves; then back to the
-// title, whose quit item asks the quit question. The transitions play to
-// the CD's track 2 ("CDDA/TRACK02.OGG"), the movie "XMOVIE.AVI" follows
-// the shake.
+// scene: the background, the wait cursor from "DATA/C00.CUR", the message
+// window with the speaker's line, a voice and click waits; the music; a
+// two-way choice that branches; an effect; a transition of each family
+// (cross-fade, bands, strips, a pattern, a rule and the colour fade with
+// the music); a shake; the movie "XMOVIE.AVI"; the streamed music started
+// afresh by op 94 beside a cross-fade; a message wait where the right
+// button opens the system menu (save, load, options), the wheel the
+// backlog and F3 quick-saves; then the colour fade and back to the title,
+// whose quit item asks the quit question. The transitions play to the
+// CD's track 2 ("CDDA/TRACK02.OGG"). A load runs LOAD: the route's
+// background, a page and a message wait with the menu, then the title.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -36,6 +39,11 @@ constexpr const char* kSpeaker = "ユキ";
 constexpr int32_t kSpeakerSlot = 1, kFace = 1, kFaceSize = 96, kFaceX = 496, kFaceY = 12;
 constexpr uint32_t kFaceBack = 0x304050, kFaceSkin = 0xF0D0B0;
 constexpr int32_t kChoiceTop = 40;
+// The wait cursor, cursor file 0 "DATA/C00.CUR": a framed square of
+// kCursorColour, its hot spot at kCursorHotX, kCursorHotY.
+constexpr const char* kCursorFile = "C00.CUR";
+constexpr uint32_t kCursorColour = 0x30C050;
+constexpr int32_t kCursorHotX = 4, kCursorHotY = 4;
 // The variables: the title's choice, the route (0 or 1, the choice's
 // answer), the route mark the branch sets (10 + route), the scene count.
 constexpr int32_t kTitleVariable = 30, kRouteVariable = 50, kRouteMarkVariable = 51, kSceneVariable = 52;

@@ -1,0 +1,62 @@
+# MASTOV's demo game in a window on an X server of its own (Xvfb), with the
+# real clock: a screenshot of the X display, cut to the window's client
+# area, is compared in layout with the headless run's frame at the same
+# moment: the title after its fade, then (after the start item) the first
+# voiced page, then (two clicks on, in the message wait) the system menu
+# the right button opens.
+#   $1 the program, $2 a work folder, $3 the demo game folder
+source "$(dirname "$0")/../sdl/xvfb_lib.sh" "$1" "$2" 191 240
+source "$(dirname "$0")/window_lib.sh"
+PROG="$1"
+DEMO="$3"
+export VN_INSTANCE_DIR="$WORK/instances"
+mkdir -p "$VN_INSTANCE_DIR"
+cp -r "$DEMO" "$WORK/game"
+
+# Places on the screen (tools/demo/mastov_demo.h, the screens' art).
+START_ITEM="120 220"
+# The headless frames: the title (faded in by 2.3 s); after the start item
+# at 2.5 s, the first page waiting for its click; after two clicks, the
+# menu in the message wait.
+start="2400 move $START_ITEM\n2500 click $START_ITEM\n"
+printf "$start" >"$WORK/page.input"
+printf "${start}5000 click 320 240\n6500 click 320 240\n8000 rclick 320 240\n" >"$WORK/menu.input"
+headless() {  # headless NAME MS [INPUT]
+  rm -f "$WORK/game/MASTOV.SAV"
+  "$PROG" --headless --max-ms "$2" ${3:+--input "$3"} --screenshot "$WORK/headless-$1.bmp" "$WORK/game" 2>/dev/null ||
+    fail "the headless run to the $1 stopped"
+}
+headless title 2300
+headless page 4800 "$WORK/page.input"
+headless menu 8800 "$WORK/menu.input"
+rm -f "$WORK/game/MASTOV.SAV"
+
+"$PROG" --window "$WORK/game" 2>"$WORK/window.err" &
+pid=$!
+# The window is found by its process (its title is the game's, in Japanese).
+wid=""
+for _ in $(seq 1 100); do
+  wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+  [ -n "$wid" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$wid" ] || { fail "the demo's window did not appear"; kill -KILL "$pid" 2>/dev/null; exit 1; }
+
+# Each input only once the window shows the still moment before it.
+xdotool mousemove --window "$wid" 320 400  # off the title's items, as in the headless run
+same title
+click $START_ITEM
+same page
+click
+still second-page  # the second page written out, its voice under way
+click
+sleep 0.5
+click 320 240 3
+same menu
+
+# (A terminate signal would ask the quit question on the screen.)
+kill -KILL "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+[ "$failures" -eq 0 ] || exit 1
+echo ok
