@@ -9,6 +9,7 @@
 #include "engine/engine_context.h"
 #include "fixtures/scenario_writer.h"
 #include "fixtures/sorbe_popup_game.h"
+#include "games/sorbe/graphics/layer_manager.h"
 #include "games/sorbe/popups/text_popup_wnd.h"
 #include "games/sorbe/script/script_context.h"
 #include "graphics/pixel_kernels.h"
@@ -27,9 +28,15 @@ constexpr uint8_t kOpBeginSelection = 22, kOpEndSelection = 23, kOpPlace = 32, k
                   kOpSetVariable = 65, kOpNames = 215, kOpStyleFlag = 248, kOpColour = 249;
 constexpr uint16_t kDoneVariable = 999;
 
+// SORBE's own layer manager in place of the fake (the picture tests).
+bool g_real_layers = false;
+
 class TextFactory final : public FakeSorbeFactory {
  public:
   using FakeSorbeFactory::FakeSorbeFactory;
+  std::unique_ptr<engine::ILayerManager> CreateLayerManager() override {
+    return g_real_layers ? SorbeFactory::CreateLayerManager() : FakeSorbeFactory::CreateLayerManager();
+  }
   std::unique_ptr<engine::IItemPopup> CreateItemPopup() override { return SorbeFactory::CreateItemPopup(); }
   std::unique_ptr<engine::IPopupWindow> CreateTextPopup(int32_t n) override {
     return SorbeFactory::CreateTextPopup(n);
@@ -337,6 +344,35 @@ TEST_F(SorbeTextWindowTest, SkipOnPassesTheClickWaitAndAPressThereEndsSkipAndAut
   EXPECT_EQ(Text(0).OnItemButtonDown(0, 5, 5), 0);
   EXPECT_FALSE(s.IsSkipping(false));
   EXPECT_FALSE(s.IsAutoMode());
+}
+
+// A sprite's frame reaches the screen as a repaint of the visible layer's
+// rectangle: a text window lying over it stays on top.
+TEST_F(SorbeTextWindowTest, ATextWindowStaysOverTheGamePictureRepaintedUnderIt) {
+  struct RealLayers {
+    RealLayers() { g_real_layers = true; }
+    ~RealLayers() { g_real_layers = false; }
+  } real_layers;
+  ScenarioWriter w;
+  Open(w);
+  Finish(w);
+  Run(w, 30);
+  ASSERT_TRUE(Text(0).IsVisible());
+  auto pixel = [this](int32_t x, int32_t y) {
+    return platform_->window().Frame()[static_cast<size_t>(y) * plat::kScreenWidth + x] & 0xFFFFFF;
+  };
+  const plat::Point inside{40 + 30, 300 + 20}, outside{600, 20};
+  const uint32_t window_pixel = pixel(inside.x, inside.y);
+  CLayerManager* layers = app_->window->sorbeLayers();
+  ASSERT_NE(layers, nullptr);
+  ASSERT_TRUE(layers->CreateLayer(1, plat::kScreenWidth, plat::kScreenHeight));
+  layers->ShowLayer(1, 0, 0);
+  layers->FillLayer(1, 255, 0, 0);
+  layers->Repaint(plat::kScreenRect);
+  for (int i = 0; i < 3; ++i) app_->OnIdle(0);
+  ASSERT_EQ(pixel(outside.x, outside.y), 0xFF0000u) << "the picture changed";
+  EXPECT_NE(window_pixel, 0xFF0000u);
+  EXPECT_EQ(pixel(inside.x, inside.y), window_pixel);
 }
 
 TEST_F(SorbeTextWindowTest, BackToTheTitleDropsTheTextOfTheOldScenario) {
