@@ -51,10 +51,14 @@ class IChildWindow : public engine::IItemPopup {
   // The window leaves its selection.
   virtual void EndSelection() {}
 
-  // A text window's typing delay from the settings' text speed (0-3); kept
-  // here until the window types with it (-1 never set).
-  virtual void SetTypingDelay(uint8_t text_speed) { typing_speed_ = text_speed; }
-  int32_t TypingSpeed() const { return typing_speed_; }
+  // A text window's per-character delay in frame steps: the settings' text
+  // speed (0-3) from the settings sheet and op 38 (0 or less types at once;
+  // nothing for the item window, which answers -1).
+  virtual void SetTypingDelay(int32_t delay) {}
+  virtual int32_t TypingDelay() const { return -1; }
+  // A text window waiting for a click goes on (skip switched on); the
+  // mode's end where a window has no click wait of its own.
+  virtual void LeaveClickWait() { LeaveMode(); }
   // The main frame's mouse as a text window takes it (client points;
   // nothing by default), its pending drag ended (or cancelled), and whether
   // it holds a click target (its state bit 1 with targets counted).
@@ -65,7 +69,6 @@ class IChildWindow : public engine::IItemPopup {
 
  private:
   uint32_t script_value_ = 0;
-  int32_t typing_speed_ = -1;
 };
 
 // The child window until the popups of their own items replace it: its
@@ -98,6 +101,8 @@ class CChildWindowStandIn final : public IChildWindow {
   void OnFrameLButtonUp(plat::Point p) override { releases.push_back(p); }
   void EndDrag(bool) override { ++drags_ended; }
   bool HasClickTarget() const override { return click_target; }
+  void SetTypingDelay(int32_t d) override { typing_delay = d; }
+  int32_t TypingDelay() const override { return typing_delay; }
 
   bool has_window = true;
   plat::Rect rect{};
@@ -114,6 +119,7 @@ class CChildWindowStandIn final : public IChildWindow {
   std::vector<plat::Point> presses, releases;
   uint32_t drags_ended = 0;
   bool click_target = false;
+  int32_t typing_delay = -1;
 };
 
 }  // namespace sorbe

@@ -379,7 +379,7 @@ void CMainWnd::EndChildDrags(bool cancel) {
 void CMainWnd::LeaveChildMode2(bool on) {
   if (!on) return;
   for (size_t i = 0; i < 5; ++i)
-    if (children_[i] && children_[i]->Mode() == 2) children_[i]->LeaveMode();
+    if (children_[i] && children_[i]->Mode() == 2) children_[i]->LeaveClickWait();
 }
 
 bool CMainWnd::HasChildClickTarget() const {

@@ -240,11 +240,11 @@ class TextPopupHost final : public ITextPopupHost {
     engine::ISoundManager* sm = w_.sound();
     return sm && sm->IsChannelPlaying(32);
   }
+  // Not while the press ends a popup menu chosen while skipping.
   void CancelSkipAndAutoMode() override {
-    if (engine::ScriptCore* s = Core()) {
-      s->SetSkipping(0);
-      s->SetAutoMode(0);
-    }
+    if (w_.GetKeepSkip()) return;
+    w_.CancelSkipIfActive();
+    if (w_.script()) w_.script()->SetAutoMode(0);
   }
   bool LogEnabled() override { return Ctx() && Ctx()->app.m_textLogEnabled; }
 
@@ -551,8 +551,9 @@ void CMainWnd::SetChildPaintMode(int32_t mode) {
 }
 
 void CMainWnd::EnableChildWindows(bool enable) {
+  // Hidden windows too: one the script shows meanwhile stays disabled.
   for (IChildWindow* c : children_)
-    if (c && c->HasWindow()) c->SetEnabled(enable);
+    if (c) c->SetEnabled(enable);
 }
 
 void CMainWnd::UpdateCursorForChildWindows() {

@@ -12,13 +12,13 @@ namespace sorbe {
 
 namespace {
 
-// Text popups 0-4 that have a window take the delay.
+// Every text popup 0-4, shown or not, types with the new speed.
 class FramePopupSpeeds final : public ITextPopupSpeeds {
  public:
   explicit FramePopupSpeeds(const CMainWnd& w) : w_(w) {}
   void SetTypingDelay(uint8_t text_speed) override {
     for (int32_t i = 0; i < CMainWnd::kItemWindow; ++i)
-      if (IChildWindow* c = w_.child(i); c && c->HasWindow()) c->SetTypingDelay(text_speed);
+      if (IChildWindow* c = w_.child(i)) c->SetTypingDelay(text_speed);
   }
 
  private:

@@ -76,6 +76,12 @@ class CItemPopupWnd : public CVNQWnd, public engine::CItemSelection, public IChi
   bool EnterSelection(int32_t count, uint8_t flags) override { return BeginSelection(count, flags); }
   bool SelectChoice(int32_t variable, int32_t mode) override;
   void EndSelection() override { Hide(); }
+  // A pending drag of the window's frame ends (the frame's keys and its
+  // right button); `cancel` keeps the capture as the window's own keys do.
+  void EndDrag(bool cancel) override { CVNQWnd::EndDrag(cancel); }
+  // Items shown without the script waiting for them (state bit 1) catch
+  // the click.
+  bool HasClickTarget() const override { return (m_choiceWait & 2) != 0 && m_itemCount > 0; }
 
   // Colour slots of m_colours.
   enum Colour { kText, kBackground, kShadow, kHlText, kHlBackground, kHlShadow };

@@ -582,6 +582,18 @@ void CTextPopupWnd::OnItemButtonUp(uint32_t flags, int32_t x, int32_t y) {
   if (held && m_state == kClickWait && (WindowRect().Contains(p) || plat::kScreenRect.Contains(p))) EndClickWait();
 }
 
+void CTextPopupWnd::OnFrameLButtonDown(plat::Point point) {
+  if (m_mode == 1) OnItemButtonDown(0, point.x - m_x, point.y - m_y);
+}
+
+void CTextPopupWnd::OnFrameLButtonUp(plat::Point point) {
+  if (m_mode == 1) OnItemButtonUp(0, point.x, point.y);
+}
+
+void CTextPopupWnd::LeaveClickWait() {
+  if (m_state == kClickWait) EndClickWait();
+}
+
 void CTextPopupWnd::OnItemMouseMove(uint32_t flags, int32_t x, int32_t y) {
   if (m_mode != 1) CItemPopupWnd::OnItemMouseMove(flags, x, y);
 }

@@ -68,9 +68,10 @@ class CTextPopupWnd : public CItemPopupWnd {
 
   void SetTextHost(ITextPopupHost* host) { m_textHost = host; }
   void SetLogWindow(engine::CLogWnd* log) { m_log = log; }
-  // The per-character delay in frame steps (0 or less types at once).
-  void SetTypingDelay(int32_t delay) { m_typingDelay = delay; }
-  int32_t TypingDelay() const { return m_typingDelay; }
+  // The per-character delay in frame steps (0 or less types at once), from
+  // the settings sheet and op 38 alike.
+  void SetTypingDelay(int32_t delay) override { m_typingDelay = delay; }
+  int32_t TypingDelay() const override { return m_typingDelay; }
 
   // Text mode: the margins, the pen at the top left, the window shown (the
   // back buffer restored when it was visible already).
@@ -127,6 +128,12 @@ class CTextPopupWnd : public CItemPopupWnd {
   int32_t OnItemButtonDown(uint32_t flags, int32_t x, int32_t y) override;
   void OnItemButtonUp(uint32_t flags, int32_t x, int32_t y) override;
   void OnItemMouseMove(uint32_t flags, int32_t x, int32_t y) override;
+  // The main window's press and release away from this window (a press on
+  // the window comes through its own handler): in text mode the same as a
+  // click on the window.
+  void OnFrameLButtonDown(plat::Point point) override;
+  void OnFrameLButtonUp(plat::Point point) override;
+  void LeaveClickWait() override;
 
   // Fields, in their order.
   uint8_t m_state = kIdle;

@@ -1,7 +1,7 @@
 // The six child windows as a save records them and a load puts them back,
 // in the record's order: 0 the item popup, 1 to 5 text popups 0 to 4. The
-// popups answer these; until they do, the main frame's stand-in windows
-// and the tests' recording stand-in below do.
+// main frame answers these over its popups; the tests' recording stand-in
+// below answers them for a sheet tested alone.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -211,7 +211,7 @@ TEST_F(SorbeSettingsSheetTest, TheMusicSliderActsAtOnceAndOkStoresTheSettingsAnd
   EXPECT_EQ(Set().m_musicVolume, 255);
   EXPECT_EQ(Set().m_effectVolume, 40);
   EXPECT_EQ(Set().m_messageSpeed, 2);
-  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(W().child(i)->TypingSpeed(), 2) << "text popup " << i;
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(W().child(i)->TypingDelay(), 2) << "text popup " << i;
   EXPECT_EQ(M()->ChannelVolume(0), 40);
 }
 

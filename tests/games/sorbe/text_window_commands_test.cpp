@@ -9,6 +9,7 @@
 #include "engine/engine_context.h"
 #include "fixtures/scenario_writer.h"
 #include "fixtures/sorbe_popup_game.h"
+#include "games/sorbe/graphics/layer_manager.h"
 #include "games/sorbe/popups/text_popup_wnd.h"
 #include "games/sorbe/script/script_context.h"
 #include "graphics/pixel_kernels.h"
@@ -27,9 +28,15 @@ constexpr uint8_t kOpBeginSelection = 22, kOpEndSelection = 23, kOpPlace = 32, k
                   kOpSetVariable = 65, kOpNames = 215, kOpStyleFlag = 248, kOpColour = 249;
 constexpr uint16_t kDoneVariable = 999;
 
+// SORBE's own layer manager in place of the fake (the picture tests).
+bool g_real_layers = false;
+
 class TextFactory final : public FakeSorbeFactory {
  public:
   using FakeSorbeFactory::FakeSorbeFactory;
+  std::unique_ptr<engine::ILayerManager> CreateLayerManager() override {
+    return g_real_layers ? SorbeFactory::CreateLayerManager() : FakeSorbeFactory::CreateLayerManager();
+  }
   std::unique_ptr<engine::IItemPopup> CreateItemPopup() override { return SorbeFactory::CreateItemPopup(); }
   std::unique_ptr<engine::IPopupWindow> CreateTextPopup(int32_t n) override {
     return SorbeFactory::CreateTextPopup(n);
@@ -248,6 +255,21 @@ TEST_F(SorbeTextWindowTest, TheWindowCommandsAsATable) {
   }
 }
 
+// A press and a release of the left button at `at`, as the platform sends them.
+void ClickAt(TestSorbeApp& app, plat::HeadlessPlatform& platform, plat::Point at) {
+  platform.input().pointer = at;
+  platform.input().pointer_in_window = true;
+  for (plat::MsgKind kind : {plat::MsgKind::kButtonDown, plat::MsgKind::kButtonUp}) {
+    platform.input().SetSync(plat::kVkLButton, kind == plat::MsgKind::kButtonDown);
+    platform.input().SetLive(plat::kVkLButton, kind == plat::MsgKind::kButtonDown);
+    plat::Message m{kind};
+    m.code = plat::kVkLButton;
+    m.x = at.x;
+    m.y = at.y;
+    app.window->HandleMessage(m);
+  }
+}
+
 TEST_F(SorbeTextWindowTest, ATextTypesOnTheFrameWaitsForAClickAndTheScriptGoesOn) {
   ScenarioWriter w;
   Open(w);
@@ -257,20 +279,100 @@ TEST_F(SorbeTextWindowTest, ATextTypesOnTheFrameWaitsForAClickAndTheScriptGoesOn
   EXPECT_FALSE(Done());
   ASSERT_EQ(Text(0).m_state, CTextPopupWnd::kClickWait);
   EXPECT_EQ(app_->window->child(0)->Mode(), 2);
-  const plat::Point at{40 + 30, 300 + 20};
-  platform_->input().pointer = at;
-  platform_->input().pointer_in_window = true;
-  for (plat::MsgKind kind : {plat::MsgKind::kButtonDown, plat::MsgKind::kButtonUp}) {
-    platform_->input().SetSync(plat::kVkLButton, kind == plat::MsgKind::kButtonDown);
-    plat::Message m{kind};
-    m.code = plat::kVkLButton;
-    m.x = at.x;
-    m.y = at.y;
-    app_->window->HandleMessage(m);
-  }
+  ClickAt(*app_, *platform_, {40 + 30, 300 + 20});
   Idle(30);
   EXPECT_TRUE(Done());
   EXPECT_EQ(Text(0).m_state, CTextPopupWnd::kIdle);
+}
+
+// On the window the popup takes the click itself, elsewhere the frame hands
+// it on: either way a click while typing completes the page and the next
+// one at the click wait goes on.
+TEST_F(SorbeTextWindowTest, AClickWhileTypingCompletesThePageAndTheNextGoesOnOnTheWindowOrAwayFromIt) {
+  for (const plat::Point at : {plat::Point{40 + 30, 300 + 20}, plat::Point{600, 20}}) {
+    SCOPED_TRACE(at.x);
+    ScenarioWriter w;
+    Open(w);
+    w.Op(kOpSpeed, Operands().U8(0).Val(1));
+    w.Op(kOpText, Operands().U8(0).Raw({0xFF, 0x82, 0x60, 0x82, 0x61, 0x82, 0x62, 0x82, 0x63, 0, 0x02, 0xFF, 0x82,
+                                        0x64, 0})
+                      .U8(0));
+    Finish(w);
+    Run(w, 12);
+    ASSERT_EQ(Text(0).TypingDelay(), 7);
+    ASSERT_EQ(Text(0).m_state, CTextPopupWnd::kTyping) << "four characters at a delay of 7 are still typing";
+    ClickAt(*app_, *platform_, at);
+    EXPECT_EQ(Text(0).m_paced, 0u);
+    // The step's countdown runs out, then the rest comes in one step (paced,
+    // the three left would take 24 more steps, 48 idle calls).
+    for (int i = 0; i < 20 && Text(0).m_state == CTextPopupWnd::kTyping; ++i) Idle(1);
+    ASSERT_EQ(Text(0).m_state, CTextPopupWnd::kClickWait) << "the page completed at once";
+    EXPECT_FALSE(Done());
+    ClickAt(*app_, *platform_, at);
+    EXPECT_EQ(Text(0).m_pressed, 0);
+    Idle(60);
+    EXPECT_TRUE(Done());
+    EXPECT_EQ(Text(0).m_state, CTextPopupWnd::kIdle);
+  }
+}
+
+// Skip switched on from the menu goes on past the click wait and keeps the
+// window; a press at the wait right after a menu chosen while skipping
+// keeps the skip, a later one ends it and the automatic mode.
+TEST_F(SorbeTextWindowTest, SkipOnPassesTheClickWaitAndAPressThereEndsSkipAndAutoUnlessKeptThroughTheMenu) {
+  ScenarioWriter w;
+  Open(w);
+  w.Op(kOpText, Operands().U8(0).Raw({0xFF, 0x82, 0x60, 0, 0x02, 0xFF, 0x82, 0x61, 0, 0x02, 0}).U8(0));
+  Finish(w);
+  CScriptContext& s = Run(w, 30);
+  ASSERT_EQ(Text(0).m_state, CTextPopupWnd::kClickWait);
+  app_->window->ToggleSkip(0);
+  EXPECT_NE(Text(0).m_state, CTextPopupWnd::kClickWait);
+  EXPECT_TRUE(Text(0).IsShown()) << "the wait is left, not the window";
+  s.SetSkipping(0);
+  Idle(30);
+  ASSERT_EQ(Text(0).m_state, CTextPopupWnd::kClickWait);
+
+  engine::EngineContext::Current()->settings.m_clickCancelsSkip = 1;
+  s.SetSkipping(1);
+  s.SetAutoMode(1);
+  app_->window->SetKeepSkip(true);
+  EXPECT_EQ(Text(0).OnItemButtonDown(0, 5, 5), 0);
+  EXPECT_TRUE(s.IsSkipping(false)) << "kept through the menu";
+  EXPECT_TRUE(s.IsAutoMode());
+  app_->window->SetKeepSkip(false);
+  EXPECT_EQ(Text(0).OnItemButtonDown(0, 5, 5), 0);
+  EXPECT_FALSE(s.IsSkipping(false));
+  EXPECT_FALSE(s.IsAutoMode());
+}
+
+// A sprite's frame reaches the screen as a repaint of the visible layer's
+// rectangle: a text window lying over it stays on top.
+TEST_F(SorbeTextWindowTest, ATextWindowStaysOverTheGamePictureRepaintedUnderIt) {
+  struct RealLayers {
+    RealLayers() { g_real_layers = true; }
+    ~RealLayers() { g_real_layers = false; }
+  } real_layers;
+  ScenarioWriter w;
+  Open(w);
+  Finish(w);
+  Run(w, 30);
+  ASSERT_TRUE(Text(0).IsVisible());
+  auto pixel = [this](int32_t x, int32_t y) {
+    return platform_->window().Frame()[static_cast<size_t>(y) * plat::kScreenWidth + x] & 0xFFFFFF;
+  };
+  const plat::Point inside{40 + 30, 300 + 20}, outside{600, 20};
+  const uint32_t window_pixel = pixel(inside.x, inside.y);
+  CLayerManager* layers = app_->window->sorbeLayers();
+  ASSERT_NE(layers, nullptr);
+  ASSERT_TRUE(layers->CreateLayer(1, plat::kScreenWidth, plat::kScreenHeight));
+  layers->ShowLayer(1, 0, 0);
+  layers->FillLayer(1, 255, 0, 0);
+  layers->Repaint(plat::kScreenRect);
+  for (int i = 0; i < 3; ++i) app_->OnIdle(0);
+  ASSERT_EQ(pixel(outside.x, outside.y), 0xFF0000u) << "the picture changed";
+  EXPECT_NE(window_pixel, 0xFF0000u);
+  EXPECT_EQ(pixel(inside.x, inside.y), window_pixel);
 }
 
 TEST_F(SorbeTextWindowTest, BackToTheTitleDropsTheTextOfTheOldScenario) {
