@@ -8,6 +8,7 @@
 #include "engine/app_state.h"
 #include "engine/engine_objects.h"
 #include "engine/window_services.h"
+#include "sound/cd_audio_player.h"
 
 namespace plat {
 class Window;
@@ -15,7 +16,6 @@ class Window;
 
 namespace engine {
 
-class CCdAudioPlayer;
 class CCursorSet;
 class CPopupSet;
 class IPopupService;
