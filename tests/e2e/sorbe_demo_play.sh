@@ -1,0 +1,102 @@
+# SORBE's demo game played on `sorbe --headless` from one input script, as a
+# player would, through what it can show so far: START reads the persistent
+# flags and goes on to TITLE, whose picture cross-fades in over black; text
+# popup 0 types the speaker's name (code 0x04), a coloured character and a
+# number, waits for a click with its wait icon, fills its page and waits
+# again; the item popup's grid asks for a choice, whose third item takes the
+# second route with an effect; a sprite animation plays over it; a rule
+# transition brings the last background, a shake follows; the music streams
+# by op 112; the flag stored by ops 49 and 56 is in "SORBE.SAV"; the popup
+# menu's quit, answered yes, ends the run. A second run sees the flag: the
+# title's second picture fades in.
+# Checked: the frames at chosen moments against the demo's own pictures
+# (sorbe_demo_check), probes where text is drawn, the flags in the save
+# file, the effect and the music in the mix, exit status 0 and no other
+# message than the quit question.
+#   $1 the program, $2 a work folder, $3 the demo game folder, $4 sorbe_demo_check
+HERE="$(cd "$(dirname "$0")" && pwd)"
+source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
+DEMO="$3"
+CHECK="$4"
+game="$WORK/game"
+cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
+
+# Places on the screen (tools/demo/sorbe_demo.h): the text popup, the
+# third item's cell, the middle.
+TEXT="320 380" ITEM="304 230" MIDDLE="320 240"
+IN="$WORK/input.txt"
+shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
+{
+  echo "3300 click $TEXT"     # the click wait
+  echo "3900 click $TEXT"     # the full page
+  echo "4400 move $ITEM"
+  echo "4500 click $ITEM"     # the choice: the second route
+  echo "9000 rclick $MIDDLE"  # the popup menu
+  echo "9200 key end"         # its last item, quit
+  echo "9300 key return"
+} >"$IN"
+shot 250 fading
+shot 2200 title
+shot 3250 wait
+shot 3800 page
+shot 4300 items
+for t in 4900 4917 4934 4951 4968 4985 5002; do shot $t sprite$t; done
+shot 5300 route
+shot 5800 ruling
+for t in 7150 7200 7250; do shot $t shaking$t; done
+shot 6800 last
+shot 8500 after-shake
+sort -n -o "$IN" "$IN"
+
+timeout 120 "$PROG" --headless --max-ms 20000 --answer yes --input "$IN" --audio-out "$WORK/out.wav" "$game" \
+  2>"$WORK/err.txt"
+expect_status 0 $? "the demo's run"
+grep -v -q 'ゲームを終了します。よろしいですか？' "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+grep -q 'ゲームを終了します。よろしいですか？' "$WORK/err.txt" || fail "no quit question"
+
+check() {  # check WHAT ARGS...: the checker's verdict
+  local out
+  out=$("$CHECK" "${@:2}") || fail "$1: $out"
+}
+check "the title's cross-fade on its way" between -1 0 "$WORK/fading.bmp"
+check "the title after its cross-fade" screen 0 "$WORK/title.bmp"
+check "the text popup at its click wait" text "$WORK/wait.bmp" 1
+check "the text popup's full page" text "$WORK/page.bmp" 2
+check "the story behind the text popup" screen 2 "$WORK/page.bmp" 170,330,470,430
+check "the item popup" items "$WORK/items.bmp"
+# The sprite: each shot one of its frames, more than one seen.
+seen=""
+for t in 4900 4917 4934 4951 4968 4985 5002; do
+  f=$("$CHECK" sprite "$WORK/sprite$t.bmp") || { fail "the sprite at $t ms: $f"; continue; }
+  f=${f#frame }
+  case " $seen " in *" $f "*) ;; *) seen="$seen $f" ;; esac
+done
+[ "$(echo $seen | wc -w)" -ge 2 ] || fail "the sprite does not change (frames:$seen)"
+check "the second route (the sprite left out)" screen 4 "$WORK/route.bmp" 0,0,64,32
+check "the rule transition on its way" rule 4 5 "$WORK/ruling.bmp"
+check "the rule transition's end" screen 5 "$WORK/last.bmp" 0,0,64,32
+shaken=""
+for t in 7150 7200 7250; do
+  f=$("$CHECK" shaken 5 4 "$WORK/shaking$t.bmp") && shaken="$shaken $t"
+done
+[ -n "$shaken" ] || fail "no shot of the shake moved the picture"
+check "the shake's end" screen 5 "$WORK/after-shake.bmp" 0,0,64,32
+check "the stored flag" flags "$game/SORBE.SAV"
+
+# The mix: the chime of the pick alone, then the music after op 112.
+rms() {  # rms FROM TO [FILTER...]
+  sox "$WORK/out.wav" -n trim "$1" "=$2" "${@:3}" stat 2>&1 | awk '/RMS +amplitude/ {print $3}'
+}
+loud() { awk -v l="$(rms "${@:2}")" 'BEGIN { exit !(l > 0.02) }' || fail "$1 not heard: $(rms "${@:2}")"; }
+quiet() { awk -v l="$(rms "${@:2}")" 'BEGIN { exit !(l < 0.002) }' || fail "$1 heard: $(rms "${@:2}")"; }
+quiet "anything before the pick" 0.5 4.45
+loud "the pick's chime" 4.55 4.9
+quiet "anything between the chime and the music" 5.3 7
+loud "the music" 8 9
+
+# A second play sees the flag: the title's second picture.
+printf '2200 shot %s\n2500 rclick 320 240\n2700 key end\n2800 key return\n' "$WORK/again.bmp" >"$WORK/again.txt"
+timeout 120 "$PROG" --headless --max-ms 20000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
+expect_status 0 $? "the second run"
+check "the title after a first play" screen 1 "$WORK/again.bmp"
+finish
