@@ -24,28 +24,30 @@ cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
 # Places on the screen (tools/demo/sorbe_demo.h): the text popup, the
 # third item's cell, the middle.
 TEXT="320 380" ITEM="304 230" MIDDLE="320 240"
+# The moments of the sprite's frames and of the shake.
+SPRITE="6300 6317 6334 6351 6368 6385 6402" SHAKE="8550 8600 8650"
 IN="$WORK/input.txt"
 shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
 {
-  echo "3300 click $TEXT"     # the click wait
-  echo "3900 click $TEXT"     # the full page
-  echo "4400 move $ITEM"
-  echo "4500 click $ITEM"     # the choice: the second route
-  echo "9000 rclick $MIDDLE"  # the popup menu
-  echo "9200 key end"         # its last item, quit
-  echo "9300 key return"
+  echo "4700 click $TEXT"     # the click wait
+  echo "5300 click $TEXT"     # the full page
+  echo "5800 move $ITEM"
+  echo "5900 click $ITEM"     # the choice: the second route
+  echo "10400 rclick $MIDDLE" # the popup menu
+  echo "10600 key end"        # its last item, quit
+  echo "10700 key return"
 } >"$IN"
 shot 250 fading
 shot 2200 title
-shot 3250 wait
-shot 3800 page
-shot 4300 items
-for t in 4900 4917 4934 4951 4968 4985 5002; do shot $t sprite$t; done
-shot 5300 route
-shot 5800 ruling
-for t in 7150 7200 7250; do shot $t shaking$t; done
-shot 6800 last
-shot 8500 after-shake
+shot 4650 wait
+shot 5200 page
+shot 5700 items
+for t in $SPRITE; do shot $t sprite$t; done
+shot 6700 route
+shot 7200 ruling
+for t in $SHAKE; do shot $t shaking$t; done
+shot 8200 last
+shot 9900 after-shake
 sort -n -o "$IN" "$IN"
 
 timeout 120 "$PROG" --headless --max-ms 20000 --answer yes --input "$IN" --audio-out "$WORK/out.wav" "$game" \
@@ -66,7 +68,7 @@ check "the story behind the text popup" screen 2 "$WORK/page.bmp" 170,330,470,43
 check "the item popup" items "$WORK/items.bmp"
 # The sprite: each shot one of its frames, more than one seen.
 seen=""
-for t in 4900 4917 4934 4951 4968 4985 5002; do
+for t in $SPRITE; do
   f=$("$CHECK" sprite "$WORK/sprite$t.bmp") || { fail "the sprite at $t ms: $f"; continue; }
   f=${f#frame }
   case " $seen " in *" $f "*) ;; *) seen="$seen $f" ;; esac
@@ -76,7 +78,7 @@ check "the second route (the sprite left out)" screen 4 "$WORK/route.bmp" 0,0,64
 check "the rule transition on its way" rule 4 5 "$WORK/ruling.bmp"
 check "the rule transition's end" screen 5 "$WORK/last.bmp" 0,0,64,32
 shaken=""
-for t in 7150 7200 7250; do
+for t in $SHAKE; do
   f=$("$CHECK" shaken 5 4 "$WORK/shaking$t.bmp") && shaken="$shaken $t"
 done
 [ -n "$shaken" ] || fail "no shot of the shake moved the picture"
@@ -89,10 +91,12 @@ rms() {  # rms FROM TO [FILTER...]
 }
 loud() { awk -v l="$(rms "${@:2}")" 'BEGIN { exit !(l > 0.02) }' || fail "$1 not heard: $(rms "${@:2}")"; }
 quiet() { awk -v l="$(rms "${@:2}")" 'BEGIN { exit !(l < 0.002) }' || fail "$1 heard: $(rms "${@:2}")"; }
-quiet "anything before the pick" 0.5 4.45
-loud "the pick's chime" 4.55 4.9
-quiet "anything between the chime and the music" 5.3 7
-loud "the music" 8 9
+quiet "anything before the voice" 0.2 0.9
+loud "the title's voice" 1.2 2.2
+quiet "anything between the voice and the pick" 2.6 5.85
+loud "the pick's chime" 5.95 6.3
+quiet "anything between the chime and the music" 6.7 8.4
+loud "the music" 9.4 10.4
 
 # A second play sees the flag: the title's second picture.
 printf '2200 shot %s\n2500 rclick 320 240\n2700 key end\n2800 key return\n' "$WORK/again.bmp" >"$WORK/again.txt"

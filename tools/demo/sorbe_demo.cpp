@@ -29,7 +29,7 @@ constexpr uint8_t kOpJumpScenario = 1, kOpOnGoto = 7, kOpPlacePopup = 16, kOpPop
                   kOpLoadFlags = 57, kOpSetVariable = 65, kOpReserve = 72, kOpShowLayer = 81, kOpLoadImage = 86,
                   kOpBlitWithEffect = 87, kOpPlaySprites = 92, kOpStopSprites = 93, kOpRuleTransition = 96,
                   kOpShake = 99, kOpSpriteLoop = 100, kOpLoadSprites = 101, kOpAssignSprite = 102,
-                  kOpCloseSprites = 104, kOpFreeSprites = 105, kOpLoadMusic = 112, kOpLoadEffect = 116,
+                  kOpCloseSprites = 104, kOpFreeSprites = 105, kOpLoadMusic = 112, kOpLoadEffect = 116, kOpVoice = 119,
                   kOpEffect = 117, kOpLoadCursor = 128, kOpStartTimer = 241, kOpWaitTimer = 242,
                   kOpRightClick = 244;
 constexpr uint8_t kCrossFade = 19, kTextPopup = 0, kItemPopup = 5;
@@ -114,6 +114,8 @@ Bytes Title() {
   w.Bind(again).Op(kOpLoadImage, Operands().Val(2).Name("TITLE2"));
   w.Bind(faded);
   w.Op(kOpBlitWithEffect, Operands().U8(kCrossFade).Val(2).Val(0).Val(0).Val(640).Val(480).Val(kTitleFadeMs).Val(0).Val(0));
+  // The title's voice, waited for, then a moment more.
+  w.Op(kOpVoice, Operands().Name("V001").U8(0));
   WaitMs(w, kTitleHoldMs);
   // The story in text popup 0.
   Show(w, "STORY");
