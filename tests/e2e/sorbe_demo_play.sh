@@ -1,18 +1,19 @@
 # SORBE's demo game played on `sorbe --headless` from one input script, as a
 # player would, through what it can show so far: START reads the persistent
-# flags and goes on to TITLE, whose picture cross-fades in over black; text
-# popup 0 types the speaker's name (code 0x04), a coloured character and a
-# number, waits for a click with its wait icon, fills its page and waits
-# again; the item popup's grid asks for a choice, whose third item takes the
-# second route with an effect; a sprite animation plays over it; a rule
-# transition brings the last background, a shake follows; the music streams
-# by op 112; the flag stored by ops 49 and 56 is in "SORBE.SAV"; the popup
-# menu's quit, answered yes, ends the run. A second run sees the flag: the
-# title's second picture fades in.
+# flags and goes on to TITLE, whose picture cross-fades in over black, with a
+# voice the script waits for; text popup 0 types the speaker's name (code
+# 0x04), a coloured character and a number, waits for a click with its wait
+# icon, fills its page and waits again; the item popup's grid asks for a
+# choice, whose third item takes the second route with an effect; a sprite
+# animation plays over it; a rule transition brings the last background, a
+# shake follows; op 145 plays the numbered wave "M01.WAV", then the music
+# streams by op 112; the flag stored by ops 49 and 56 is in "SORBE.SAV"; the
+# popup menu's quit, answered yes, ends the run. A second run sees the flag:
+# the title's second picture fades in.
 # Checked: the frames at chosen moments against the demo's own pictures
 # (sorbe_demo_check), probes where text is drawn, the flags in the save
-# file, the effect and the music in the mix, exit status 0 and no other
-# message than the quit question.
+# file, the voice, the effect, the wave and the music in the mix, exit status
+# 0 and no other message than the quit question.
 #   $1 the program, $2 a work folder, $3 the demo game folder, $4 sorbe_demo_check
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
@@ -33,9 +34,9 @@ shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
   echo "5300 click $TEXT"     # the full page
   echo "5800 move $ITEM"
   echo "5900 click $ITEM"     # the choice: the second route
-  echo "10400 rclick $MIDDLE" # the popup menu
-  echo "10600 key end"        # its last item, quit
-  echo "10700 key return"
+  echo "11400 rclick $MIDDLE" # the popup menu
+  echo "11600 key end"        # its last item, quit
+  echo "11700 key return"
 } >"$IN"
 shot 250 fading
 shot 2200 title
@@ -95,8 +96,9 @@ quiet "anything before the voice" 0.2 0.9
 loud "the title's voice" 1.2 2.2
 quiet "anything between the voice and the pick" 2.6 5.85
 loud "the pick's chime" 5.95 6.3
-quiet "anything between the chime and the music" 6.7 8.4
-loud "the music" 9.4 10.4
+quiet "anything between the chime and the numbered wave" 6.7 8.4
+loud "the numbered wave (440 Hz)" 9.2 9.8 sinc 400-480
+loud "the music" 10.5 11.4
 
 # A second play sees the flag: the title's second picture.
 printf '2200 shot %s\n2500 rclick 320 240\n2700 key end\n2800 key return\n' "$WORK/again.bmp" >"$WORK/again.txt"

@@ -30,12 +30,13 @@ constexpr uint8_t kOpJumpScenario = 1, kOpOnGoto = 7, kOpPlacePopup = 16, kOpPop
                   kOpBlitWithEffect = 87, kOpPlaySprites = 92, kOpStopSprites = 93, kOpRuleTransition = 96,
                   kOpShake = 99, kOpSpriteLoop = 100, kOpLoadSprites = 101, kOpAssignSprite = 102,
                   kOpCloseSprites = 104, kOpFreeSprites = 105, kOpLoadMusic = 112, kOpLoadEffect = 116, kOpVoice = 119,
+                  kOpNumberedWave = 145,
                   kOpEffect = 117, kOpLoadCursor = 128, kOpStartTimer = 241, kOpWaitTimer = 242,
                   kOpRightClick = 244;
 constexpr uint8_t kCrossFade = 19, kTextPopup = 0, kItemPopup = 5;
 // Op 117: channel + 32 plays once without a wait.
 constexpr int32_t kEffectOnce = 32;
-constexpr int32_t kTenMinutes = 600000;
+constexpr int32_t kTenMinutes = 600000, kNumberedWaveMs = 1000;
 constexpr const char* kSpeaker = "ユキ";
 
 void WaitMs(ScenarioWriter& w, int32_t ms) { w.Op(kOpStartTimer, Operands().Val(ms)).Op(kOpWaitTimer); }
@@ -157,7 +158,9 @@ Bytes Title() {
   WaitMs(w, 1000);
   w.Op(kOpShake, Operands().U16(3).U8(4).U8(0).Val(300));
   WaitMs(w, 500);
-  // The music streamed.
+  // The numbered wave once, then the music streamed.
+  w.Op(kOpNumberedWave, Operands().Val(1).U8(0));
+  WaitMs(w, kNumberedWaveMs);
   w.Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
   // The flag a later play sees, stored.
   w.Op(kOpSetFlag, Operands().U16(kSeenFlag).U8(1));
@@ -200,7 +203,7 @@ bool CopyMedia(const fs::path& media, const fs::path& folder) {
     const char* from;
     const char* to;
   } files[] = {{"BGM01.OGG", "QVMSC/BGM01.OGG"}, {"SE01.OGG", "QVSE/SE01.OGG"}, {"V001.OGG", "VOICE/V001.OGG"},
-               {"XMOVIE.AVI", "XMOVIE.AVI"}};
+               {"XMOVIE.AVI", "XMOVIE.AVI"},   {"M01.WAV", "QVMSC/M01.WAV"},   {"SETEST.WAV", "QVSE/SETEST.WAV"}};
   for (const auto& f : files) {
     std::vector<uint8_t> bytes;
     if (!plat::ReadWholeFile(media / f.from, bytes) || !fixtures::WriteBytes(folder / f.to, bytes)) return false;

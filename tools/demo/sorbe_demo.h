@@ -10,8 +10,9 @@
 // coloured character and a number and waits for clicks; the item popup's icon
 // grid asks for a choice that picks the route's background, with an effect; a
 // sprite animation plays over it; a rule transition brings the last
-// background, a shake follows; the music streams (op 112); flag kSeenFlag is
-// set and stored (ops 49, 56); then the game waits for the popup menu.
+// background, a shake follows; the numbered wave "M01.WAV" plays (op 145),
+// then the music streams (op 112); flag kSeenFlag is set and stored (ops 49,
+// 56); then the game waits for the popup menu.
 #pragma once
 #include <cstdint>
 #include <filesystem>
