@@ -21,6 +21,9 @@
 //       the item popup in its place: its skin and the four items' cells
 //   sorbe_demo_check sprite SHOT.bmp
 //       the sprite's overlay definition on one of its frames (printed)
+//   sorbe_demo_check slot SORBE.SAV N VARIABLE=VALUE...
+//       file slot N alone is used and its record holds the variables at
+//       those values
 //   sorbe_demo_check flags SORBE.SAV
 //       the persistent flag section holds flag kSeenFlag alone
 // Prints what differs; exit status 0 when the shot is such a frame.
@@ -239,11 +242,44 @@ int Flags(const char* path) {
   return 0;
 }
 
+// Slot `slot`'s record (the file's slots of 2048 flags and 2048 variables:
+// 16 bytes of head, 160 of information text, the flags' 256 bytes, the
+// variables) holds the variables at those values; every other slot is free.
+int Slot(const char* path, int32_t slot, char** pairs, int count) {
+  constexpr size_t kSlots = 27, kSlotSize = 224 + 256 + 4 * 2048, kFirst = 116, kVariables = 16 + 160 + 256;
+  std::vector<uint8_t> file;
+  if (!plat::ReadWholeFile(path, file)) {
+    std::printf("cannot read %s\n", path);
+    return 1;
+  }
+  bool ok = true;
+  for (size_t s = 0; s < kSlots; ++s) {
+    const uint32_t at = U32(file, 4 * s);
+    const uint32_t want = static_cast<int32_t>(s) == slot ? static_cast<uint32_t>(kFirst + s * kSlotSize) : 0;
+    if (at != want) {
+      std::printf("slot %zu's entry is %u, not %u\n", s, at, want);
+      ok = false;
+    }
+  }
+  const size_t record = kFirst + static_cast<size_t>(slot) * kSlotSize;
+  for (int i = 0; i < count; ++i) {
+    int32_t variable = 0, value = 0;
+    if (std::sscanf(pairs[i], "%d=%d", &variable, &value) != 2) return 2;
+    const int32_t got = static_cast<int32_t>(U32(file, record + kVariables + 4 * static_cast<size_t>(variable)));
+    if (got != value) {
+      std::printf("slot %d: variable %d is %d, not %d\n", slot, variable, got, value);
+      ok = false;
+    }
+  }
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string kind = argc > 1 ? argv[1] : "";
   if (kind == "flags" && argc == 3) return Flags(argv[2]);
+  if (kind == "slot" && argc >= 4) return Slot(argv[2], std::atoi(argv[3]), argv + 4, argc - 4);
   if (kind == "screen" && argc >= 4) return Load(argv[3]) ? Screen(std::atoi(argv[2]), argv + 4, argc - 4) : 2;
   if (kind == "between" && argc == 5) return Load(argv[4]) ? Between(std::atoi(argv[2]), std::atoi(argv[3])) : 2;
   if (kind == "rule" && argc == 5) return Load(argv[4]) ? Rule(std::atoi(argv[2]), std::atoi(argv[3])) : 2;
@@ -251,6 +287,6 @@ int main(int argc, char** argv) {
   if (kind == "text" && argc == 4) return Load(argv[2]) ? Text(std::atoi(argv[3])) : 2;
   if (kind == "items" && argc == 3) return Load(argv[2]) ? Items() : 2;
   if (kind == "sprite" && argc == 3) return Load(argv[2]) ? Sprite() : 2;
-  std::printf("usage: %s screen|between|text|items|sprite|flags ...\n", argv[0]);
+  std::printf("usage: %s screen|between|rule|shaken|text|items|sprite|slot|flags ...\n", argv[0]);
   return 2;
 }

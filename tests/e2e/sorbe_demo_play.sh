@@ -8,7 +8,9 @@
 # animation plays over it; a rule transition brings the last background, a
 # shake follows; op 145 plays the numbered wave "M01.WAV", then the music
 # streams by op 112; the flag stored by ops 49 and 56 is in "SORBE.SAV"; the
-# popup menu's quit, answered yes, ends the run. A second run sees the flag:
+# menu's SAVE writes page 2's slot 4 through the sheet, its LOAD brings it
+# back (LOAD shows the loaded route's background with the music); the popup menu's
+# quit, answered yes, ends the run. A second run sees the flag:
 # the title's second picture fades in.
 # Checked: the frames at chosen moments against the demo's own pictures
 # (sorbe_demo_check), probes where text is drawn, the flags in the save
@@ -34,9 +36,20 @@ shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
   echo "5300 click $TEXT"     # the full page
   echo "5800 move $ITEM"
   echo "5900 click $ITEM"     # the choice: the second route
-  echo "11400 rclick $MIDDLE" # the popup menu
-  echo "11600 key end"        # its last item, quit
-  echo "11700 key return"
+  # SAVE into page 2, slot 4 through the sheet: its sixth tab (the third
+  # of the save pages, after the load pages a save file brings), its fifth
+  # slot button, OK.
+  echo "11600 command 32774"
+  echo "11900 click 456 80"
+  echo "12100 click 194 236"
+  echo "12300 click 267 416"
+  # LOAD of that slot: the third tab, page 2 (slot 4 chosen), OK.
+  echo "13000 command 32773"
+  echo "13300 click 283 80"
+  echo "13500 click 267 416"
+  echo "15400 rclick $MIDDLE" # the popup menu
+  echo "15600 key end"        # its last item, quit
+  echo "15700 key return"
 } >"$IN"
 shot 250 fading
 shot 2200 title
@@ -49,6 +62,7 @@ shot 7200 ruling
 for t in $SHAKE; do shot $t shaking$t; done
 shot 8200 last
 shot 9900 after-shake
+shot 14500 loaded
 sort -n -o "$IN" "$IN"
 
 timeout 120 "$PROG" --headless --max-ms 20000 --answer yes --input "$IN" --audio-out "$WORK/out.wav" "$game" \
@@ -84,7 +98,10 @@ for t in $SHAKE; do
 done
 [ -n "$shaken" ] || fail "no shot of the shake moved the picture"
 check "the shake's end" screen 5 "$WORK/after-shake.bmp" 0,0,64,32
+check "the loaded game's route (the sprite left out)" screen 4 "$WORK/loaded.bmp" 0,0,64,32
 check "the stored flag" flags "$game/SORBE.SAV"
+# Slot 4 of page 2 is file slot 22: the pick, the route, the number.
+check "the saved slot" slot "$game/SORBE.SAV" 22 10=2 31=2 7=42
 
 # The mix: the chime of the pick alone, then the music after op 112.
 rms() {  # rms FROM TO [FILTER...]
@@ -99,6 +116,7 @@ loud "the pick's chime" 5.95 6.3
 quiet "anything between the chime and the numbered wave" 6.7 8.4
 loud "the numbered wave (440 Hz)" 9.2 9.8 sinc 400-480
 loud "the music" 10.5 11.4
+loud "the music after the load" 14 15.3
 
 # A second play sees the flag: the title's second picture.
 printf '2200 shot %s\n2500 rclick 320 240\n2700 key end\n2800 key return\n' "$WORK/again.bmp" >"$WORK/again.txt"

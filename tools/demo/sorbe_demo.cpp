@@ -23,16 +23,16 @@ using fixtures::ScenarioWriter;
 namespace {
 
 constexpr uint8_t kOpJumpScenario = 1, kOpOnGoto = 7, kOpPlacePopup = 16, kOpPopupSkin = 17, kOpItemSheet = 18,
-                  kOpIconItem = 20, kOpBeginSelection = 22, kOpEndSelection = 23, kOpSelectMode = 24, kOpPlace = 32, kOpSkin = 33,
-                  kOpIconSheet = 34, kOpIconPlace = 35, kOpItemWidth = 36, kOpItemText = 37, kOpOpen = 41,
-                  kOpClose = 42, kOpText = 43, kOpSetFlag = 49, kOpJumpIfFlag = 51, kOpJumpIfClear = 59, kOpSaveFlags = 56,
-                  kOpLoadFlags = 57, kOpSetVariable = 65, kOpReserve = 72, kOpShowLayer = 81, kOpLoadImage = 86,
-                  kOpBlitWithEffect = 87, kOpPlaySprites = 92, kOpStopSprites = 93, kOpRuleTransition = 96,
-                  kOpShake = 99, kOpSpriteLoop = 100, kOpLoadSprites = 101, kOpAssignSprite = 102,
-                  kOpCloseSprites = 104, kOpFreeSprites = 105, kOpLoadMusic = 112, kOpLoadEffect = 116, kOpVoice = 119,
-                  kOpNumberedWave = 145,
-                  kOpEffect = 117, kOpLoadCursor = 128, kOpStartTimer = 241, kOpWaitTimer = 242,
-                  kOpRightClick = 244;
+                  kOpIconItem = 20, kOpBeginSelection = 22, kOpEndSelection = 23, kOpSelectMode = 24, kOpPlace = 32,
+                  kOpSkin = 33, kOpIconSheet = 34, kOpIconPlace = 35, kOpItemWidth = 36, kOpItemText = 37,
+                  kOpOpen = 41, kOpClose = 42, kOpText = 43, kOpSetFlag = 49, kOpJumpIfFlag = 51, kOpJumpIfClear = 59,
+                  kOpSaveFlags = 56, kOpLoadFlags = 57, kOpSetVariable = 65, kOpIf = 71, kOpReserve = 72,
+                  kOpShowLayer = 81, kOpLoadImage = 86, kOpBlitWithEffect = 87, kOpPlaySprites = 92,
+                  kOpStopSprites = 93, kOpRuleTransition = 96, kOpShake = 99, kOpSpriteLoop = 100,
+                  kOpLoadSprites = 101, kOpAssignSprite = 102, kOpCloseSprites = 104, kOpFreeSprites = 105,
+                  kOpLoadMusic = 112, kOpLoadEffect = 116, kOpVoice = 119, kOpNumberedWave = 145, kOpEffect = 117,
+                  kOpLoadCursor = 128, kOpStartTimer = 241, kOpWaitTimer = 242, kOpRightClick = 244,
+                  kOpEnableSaveLoad = 245;
 constexpr uint8_t kCrossFade = 19, kTextPopup = 0, kItemPopup = 5;
 // Op 117: channel + 32 plays once without a wait.
 constexpr int32_t kEffectOnce = 32;
@@ -165,17 +165,25 @@ Bytes Title() {
   // The flag a later play sees, stored.
   w.Op(kOpSetFlag, Operands().U16(kSeenFlag).U8(1));
   w.Op(kOpSaveFlags, Operands().U16(0).U16(15));
-  // The right button opens the popup menu; its quit ends the game.
-  w.Op(kOpRightClick, Operands().U8(1));
+  // The right button opens the popup menu, with SAVE and LOAD; its quit
+  // ends the game.
+  w.Op(kOpRightClick, Operands().U8(1)).Op(kOpEnableSaveLoad, Operands().U8(1));
   WaitMs(w, kTenMinutes);
   w.Op(0);
   return w.Build();
 }
 
-// LOAD after a load: the last background, the music, then the wait.
+// LOAD after a load: the route's background again (as the loaded
+// variable has it), the music, then the wait.
 Bytes Load() {
   ScenarioWriter w;
-  Show(w, "LAST");
+  const int second = w.NewLabel(), shown = w.NewLabel();
+  w.Op(kOpIf, Operands().Var(kRouteVariable).U8(0).Val(2).U8(0).Label(second));
+  Show(w, "ROUTE1");
+  w.Op(kOpJumpIfClear, Operands().U16(2047).Label(shown));
+  w.Bind(second);
+  Show(w, "ROUTE2");
+  w.Bind(shown);
   w.Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
   WaitMs(w, kTenMinutes);
   w.Op(0);
