@@ -9,13 +9,15 @@
 # shake follows; op 145 plays the numbered wave "M01.WAV", then the music
 # streams by op 112; the flag stored by ops 49 and 56 is in "SORBE.SAV"; the
 # menu's SAVE writes page 2's slot 4 through the sheet, its LOAD brings it
-# back (LOAD shows the loaded route's background with the music); the popup menu's
-# quit, answered yes, ends the run. A second run sees the flag:
+# back (LOAD shows the loaded route's background with the music); the
+# settings sheet turns the music down, written back to "SORBE.SUF"; the
+# popup menu's quit, answered yes, ends the run. A second run sees the flag:
 # the title's second picture fades in.
 # Checked: the frames at chosen moments against the demo's own pictures
 # (sorbe_demo_check), probes where text is drawn, the flags in the save
-# file, the voice, the effect, the wave and the music in the mix, exit status
-# 0 and no other message than the quit question.
+# file and the saved slot, the setup file's music level, the voice, the
+# effect, the wave and the music in the mix, exit status 0 and no other
+# message than the quit question.
 #   $1 the program, $2 a work folder, $3 the demo game folder, $4 sorbe_demo_check
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
@@ -47,6 +49,10 @@ shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
   echo "13000 command 32773"
   echo "13300 click 283 80"
   echo "13500 click 267 416"
+  # The settings sheet (Properties): the music slider at a quarter, OK.
+  echo "14600 command 32775"
+  echo "14800 control pos 1039 64"
+  echo "15000 control click 1"
   echo "15400 rclick $MIDDLE" # the popup menu
   echo "15600 key end"        # its last item, quit
   echo "15700 key return"
@@ -116,7 +122,13 @@ loud "the pick's chime" 5.95 6.3
 quiet "anything between the chime and the numbered wave" 6.7 8.4
 loud "the numbered wave (440 Hz)" 9.2 9.8 sinc 400-480
 loud "the music" 10.5 11.4
-loud "the music after the load" 14 15.3
+loud "the music after the load" 14 14.5
+# The music slider at a quarter: the music softer at once, its level in
+# the setup file's user line (its seventh field).
+awk -v a="$(rms 14 14.5)" -v b="$(rms 15.1 15.4)" 'BEGIN { exit !(b > 0.002 && b < a * 0.6) }' ||
+  fail "the music at a quarter is not softer: $(rms 14 14.5) then $(rms 15.1 15.4)"
+user=$(tr -d '\r' <"$game/SORBE.SUF" | sed -n 's/^UserSetup=//p')
+[ "$(echo "$user" | cut -d, -f7)" = 64 ] || fail "the setup file's user line: $user"
 
 # A second play sees the flag: the title's second picture.
 printf '2200 shot %s\n2500 rclick 320 240\n2700 key end\n2800 key return\n' "$WORK/again.bmp" >"$WORK/again.txt"
