@@ -7,12 +7,13 @@
 # choice, whose third item takes the second route with an effect; a sprite
 # animation plays over it; a rule transition brings the last background, a
 # shake follows; op 145 plays the numbered wave "M01.WAV", then the music
-# streams by op 112; the flag stored by ops 49 and 56 is in "SORBE.SAV"; the
-# menu's SAVE writes page 2's slot 4 through the sheet, its LOAD brings it
-# back (LOAD shows the loaded route's background with the music); the
-# settings sheet turns the music down, written back to "SORBE.SUF"; the
-# popup menu's quit, answered yes, ends the run. A second run sees the flag:
-# the title's second picture fades in.
+# streams by op 112 and plays on while the program has lost the focus; the
+# flag stored by ops 49 and 56 is in "SORBE.SAV"; the menu's SAVE writes
+# page 2's slot 4 through the sheet, its LOAD brings it back (LOAD shows the
+# loaded route's background with the music); the settings sheet turns the
+# music down, written back to "SORBE.SUF"; the popup menu's quit, answered
+# yes, ends the run. A second run sees the flag: the title's second picture
+# fades in.
 # Checked: the frames at chosen moments against the demo's own pictures
 # (sorbe_demo_check), probes where text is drawn, the flags in the save
 # file and the saved slot, the setup file's music level, the voice, the
@@ -38,6 +39,8 @@ shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
   echo "5300 click $TEXT"     # the full page
   echo "5800 move $ITEM"
   echo "5900 click $ITEM"     # the choice: the second route
+  echo "10700 focus lost"     # the streamed music plays on
+  echo "11200 focus gained"
   # SAVE into page 2, slot 4 through the sheet: its sixth tab (the third
   # of the save pages, after the load pages a save file brings), its fifth
   # slot button, OK.
@@ -121,7 +124,9 @@ quiet "anything between the voice and the pick" 2.6 5.85
 loud "the pick's chime" 5.95 6.3
 quiet "anything between the chime and the numbered wave" 6.7 8.4
 loud "the numbered wave (440 Hz)" 9.2 9.8 sinc 400-480
-loud "the music" 10.5 11.4
+loud "the music" 10.5 10.7
+loud "the music while the program has lost the focus" 10.75 11.15
+loud "the music after the focus came back" 11.25 11.6
 loud "the music after the load" 14 14.5
 # The music slider at a quarter: the music softer at once, its level in
 # the setup file's user line (its seventh field).
