@@ -19,6 +19,9 @@
 //       and the wait icon on one of its frames (printed)
 //   sorbe_demo_check items SHOT.bmp
 //       the item popup in its place: its skin and the four items' cells
+//   sorbe_demo_check near SHOT.bmp X Y RRGGBB TOLERANCE
+//       the pixel at X, Y is the colour within TOLERANCE a channel (the
+//       movie's compressed picture)
 //   sorbe_demo_check sprite SHOT.bmp
 //       the sprite's overlay definition on one of its frames (printed)
 //   sorbe_demo_check slot SORBE.SAV N VARIABLE=VALUE...
@@ -285,6 +288,13 @@ int main(int argc, char** argv) {
   if (kind == "rule" && argc == 5) return Load(argv[4]) ? Rule(std::atoi(argv[2]), std::atoi(argv[3])) : 2;
   if (kind == "shaken" && argc == 5) return Load(argv[4]) ? Shaken(std::atoi(argv[2]), std::atoi(argv[3])) : 2;
   if (kind == "text" && argc == 4) return Load(argv[2]) ? Text(std::atoi(argv[3])) : 2;
+  if (kind == "near" && argc == 7 && Load(argv[2])) {
+    const int32_t x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+    const uint32_t want = static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 16));
+    if (x >= 0 && x < 640 && y >= 0 && y < 480 && Near(At(x, y), want, std::atoi(argv[6]))) return 0;
+    std::printf("the pixel at %d,%d is not near %06x\n", x, y, want);
+    return 1;
+  }
   if (kind == "items" && argc == 3) return Load(argv[2]) ? Items() : 2;
   if (kind == "sprite" && argc == 3) return Load(argv[2]) ? Sprite() : 2;
   std::printf("usage: %s screen|between|rule|shaken|text|items|sprite|slot|flags ...\n", argv[0]);

@@ -13,7 +13,7 @@
 # loaded route's background with the music); the settings sheet turns the
 # music down, written back to "SORBE.SUF"; the popup menu's quit, answered
 # yes, ends the run. A second run sees the flag: the title's second picture
-# fades in.
+# fades in and the movie plays (op 243).
 # Checked: the frames at chosen moments against the demo's own pictures
 # (sorbe_demo_check), probes where text is drawn, the flags in the save
 # file and the saved slot, the setup file's music level, the voice, the
@@ -136,8 +136,10 @@ user=$(tr -d '\r' <"$game/SORBE.SUF" | sed -n 's/^UserSetup=//p')
 [ "$(echo "$user" | cut -d, -f7)" = 64 ] || fail "the setup file's user line: $user"
 
 # A second play sees the flag: the title's second picture.
-printf '2200 shot %s\n2500 rclick 320 240\n2700 key end\n2800 key return\n' "$WORK/again.bmp" >"$WORK/again.txt"
+printf '2000 shot %s\n3800 shot %s\n4100 rclick 320 240\n4300 key end\n4400 key return\n' "$WORK/movie.bmp" \
+  "$WORK/again.bmp" >"$WORK/again.txt"
 timeout 120 "$PROG" --headless --max-ms 20000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
 expect_status 0 $? "the second run"
+check "the movie a later play shows" near "$WORK/movie.bmp" 320 100 2a6fb0 8
 check "the title after a first play" screen 1 "$WORK/again.bmp"
 finish

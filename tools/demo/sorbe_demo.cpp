@@ -31,7 +31,7 @@ constexpr uint8_t kOpJumpScenario = 1, kOpOnGoto = 7, kOpPlacePopup = 16, kOpPop
                   kOpStopSprites = 93, kOpRuleTransition = 96, kOpShake = 99, kOpSpriteLoop = 100,
                   kOpLoadSprites = 101, kOpAssignSprite = 102, kOpCloseSprites = 104, kOpFreeSprites = 105,
                   kOpLoadMusic = 112, kOpLoadEffect = 116, kOpVoice = 119, kOpNumberedWave = 145, kOpEffect = 117,
-                  kOpLoadCursor = 128, kOpStartTimer = 241, kOpWaitTimer = 242, kOpRightClick = 244,
+                  kOpLoadCursor = 128, kOpStartTimer = 241, kOpWaitTimer = 242, kOpRightClick = 244, kOpMovie = 243,
                   kOpEnableSaveLoad = 245;
 constexpr uint8_t kCrossFade = 19, kTextPopup = 0, kItemPopup = 5;
 // Op 117: channel + 32 plays once without a wait.
@@ -115,6 +115,11 @@ Bytes Title() {
   w.Bind(again).Op(kOpLoadImage, Operands().Val(2).Name("TITLE2"));
   w.Bind(faded);
   w.Op(kOpBlitWithEffect, Operands().U8(kCrossFade).Val(2).Val(0).Val(0).Val(640).Val(480).Val(kTitleFadeMs).Val(0).Val(0));
+  // A later play shows the movie first (the shared op 243).
+  const int no_movie = w.NewLabel();
+  w.Op(kOpJumpIfClear, Operands().U16(kSeenFlag).Label(no_movie));
+  w.Op(kOpMovie, Operands().Val(0).Val(0).Val(640).Val(480).Name("XMOVIE"));
+  w.Bind(no_movie);
   // The title's voice, waited for, then a moment more.
   w.Op(kOpVoice, Operands().Name("V001").U8(0));
   WaitMs(w, kTitleHoldMs);
