@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "fixtures/system_screen_art.h"
+#include "tests/e2e/demo_shot.h"
 #include "platform/bmp.h"
 #include "engine/program_profile.h"
 #include "engine/text_helpers.h"
@@ -46,18 +47,9 @@ namespace {
 
 using M = fixtures::MastovScreenArtLayout;
 
-std::vector<uint32_t> shot;
-uint32_t At(int32_t x, int32_t y) { return shot[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF; }
-
-bool Load(const char* path) {
-  std::vector<uint8_t> file;
-  int32_t w = 0, h = 0;
-  if (!plat::ReadWholeFile(path, file) || !plat::ReadBmp(file, w, h, shot) || w != 640 || h != 480) {
-    std::printf("cannot read %s as a 640x480 picture\n", path);
-    return false;
-  }
-  return true;
-}
+using demo_shot::At;
+using demo_shot::Load;
+using demo_shot::Near;
 
 bool Rows(const fixtures::Picture& want, int32_t top, int32_t bottom) {
   for (int32_t y = top; y < bottom; ++y)
@@ -72,14 +64,6 @@ bool Rows(const fixtures::Picture& want, int32_t top, int32_t bottom) {
 void Fill(fixtures::Picture& p, const plat::Rect& r, uint32_t colour) {
   for (int32_t y = r.top; y < r.bottom; ++y)
     for (int32_t x = r.left; x < r.right; ++x) p.At(x, y) = colour;
-}
-
-bool Near(uint32_t got, uint32_t want, int tolerance = 1) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int d = static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF);
-    if (d > tolerance || d < -tolerance) return false;
-  }
-  return true;
 }
 
 }  // namespace

@@ -1,0 +1,302 @@
+// Checks the shots of SORBE's demo game against the pictures the demo is
+// made from (tools/demo/sorbe_demo.h):
+//   sorbe_demo_check screen N SHOT.bmp [X0,Y0,X1,Y1...]
+//       the shot equals background N (-1 black), the rectangles given left
+//       out (a popup, the sprite)
+//   sorbe_demo_check between A B SHOT.bmp
+//       a step of a transition from background A to B: every pixel between
+//       the two in each channel (within 1), and most of the pixels where
+//       they differ neither the one nor the other
+//   sorbe_demo_check rule A B SHOT.bmp
+//       a step of the rule transition from A to B: every pixel between
+//       the two, where the rule image is bright further on its way than
+//       where it is dark (the sprite's corner left out)
+//   sorbe_demo_check shaken N AX SHOT.bmp
+//       background N moved across by an offset other than 0 of at most AX
+//   sorbe_demo_check text SHOT.bmp 1|2
+//       text popup 0 over the story: its skin, the speaker's name in the
+//       speaker's colour, at the full page (2) the white lines under it,
+//       and the wait icon on one of its frames (printed)
+//   sorbe_demo_check items SHOT.bmp
+//       the item popup in its place: its skin and the four items' cells
+//   sorbe_demo_check near SHOT.bmp X Y RRGGBB TOLERANCE
+//       the pixel at X, Y is the colour within TOLERANCE a channel (the
+//       movie's compressed picture)
+//   sorbe_demo_check sprite SHOT.bmp
+//       the sprite's overlay definition on one of its frames (printed)
+//   sorbe_demo_check slot SORBE.SAV N VARIABLE=VALUE...
+//       file slot N alone is used and its record holds the variables at
+//       those values
+//   sorbe_demo_check flags SORBE.SAV
+//       the persistent flag section holds flag kSeenFlag alone
+// Prints what differs; exit status 0 when the shot is such a frame.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fixtures/gad_writer.h"
+#include "platform/files.h"
+#include "tests/e2e/demo_shot.h"
+#include "tools/demo/sorbe_demo.h"
+
+namespace {
+
+using namespace sorbe_demo;
+
+using demo_shot::At;
+using demo_shot::Load;
+using demo_shot::Near;
+
+int Channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+// How many pixels of the rectangle (screen coordinates) are near `colour`.
+int Count(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int tolerance) {
+  int n = 0;
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) n += Near(At(x, y), colour, tolerance);
+  return n;
+}
+
+int Screen(int32_t n, char** rects, int count) {
+  struct Rect {
+    int32_t x0, y0, x1, y1;
+  };
+  std::vector<Rect> out;
+  for (int i = 0; i < count; ++i) {
+    Rect r{};
+    if (std::sscanf(rects[i], "%d,%d,%d,%d", &r.x0, &r.y0, &r.x1, &r.y1) != 4) return 2;
+    out.push_back(r);
+  }
+  const fixtures::Picture want = Background(n);
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      bool skipped = false;
+      for (const Rect& r : out) skipped |= x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+      if (!skipped && At(x, y) != (want.At(x, y) & 0xFFFFFF)) {
+        std::printf("pixel %d,%d is %06x, not %06x\n", x, y, At(x, y), want.At(x, y) & 0xFFFFFF);
+        return 1;
+      }
+    }
+  return 0;
+}
+
+int Between(int32_t a, int32_t b, bool on_the_way = true) {
+  const fixtures::Picture from = Background(a), to = Background(b);
+  int differing = 0, neither = 0;
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      if (x < 64 && y < 32) continue;  // the sprite's corner
+      const uint32_t p = from.At(x, y) & 0xFFFFFF, q = to.At(x, y) & 0xFFFFFF, got = At(x, y);
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int lo = std::min(Channel(p, shift), Channel(q, shift)) - 1;
+        const int hi = std::max(Channel(p, shift), Channel(q, shift)) + 1;
+        if (Channel(got, shift) < lo || Channel(got, shift) > hi) {
+          std::printf("pixel %d,%d is %06x, not between %06x and %06x\n", x, y, got, p, q);
+          return 1;
+        }
+      }
+      if (p == q) continue;
+      ++differing;
+      neither += got != p && got != q;
+    }
+  if (on_the_way && neither * 2 < differing) {
+    std::printf("only %d of %d changing pixels are on their way\n", neither, differing);
+    return 1;
+  }
+  return 0;
+}
+
+// A rule step from A to B: every pixel between the two, and the part of
+// the picture where the rule image is bright (mode 0 brings it first)
+// well further on its way to B than the part where it is dark.
+int Rule(int32_t a, int32_t b) {
+  if (Between(a, b, false) != 0) return 1;
+  const fixtures::Picture from = Background(a), to = Background(b);
+  double early = 0, late = 0;
+  int early_n = 0, late_n = 0;
+  for (int32_t y = 32; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      const uint32_t p = from.At(x, y) & 0xFFFFFF, q = to.At(x, y) & 0xFFFFFF;
+      int span = 0, gone = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        span += std::abs(Channel(q, shift) - Channel(p, shift));
+        gone += std::abs(Channel(At(x, y), shift) - Channel(p, shift));
+      }
+      if (span < 24) continue;
+      const double progress = static_cast<double>(gone) / span;
+      const uint8_t v = RuleValue(x, y);
+      if (v < 64) early += progress, ++early_n;
+      else if (v > 192) late += progress, ++late_n;
+    }
+  early /= std::max(early_n, 1);
+  late /= std::max(late_n, 1);
+  if (late < early + 0.3) {
+    std::printf("the rule's bright part is %.2f on its way, its dark part %.2f\n", late, early);
+    return 1;
+  }
+  return 0;
+}
+
+// Background N moved across by some offset other than 0 of at most AX
+// (the edges the move uncovers and the sprite's corner left out).
+int Shaken(int32_t n, int32_t ax) {
+  const fixtures::Picture want = Background(n);
+  for (int32_t dx = -ax; dx <= ax; ++dx) {
+    if (dx == 0) continue;
+    bool same = true;
+    for (int32_t y = 32; y < 480 && same; ++y)
+      for (int32_t x = ax; x < 640 - ax && same; ++x) same = At(x, y) == (want.At(x - dx, y) & 0xFFFFFF);
+    if (same) {
+      std::printf("moved by %d\n", dx);
+      return 0;
+    }
+  }
+  std::printf("not background %d moved by at most %d across\n", n, ax);
+  return 1;
+}
+
+// The wait icon's frame at its place, or -1.
+int IconFrame() {
+  const uint32_t got = At(kTextX + kIconX + 8, kTextY + kIconY + 8);
+  for (int32_t f = 0; f < kIconFrames; ++f)
+    if (got == IconColour(f)) return f;
+  return -1;
+}
+
+int Text(int stage) {
+  bool ok = true;
+  auto expect = [&ok](bool good, const char* what) {
+    if (!good) {
+      std::printf("%s\n", what);
+      ok = false;
+    }
+  };
+  expect(At(kTextX + 4, kTextY + 4) == kTextSkin && At(kTextX + kTextW - 4, kTextY + kTextH - 4) == kTextSkin,
+         "no text popup skin at its place");
+  const int32_t line = kTextY + kFirstLine;
+  // The name (two characters at the left margin) and the first line's rest.
+  expect(Count(kTextX + kNameLeft, line, kTextX + kHangLeft, line + 16, kSpeakerColour, 40) > 20,
+         "no speaker's name in its colour");
+  expect(Count(kTextX + kHangLeft, line, kTextX + kHangLeft + 64, line + 16, kSpeakerColour, 40) > 20,
+         "no coloured text and number after the name");
+  const int white = Count(kTextX + kHangLeft, line + kLinePitch, kTextX + kHangLeft + 40, line + 2 * kLinePitch + 16,
+                          0xFFFFFF, 40);
+  expect(stage == 2 ? white > 20 : white == 0, stage == 2 ? "no white lines at the full page" : "white lines too early");
+  const int frame = IconFrame();
+  expect(frame >= 0, "the wait icon is on none of its frames");
+  if (ok) std::printf("frame %d\n", frame);
+  return ok ? 0 : 1;
+}
+
+int Items() {
+  const fixtures::Picture skin = ItemSkin();
+  bool ok = At(kItemX + 2, kItemY + 2) == (skin.At(2, 2) & 0xFFFFFF);
+  if (!ok) std::printf("no item popup skin at its place: %06x\n", At(kItemX + 2, kItemY + 2));
+  for (int32_t i = 0; i < kItems; ++i) {
+    const plat::Point c = ItemCell(i);
+    const uint32_t got = At(kItemX + c.x + kCell / 2, kItemY + c.y + kCell / 2);
+    if (got != ItemIconColour(2, i % 2)) {
+      std::printf("item %d is %06x, not %06x\n", i, got, ItemIconColour(2, i % 2));
+      ok = false;
+    }
+  }
+  return ok ? 0 : 1;
+}
+
+// The overlay definition's cells as the sheet's 256-colour table has them.
+int Sprite() {
+  const fixtures::GadSample sample = fixtures::SampleGad();
+  const fixtures::IndexedPicture q = fixtures::QuantizedPicture(sample.sheet);
+  const uint32_t got = At(8 + 4, 8 + 3);
+  for (int32_t f = 0; f < 3; ++f) {
+    const uint8_t i = q.indices[static_cast<size_t>(3) * q.width + f * 8 + 4];
+    const uint32_t c = static_cast<uint32_t>(q.palette[4 * i + 2]) << 16 | q.palette[4 * i + 1] << 8 | q.palette[4 * i];
+    if (got == c) {
+      std::printf("frame %d\n", f);
+      return 0;
+    }
+  }
+  std::printf("the sprite's place is %06x, no frame of it\n", got);
+  return 1;
+}
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+  return at + 4 <= b.size() ? static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24) : 0;
+}
+
+int Flags(const char* path) {
+  std::vector<uint8_t> file;
+  if (!plat::ReadWholeFile(path, file)) {
+    std::printf("cannot read %s\n", path);
+    return 1;
+  }
+  const uint32_t at = U32(file, 108);
+  if (at == 0 || at + 6 > file.size()) {
+    std::printf("no flag section\n");
+    return 1;
+  }
+  const uint8_t want0 = static_cast<uint8_t>(1u << kSeenFlag);
+  if (file[at + 4] != want0 || file[at + 5] != 0) {
+    std::printf("flags 0-15 are %02x %02x, not %02x 00\n", file[at + 4], file[at + 5], want0);
+    return 1;
+  }
+  return 0;
+}
+
+// Slot `slot`'s record (the file's slots of 2048 flags and 2048 variables:
+// 16 bytes of head, 160 of information text, the flags' 256 bytes, the
+// variables) holds the variables at those values; every other slot is free.
+int Slot(const char* path, int32_t slot, char** pairs, int count) {
+  constexpr size_t kSlots = 27, kSlotSize = 224 + 256 + 4 * 2048, kFirst = 116, kVariables = 16 + 160 + 256;
+  std::vector<uint8_t> file;
+  if (!plat::ReadWholeFile(path, file)) {
+    std::printf("cannot read %s\n", path);
+    return 1;
+  }
+  bool ok = true;
+  for (size_t s = 0; s < kSlots; ++s) {
+    const uint32_t at = U32(file, 4 * s);
+    const uint32_t want = static_cast<int32_t>(s) == slot ? static_cast<uint32_t>(kFirst + s * kSlotSize) : 0;
+    if (at != want) {
+      std::printf("slot %zu's entry is %u, not %u\n", s, at, want);
+      ok = false;
+    }
+  }
+  const size_t record = kFirst + static_cast<size_t>(slot) * kSlotSize;
+  for (int i = 0; i < count; ++i) {
+    int32_t variable = 0, value = 0;
+    if (std::sscanf(pairs[i], "%d=%d", &variable, &value) != 2) return 2;
+    const int32_t got = static_cast<int32_t>(U32(file, record + kVariables + 4 * static_cast<size_t>(variable)));
+    if (got != value) {
+      std::printf("slot %d: variable %d is %d, not %d\n", slot, variable, got, value);
+      ok = false;
+    }
+  }
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string kind = argc > 1 ? argv[1] : "";
+  if (kind == "flags" && argc == 3) return Flags(argv[2]);
+  if (kind == "slot" && argc >= 4) return Slot(argv[2], std::atoi(argv[3]), argv + 4, argc - 4);
+  if (kind == "screen" && argc >= 4) return Load(argv[3]) ? Screen(std::atoi(argv[2]), argv + 4, argc - 4) : 2;
+  if (kind == "between" && argc == 5) return Load(argv[4]) ? Between(std::atoi(argv[2]), std::atoi(argv[3])) : 2;
+  if (kind == "rule" && argc == 5) return Load(argv[4]) ? Rule(std::atoi(argv[2]), std::atoi(argv[3])) : 2;
+  if (kind == "shaken" && argc == 5) return Load(argv[4]) ? Shaken(std::atoi(argv[2]), std::atoi(argv[3])) : 2;
+  if (kind == "text" && argc == 4) return Load(argv[2]) ? Text(std::atoi(argv[3])) : 2;
+  if (kind == "near" && argc == 7 && Load(argv[2])) {
+    const int32_t x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+    const uint32_t want = static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 16));
+    if (x >= 0 && x < 640 && y >= 0 && y < 480 && Near(At(x, y), want, std::atoi(argv[6]))) return 0;
+    std::printf("the pixel at %d,%d is not near %06x\n", x, y, want);
+    return 1;
+  }
+  if (kind == "items" && argc == 3) return Load(argv[2]) ? Items() : 2;
+  if (kind == "sprite" && argc == 3) return Load(argv[2]) ? Sprite() : 2;
+  std::printf("usage: %s screen|between|rule|shaken|text|items|sprite|slot|flags ...\n", argv[0]);
+  return 2;
+}

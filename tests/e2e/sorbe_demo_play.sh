@@ -1,0 +1,145 @@
+# SORBE's demo game played on `sorbe --headless` from one input script, as a
+# player would, through what it can show so far: START reads the persistent
+# flags and goes on to TITLE, whose picture cross-fades in over black, with a
+# voice the script waits for; text popup 0 types the speaker's name (code
+# 0x04), a coloured character and a number, waits for a click with its wait
+# icon, fills its page and waits again; the item popup's grid asks for a
+# choice, whose third item takes the second route with an effect; a sprite
+# animation plays over it; a rule transition brings the last background, a
+# shake follows; op 145 plays the numbered wave "M01.WAV", then the music
+# streams by op 112 and plays on while the program has lost the focus; the
+# flag stored by ops 49 and 56 is in "SORBE.SAV"; the menu's SAVE writes
+# page 2's slot 4 through the sheet, its LOAD brings it back (LOAD shows the
+# loaded route's background with the music); the settings sheet turns the
+# music down, written back to "SORBE.SUF"; the popup menu's quit, answered
+# yes, ends the run. A second run sees the flag: the title's second picture
+# fades in and the movie plays (op 243).
+# Checked: the frames at chosen moments against the demo's own pictures
+# (sorbe_demo_check), probes where text is drawn, the flags in the save
+# file and the saved slot, the setup file's music level, the voice, the
+# effect, the wave and the music in the mix, exit status 0 and no other
+# message than the quit question.
+#   $1 the program, $2 a work folder, $3 the demo game folder, $4 sorbe_demo_check
+HERE="$(cd "$(dirname "$0")" && pwd)"
+source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
+DEMO="$3"
+CHECK="$4"
+game="$WORK/game"
+cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
+
+# Places on the screen (tools/demo/sorbe_demo.h): the text popup, the
+# third item's cell, the middle.
+TEXT="320 380" ITEM="304 230" MIDDLE="320 240"
+# The moments of the sprite's frames and of the shake.
+SPRITE="6300 6317 6334 6351 6368 6385 6402" SHAKE="8550 8600 8650"
+IN="$WORK/input.txt"
+shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
+{
+  echo "4700 click $TEXT"     # the click wait
+  echo "5300 click $TEXT"     # the full page
+  echo "5800 move $ITEM"
+  echo "5900 click $ITEM"     # the choice: the second route
+  echo "10700 focus lost"     # the streamed music plays on
+  echo "11200 focus gained"
+  # SAVE into page 2, slot 4 through the sheet: its sixth tab (the third
+  # of the save pages, after the load pages a save file brings), its fifth
+  # slot button, OK.
+  echo "11600 command 32774"
+  echo "11900 click 456 80"
+  echo "12100 click 194 236"
+  echo "12300 click 267 416"
+  # LOAD of that slot: the third tab, page 2 (slot 4 chosen), OK.
+  echo "13000 command 32773"
+  echo "13300 click 283 80"
+  echo "13500 click 267 416"
+  # The settings sheet (Properties): the music slider at a quarter, OK.
+  echo "14600 command 32775"
+  echo "14800 control pos 1039 64"
+  echo "15000 control click 1"
+  echo "15400 rclick $MIDDLE" # the popup menu
+  echo "15600 key end"        # its last item, quit
+  echo "15700 key return"
+} >"$IN"
+shot 250 fading
+shot 2200 title
+shot 4650 wait
+shot 5200 page
+shot 5700 items
+for t in $SPRITE; do shot $t sprite$t; done
+shot 6700 route
+shot 7200 ruling
+for t in $SHAKE; do shot $t shaking$t; done
+shot 8200 last
+shot 9900 after-shake
+shot 14500 loaded
+sort -n -o "$IN" "$IN"
+
+timeout 120 "$PROG" --headless --max-ms 20000 --answer yes --input "$IN" --audio-out "$WORK/out.wav" "$game" \
+  2>"$WORK/err.txt"
+expect_status 0 $? "the demo's run"
+grep -v -q 'ゲームを終了します。よろしいですか？' "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+grep -q 'ゲームを終了します。よろしいですか？' "$WORK/err.txt" || fail "no quit question"
+
+check() {  # check WHAT ARGS...: the checker's verdict
+  local out
+  out=$("$CHECK" "${@:2}") || fail "$1: $out"
+}
+check "the title's cross-fade on its way" between -1 0 "$WORK/fading.bmp"
+check "the title after its cross-fade" screen 0 "$WORK/title.bmp"
+check "the text popup at its click wait" text "$WORK/wait.bmp" 1
+check "the text popup's full page" text "$WORK/page.bmp" 2
+check "the story behind the text popup" screen 2 "$WORK/page.bmp" 170,330,470,430
+check "the item popup" items "$WORK/items.bmp"
+# The sprite: each shot one of its frames, more than one seen.
+seen=""
+for t in $SPRITE; do
+  f=$("$CHECK" sprite "$WORK/sprite$t.bmp") || { fail "the sprite at $t ms: $f"; continue; }
+  f=${f#frame }
+  case " $seen " in *" $f "*) ;; *) seen="$seen $f" ;; esac
+done
+[ "$(echo $seen | wc -w)" -ge 2 ] || fail "the sprite does not change (frames:$seen)"
+check "the second route (the sprite left out)" screen 4 "$WORK/route.bmp" 0,0,64,32
+check "the rule transition on its way" rule 4 5 "$WORK/ruling.bmp"
+check "the rule transition's end" screen 5 "$WORK/last.bmp" 0,0,64,32
+shaken=""
+for t in $SHAKE; do
+  f=$("$CHECK" shaken 5 4 "$WORK/shaking$t.bmp") && shaken="$shaken $t"
+done
+[ -n "$shaken" ] || fail "no shot of the shake moved the picture"
+check "the shake's end" screen 5 "$WORK/after-shake.bmp" 0,0,64,32
+check "the loaded game's route (the sprite left out)" screen 4 "$WORK/loaded.bmp" 0,0,64,32
+check "the stored flag" flags "$game/SORBE.SAV"
+# Slot 4 of page 2 is file slot 22: the pick, the route, the number.
+check "the saved slot" slot "$game/SORBE.SAV" 22 10=2 31=2 7=42
+
+# The mix: the chime of the pick alone, then the music after op 112.
+rms() {  # rms FROM TO [FILTER...]
+  sox "$WORK/out.wav" -n trim "$1" "=$2" "${@:3}" stat 2>&1 | awk '/RMS +amplitude/ {print $3}'
+}
+loud() { awk -v l="$(rms "${@:2}")" 'BEGIN { exit !(l > 0.02) }' || fail "$1 not heard: $(rms "${@:2}")"; }
+quiet() { awk -v l="$(rms "${@:2}")" 'BEGIN { exit !(l < 0.002) }' || fail "$1 heard: $(rms "${@:2}")"; }
+quiet "anything before the voice" 0.2 0.9
+loud "the title's voice" 1.2 2.2
+quiet "anything between the voice and the pick" 2.6 5.85
+loud "the pick's chime" 5.95 6.3
+quiet "anything between the chime and the numbered wave" 6.7 8.4
+loud "the numbered wave (440 Hz)" 9.2 9.8 sinc 400-480
+loud "the music" 10.5 10.7
+loud "the music while the program has lost the focus" 10.75 11.15
+loud "the music after the focus came back" 11.25 11.6
+loud "the music after the load" 14 14.5
+# The music slider at a quarter: the music softer at once, its level in
+# the setup file's user line (its seventh field).
+awk -v a="$(rms 14 14.5)" -v b="$(rms 15.1 15.4)" 'BEGIN { exit !(b > 0.002 && b < a * 0.6) }' ||
+  fail "the music at a quarter is not softer: $(rms 14 14.5) then $(rms 15.1 15.4)"
+user=$(tr -d '\r' <"$game/SORBE.SUF" | sed -n 's/^UserSetup=//p')
+[ "$(echo "$user" | cut -d, -f7)" = 64 ] || fail "the setup file's user line: $user"
+
+# A second play sees the flag: the title's second picture.
+printf '2000 shot %s\n3800 shot %s\n4100 rclick 320 240\n4300 key end\n4400 key return\n' "$WORK/movie.bmp" \
+  "$WORK/again.bmp" >"$WORK/again.txt"
+timeout 120 "$PROG" --headless --max-ms 20000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
+expect_status 0 $? "the second run"
+check "the movie a later play shows" near "$WORK/movie.bmp" 320 100 2a6fb0 8
+check "the title after a first play" screen 1 "$WORK/again.bmp"
+finish

@@ -1,0 +1,302 @@
+#include "tools/demo/sorbe_demo.h"
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/text_helpers.h"
+#include "fixtures/cursor_writer.h"
+#include "fixtures/gad_writer.h"
+#include "fixtures/rule_writer.h"
+#include "fixtures/scenario_writer.h"
+#include "games/sorbe/script/sorbe_cipher.h"
+#include "platform/files.h"
+
+namespace sorbe_demo {
+
+namespace fs = std::filesystem;
+using fixtures::Bytes;
+using fixtures::Operands;
+using fixtures::Picture;
+using fixtures::ScenarioWriter;
+
+namespace {
+
+constexpr uint8_t kOpJumpScenario = 1, kOpOnGoto = 7, kOpPlacePopup = 16, kOpPopupSkin = 17, kOpItemSheet = 18,
+                  kOpIconItem = 20, kOpBeginSelection = 22, kOpEndSelection = 23, kOpSelectMode = 24, kOpPlace = 32,
+                  kOpSkin = 33, kOpIconSheet = 34, kOpIconPlace = 35, kOpItemWidth = 36, kOpItemText = 37,
+                  kOpOpen = 41, kOpClose = 42, kOpText = 43, kOpSetFlag = 49, kOpJumpIfFlag = 51, kOpJumpIfClear = 59,
+                  kOpSaveFlags = 56, kOpLoadFlags = 57, kOpSetVariable = 65, kOpIf = 71, kOpReserve = 72,
+                  kOpShowLayer = 81, kOpLoadImage = 86, kOpBlitWithEffect = 87, kOpPlaySprites = 92,
+                  kOpStopSprites = 93, kOpRuleTransition = 96, kOpShake = 99, kOpSpriteLoop = 100,
+                  kOpLoadSprites = 101, kOpAssignSprite = 102, kOpCloseSprites = 104, kOpFreeSprites = 105,
+                  kOpLoadMusic = 112, kOpLoadEffect = 116, kOpVoice = 119, kOpNumberedWave = 145, kOpEffect = 117,
+                  kOpLoadCursor = 128, kOpStartTimer = 241, kOpWaitTimer = 242, kOpRightClick = 244, kOpMovie = 243,
+                  kOpEnableSaveLoad = 245;
+constexpr uint8_t kCrossFade = 19, kTextPopup = 0, kItemPopup = 5;
+// Op 117: channel + 32 plays once without a wait.
+constexpr int32_t kEffectOnce = 32;
+constexpr int32_t kTenMinutes = 600000, kNumberedWaveMs = 1000;
+constexpr const char* kSpeaker = "ユキ";
+
+void WaitMs(ScenarioWriter& w, int32_t ms) { w.Op(kOpStartTimer, Operands().Val(ms)).Op(kOpWaitTimer); }
+
+void Show(ScenarioWriter& w, const char* name) {
+  w.Op(kOpLoadImage, Operands().Val(0).Name(name)).Op(kOpShowLayer, Operands().Val(0).Val(0).Val(0));
+}
+
+// A run of full-width characters (code 0xFF ... 0).
+void Run(Bytes& b, const char* utf8) {
+  const std::string s = engine::Sjis(utf8);
+  b.push_back(0xFF);
+  b.insert(b.end(), s.begin(), s.end());
+  b.push_back(0);
+}
+
+void Colour(Bytes& b, uint32_t rgb) {
+  b.insert(b.end(), {0x01, 0, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)});
+}
+
+// The story's text: the speaker's name (item line 1, code 0x04) in the
+// speaker's colour, one character and the number variable in three
+// full-width columns, a click wait; white lines hanging under it until
+// the page is full; a last character on the next page.
+Bytes StoryText() {
+  Bytes b;
+  Colour(b, kSpeakerColour);
+  b.insert(b.end(), {0x04, 1});
+  Run(b, "や");
+  b.insert(b.end(), {0x0A, static_cast<uint8_t>(kNumberVariable), 0, 3, 0, 0x02});
+  Colour(b, 0xFFFFFF);
+  b.push_back(0x06);
+  Run(b, "はい");
+  b.push_back(0x06);
+  Run(b, "ね");
+  b.insert(b.end(), {0x06, 0x00});
+  Run(b, "終");
+  return b;
+}
+
+void TextPopup(ScenarioWriter& w) {
+  w.Op(kOpLoadCursor, Operands().U8(0).Name("C00.CUR"));
+  w.Op(kOpSkin, Operands().U8(kTextPopup).U8(0).Name("TSKIN"));
+  w.Op(kOpPlace, Operands().U8(kTextPopup).Val(kTextX).Val(kTextY).Val(0).Val(0).U8(2));
+  w.Op(kOpIconSheet, Operands().U8(kTextPopup).Name("WAIT"));
+  w.Op(kOpIconPlace, Operands().U8(kTextPopup).Val(kIconX).Val(kIconY).U8(kIconDelay));
+  w.Op(kOpItemWidth, Operands().U8(kTextPopup).U8(2));  // lines of 4 bytes
+  w.Op(kOpItemText, Operands().U8(kTextPopup).U8(1).Text(engine::Sjis(kSpeaker)));
+  w.Op(kOpSetVariable, Operands().U16(kNumberVariable).Val(kNumberValue));
+  w.Op(kOpOpen, Operands().U8(kTextPopup));
+  w.Op(kOpText, Operands().U8(kTextPopup).Raw(StoryText()).U8(0));
+  w.Op(kOpClose, Operands().U8(kTextPopup));
+}
+
+// START: the persistent sections, flags 0-15 read back, then TITLE.
+Bytes Start() {
+  ScenarioWriter w;
+  w.Op(kOpReserve, Operands().U16(2048).U16(2048));
+  w.Op(kOpLoadFlags, Operands().U16(0).U16(15));
+  w.Op(kOpJumpScenario, Operands().Name("TITLE"));
+  fixtures::ScenarioOptions o;
+  o.encipher = true;
+  o.cipher = &sorbe::SorbeCipher();
+  return w.Build(o);
+}
+
+Bytes Title() {
+  ScenarioWriter w;
+  const int again = w.NewLabel(), faded = w.NewLabel(), first = w.NewLabel(), second = w.NewLabel(),
+            joined = w.NewLabel();
+  // The title cross-faded in over black.
+  Show(w, "BLACK");
+  w.Op(kOpJumpIfFlag, Operands().U16(kSeenFlag).Label(again));
+  w.Op(kOpLoadImage, Operands().Val(2).Name("TITLE"));
+  w.Op(kOpJumpIfClear, Operands().U16(kSeenFlag).Label(faded));
+  w.Bind(again).Op(kOpLoadImage, Operands().Val(2).Name("TITLE2"));
+  w.Bind(faded);
+  w.Op(kOpBlitWithEffect, Operands().U8(kCrossFade).Val(2).Val(0).Val(0).Val(640).Val(480).Val(kTitleFadeMs).Val(0).Val(0));
+  // A later play shows the movie first (the shared op 243).
+  const int no_movie = w.NewLabel();
+  w.Op(kOpJumpIfClear, Operands().U16(kSeenFlag).Label(no_movie));
+  w.Op(kOpMovie, Operands().Val(0).Val(0).Val(640).Val(480).Name("XMOVIE"));
+  w.Bind(no_movie);
+  // The title's voice, waited for, then a moment more.
+  w.Op(kOpVoice, Operands().Name("V001").U8(0));
+  WaitMs(w, kTitleHoldMs);
+  // The story in text popup 0.
+  Show(w, "STORY");
+  TextPopup(w);
+  // The item popup's choice.
+  w.Op(kOpPopupSkin, Operands().U8(kItemPopup).U8(0).Name("ISKIN"));
+  w.Op(kOpPlacePopup, Operands().U8(kItemPopup).Val(kItemX).Val(kItemY).Val(0).Val(0).U8(2));
+  w.Op(kOpItemSheet, Operands().U8(kItemPopup).U8(kCell).Name("ICONS"));
+  for (int32_t i = 0; i < kItems; ++i) {
+    const plat::Point c = ItemCell(i);
+    w.Op(kOpIconItem, Operands().U8(kItemPopup).U8(static_cast<uint32_t>(i)).Val(i % 2).Val(c.x).Val(c.y));
+  }
+  w.Op(kOpBeginSelection, Operands().U8(kItemPopup).Val(kItems).U8(0));
+  w.Op(kOpSelectMode, Operands().U8(kItemPopup).U16(kPickVariable).U8(0));
+  w.Op(kOpEndSelection, Operands().U8(kItemPopup));
+  // The pick's chime, an effect played once.
+  w.Op(kOpLoadEffect, Operands().Name("SE01").Val(0)).Op(kOpEffect, Operands().Val(kEffectOnce));
+  w.Op(kOpOnGoto, Operands().Var(kPickVariable).U8(3).Label(first).Label(first).Label(second));
+  w.Bind(first);
+  w.Op(kOpSetVariable, Operands().U16(kRouteVariable).Val(1));
+  Show(w, "ROUTE1");
+  w.Op(kOpJumpIfClear, Operands().U16(2047).Label(joined));  // flag 2047 is never set
+  w.Bind(second);
+  w.Op(kOpSetVariable, Operands().U16(kRouteVariable).Val(2));
+  Show(w, "ROUTE2");
+  w.Bind(joined);
+  // The sprite over the route's background.
+  w.Op(kOpLoadSprites, Operands().Val(10).Name("ANIM.BMP"));
+  w.Op(kOpAssignSprite, Operands().Val(0).Val(0).Val(0).Val(50));
+  w.Op(kOpCloseSprites);
+  w.Op(kOpSpriteLoop, Operands().Val(0).U8(1));
+  w.Op(kOpPlaySprites, Operands().U8(0).Val(0).Val(0));
+  WaitMs(w, 1000);
+  w.Op(kOpStopSprites, Operands().U8(1).Val(0).Val(0));
+  w.Op(kOpFreeSprites, Operands().Val(10));
+  // The rule transition to the last background, then a shake.
+  w.Op(kOpLoadImage, Operands().Val(3).Name("LAST"));
+  w.Op(kOpRuleTransition, Operands().Val(0).Val(3).Val(-kRuleMs).Val(0).Val(0).Name("RULE.BMP"));
+  WaitMs(w, 1000);
+  w.Op(kOpShake, Operands().U16(3).U8(4).U8(0).Val(300));
+  WaitMs(w, 500);
+  // The numbered wave once, then the music streamed.
+  w.Op(kOpNumberedWave, Operands().Val(1).U8(0));
+  WaitMs(w, kNumberedWaveMs);
+  w.Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
+  // The flag a later play sees, stored.
+  w.Op(kOpSetFlag, Operands().U16(kSeenFlag).U8(1));
+  w.Op(kOpSaveFlags, Operands().U16(0).U16(15));
+  // The right button opens the popup menu, with SAVE and LOAD; its quit
+  // ends the game.
+  w.Op(kOpRightClick, Operands().U8(1)).Op(kOpEnableSaveLoad, Operands().U8(1));
+  WaitMs(w, kTenMinutes);
+  w.Op(0);
+  return w.Build();
+}
+
+// LOAD after a load: the route's background again (as the loaded
+// variable has it), the music, then the wait.
+Bytes Load() {
+  ScenarioWriter w;
+  const int second = w.NewLabel(), shown = w.NewLabel();
+  w.Op(kOpIf, Operands().Var(kRouteVariable).U8(0).Val(2).U8(0).Label(second));
+  Show(w, "ROUTE1");
+  w.Op(kOpJumpIfClear, Operands().U16(2047).Label(shown));
+  w.Bind(second);
+  Show(w, "ROUTE2");
+  w.Bind(shown);
+  w.Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
+  WaitMs(w, kTenMinutes);
+  w.Op(0);
+  return w.Build();
+}
+
+Picture Of(uint32_t (*pixel)(int32_t, int32_t, int32_t), int32_t n) {
+  Picture p = fixtures::FlatPicture(640, 480, 0);
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) p.At(x, y) = 0xFF000000u | pixel(x, y, n);
+  return p;
+}
+
+// Smooth gradients with a band pattern of their own for each picture: no
+// black pixel (layers treat none as see-through) and easy to tell apart.
+uint32_t Gradient(int32_t x, int32_t y, int32_t n) {
+  const uint32_t r = static_cast<uint32_t>(0x30 + ((x * (n + 2) + y) / 8) % 0xA0);
+  const uint32_t g = static_cast<uint32_t>(0x30 + ((y * (n + 1)) / 5 + n * 23) % 0xA0);
+  const uint32_t b = static_cast<uint32_t>(0x40 + ((x + y * (n + 3)) / 9 + n * 41) % 0x90);
+  return r << 16 | g << 8 | b;
+}
+
+bool CopyMedia(const fs::path& media, const fs::path& folder) {
+  const struct {
+    const char* from;
+    const char* to;
+  } files[] = {{"BGM01.OGG", "QVMSC/BGM01.OGG"}, {"SE01.OGG", "QVSE/SE01.OGG"}, {"V001.OGG", "VOICE/V001.OGG"},
+               {"XMOVIE.AVI", "XMOVIE.AVI"},   {"M01.WAV", "QVMSC/M01.WAV"},   {"SETEST.WAV", "QVSE/SETEST.WAV"}};
+  for (const auto& f : files) {
+    std::vector<uint8_t> bytes;
+    if (!plat::ReadWholeFile(media / f.from, bytes) || !fixtures::WriteBytes(folder / f.to, bytes)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Picture Background(int32_t n) {
+  if (n < 0) return fixtures::FlatPicture(640, 480, 0xFF000000u);
+  return Of(Gradient, n);
+}
+
+Picture TextSkin() { return fixtures::FlatPicture(kTextW, kTextH, 0xFF000000u | kTextSkin); }
+
+Picture ItemSkin() {
+  Picture p = fixtures::FlatPicture(120, 60, 0);
+  for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t x = 0; x < p.width; ++x)
+      p.At(x, y) = 0xFF000000u | static_cast<uint32_t>(0x40 + x) << 16 | static_cast<uint32_t>(0x40 + y) << 8 | 0x80;
+  return p;
+}
+
+uint32_t ItemIconColour(int32_t column, int32_t row) {
+  return 0x100000u * static_cast<uint32_t>(column + 2) + 0x000010u * static_cast<uint32_t>(row + 2) + 0x800;
+}
+
+Picture ItemIcons() {
+  Picture p = fixtures::FlatPicture(3 * kCell, 2 * kCell, 0);
+  for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t x = 0; x < p.width; ++x) p.At(x, y) = 0xFF000000u | ItemIconColour(x / kCell, y / kCell);
+  return p;
+}
+
+plat::Point ItemCell(int32_t i) { return plat::Point{8 + 24 * i, 22}; }
+
+uint32_t IconColour(int32_t frame) {
+  const uint32_t colours[kIconFrames] = {0xE01010, 0x10E010, 0x1010E0, 0xE0E010};
+  return colours[frame % kIconFrames];
+}
+
+uint8_t RuleValue(int32_t x, int32_t y) { return static_cast<uint8_t>((x + y) * 255 / (639 + 479)); }
+
+std::map<std::string, Bytes> Scenarios() { return {{"START", Start()}, {"TITLE", Title()}, {"LOAD", Load()}}; }
+
+bool WriteGame(const fs::path& folder, const fs::path& media) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  for (const char* sub : {"QVSNR", "QVGRP", "QVMIDI", "QVMSC", "QVSE", "VOICE", "DATA"}) {
+    fs::create_directories(folder / sub, ec);
+    if (ec) return false;
+  }
+  const std::string setup = "[StartUpInfo]\r\nTITLE=" + engine::Sjis("ソルベ デモ") + "\r\n[GameInfo]\r\n";
+  if (!fixtures::WriteBytes(folder / "SORBE.SUF", Bytes(setup.begin(), setup.end()))) return false;
+  for (const auto& [name, bytes] : Scenarios())
+    if (!fixtures::WriteBytes(folder / "QVSNR" / (name + ".ISF"), bytes)) return false;
+  Picture sheet = fixtures::FlatPicture(16 * kIconFrames, 16, 0);
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16 * kIconFrames; ++x) sheet.At(x, y) = 0xFF000000u | IconColour(x / 16);
+  const fixtures::GadSample sprite = fixtures::SampleGad();
+  const std::vector<fixtures::ArchiveItem> pictures = {
+      {"BLACK.GGD", fixtures::EncodeFull(Background(-1))},
+      {"TITLE.GGD", fixtures::EncodeFull(Background(0))},
+      {"TITLE2.GGD", fixtures::EncodeFull(Background(1))},
+      {"STORY.GGD", fixtures::EncodeFull(Background(2))},
+      {"ROUTE1.GGD", fixtures::EncodeFull(Background(3))},
+      {"ROUTE2.GGD", fixtures::EncodeFull(Background(4))},
+      {"LAST.GGD", fixtures::EncodeFull(Background(5))},
+      {"TSKIN.GGD", fixtures::EncodeFull(TextSkin())},
+      {"WAIT.GGD", fixtures::EncodeFull(sheet)},
+      {"ISKIN.GGD", fixtures::EncodeFull(ItemSkin())},
+      {"ICONS.GGD", fixtures::EncodeFull(ItemIcons())},
+      {"ANIM.GAD", fixtures::GadFile(sprite.definitions, fixtures::Encode256(fixtures::QuantizedPicture(sprite.sheet)))},
+  };
+  return fixtures::WriteFolder(folder / "QVGRP", pictures) &&
+         fixtures::WriteBytes(folder / "DATA" / "RULE.BMP", fixtures::RuleImage(640, 480, RuleValue)) &&
+         fixtures::WriteBytes(folder / "DATA" / "C00.CUR",
+                              fixtures::CursorFile(fixtures::FramedCursor(32, 32, 0x30C050, 4, 4))) &&
+         CopyMedia(media, folder);
+}
+
+}  // namespace sorbe_demo

@@ -1,0 +1,71 @@
+// SORBE's demo game: its pictures (drawn here by code), its scenarios and
+// the folder they are written into. The end-to-end checker computes the
+// screens it expects from the same functions, so the pictures and the
+// checks cannot drift apart.
+//
+// The game: START reserves the persistent sections, reads flags 0-15 back and
+// goes on to TITLE. TITLE cross-fades its picture in (the second one once flag
+// kSeenFlag was stored by an earlier run), then the story: text popup 0 with
+// its skin, wait icon and item table types a speaker's name (code 0x04), a
+// coloured character and a number and waits for clicks; the item popup's icon
+// grid asks for a choice that picks the route's background, with an effect; a
+// sprite animation plays over it; a rule transition brings the last
+// background, a shake follows; the numbered wave "M01.WAV" plays (op 145),
+// then the music streams (op 112); flag kSeenFlag is set and stored (ops 49,
+// 56); then the game waits for the popup menu, SAVE and LOAD open. LOAD,
+// after a load, shows the loaded route's background again with the music.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "fixtures/archive_writer.h"
+#include "fixtures/image_writer.h"
+#include "platform/types.h"
+
+namespace sorbe_demo {
+
+// Text popup 0: its place, its skin's size and colour, the wait icon's
+// place in the popup (frames of 16 x 16, delay in ticks) and the colour
+// of the speaker's line.
+constexpr int32_t kTextX = 170, kTextY = 330, kTextW = 300, kTextH = 100;
+constexpr uint32_t kTextSkin = 0x203858;
+constexpr int32_t kIconX = 270, kIconY = 70, kIconDelay = 5, kIconFrames = 4;
+// Where the typed text starts in the popup: the name at the left margin,
+// the story hanging after it; the lines' pitch.
+constexpr int32_t kNameLeft = 16, kHangLeft = 48, kFirstLine = 18, kLinePitch = 20;
+constexpr uint32_t kSpeakerColour = 0xFF4040;
+// The item popup: its place, its cells' size and item count; the variable
+// its pick goes into; the item that takes the second route.
+constexpr int32_t kItemX = 240, kItemY = 200, kCell = 16, kItems = 4, kSecondRouteItem = 2;
+constexpr uint16_t kPickVariable = 10, kRouteVariable = 31, kNumberVariable = 7;
+constexpr int32_t kNumberValue = 42;
+// The flag the first play sets and stores; a later play sees it.
+constexpr uint16_t kSeenFlag = 5;
+
+// The virtual times (ms from the start) of the demo's fixed moments.
+constexpr int32_t kTitleFadeMs = 1000, kTitleHoldMs = 1500, kRuleMs = 600;
+
+// The backgrounds: 0 the title, 1 the title after a first play, 2 the
+// story's, 3 the first route's, 4 the second route's, 5 the rule
+// transition's last.
+fixtures::Picture Background(int32_t n);
+fixtures::Picture TextSkin();
+fixtures::Picture ItemSkin();
+fixtures::Picture ItemIcons();
+uint32_t ItemIconColour(int32_t column, int32_t row);
+plat::Point ItemCell(int32_t i);  // item i's cell, popup coordinates
+uint32_t IconColour(int32_t frame);
+uint8_t RuleValue(int32_t x, int32_t y);
+
+// "START", "TITLE" and "LOAD" as scenario files ("START" enciphered with
+// SORBE's tables).
+std::map<std::string, fixtures::Bytes> Scenarios();
+
+// Writes the whole folder into `folder`, the sounds and the movie from
+// `media` (what make_sounds.sh and make_movie.sh made). False on any
+// failure.
+bool WriteGame(const std::filesystem::path& folder, const std::filesystem::path& media);
+
+}  // namespace sorbe_demo
