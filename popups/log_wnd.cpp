@@ -212,7 +212,10 @@ bool CLogWnd::Create() {
       using K = plat::MsgKind;
       switch (m.kind) {
         case K::kKeyDown: OnKeyDown(m.code); return true;
-        case K::kKeyUp: OnKeyUp(m.code); return true;
+        case K::kKeyUp:
+          if (!TakesKeyUp()) return false;
+          OnKeyUp(m.code);
+          return true;
         case K::kSysKeyDown: OnSysKeyDown(m.code); return true;
         case K::kWheel: OnMouseWheel(m.param); return true;
         default: return false;

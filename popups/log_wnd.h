@@ -147,6 +147,9 @@ class CLogWnd : public IPopupWindow {
   void ResetLine(CLogRecord& r);
   plat::Font* RunFont(int32_t size);
   void Post(Posted p) { m_posted.push_back(p); }
+  // Whether the open window takes key releases before the main window
+  // (false: they take the main window's path, which passes them on).
+  virtual bool TakesKeyUp() const { return true; }
   // The records from the oldest to one past the newest (the line being
   // written counts when it has text).
   int32_t EndIndex() const;

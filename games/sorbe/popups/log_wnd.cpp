@@ -81,20 +81,7 @@ bool CLogWnd::Create() {
     m_labelFont = CreateLogFont(m_labelSize, 900);
     m_labelFontSize = m_labelSize;
   }
-  if (!engine::CLogWnd::Create()) return false;
-  // Key releases take the main window's path (its keyboard state first, so
-  // a key let go here is not left held), which passes them on.
-  if (engine::CPopupOverlayHost* host = m_popup0->host())
-    host->SetInputOwner([this](const plat::Message& m) {
-      using K = plat::MsgKind;
-      switch (m.kind) {
-        case K::kKeyDown: OnKeyDown(m.code); return true;
-        case K::kSysKeyDown: OnSysKeyDown(m.code); return true;
-        case K::kWheel: OnMouseWheel(m.param); return true;
-        default: return false;
-      }
-    });
-  return true;
+  return engine::CLogWnd::Create();
 }
 
 void CLogWnd::Layout() {

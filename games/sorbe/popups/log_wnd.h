@@ -111,6 +111,11 @@ class CLogWnd : public engine::CLogWnd {
   uint16_t m_extraWord1 = 0;
   uint16_t m_extraWord2 = 0;
 
+ protected:
+  // Key releases take the main window's path (its keyboard state first, so
+  // a key let go here is not left held), which passes them on.
+  bool TakesKeyUp() const override { return false; }
+
  private:
   plat::Font* SizeFont(int32_t size) const;
   void Close();
