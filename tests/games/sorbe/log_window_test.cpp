@@ -266,6 +266,38 @@ TEST(SorbeLogWindow, HitTestKeysAndPointerPageAndClose) {
   w.log.OnClose();
 }
 
+// The cursor shapes the backlog asks for.
+struct CursorLog final : engine::CCursorSet {
+  explicit CursorLog(engine::testing::WindowWorld& w) : engine::CCursorSet(w.platform()->window(), nullptr) {}
+  void ShowCursorNow(int32_t n) override { shown = n; }
+  int32_t shown = 99;
+};
+
+TEST(SorbeLogWindow, ThePointerShapeFollowsTheHitTest) {
+  World w;
+  auto cursors = std::make_unique<CursorLog>(w.pw.w);
+  CursorLog* log = cursors.get();
+  w.pw.w.cursors = std::move(cursors);
+  Messages(w.log, 3);
+  w.popup->SetDraggable(1);
+  ASSERT_TRUE(w.log.Open(0));
+  EXPECT_EQ(log->shown, CLogWnd::kBacklogCursor);
+  const struct {
+    plat::Point at;
+    int32_t hit, cursor;
+  } cases[] = {{{kX + 2, kY + 50}, 3, CLogWnd::kFrameCursor},
+               {{kX + 50, kY + 50}, 2, CLogWnd::kBacklogCursor},
+               {{10, 10}, 1, CLogWnd::kBacklogCursor},
+               {{700, 10}, 0, CLogWnd::kHiddenCursor}};
+  for (const auto& c : cases) {
+    log->shown = 99;
+    EXPECT_EQ(w.log.HitTest(c.at), c.hit);
+    w.log.OnMouseMove(c.at);
+    EXPECT_EQ(log->shown, c.cursor) << c.hit;
+  }
+  w.log.OnClose();
+}
+
 TEST(SorbeLogWindow, AFrameDragMovesPopupZeroByTheDragDistance) {
   World w;
   Messages(w.log, 3);
