@@ -56,9 +56,9 @@ class CMainWnd : public CMainWndBase {
   // A key-up ends a running skip when clicks cancel skips.
   void StopSkipOnKeyUp();
   // The backlog screen, when the script allows it and the log holds history.
-  void OpenBacklog();
-  void OnWheelOpenHistory(int32_t delta);
-  void OnKeyOpenHistory(uint32_t key);
+  virtual void OpenBacklog();
+  virtual void OnWheelOpenHistory(int32_t delta);
+  virtual void OnKeyOpenHistory(uint32_t key);
   // Asks whether to quit; yes: the window goes.
   void ConfirmQuit();
   // The settings sheet and the save/load sheet (kinds bit 0 load, bit 1

@@ -12,16 +12,25 @@
 #include "platform/platform.h"
 #include "popups/popup_context.h"
 #include "popups/popup_overlays.h"
-#include "popups/text_popup_wnd.h"
+#include "popups/vnq_wnd.h"
 #include "windows/cursor_set.h"
 #include "windows/panel_text.h"
 
 namespace engine {
 
-CLogWnd::CLogWnd() : m_ring(kLogLines) {
+CLogWnd::CLogWnd(int32_t base_size) : m_ring(kLogLines), m_baseSize(base_size) {
   for (CLogRecord& r : m_ring) ResetLine(r);
-  m_font = CreatePanelFont(kLogBaseSize, true, false);
+  m_font = CreatePanelFont(m_baseSize, true, false);
 }
+
+void CLogWnd::Clear() {
+  for (CLogRecord& r : m_ring) ResetLine(r);
+  m_writeIndex = m_oldestIndex = m_lineBytes = 0;
+  m_pageBreakPending = 0;
+  m_changed = 1;
+}
+
+int32_t CLogWnd::EndIndex() const { return m_lineBytes > 0 ? (m_writeIndex + 1) % kLogLines : m_writeIndex; }
 
 CLogWnd::~CLogWnd() {
   if (m_open) Destroy();
@@ -29,7 +38,7 @@ CLogWnd::~CLogWnd() {
 
 void CLogWnd::ResetLine(CLogRecord& r) {
   r.pageStart = r.pendingPageStart = 0;
-  r.size = r.height = kLogBaseSize;
+  r.size = r.height = m_baseSize;
   r.y = 0;
   r.text.clear();
 }
@@ -41,7 +50,7 @@ void CLogWnd::Append(const char* text, int32_t size) {
     CLogRecord& line = m_ring[static_cast<size_t>(m_writeIndex)];
     if (m_lineBytes == 0) {
       line.pageStart = line.pendingPageStart = m_pageBreakPending;
-      line.size = line.height = kLogBaseSize;
+      line.size = line.height = m_baseSize;
       line.text.clear();
       m_pageBreakPending = 0;
     }
@@ -76,7 +85,7 @@ void CLogWnd::BuildPages() {
   m_pageTable.clear();
   const int32_t area = m_popup ? m_popup->m_height - m_topTextMargin - m_topMargin : 0;
   const int32_t per_page = std::max(1, area / std::max(1, m_lineSpacing));
-  const int32_t end = m_lineBytes > 0 ? (m_writeIndex + 1) % kLogLines : m_writeIndex;
+  const int32_t end = EndIndex();
   int32_t on_page = 0;
   for (int32_t i = m_oldestIndex; i != end; i = (i + 1) % kLogLines) {
     CLogRecord& r = m_ring[static_cast<size_t>(i)];
@@ -92,7 +101,7 @@ void CLogWnd::BuildPages() {
 }
 
 plat::Font* CLogWnd::RunFont(int32_t size) {
-  if (size == kLogBaseSize) return m_font.get();
+  if (size == m_baseSize) return m_font.get();
   for (int32_t i = 0; i < m_runCount; ++i)
     if (m_runSizes[static_cast<size_t>(i)] == size) return m_runFonts[static_cast<size_t>(i)].get();
   if (m_runCount >= static_cast<int32_t>(m_runSizes.size()) || size <= 0) return m_font.get();
@@ -119,12 +128,12 @@ int32_t CLogWnd::RenderPage(int32_t page) {
     if (page >= 0 && page < PageCount()) {
       const int32_t first = m_pageTable[static_cast<size_t>(page)];
       const int32_t stop = page + 1 < PageCount() ? m_pageTable[static_cast<size_t>(page + 1)]
-                                                  : (m_lineBytes > 0 ? (m_writeIndex + 1) % kLogLines : m_writeIndex);
+                                                  : EndIndex();
       const int32_t first_y = m_ring[static_cast<size_t>(first)].y;
       for (int32_t i = first; i != stop; i = (i + 1) % kLogLines) {
         const CLogRecord& r = m_ring[static_cast<size_t>(i)];
         const int32_t y = (r.y - first_y) + m_topMargin + m_topTextMargin;
-        int32_t x = m_leftMargin, size = kLogBaseSize;
+        int32_t x = m_leftMargin, size = m_baseSize;
         plat::Font* f = m_font.get();
         const std::string& t = r.text;
         for (size_t at = 0; at < t.size();) {
@@ -203,7 +212,10 @@ bool CLogWnd::Create() {
       using K = plat::MsgKind;
       switch (m.kind) {
         case K::kKeyDown: OnKeyDown(m.code); return true;
-        case K::kKeyUp: OnKeyUp(m.code); return true;
+        case K::kKeyUp:
+          if (!TakesKeyUp()) return false;
+          OnKeyUp(m.code);
+          return true;
         case K::kSysKeyDown: OnSysKeyDown(m.code); return true;
         case K::kWheel: OnMouseWheel(m.param); return true;
         default: return false;

@@ -22,7 +22,7 @@ class Font;
 
 namespace engine {
 
-class CTextPopupWnd;
+class CVNQWnd;
 
 constexpr int32_t kLogLines = 512;
 constexpr int32_t kLogBaseSize = 12;
@@ -48,16 +48,21 @@ class CLogWnd : public IPopupWindow {
     int32_t code = 0;
   };
 
-  CLogWnd();
+  // `base_size` is the size of a reset record and of the window's own font.
+  explicit CLogWnd(int32_t base_size = kLogBaseSize);
   ~CLogWnd() override;
 
   // Text popup 0, whose window shows the log.
-  void SetPopup(CTextPopupWnd* popup) { m_popup = popup; }
+  void SetPopup(CVNQWnd* popup) { m_popup = popup; }
+  CVNQWnd* popup() const { return m_popup; }
+  int32_t BaseSize() const { return m_baseSize; }
+  // Every record reset, the indexes and the pending page start cleared.
+  void Clear();
 
   void Append(const char* text, int32_t size);
   void MarkPageBreak();
   // The page shown becomes `page`; the previous one is returned.
-  int32_t RenderPage(int32_t page);
+  virtual int32_t RenderPage(int32_t page);
   void PaintIntoPopup();
   void TakeOverPopup(bool from_oldest);
   void ReleasePopup();
@@ -73,8 +78,16 @@ class CLogWnd : public IPopupWindow {
   bool IsOpen() const { return m_open; }
   // The messages of the window.
   void OnVScroll(int32_t code, int32_t position);
-  void OnKeyDown(uint32_t key);
-  void OnKeyUp(uint32_t key);
+  virtual void OnKeyDown(uint32_t key);
+  virtual void OnKeyUp(uint32_t key);
+  // The pointer, passed on in screen coordinates while the window is open;
+  // this window does nothing with it.
+  virtual void OnMouseMove(plat::Point) {}
+  virtual void OnLButtonDown(plat::Point) {}
+  virtual void OnLButtonUp(plat::Point) {}
+  virtual void OnRButtonDown(plat::Point) {}
+  // What lies under a screen point, for the cursor; 0 = nothing of ours.
+  virtual int32_t HitTest(plat::Point) const { return 0; }
   void OnSysKeyDown(uint32_t key);
   void OnMouseWheel(int32_t delta);
   void OnClose();
@@ -83,7 +96,7 @@ class CLogWnd : public IPopupWindow {
   const std::deque<Posted>& posted() const { return m_posted; }
 
   // The ring laid out into pages (a page starts at a marked line).
-  void BuildPages();
+  virtual void BuildPages();
   const CLogRecord& Line(int32_t i) const { return m_ring[static_cast<size_t>(i % kLogLines)]; }
   int32_t PageCount() const { return static_cast<int32_t>(m_pageTable.size()); }
 
@@ -130,12 +143,20 @@ class CLogWnd : public IPopupWindow {
   int32_t m_leftMargin = 16;
   int32_t m_topTextMargin = 16;
 
- private:
+ protected:
   void ResetLine(CLogRecord& r);
   plat::Font* RunFont(int32_t size);
   void Post(Posted p) { m_posted.push_back(p); }
+  // Whether the open window takes key releases before the main window
+  // (false: they take the main window's path, which passes them on).
+  virtual bool TakesKeyUp() const { return true; }
+  // The records from the oldest to one past the newest (the line being
+  // written counts when it has text).
+  int32_t EndIndex() const;
 
-  CTextPopupWnd* m_popup = nullptr;
+ private:
+  int32_t m_baseSize;
+  CVNQWnd* m_popup = nullptr;
   bool m_open = false;
   std::deque<Posted> m_posted;
 };

@@ -232,7 +232,7 @@ void CMainWnd::UpdatePopupMenuItems() {
   menu->Apply(st);
 }
 
-bool CMainWnd::LogWindowHasLines() { return m_layers && m_layers->HasLogHistory(); }
+bool CMainWnd::LogWindowHasLines() { return BacklogHasHistory(); }
 
 void CMainWnd::OnRButtonUp(uint32_t flags, plat::Point point) {
   if (ctx_.keyboard) ctx_.keyboard->KeyUp(plat::kVkRButton);

@@ -1,4 +1,5 @@
 #include "games/sorbe/app/main_window.h"
+#include "games/sorbe/popups/log_wnd.h"
 
 #include <algorithm>
 
@@ -336,7 +337,8 @@ void CMainWnd::CreateWindowObjects() {
   for (size_t i = 0; i < 5; ++i) children_[i] = dynamic_cast<IChildWindow*>(m_textPopups[i].get());
   children_[kItemWindow] = dynamic_cast<IChildWindow*>(m_itemPopup.get());
   if (!m_textHost) m_textHost = std::make_unique<TextPopupHost>(*this);
-  if (!m_textLog) m_textLog = std::make_unique<engine::CLogWnd>();
+  if (!m_textLog) m_textLog = std::make_unique<CLogWnd>();
+  backlog()->AttachPopup(dynamic_cast<CVNQWnd*>(m_textPopups[0].get()));
   for (size_t i = 0; i < 5; ++i)
     if (auto* text = dynamic_cast<CTextPopupWnd*>(children_[i])) {
       text->SetTextHost(m_textHost.get());

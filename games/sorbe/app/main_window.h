@@ -16,6 +16,7 @@
 #include "engine/message_window_service.h"
 #include "games/sorbe/app/child_window.h"
 #include "games/sorbe/app/sorbe_factory.h"
+#include "games/sorbe/script/log_window_commands.h"
 #include "games/sorbe/screens/child_window_places.h"
 
 namespace engine {
@@ -31,8 +32,9 @@ class CLayerManager;
 class ISpriteAnimHost;
 class CVNQPSData;
 class ITextPopupHost;
+class CLogWnd;
 
-class CMainWnd : public engine::CMainWnd {
+class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
  public:
   static constexpr int32_t kChildWindows = 6;
   // Child window index of the item popup (0..4 the text popups).
@@ -101,7 +103,7 @@ class CMainWnd : public engine::CMainWnd {
   void Reactivate(int32_t mode) override { SetChildWindowsShown(mode); }
   int32_t GetMessageWindowsState() override { return GetChildWindowsState(); }
   void SetBacklogAllowed(bool) override { m_backlogAllowed = 1; }
-  bool IsLogWindowOpen() override { return m_logWindow && m_logWindow->IsVisible(); }
+  bool IsLogWindowOpen() override { return m_logWindowOpen || (m_logWindow && m_logWindow->IsVisible()); }
   // Makes (or cuts) "SORBE.SAV" as 116 + 27 x S zero bytes, S by the
   // script's counts in force.
   bool CreateSaveFile(const std::filesystem::path& path);
@@ -218,7 +220,7 @@ class CMainWnd : public engine::CMainWnd {
   void PutBackChildren(const std::vector<ChildRecord>& records);
 
   // The input the open log window takes (the log window's own handling).
-  virtual void PassToLogWindow(const plat::Message& m) {}
+  virtual void PassToLogWindow(const plat::Message& m);
   // Whether the log window holds lines to show again.
   virtual bool LogWindowHasLines();
   // The run's mixer step in full screen: the lines' mute states kept and
@@ -246,6 +248,33 @@ class CMainWnd : public engine::CMainWnd {
   std::unique_ptr<engine::CLogWnd> m_textLog;
   // Who hears of a new scenario: the layer manager and the text windows.
   std::unique_ptr<engine::IScenarioNotice> m_scenarioNotices;
+
+  // ---- The backlog (log_window_messages.cpp) ----
+ public:
+  // The backlog over the ring (null before the window objects).
+  CLogWnd* backlog() const;
+  bool BacklogHasHistory() const;
+  // Opens the backlog (mode 1 at the oldest page) when it is closed, right
+  // click is enabled, there is history and the game runs on.
+  void RequestLogWindow(int32_t mode);
+  // The backlog run in a nested loop until it closes, the script held and
+  // updates and the child windows off meanwhile.
+  void ShowLogWindow(int32_t mode);
+  void OpenBacklog() override { RequestLogWindow(0); }
+  void OnWheelOpenHistory(int32_t delta) override;
+  void OnKeyOpenHistory(uint32_t key) override;
+  // The cursor over the open backlog: the default below hit 1, else the
+  // backlog's.
+  void ChooseLogCursor(plat::Point screen);
+  // ILogWindowCommands.
+  void ClearLog() override;
+  void SetLogTextColors(uint32_t text, uint32_t shadow) override;
+  void SetLogPageLabel(uint32_t colour, uint32_t shadow, int32_t size, bool half_width, int32_t x,
+                       int32_t y) override;
+  void SetLogExtra(uint8_t a, uint16_t b, uint16_t c) override;
+
+ private:
+  uint8_t m_logWindowOpen = 0;
 };
 
 }  // namespace sorbe

@@ -36,6 +36,7 @@ const engine::OpcodeTable& SorbeOpcodeTable() {
     AddSorbeOptionCommands(t);
     AddSorbeTextWindowCommands(t);
     AddSorbeProgramCommands(t);
+    AddSorbeLogWindowCommands(t);
     return t;
   }();
   return table;

@@ -39,6 +39,7 @@ void AddSorbeOptionCommands(engine::OpcodeTable& table);  // 225-228
 // The text windows' commands, in place of their stand-ins.
 void AddSorbeTextWindowCommands(engine::OpcodeTable& table);  // 32, 33, 38-42, 45, 46, 215
 void AddSorbeProgramCommands(engine::OpcodeTable& table);  // 229, 240 (their stand-ins replaced)
+void AddSorbeLogWindowCommands(engine::OpcodeTable& table);  // 160-162, 166 (their stand-ins replaced)
 
 const engine::OpcodeTable& SorbeOpcodeTable();
 
