@@ -53,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool private_folder = EnterPrivateFolder();
   if (!private_folder) return 0;
   static sorbe::CScriptContext sorbe_script(std::make_unique<fuzzing::OneEntrySet>(data, 0));
-  sorbe_script.m_standInCalls.clear();
   RunScenario(sorbe_script, data, size);
   return 0;
 }

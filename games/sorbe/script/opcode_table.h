@@ -19,11 +19,6 @@ inline constexpr std::array<uint8_t, 29> kKolvenCodesSorbeLacks = {
     26,  27,  28,  94,  95,  111, 120, 127, 136, 137, 138, 139, 140, 141, 142,
     165, 173, 174, 175, 179, 180, 189, 208, 209, 210, 211, 212, 214, 239};
 
-// The commands that stand in for handlers still to come: each records its
-// opcode and operand bytes (the context's m_standInCalls, the latest 256)
-// and ends the wait.
-inline constexpr std::array<uint8_t, 4> kStandInCodes = {160, 161, 162, 166};
-
 // Opcode 55's limits and acting options and opcode 75's queries in SORBE.
 const engine::SystemCommandRules& SorbeSystemRules();
 

@@ -43,12 +43,6 @@ class SorbeOptionPages final : public engine::OptionPageSet {
   engine::ScriptCore& script_;
 };
 
-// A command whose own handler is still to come, as its stand-in saw it.
-struct StandInCall {
-  uint8_t opcode = 0;
-  std::vector<uint8_t> operands;  // the instruction's bytes after its header
-};
-
 class CScriptContext : public engine::ScriptContextBase {
  public:
   static constexpr int32_t kTextWindows = 5;
@@ -146,7 +140,6 @@ class CScriptContext : public engine::ScriptContextBase {
 
   std::array<uint8_t, kTextWindows> m_textSpeed{1, 1, 1, 1, 1};
   engine::CCdAudioPlayer* m_cdAudio = nullptr;
-  std::vector<StandInCall> m_standInCalls;
   // The layer manager's sprite animations (ops 92, 93, 100-105); may be absent.
   ISpriteAnimations* m_spriteAnimations = nullptr;
 
