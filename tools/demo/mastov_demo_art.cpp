@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/text_helpers.h"
+#include "branch2/screens/options_screen.h"
 #include "fixtures/system_screen_art.h"
 #include "platform/fonts.h"
 #include "tools/demo/mastov_demo.h"
@@ -75,6 +76,18 @@ const char* const kTitleLabels[5] = {"はじめから", "つづきから", "お�
 const char* const kMenuLabels[5] = {"セーブ", "ロード", "設定", "バックログ", "閉じる"};
 constexpr int32_t kTitleLabelX = 16, kMenuLabelX = 10;
 
+// The options' items in their small cells (half-width kana where a word is
+// long): 0-4 help, back to the title, quit, OK, cancel; 5-6 the display;
+// 7-9 the effects' speed; 10-11 the skip kind; 12-13 the tests; 14 switch
+// A; 15-17 the sound switches; 18-24 the characters' voices; 31 quick save
+// and load without a question; 32-33 switch B.
+const char* const kOptionLabels[branch2::COptionsScreen::kItems] = {
+    "ﾍﾙﾌﾟ", "ﾀｲﾄﾙ", "終了", "OK",   "ｷｬﾝｾﾙ", "全画面", "窓",  "100%", "50%", "0%",  "全部", "既読",
+    "SE試", "声試", "ｽｲｯﾁA", "BGM", "SE",    "声",     "声1", "声2",  "声3", "声4", "声5", "声6",
+    "声7",  "",     "",      "",    "",      "",       "",    "ｸｲｯｸ", "B切", "B入"};
+// The sliders' names, beside their tracks (items 26-30).
+const char* const kSliderLabels[5] = {"ｵｰﾄ", "文字", "BGM", "SE", "声"};
+
 
 }  // namespace
 
@@ -105,13 +118,32 @@ void PaintScreenArt(const char* image, int32_t part, Picture& p, const plat::Rec
                            : name == "q_save.ggp" ? "クイックセーブしました。"
                                                   : "クイックロードしますか？";
     Label(p, plat::Rect{area.left, area.top + 20, area.right, area.top + 60}, -1, question, 18);
+  } else if (name == "op_p.ggp") {
+    using branch2::COptionsScreen;
+    for (int32_t b = 0; b < COptionsScreen::kButtons; ++b) {
+      const COptionsScreen::ButtonSpec& spec = COptionsScreen::kButtonSpecs[static_cast<size_t>(b)];
+      const int32_t item = COptionsScreen::ButtonItem(b);
+      if ((part == spec.normal || part == spec.highlighted || part == spec.pressed) && item >= 0 &&
+          item < COptionsScreen::kAutoSlider && *kOptionLabels[item])
+        Label(p, area, -1, kOptionLabels[item], 12);
+    }
+  } else if (name == "op_h.GGP" && part == branch2::COptionsScreen::kPanelPart) {
+    // The panel covers the screen from the picture's `area`.
+    const int32_t dx = area.left, dy = area.top;
+    Label(p, plat::Rect{dx + 520, dy + 16, dx + 630, dy + 48}, dx + 530, "設定", 24);
+    for (int32_t s = 0; s < 5; ++s) {
+      const branch2::COptionsScreen::Track& t = branch2::COptionsScreen::kTracks[static_cast<size_t>(s)];
+      Label(p, plat::Rect{dx + t.x - 46, dy + t.y, dx + t.x - 2, dy + t.y + 16}, dx + t.x - 44, kSliderLabels[s], 12);
+    }
   } else if (name == "LOAD_b.ggp" || name == "save_b.ggp") {
     Label(p, plat::Rect{500, 8, 630, 44}, 510, name == "save_b.ggp" ? "セーブ" : "ロード", 24);
+    // Each slot's tile, so that the empty ones show where to click.
+    for (int32_t i = 0; i < 10; ++i) Outline(p, S::Tile(i), kEdge, 1);
   } else if (name == "LOAD_k.ggp" || name == "save_k.ggp" || name == "uwa_k.ggp") {
     const char* question = name == "LOAD_k.ggp"   ? "このデータをロードしますか？"
                            : name == "save_k.ggp" ? "ここにセーブしますか？"
                                                   : "上書きしてセーブしますか？";
-    Label(p, plat::Rect{S::kSlotBox.left, S::kSlotBox.top + 60, S::kSlotBox.right, S::kSlotBox.top + 100}, -1, question, 18);
+    Label(p, plat::Rect{S::kSlotBox.left, S::kSlotBox.top + 110, S::kSlotBox.right, S::kSlotBox.top + 150}, -1, question, 18);
   } else if (name == "sl_p.ggp") {
     if (part >= 1 && part <= 15) {
       const char* const pages[5] = {"１", "２", "３", "４", "５"};
