@@ -6,8 +6,9 @@
 //       message window leaves alone)
 //   mastov_demo_check menu SHOT.bmp STATES
 //       the system menu's entries 0-4 over the shot in their states, one
-//       letter each: n normal, d disabled (the centre of each entry, within
-//       1 a channel: the entries slide in by the part fade's blends)
+//       letter each: n normal, d disabled (a point of each entry clear of
+//       its label, within 1 a channel: the entries slide in by the part
+//       fade's blends)
 //   mastov_demo_check shaken SHOT.bmp AX AY
 //       the second background moved by some offset other than (0, 0) of at
 //       most AX across and AY down or up (above the message window's rows;
@@ -149,9 +150,9 @@ int main(int argc, char** argv) {
   if (kind == "menu" && argc == 4 && std::strlen(argv[3]) == 5) {
     bool ok = true;
     for (int32_t i = 0; i < 5; ++i) {
-      const plat::Rect r = M::MenuEntry(i);
+      const plat::Point at = mastov_demo::MenuProbe(i);
       const int32_t part = 4 * i + (argv[3][i] == 'd' ? 4 : 1);
-      const uint32_t got = At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      const uint32_t got = At(at.x, at.y);
       if (!Near(got, fixtures::SystemScreenPartColour(part))) {
         std::printf("entry %d is %06x, not part %d's %06x\n", i, got, part, fixtures::SystemScreenPartColour(part));
         ok = false;

@@ -142,7 +142,7 @@ Bytes Start() {
   Wait(w, 500);
   OpenWindow(w);
   Say(w, "「ようこそ、デモの世界へ。」", true, "V001");
-  Say(w, "右ボタンでメニュー、Ｆ３でクイックセーブです。", true, "V002");
+  Say(w, "「右ボタンでメニュー、Ｆ３でクイックセーブです。」", true, "V002");
   w.Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
   MessageWait(w);
   // The choice: two answers, the route into its variable.
@@ -212,7 +212,7 @@ Bytes Start() {
   // every click wait takes the right button away again).
   MenuAndBacklog(w);
   w.Op(kOpOpenWindow, Operands().U8(0));
-  Say(w, "メニューを開いてみよう。", true);
+  Say(w, "「メニューを開いてみよう。」", true);
   MessageWait(w);
   w.Op(kOpCloseWindow, Operands().U8(0));
   // The colour fade with the music, then back to the title.
@@ -241,7 +241,7 @@ Bytes Load() {
   w.Bind(town).Op(kOpLoadImage, Operands().Val(0).Name("BG02"));
   w.Bind(shown).Op(kOpShowLayer, Operands().Val(0).Val(0).Val(0)).Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
   OpenWindow(w);
-  Say(w, "つづきから始めます。", true);
+  Say(w, "「つづきから始めます。」", true);
   // The right button opens the system menu in this wait too (the page's
   // click wait took it away).
   MenuAndBacklog(w);
@@ -312,8 +312,10 @@ Picture Face() {
 Picture Background(int32_t n) { return Of(n == 0 ? FirstBackground : SecondBackground); }
 
 bool Screen(const std::string& moment, Picture& out) {
-  if (moment == "title") out = fixtures::FlatPicture(640, 480, 0xFF000000u | fixtures::MastovScreenArtLayout::kTitle);
-  else if (moment == "first") out = Background(0);
+  if (moment == "title") {
+    out = fixtures::FlatPicture(640, 480, 0xFF000000u | fixtures::MastovScreenArtLayout::kTitle);
+    PaintScreenArt("tit_b.ggp", 0, out, plat::Rect{0, 0, 640, 480});
+  } else if (moment == "first") out = Background(0);
   else if (moment == "second") out = Background(1);
   else if (moment == "black") out = fixtures::FlatPicture(640, 480, 0xFF000000u);
   else return false;
@@ -338,7 +340,7 @@ bool WriteGame(const fs::path& folder, const fs::path& media) {
   const std::string setup = "[StartUpInfo]\r\nTITLE=" + engine::Sjis("マストフ デモ") +
                             "\r\nBGMTYPE=0\r\n[GameInfo]\r\nUserSetup=\r\n";
   if (!fixtures::WriteBytes(folder / "MASTOV.SUF", Bytes(setup.begin(), setup.end()))) return false;
-  if (!fixtures::WriteFolder(folder / "GGD", fixtures::MastovScreenArt())) return false;
+  if (!fixtures::WriteFolder(folder / "GGD", ScreenArt())) return false;
   // The scene's pictures in the first continuation "GGD1", an "SM2MPX10"
   // archive beside the folder "GGD" of the screens' art.
   const std::vector<fixtures::ArchiveItem> scene = {

@@ -25,6 +25,7 @@
 #include "fixtures/archive_writer.h"
 #include "fixtures/bytes.h"
 #include "fixtures/image_writer.h"
+#include "platform/types.h"
 
 namespace mastov_demo {
 
@@ -64,6 +65,16 @@ uint8_t RuleValue(int32_t x, int32_t y);
 //   "black"     the colour fade's end
 // False for another name.
 bool Screen(const std::string& moment, fixtures::Picture& out);
+
+// The screens' art (the shared art of tests/fixtures/system_screen_art.h,
+// its names, part tables and layouts) with the demo's labels: the title's
+// name and items, the menu's entries, the questions, yes and no, the load
+// and save screens' names, tabs and back; the hovered slot tile a frame.
+std::vector<fixtures::ArchiveItem> ScreenArt();
+// Draws the labels on one picture of that art (fixtures::ArtPainter).
+void PaintScreenArt(const char* image, int32_t part, fixtures::Picture& picture, const plat::Rect& area);
+// A point of system menu entry `entry` clear of its label.
+plat::Point MenuProbe(int32_t entry);
 
 // "START", "TITLE", "LOAD", "LOADSYS" and "SAVESYS", as scenario files
 // ("START" enciphered with MASTOV's tables).
