@@ -121,9 +121,9 @@ void PaintScreenArt(const char* image, int32_t part, Picture& p, const plat::Rec
   } else if (name == "op_p.ggp") {
     using branch2::COptionsScreen;
     for (int32_t b = 0; b < COptionsScreen::kButtons; ++b) {
-      const COptionsScreen::ButtonSpec& spec = COptionsScreen::kButtonSpecs[static_cast<size_t>(b)];
+      const COptionsScreen::ButtonSpec& button = COptionsScreen::kButtonSpecs[static_cast<size_t>(b)];
       const int32_t item = COptionsScreen::ButtonItem(b);
-      if ((part == spec.normal || part == spec.highlighted || part == spec.pressed) && item >= 0 &&
+      if ((part == button.normal || part == button.highlighted || part == button.pressed) && item >= 0 &&
           item < COptionsScreen::kAutoSlider && *kOptionLabels[item])
         Label(p, area, -1, kOptionLabels[item], 12);
     }
