@@ -207,7 +207,8 @@ bool CLogWnd::Create() {
   if (m_open || !m_popup) return false;
   m_open = true;
   m_closing = 0;
-  if (CPopupOverlayHost* host = m_popup->host())
+  if (CPopupOverlayHost* host = m_popup->host()) {
+    host->SetPointerToMainWindow(TakesPointerFromMainWindow());
     host->SetInputOwner([this](const plat::Message& m) {
       using K = plat::MsgKind;
       switch (m.kind) {
@@ -221,6 +222,7 @@ bool CLogWnd::Create() {
         default: return false;
       }
     });
+  }
   TakeOverPopup(m_startAtOldest != 0);
   return true;
 }
@@ -248,6 +250,7 @@ void CLogWnd::ReleasePopup() {
   if (CCursorSet* c = PopupCursors()) c->RestoreCursor();
   if (CPopupOverlayHost* host = m_popup->host()) {
     host->SetInputOwner(nullptr);
+    host->SetPointerToMainWindow(false);
     host->SetFocus(nullptr);
   }
 }

@@ -150,6 +150,9 @@ class CLogWnd : public IPopupWindow {
   // Whether the open window takes key releases before the main window
   // (false: they take the main window's path, which passes them on).
   virtual bool TakesKeyUp() const { return true; }
+  // Whether the pointer over the popups goes to the main window while the
+  // window is open (which passes it on here), not to the popup under it.
+  virtual bool TakesPointerFromMainWindow() const { return false; }
   // The records from the oldest to one past the newest (the line being
   // written counts when it has text).
   int32_t EndIndex() const;

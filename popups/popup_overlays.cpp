@@ -201,6 +201,8 @@ bool CPopupOverlayHost::HandleInput(const plat::Message& m) {
   auto client = [&](CVNQWnd* w) { return plat::Point{m.x - w->m_x, m.y - w->m_y}; };
   const uint32_t flags = KeyFlags();
   if (input_owner_ && input_owner_(m)) return true;
+  if (pointer_to_main_ && (m.kind == K::kButtonDown || m.kind == K::kButtonUp || m.kind == K::kMouseMove))
+    return false;
   switch (m.kind) {
     case K::kButtonDown:
     case K::kButtonUp:

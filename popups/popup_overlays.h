@@ -99,6 +99,9 @@ class CPopupOverlayHost {
   // window while open); null: none.
   using InputOwner = std::function<bool(const plat::Message&)>;
   void SetInputOwner(InputOwner owner) { input_owner_ = std::move(owner); }
+  // While set, the pointer's presses, releases and moves reach no popup: the
+  // main window takes them (a log window that gets them from there).
+  void SetPointerToMainWindow(bool on) { pointer_to_main_ = on; }
 
   // Input: true when a popup took the message.
   bool HandleInput(const plat::Message& m);
@@ -137,6 +140,7 @@ class CPopupOverlayHost {
   CVNQWnd* capture_ = nullptr;
   CVNQWnd* focus_ = nullptr;
   InputOwner input_owner_;
+  bool pointer_to_main_ = false;
 };
 
 }  // namespace engine

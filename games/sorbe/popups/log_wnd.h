@@ -115,6 +115,9 @@ class CLogWnd : public engine::CLogWnd {
   // Key releases take the main window's path (its keyboard state first, so
   // a key let go here is not left held), which passes them on.
   bool TakesKeyUp() const override { return false; }
+  // The pointer over popup 0 too: the main window passes every press,
+  // release and move to the open backlog.
+  bool TakesPointerFromMainWindow() const override { return true; }
 
  private:
   plat::Font* SizeFont(int32_t size) const;
