@@ -30,6 +30,11 @@ cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
 # Places on the screen (tools/demo/sorbe_demo.h): the text popup, the
 # third item's cell, the middle.
 TEXT="320 380" ITEM="304 230" MIDDLE="320 240"
+# The scenes after the shake start S ms later than the first of them, the
+# numbered wave, did when the demo had no more; every moment from there on
+# is written S + the moment it had then.
+S=0
+late() { awk -v s="$S" -v t="$1" 'BEGIN { printf "%.3f", t + s / 1000 }'; }
 # The moments of the sprite's frames and of the shake.
 SPRITE="6300 6317 6334 6351 6368 6385 6402" SHAKE="8550 8600 8650"
 IN="$WORK/input.txt"
@@ -39,26 +44,26 @@ shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
   echo "5300 click $TEXT"     # the full page
   echo "5800 move $ITEM"
   echo "5900 click $ITEM"     # the choice: the second route
-  echo "10700 focus lost"     # the streamed music plays on
-  echo "11200 focus gained"
+  echo "$((S + 10700)) focus lost"     # the streamed music plays on
+  echo "$((S + 11200)) focus gained"
   # SAVE into page 2, slot 4 through the sheet: its sixth tab (the third
   # of the save pages, after the load pages a save file brings), its fifth
   # slot button, OK.
-  echo "11600 command 32774"
-  echo "11900 click 456 80"
-  echo "12100 click 194 236"
-  echo "12300 click 267 416"
+  echo "$((S + 11600)) command 32774"
+  echo "$((S + 11900)) click 456 80"
+  echo "$((S + 12100)) click 194 236"
+  echo "$((S + 12300)) click 267 416"
   # LOAD of that slot: the third tab, page 2 (slot 4 chosen), OK.
-  echo "13000 command 32773"
-  echo "13300 click 283 80"
-  echo "13500 click 267 416"
+  echo "$((S + 13000)) command 32773"
+  echo "$((S + 13300)) click 283 80"
+  echo "$((S + 13500)) click 267 416"
   # The settings sheet (Properties): the music slider at a quarter, OK.
-  echo "14600 command 32775"
-  echo "14800 control pos 1039 64"
-  echo "15000 control click 1"
-  echo "15400 rclick $MIDDLE" # the popup menu
-  echo "15600 key end"        # its last item, quit
-  echo "15700 key return"
+  echo "$((S + 14600)) command 32775"
+  echo "$((S + 14800)) control pos 1039 64"
+  echo "$((S + 15000)) control click 1"
+  echo "$((S + 15400)) rclick $MIDDLE" # the popup menu
+  echo "$((S + 15600)) key end"        # its last item, quit
+  echo "$((S + 15700)) key return"
 } >"$IN"
 shot 250 fading
 shot 2200 title
@@ -70,11 +75,11 @@ shot 6700 route
 shot 7200 ruling
 for t in $SHAKE; do shot $t shaking$t; done
 shot 8200 last
-shot 9900 after-shake
-shot 14500 loaded
+shot $((S + 9900)) after-shake
+shot $((S + 14500)) loaded
 sort -n -o "$IN" "$IN"
 
-timeout 120 "$PROG" --headless --max-ms 20000 --answer yes --input "$IN" --audio-out "$WORK/out.wav" "$game" \
+timeout 120 "$PROG" --headless --max-ms $((S + 20000)) --answer yes --input "$IN" --audio-out "$WORK/out.wav" "$game" \
   2>"$WORK/err.txt"
 expect_status 0 $? "the demo's run"
 grep -v -q 'ゲームを終了します。よろしいですか？' "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
@@ -123,15 +128,15 @@ loud "the title's voice" 1.2 2.2
 quiet "anything between the voice and the pick" 2.6 5.85
 loud "the pick's chime" 5.95 6.3
 quiet "anything between the chime and the numbered wave" 6.7 8.4
-loud "the numbered wave (440 Hz)" 9.2 9.8 sinc 400-480
-loud "the music" 10.5 10.7
-loud "the music while the program has lost the focus" 10.75 11.15
-loud "the music after the focus came back" 11.25 11.6
-loud "the music after the load" 14 14.5
+loud "the numbered wave (440 Hz)" "$(late 9.2)" "$(late 9.8)" sinc 400-480
+loud "the music" "$(late 10.5)" "$(late 10.7)"
+loud "the music while the program has lost the focus" "$(late 10.75)" "$(late 11.15)"
+loud "the music after the focus came back" "$(late 11.25)" "$(late 11.6)"
+loud "the music after the load" "$(late 14)" "$(late 14.5)"
 # The music slider at a quarter: the music softer at once, its level in
 # the setup file's user line (its seventh field).
-awk -v a="$(rms 14 14.5)" -v b="$(rms 15.1 15.4)" 'BEGIN { exit !(b > 0.002 && b < a * 0.6) }' ||
-  fail "the music at a quarter is not softer: $(rms 14 14.5) then $(rms 15.1 15.4)"
+awk -v a="$(rms "$(late 14)" "$(late 14.5)")" -v b="$(rms "$(late 15.1)" "$(late 15.4)")" 'BEGIN { exit !(b > 0.002 && b < a * 0.6) }' ||
+  fail "the music at a quarter is not softer: $(rms "$(late 14)" "$(late 14.5)") then $(rms "$(late 15.1)" "$(late 15.4)")"
 user=$(tr -d '\r' <"$game/SORBE.SUF" | sed -n 's/^UserSetup=//p')
 [ "$(echo "$user" | cut -d, -f7)" = 64 ] || fail "the setup file's user line: $user"
 
