@@ -176,7 +176,7 @@ void CItemPopupWnd::DrawItem(int32_t i, bool highlighted) {
     // The caption right of the icon cell, in the normal colours.
     if (!r.text.empty())
       m_backBuffer->DrawString(r.x + m_cellSize + 8, r.y + (m_cellSize - size) / 2, Ref(m_colours[kText]),
-                               Ref(m_colours[kShadow]), font(), size, r.text.c_str(), true);
+                               Ref(m_colours[kShadow]), font(), size, r.text.c_str(), m_spacing != 0);
     return;
   }
   const plat::Rect& rect = r.rect;
@@ -200,7 +200,9 @@ void CItemPopupWnd::DrawItem(int32_t i, bool highlighted) {
   } else {
     m_backBuffer->FillRectRgb(area, back[0], back[1], back[2]);
   }
-  if (!r.text.empty()) m_backBuffer->DrawString(x, y, Ref(text), Ref(shadow), font(), size, r.text.c_str(), true);
+  // The shadow with the window's third style byte only, as its own text.
+  if (!r.text.empty())
+    m_backBuffer->DrawString(x, y, Ref(text), Ref(shadow), font(), size, r.text.c_str(), m_spacing != 0);
 }
 
 void CItemPopupWnd::ClearHighlights() {

@@ -134,8 +134,10 @@ void CVNQWnd::SetColor(int32_t kind, uint8_t r, uint8_t g, uint8_t b) {
 
 int32_t CVNQWnd::DrawText(int32_t x, int32_t y, const char* text) {
   if (!m_backBuffer || !text) return 0;
-  const int32_t advance =
-      m_backBuffer->DrawString(x, y, Ref(m_textColour), Ref(m_shadowColour), font(), m_fontHeight, text, true);
+  // The window's third style byte is what the string drawer takes last:
+  // its shadow switch. A window draws its shadow only with that byte set.
+  const int32_t advance = m_backBuffer->DrawString(x, y, Ref(m_textColour), Ref(m_shadowColour), font(),
+                                                   m_fontHeight, text, m_spacing != 0);
   RedrawArea(std::max(0, x - 1), std::max(0, y - 1), std::min(m_width, x + advance + 1),
              std::min(m_height, y + m_fontHeight + 1));
   return advance;

@@ -44,11 +44,13 @@ class CVNQWnd : public engine::CVNQWnd {
   bool CreateFont();
   // Below 1 or unchanged: ignored; else the font is made again.
   void SetFontSize(int32_t size);
-  // which 0 bold, 1 italic, 2 spacing; with `recreate` the font is made again.
+  // which 0 bold, 1 italic, 2 spacing (the text's shadow switch, see
+  // m_spacing); with `recreate` the font is made again.
   void SetFontFlag(int32_t which, int32_t value, bool recreate);
   // kind 0 the text colour, 1 the shadow colour, 2 the third colour.
   void SetColor(int32_t kind, uint8_t r, uint8_t g, uint8_t b);
-  // Draws into the back buffer and repaints the text's rectangle; the advance.
+  // Draws into the back buffer (the shadow with m_spacing set) and repaints
+  // the text's rectangle; the advance.
   int32_t DrawText(int32_t x, int32_t y, const char* text);
   // Each character's width in the window's font plus 1; 0 for null.
   int32_t MeasureText(const char* text);
@@ -76,6 +78,8 @@ class CVNQWnd : public engine::CVNQWnd {
   uint8_t m_thirdColour[3] = {0, 0, 0};
   uint8_t m_bold = 0;
   uint8_t m_italic = 0;
+  // The third style byte (ops 40 and 248, bit 2): passed to the string
+  // drawer as its last argument, which draws the shadow when it is set.
   uint8_t m_spacing = 0;
   uint8_t m_shown = 0;
   uint8_t m_hidden = 0;

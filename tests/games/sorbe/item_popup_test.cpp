@@ -297,6 +297,39 @@ TEST(SorbeItemPopup, AnIconItemsCaptionStandsRightOfItsCellInTheNormalColours) {
   EXPECT_EQ(LeftmostOf(b, 0xFFFF00, 0, 60), -1);  // never the highlighted text colour
 }
 
+// The window's third style byte is the string drawer's shadow switch: its
+// text (the window's own, a text item, an icon's caption) has a shadow in
+// the shadow colour two pixels right and one down only while it is set.
+TEST(SorbeItemPopup, TextHasItsShadowOnlyWithTheThirdStyleByte) {
+  constexpr uint32_t kText = 0xFF0000, kShadow = 0x00FF00;
+  enum class Drawn { kWindowText, kTextItem, kIconCaption };
+  for (Drawn what : {Drawn::kWindowText, Drawn::kTextItem, Drawn::kIconCaption})
+    for (uint8_t third : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << "text " << static_cast<int>(what) << " third byte " << int{third});
+      World w;
+      w.SetUpIcons();
+      w.popup->SetColors(kText, 0x000000, kShadow, kText, 0x000000, kShadow);
+      w.popup->SetColor(0, 255, 0, 0);
+      w.popup->SetColor(1, 0, 255, 0);
+      w.popup->SetFontFlag(2, third, true);
+      w.popup->RestoreBackBuffer();
+      if (what == Drawn::kWindowText) {
+        w.popup->DrawText(20, 10, "AB");
+      } else {
+        w.popup->SetTextItem(0, "AB", 20, 10, 40, 20);
+        w.popup->m_iconGrid = what == Drawn::kIconCaption ? 1 : 0;
+        w.popup->m_textMode = what == Drawn::kTextItem ? 1 : 0;
+        w.popup->DrawItem(0, false);
+      }
+      const engine::CSurface& b = *w.popup->m_backBuffer;
+      const int32_t text_left = LeftmostOf(b, kText, 0, 60);
+      ASSERT_GE(text_left, 0);
+      const int32_t shadow_left = LeftmostOf(b, kShadow, 0, 60);
+      if (third) EXPECT_EQ(shadow_left, text_left + 2);
+      else EXPECT_EQ(shadow_left, -1);
+    }
+}
+
 TEST(SorbeItemPopup, HidingAPopupUnderAnotherRepaintsTheUpperOnesOverlap) {
   World w;
   w.SetUpIcons();

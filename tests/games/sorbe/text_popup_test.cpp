@@ -124,7 +124,8 @@ struct World {
     for (int32_t i = 0; i < n; ++i) popup->Tick();
   }
   // The picture the window should hold: the skin with `pieces` drawn as
-  // the window draws text (its colours, font and size, the shadow).
+  // the window draws text (its colours, font and size, and the shadow
+  // while its third style byte is set).
   struct Piece {
     int32_t x, y;
     const char* text;
@@ -135,7 +136,7 @@ struct World {
     auto s = Flat(size.x, size.y, kSkin);
     for (const Piece& p : pieces)
       s->DrawString(p.x, p.y, engine::MakeColorRef(p.colour >> 16 & 0xFF, p.colour >> 8 & 0xFF, p.colour & 0xFF), 0,
-                    popup->font(), popup->m_fontHeight, p.text, true);
+                    popup->font(), popup->m_fontHeight, p.text, popup->m_spacing != 0);
     return Pixels(*s);
   }
   std::vector<uint32_t> Shown() { return Pixels(*popup->m_backBuffer); }
