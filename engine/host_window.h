@@ -34,6 +34,11 @@ class IHostWindow {
   // The window's closing byte is set: it is on its way out, and what would
   // only repaint it can be left undone.
   virtual bool IsClosing() const { return false; }
+  // A transition put a frame straight onto the window at `area` (window
+  // pixels), past the repaint. A window whose popups are windows of their
+  // own above the game picture draws them over it again; by default
+  // nothing happens.
+  virtual void FramePresented(const plat::Rect& area) {}
 };
 
 }  // namespace engine

@@ -107,6 +107,8 @@ void CLayerManager::PresentStep(const Region& region) {
     if (window) PresentRect(*window, on_screen, at);
     shown.push_back(plat::Rect{at.x, at.y, at.x + r.Width(), at.y + r.Height()});
   }
+  if (ctx_.host)
+    for (const plat::Rect& r : shown) ctx_.host->FramePresented(r);
   if (frame_log_) frame_log_->Presented();
   if (step_observer_) step_observer_(ClockNow(), shown);
 }
@@ -123,9 +125,11 @@ void CLayerManager::PresentSurface(const CSurface& surface, const plat::Rect& sr
   m_work.ClipBlit(p, surface, r);
   if (!r.Empty()) {
     m_work.BlitColorOnly(p, surface, r);
+    const plat::Rect shown{p.x, p.y, p.x + r.Width(), p.y + r.Height()};
     if (ctx_.platform)
       ctx_.platform->window().Present(reinterpret_cast<const uint32_t*>(m_work.ColorPlane().bits), plat::kScreenWidth,
-                                      plat::Rect{p.x, p.y, p.x + r.Width(), p.y + r.Height()});
+                                      shown);
+    if (ctx_.host) ctx_.host->FramePresented(shown);
   }
   if (frame_log_) frame_log_->Presented();
   if (step_observer_)

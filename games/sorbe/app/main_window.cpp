@@ -362,6 +362,10 @@ void CMainWnd::HandleMessage(const plat::Message& m) {
   engine::CMainWnd::HandleMessage(m);
 }
 
+void CMainWnd::FramePresented(const plat::Rect& area) {
+  if (engine::IPopupService* popups = factory_ ? factory_->Popups() : nullptr) popups->GamePainted(area);
+}
+
 void CMainWnd::LinkProgramObjects(engine::ScriptLinks& links) {
   engine::CMainWnd::LinkProgramObjects(links);
   if (!m_childMessages) m_childMessages = std::make_unique<ChildWindowMessages>(*this);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/engine_context.h"
+#include "fixtures/rule_writer.h"
 #include "fixtures/scenario_writer.h"
 #include "fixtures/sorbe_popup_game.h"
 #include "games/sorbe/graphics/layer_manager.h"
@@ -31,6 +32,12 @@ constexpr uint16_t kDoneVariable = 999;
 // SORBE's own layer manager in place of the fake (the picture tests).
 bool g_real_layers = false;
 
+// The real layers (and the game's data folder) for one test.
+struct RealLayers {
+  RealLayers() { g_real_layers = true; }
+  ~RealLayers() { g_real_layers = false; }
+};
+
 class TextFactory final : public FakeSorbeFactory {
  public:
   using FakeSorbeFactory::FakeSorbeFactory;
@@ -42,6 +49,11 @@ class TextFactory final : public FakeSorbeFactory {
     return SorbeFactory::CreateTextPopup(n);
   }
   std::unique_ptr<engine::IImageArchive> CreateImageArchive() override { return SorbeFactory::CreateImageArchive(); }
+  // With the real layers, the game's data folder too (the rule images).
+  std::unique_ptr<engine::IArchiveSet> CreateArchiveSet(engine::ArchiveKind kind) override {
+    if (g_real_layers && kind == engine::kArchiveData) return SorbeFactory::CreateArchiveSet(kind);
+    return FakeSorbeFactory::CreateArchiveSet(kind);
+  }
 };
 
 class TextApp final : public TestSorbeApp {
@@ -89,6 +101,18 @@ class SorbeTextWindowTest : public SorbeAppFixture {
 
  public:
   CTextPopupWnd& Text(int32_t i) { return *dynamic_cast<CTextPopupWnd*>(app_->window->child(i)); }
+  uint32_t FramePixel(plat::Point p) const {
+    return platform_->window().Frame()[static_cast<size_t>(p.y) * plat::kScreenWidth + p.x] & 0xFFFFFF;
+  }
+  // Layer n (of the real layers) full screen in one colour, shown and repainted.
+  CLayerManager* ShowColourLayer(int32_t n, uint8_t r, uint8_t g, uint8_t b) {
+    CLayerManager* layers = app_->window->sorbeLayers();
+    if (!layers || !layers->CreateLayer(n, plat::kScreenWidth, plat::kScreenHeight)) return nullptr;
+    layers->ShowLayer(n, 0, 0);
+    layers->FillLayer(n, r, g, b);
+    layers->Repaint(plat::kScreenRect);
+    return layers;
+  }
 };
 
 TEST_F(SorbeTextWindowTest, TheWindowCommandsAsATable) {
@@ -349,30 +373,73 @@ TEST_F(SorbeTextWindowTest, SkipOnPassesTheClickWaitAndAPressThereEndsSkipAndAut
 // A sprite's frame reaches the screen as a repaint of the visible layer's
 // rectangle: a text window lying over it stays on top.
 TEST_F(SorbeTextWindowTest, ATextWindowStaysOverTheGamePictureRepaintedUnderIt) {
-  struct RealLayers {
-    RealLayers() { g_real_layers = true; }
-    ~RealLayers() { g_real_layers = false; }
-  } real_layers;
+  RealLayers real_layers;
   ScenarioWriter w;
   Open(w);
   Finish(w);
   Run(w, 30);
   ASSERT_TRUE(Text(0).IsVisible());
-  auto pixel = [this](int32_t x, int32_t y) {
-    return platform_->window().Frame()[static_cast<size_t>(y) * plat::kScreenWidth + x] & 0xFFFFFF;
-  };
   const plat::Point inside{40 + 30, 300 + 20}, outside{600, 20};
-  const uint32_t window_pixel = pixel(inside.x, inside.y);
-  CLayerManager* layers = app_->window->sorbeLayers();
-  ASSERT_NE(layers, nullptr);
-  ASSERT_TRUE(layers->CreateLayer(1, plat::kScreenWidth, plat::kScreenHeight));
-  layers->ShowLayer(1, 0, 0);
-  layers->FillLayer(1, 255, 0, 0);
-  layers->Repaint(plat::kScreenRect);
+  const uint32_t window_pixel = FramePixel(inside);
+  ASSERT_NE(ShowColourLayer(1, 255, 0, 0), nullptr);
   for (int i = 0; i < 3; ++i) app_->OnIdle(0);
-  ASSERT_EQ(pixel(outside.x, outside.y), 0xFF0000u) << "the picture changed";
+  ASSERT_EQ(FramePixel(outside), 0xFF0000u) << "the picture changed";
   EXPECT_NE(window_pixel, 0xFF0000u);
-  EXPECT_EQ(pixel(inside.x, inside.y), window_pixel);
+  EXPECT_EQ(FramePixel(inside), window_pixel);
+}
+
+// The popups are windows above the main window: a transition's frames,
+// put straight onto it, leave a text popup and the item popup on top in
+// every frame (a rule transition, the cross-fade and a wipe).
+TEST_F(SorbeTextWindowTest, ThePopupsStayShownOverEveryFrameOfATransition) {
+  RealLayers real_layers;
+  constexpr uint8_t kOpPlaceItemPopup = 16, kOpItemPopupSkin = 17;
+  ASSERT_TRUE(fixtures::WriteBytes(folder_ / "DATA" / "GRAD.BMP",
+                                   fixtures::RuleImage(64, 48, [](int32_t x, int32_t y) {
+                                     return static_cast<uint8_t>((x + y) * 255 / 110);
+                                   })));
+  ScenarioWriter w;
+  Open(w);
+  w.Op(kOpItemPopupSkin, Operands().U8(5).U8(0).Name("SKIN"));
+  w.Op(kOpPlaceItemPopup, Operands().U8(5).Val(400).Val(50).Val(0).Val(0).U8(2));
+  w.Op(kOpBeginSelection, Operands().U8(5).Val(0).U8(1));
+  Finish(w);
+  Run(w, 30);
+  ASSERT_TRUE(Text(0).IsVisible());
+  ASSERT_TRUE(app_->window->child(CMainWnd::kItemWindow)->IsVisible());
+  auto pixel = [this](plat::Point p) { return FramePixel(p); };
+  CLayerManager* layers = ShowColourLayer(0, 0, 0, 255);
+  ASSERT_NE(layers, nullptr);
+  const plat::Point text{40 + 30, 300 + 20}, item{400 + 10, 50 + 5}, outside{600, 400};
+  const uint32_t text_pixel = pixel(text), item_pixel = pixel(item);
+  ASSERT_EQ(pixel(outside), 0x0000FFu);
+  struct Case {
+    const char* name;
+    uint8_t red;  // the new picture's red
+    std::function<void(CLayerManager&)> run;
+  } cases[] = {
+      {"a rule transition", 255, [](CLayerManager& l) { l.RuleTransition(0, 1, 300, 0, 0, "GRAD.BMP"); }},
+      {"the cross-fade", 128,
+       [](CLayerManager& l) { l.RunTransition(1, 0, 0, 640, 480, 0, 0, 300, 0, 0, 0, 0, 17); }},
+      {"a wipe", 64, [](CLayerManager& l) { l.RunTransition(1, 0, 0, 640, 480, 0, 0, 300, 0, 0, 0, 0, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(layers->CreateLayer(1, plat::kScreenWidth, plat::kScreenHeight));
+    layers->FillLayer(1, c.red, 0, 0);
+    int frames = 0;
+    layers->SetStepObserver([&](uint32_t, const std::vector<plat::Rect>&) {
+      ++frames;
+      EXPECT_EQ(pixel(text), text_pixel) << "frame " << frames;
+      EXPECT_EQ(pixel(item), item_pixel) << "frame " << frames;
+    });
+    c.run(*layers);
+    layers->SetStepObserver(nullptr);
+    EXPECT_GT(frames, 1);
+    EXPECT_EQ(pixel(outside), uint32_t{c.red} << 16) << "the new picture at the end";
+    EXPECT_EQ(pixel(text), text_pixel);
+    EXPECT_EQ(pixel(item), item_pixel);
+  }
 }
 
 TEST_F(SorbeTextWindowTest, BackToTheTitleDropsTheTextOfTheOldScenario) {
