@@ -22,7 +22,8 @@ using fixtures::ScenarioWriter;
 
 constexpr uint8_t kOpPlacePopup = 16, kOpPopupSkin = 17, kOpIconSheet = 18, kOpChoiceColours = 19,
                   kOpIconItem = 20, kOpTextItem = 21, kOpBeginSelection = 22, kOpEndSelection = 23,
-                  kOpSelectMode = 24, kOpSetVariable = 65, kOpStartTimer = 241, kOpWaitTimer = 242;
+                  kOpSelectMode = 24, kOpCloseTextWindow = 42, kOpHideTextWindow = 45, kOpSetVariable = 65,
+                  kOpStartTimer = 241, kOpWaitTimer = 242;
 constexpr uint8_t kItemWindow = 5;
 constexpr uint16_t kVariable = fixtures::kSorbePopupVariable;
 constexpr uint16_t kDoneVariable = 999;
@@ -171,6 +172,64 @@ TEST_F(SorbeChoiceTest, LeavingTheChoiceHidesThePopupAndClearsTheChoiceWindow) {
   EXPECT_FALSE(Popup().IsShown());
   EXPECT_EQ(Popup().m_itemCount, 0);
   EXPECT_EQ(Text(2).choice_calls, (std::vector<std::string>{"enter 3 2"}));
+}
+
+// Closing and hiding name text windows only: ops 42 and 45 for window 5
+// leave the item popup on the screen; ending its choice (op 23) hides it.
+TEST_F(SorbeChoiceTest, OnlyTheChoicesEndTakesTheItemPopupAway) {
+  struct Case {
+    const char* name;
+    uint8_t op;
+    bool value_operand;
+    bool shown_after;
+  } cases[] = {{"42 closes text windows only", kOpCloseTextWindow, false, true},
+               {"45 hides text windows only", kOpHideTextWindow, true, true},
+               {"23 ends the choice", kOpEndSelection, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScenarioWriter w;
+    SetUpPopup(w);
+    w.Op(kOpBeginSelection, Operands().U8(kItemWindow).Val(4).U8(1));
+    w.Op(c.op, c.value_operand ? Operands().Val(kItemWindow) : Operands().U8(kItemWindow));
+    Finish(w);
+    CScriptContext& s = Run(w);
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(Popup().IsShown(), c.shown_after);
+    EXPECT_EQ(Popup().IsVisible(), c.shown_after);
+    EXPECT_EQ(s.m_choiceWindow, -1);
+  }
+}
+
+// The middle button hides and shows the child windows, the item popup
+// awaiting its pick too, and the pick still waits; a middle click over the
+// popup is the popup's, which does nothing with it.
+TEST_F(SorbeChoiceTest, TheMiddleButtonHidesAndShowsAnAwaitedItemPopup) {
+  ScenarioWriter w;
+  SetUpPopup(w);
+  w.Op(kOpBeginSelection, Operands().U8(kItemWindow).Val(4).U8(0));
+  w.Op(kOpSelectMode, Operands().U8(kItemWindow).U16(kVariable).U8(0));
+  Finish(w);
+  CScriptContext& s = Run(w, 60);
+  ASSERT_FALSE(Done());
+  ASSERT_TRUE(Popup().IsVisible());
+  const plat::Point away{600, 400};
+  auto middle = [&](plat::Point at) {
+    Click(at, plat::kVkMButton);
+    Pump();
+    Idle(5);
+  };
+  middle(ItemCentre(1));
+  EXPECT_TRUE(Popup().IsVisible()) << "over the popup";
+  middle(away);
+  EXPECT_TRUE(Popup().IsShown());
+  EXPECT_FALSE(Popup().IsVisible()) << "hidden by the middle button";
+  EXPECT_FALSE(Done());
+  middle(away);
+  EXPECT_TRUE(Popup().IsVisible()) << "shown again";
+  Click(ItemCentre(2), plat::kVkLButton);
+  Idle(60);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(s.m_variables->Get(kVariable), 2);
 }
 
 TEST_F(SorbeChoiceTest, TheTextWindowsGetTheCommandsAndTheirChoiceWindowNumber) {

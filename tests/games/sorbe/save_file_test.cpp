@@ -63,6 +63,14 @@ class SorbeSaveFileTest : public SorbeAppFixture {
     EXPECT_EQ(s->m_variables->Get(kDoneVariable), 1);
     return *s;
   }
+  // A run whose context read `flags` as the persistent flag count at its
+  // construction; the counts are put back to 0 so that op 72 acts.
+  CScriptContext& RunAfterReading(ScenarioWriter w, uint32_t flags) {
+    return Run(std::move(w), [flags](CScriptContext& c) {
+      EXPECT_EQ(c.m_persistentFlagCount, flags) << "read at construction";
+      c.SetPersistentCounts(0, 0);
+    });
+  }
   fs::path SavePath() const { return folder_ / "SORBE.SAV"; }
   Bytes File() const {
     Bytes b;
@@ -100,10 +108,7 @@ TEST_F(SorbeSaveFileTest, ReservingAgainTakesTheStoredCounts) {
   WriteFile(ReservedFile(300, 40));
   ScenarioWriter w;
   w.Op(kOpReserve, Operands().U16(2048).U16(2048));
-  CScriptContext& s = Run(w, [](CScriptContext& c) {
-    EXPECT_EQ(c.m_persistentFlagCount, 300u) << "read at construction";
-    c.SetPersistentCounts(0, 0);
-  });
+  CScriptContext& s = RunAfterReading(w, 300);
   EXPECT_EQ(s.m_persistentFlagCount, 300u);
   EXPECT_EQ(s.m_persistentVariableCount, 40u);
   EXPECT_EQ(File(), ReservedFile(300, 40));
@@ -120,6 +125,30 @@ TEST_F(SorbeSaveFileTest, ReservingAfterAFlagRangeAloneMakesBothAnew) {
   CScriptContext& s = Run(again);
   EXPECT_EQ(File(), ReservedFile(1024, 512));
   EXPECT_EQ(s.m_persistentVariableCount, 512u);
+}
+
+// Op 56 writes its range as the section's record: the count becomes the
+// range's, over the count op 72 reserved, in place (the file keeps its
+// size, the variable section its bytes). The next start reads that count,
+// and op 72 then takes it.
+TEST_F(SorbeSaveFileTest, AFlagRangeSavedIntoReservedSectionsBecomesTheirStoredCount) {
+  ScenarioWriter w;
+  w.Op(kOpReserve, Operands().U16(2048).U16(2048));
+  w.Op(kOpSetFlag, Operands().U16(3).U8(1)).Op(kOpSetFlag, Operands().U16(9).U8(1));
+  w.Op(kOpSaveFlagRange, Operands().U16(0).U16(15));
+  Run(w);
+  Bytes want = ReservedFile(2048, 2048);
+  fixtures::PutU32(want, kSections, 16);
+  want[kSections + 4] = 0x08;
+  want[kSections + 5] = 0x02;
+  EXPECT_EQ(File(), want);
+  ScenarioWriter again;
+  again.Op(kOpReserve, Operands().U16(100).U16(100));
+  CScriptContext& s = RunAfterReading(again, 16);
+  EXPECT_EQ(s.m_persistentFlagCount, 16u);
+  EXPECT_EQ(s.m_persistentVariableCount, 2048u);
+  EXPECT_EQ(File(), want);
+  EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(SorbeSaveFileTest, LoadingAFlagRangeWithoutAFileClearsIt) {

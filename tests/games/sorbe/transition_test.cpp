@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,44 @@ TEST_F(SorbeRules, TheModeParameterInvertsTheOrder) {
     }
     EXPECT_FALSE(at[0] == at[1]);
   }
+}
+
+// The sense of the orders, on the gradient (bright at the bottom right,
+// dark at the top left): without the mode parameter modes 0 and 1 bring the
+// bright values first and mode 2 the dark ones; with it, the other way.
+TEST_F(SorbeRules, TheModeParameterChoosesWhetherTheBrightOrTheDarkValuesComeFirst) {
+  struct Case {
+    int32_t mode, p3, p5;
+    uint32_t middle;  // a moment well inside the run
+    bool bright_first_without_parameter;
+  } cases[] = {{0, 400, 0, 200, true}, {1, 400, 0, 200, true}, {2, 100, 2, 300, false}};
+  const plat::Point bright{630, 470}, dark{10, 10};
+  ASSERT_GT(mask_[470 * 640 + 630], 240);
+  ASSERT_LT(mask_[10 * 640 + 10], 10);
+  ASSERT_GT(mask_[10 * 640 + 10], 0);
+  take_pictures_ = false;
+  for (const Case& c : cases)
+    for (int32_t p4 : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " parameter " << p4);
+      Scene();
+      layers_->Layer(0)->Fill(0, 0, 255);
+      layers_->Layer(4)->Fill(255, 0, 0);
+      // Red for the new picture, blue for the old.
+      auto is_new = [this](plat::Point p) {
+        const uint32_t v = PixelAt(*layers_->m_transitionPicture, p.x, p.y);
+        return (v >> 16 & 0xFF) > (v & 0xFF);
+      };
+      std::optional<std::pair<bool, bool>> seen;  // (bright new, dark new)
+      on_step_ = [&](uint32_t) {
+        if (!seen && shown_.back().at >= c.middle) seen = std::make_pair(is_new(bright), is_new(dark));
+      };
+      layers_->RuleTransition(c.mode, 4, c.p3, p4, c.p5, "GRAD.BMP");
+      on_step_ = nullptr;
+      ASSERT_TRUE(seen.has_value());
+      const bool bright_first = c.bright_first_without_parameter == (p4 == 0);
+      EXPECT_EQ(seen->first, bright_first) << "the bright value";
+      EXPECT_EQ(seen->second, !bright_first) << "the dark value";
+    }
 }
 
 // A duration of 0 does nothing at all in every mode, with a delay too: no
