@@ -1,8 +1,8 @@
 # SORBE's backlog on its "backlog" game: four messages typed into text
 # window 0, each on a page of its own (Ａ, ＢＢ, ＣＣＣ, ＤＤＤＤ), the last
 # one waiting for a click; the backlog's text is red. Home released opens
-# the backlog at the oldest page (ＢＢ: the first text opens no page), a
-# left click pages on (ＣＣＣ), on the last page a click closes on release;
+# the backlog at the oldest page (Ａ, the game's first), left clicks page
+# on (ＢＢ, ＣＣＣ), on the last page a click closes on release;
 # the wheel opens at the newest page, Esc closes. While it is open the
 # window shows the backlog's red text in place of its own; after each close
 # it shows its own text again, and the click wait held meanwhile goes on
@@ -18,6 +18,7 @@ chmod +x "$game/step1"
   echo "1700 key HOME"
   echo "1800 shot $WORK/oldest.bmp"
   echo "1900 click 200 350"
+  echo "1950 click 200 350"
   echo "2000 shot $WORK/paged.bmp"
   echo "2100 click 50 50"
   echo "2200 shot $WORK/closed1.bmp"
@@ -46,7 +47,7 @@ old=$(width "$WORK/oldest.bmp") new=$(width "$WORK/newest.bmp")
 [ "${old:-0}" -gt 0 ] || fail "Home released shows no backlog page"
 [ "${new:-0}" -gt "${old:-0}" ] || fail "Home opened at page ${old}px wide, the wheel at ${new}px: not the oldest and the newest"
 same "$WORK/text.bmp" "$WORK/oldest.bmp" && fail "the open backlog looks like window 0's own text"
-same "$WORK/paged.bmp" "$WORK/newest.bmp" || fail "a left click did not page on to the newest page"
+same "$WORK/paged.bmp" "$WORK/newest.bmp" || fail "two left clicks did not page on to the newest page"
 same "$WORK/closed1.bmp" "$WORK/text.bmp" || fail "a click on the last page did not close the backlog"
 same "$WORK/closed2.bmp" "$WORK/text.bmp" || fail "Esc did not close the backlog"
 [ "$(cat "$game/log.txt" 2>/dev/null)" = step1 ] || fail "after the backlog the script did not go on"
