@@ -210,6 +210,9 @@ bool CLogWnd::Create() {
   m_open = true;
   m_closing = 0;
   if (CPopupOverlayHost* host = m_popup->host()) {
+    // The open window has the focus: no popup clicked before takes the keys
+    // the window lets pass.
+    host->SetFocus(nullptr);
     host->SetPointerToMainWindow(TakesPointerFromMainWindow());
     host->SetInputOwner([this](const plat::Message& m) {
       using K = plat::MsgKind;
