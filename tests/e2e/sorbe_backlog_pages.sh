@@ -3,7 +3,8 @@
 # in reach. Each page shown equals the one the checker draws from the same
 # lines, sizes, colours (ops 161, 162) and label. Page Up and Up go a page
 # back, not below the oldest; Down and Page Down a page on; Home to the
-# oldest; a released Enter a page on, past the newest it closes. Home
+# oldest; a released Enter a page on, past the newest it closes; the wheel
+# turned up a page back, down a page on. Home
 # released opens at the oldest page, the wheel, Page Up, Up and the
 # read-text command at the newest; End, a right click, a click on the last
 # page and Esc close, and window 0 shows its own text again each time, the
@@ -53,6 +54,8 @@ input() {  # input CTRL_UP_MS
   echo "3600 key PGUP";         echo "3650 shot $WORK/o_pgup.bmp"
   echo "3700 click 200 350";    echo "3750 shot $WORK/c_click.bmp"
   echo "3800 command 32812";    echo "3850 shot $WORK/o_command.bmp"
+  echo "3860 wheel 120 50 50";  echo "3870 shot $WORK/s_wheelup.bmp"
+  echo "3880 wheel -120 50 50"; echo "3890 shot $WORK/s_wheeldown.bmp"
   echo "3900 key ESC";          echo "3950 shot $WORK/c_esc.bmp"
   # The cursor over the frame, window 0 and the rest; a frame drag.
   echo "4000 key UP";           echo "4050 shot $WORK/o_up.bmp"
@@ -89,7 +92,7 @@ same "$WORK/typing.bmp" "$WORK/typed.bmp" || fail "with Ctrl held the next messa
 run 5000
 "$CHECK" "$WORK/text.bmp" 2 100 300 >/dev/null && fail "the game shows a backlog page before the backlog"
 for s in s_open:2 s_pgup:1 s_up:0 s_floor:0 s_down:1 s_pgdn:2 s_home:0 s_enter:1 s_enterdown:1 s_enterup:2 \
-         o_home:0 o_wheel:2 o_pgup:2 o_command:2 o_up:2; do
+         o_home:0 o_wheel:2 o_pgup:2 o_command:2 s_wheelup:1 s_wheeldown:2 o_up:2; do
   page "${s%:*}" "${s#*:}" 100 300
 done
 page o_ctrl 2 120 280
