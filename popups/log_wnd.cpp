@@ -18,15 +18,17 @@
 
 namespace engine {
 
-CLogWnd::CLogWnd(int32_t base_size) : m_ring(kLogLines), m_baseSize(base_size) {
+CLogWnd::CLogWnd(int32_t base_size, bool fresh_ring_starts_page)
+    : m_ring(kLogLines), m_baseSize(base_size), m_freshPageBreak(fresh_ring_starts_page ? 1 : 0) {
   for (CLogRecord& r : m_ring) ResetLine(r);
+  m_pageBreakPending = m_freshPageBreak;
   m_font = CreatePanelFont(m_baseSize, true, false);
 }
 
 void CLogWnd::Clear() {
   for (CLogRecord& r : m_ring) ResetLine(r);
   m_writeIndex = m_oldestIndex = m_lineBytes = 0;
-  m_pageBreakPending = 0;
+  m_pageBreakPending = m_freshPageBreak;
   m_changed = 1;
 }
 
@@ -208,6 +210,9 @@ bool CLogWnd::Create() {
   m_open = true;
   m_closing = 0;
   if (CPopupOverlayHost* host = m_popup->host()) {
+    // The open window has the focus: no popup clicked before takes the keys
+    // the window lets pass.
+    host->SetFocus(nullptr);
     host->SetPointerToMainWindow(TakesPointerFromMainWindow());
     host->SetInputOwner([this](const plat::Message& m) {
       using K = plat::MsgKind;

@@ -49,7 +49,11 @@ class CLogWnd : public IPopupWindow {
   };
 
   // `base_size` is the size of a reset record and of the window's own font.
-  explicit CLogWnd(int32_t base_size = kLogBaseSize);
+  // With `fresh_ring_starts_page` the first line written into a new or
+  // cleared ring starts a page, as every line after a page break does: a
+  // program whose pages are counted only from page starts then keeps its
+  // first page too.
+  explicit CLogWnd(int32_t base_size = kLogBaseSize, bool fresh_ring_starts_page = false);
   ~CLogWnd() override;
 
   // Text popup 0, whose window shows the log.
@@ -159,6 +163,7 @@ class CLogWnd : public IPopupWindow {
 
  private:
   int32_t m_baseSize;
+  uint8_t m_freshPageBreak;
   CVNQWnd* m_popup = nullptr;
   bool m_open = false;
   std::deque<Posted> m_posted;

@@ -41,7 +41,9 @@ struct MessageOpener {
 
 }  // namespace
 
-CLogWnd::CLogWnd() : engine::CLogWnd(kSorbeLogBaseSize) { m_topMargin = 0; }
+// A page here is a message counted from its start record; the first text of
+// a fresh ring is a message too, though no page was cleared before it.
+CLogWnd::CLogWnd() : engine::CLogWnd(kSorbeLogBaseSize, true) { m_topMargin = 0; }
 
 CLogWnd::~CLogWnd() = default;
 

@@ -11,6 +11,7 @@
 #include "games/sorbe/popups/log_wnd.h"
 #include "games/sorbe/popups/text_popup_wnd.h"
 #include "games/sorbe/script/script_context.h"
+#include "popups/popup_overlays.h"
 #include "platform/keys.h"
 #include "sorbe_app_fixture.h"
 
@@ -135,6 +136,26 @@ TEST_F(SorbeLogFrameTest, TheOpenersRunTheBacklogOnlyWithHistory) {
   ctx_->settings.m_rightClickEnabled = 1;
   app_->window->ClearLog();
   EXPECT_FALSE(Opens(key_up(plat::kVkHome))) << "after the log is cleared";
+}
+
+// Text popup 0 clicked before (it has the popups' focus) and the backlog
+// opened without a key: the keys let go inside still reach the backlog (a
+// released Enter pages on) and the main window (the keyboard state).
+TEST_F(SorbeLogFrameTest, KeysLetGoInsideReachTheBacklogThoughPopupZeroHadTheFocus) {
+  Run([](ScenarioWriter&) {});
+  Messages(3);
+  auto* popup = dynamic_cast<CTextPopupWnd*>(app_->window->child(0));
+  ASSERT_TRUE(popup && popup->host());
+  popup->host()->SetFocus(popup);
+  ctx_->keyboard->KeyDown(plat::kVkControl);
+  platform_->queue().Post(plat::Message{plat::MsgKind::kKeyUp, plat::kVkControl});
+  platform_->queue().Post(plat::Message{plat::MsgKind::kKeyUp, plat::kVkReturn});
+  platform_->queue().Post(plat::Message{plat::MsgKind::kKeyDown, plat::kVkEscape});
+  app_->window->OnKeyOpenHistory(plat::kVkHome);
+  EXPECT_FALSE(Log().IsOpen());
+  EXPECT_EQ(Log().CurrentPage(), 1) << "the released Enter did not page on";
+  EXPECT_FALSE(ctx_->keyboard->IsDown(plat::kVkControl));
+  platform_->queue().Clear();
 }
 
 }  // namespace

@@ -104,6 +104,26 @@ TEST(SorbeLogWindow, LayoutAndHistoryOverRingsWrittenDirectly) {
          Message(w.log, {"C"});
        },
        true, 1, 0, 0},
+      // The first text of a fresh or cleared ring starts a message though no
+      // page was cleared before it.
+      {"a fresh ring's first text alone", [](World& w) { w.log.Append("A", 20); }, false, 0, 0, 0},
+      {"a fresh ring's first text and one page after it",
+       [](World& w) {
+         w.log.Append("A", 20);
+         w.log.Append("\n", 20);
+         Message(w.log, {"B"});
+       },
+       true, 1, 0, 0},
+      {"the first text after the ring was cleared",
+       [](World& w) {
+         Messages(w.log, 5);
+         w.log.Clear();
+         w.log.Append("A", 20);
+         w.log.Append("\n", 20);
+         Message(w.log, {"B"});
+         Message(w.log, {"C"});
+       },
+       true, 2, 0, 1},
   };
   for (const Case& c : cases) {
     World w;

@@ -8,6 +8,7 @@
 
 #include "../../popups/popup_world.h"
 #include "games/sorbe/graphics/sprite_animations.h"
+#include "games/sorbe/popups/log_wnd.h"
 #include "games/sorbe/popups/popup_set.h"
 #include "games/sorbe/popups/text_popup_wnd.h"
 #include "graphics/pixel_kernels.h"
@@ -504,6 +505,25 @@ TEST(SorbeTextPopup, TheLogGetsTheCharactersTheLinesAndThePageStarts) {
   q.popup->SetLogWindow(&quiet);
   q.Type(Lit(kA));
   EXPECT_EQ(quiet.Line(0).text, "");
+}
+
+// The backlog of a game just started: the first page typed is a message
+// of its own, though no page was cleared before it; the page on the screen
+// is not reachable.
+TEST(SorbeTextPopup, TheFirstPageTypedIsTheBacklogsOldest) {
+  World w(200, 80);
+  CLogWnd log;
+  w.popup->SetLogWindow(&log);
+  log.AttachPopup(w.popup.get());
+  w.host.log = true;
+  w.Type(Lit(kA));
+  EXPECT_FALSE(log.HasHistory());
+  w.Type(Lit(kA) + Bytes{0x03} + Lit(kB) + Bytes{0x03} + Lit(kC));
+  EXPECT_TRUE(log.HasHistory());
+  log.Layout();
+  ASSERT_EQ(log.MessageCount(), 2);
+  EXPECT_EQ(log.MessageStarts()[0], 0);
+  EXPECT_NE(log.Line(0).text.find(kA), std::string::npos);
 }
 
 }  // namespace
