@@ -9,16 +9,21 @@
 # shake follows; op 145 plays the numbered wave "M01.WAV", then the music
 # streams by op 112 and plays on while the program has lost the focus; the
 # flag stored by ops 49 and 56 is in "SORBE.SAV"; the menu's SAVE writes
-# page 2's slot 4 through the sheet, its LOAD brings it back (LOAD shows the
-# loaded route's background with the music); the settings sheet turns the
-# music down, written back to "SORBE.SUF"; the popup menu's quit, answered
-# yes, ends the run. A second run sees the flag: the title's second picture
-# fades in and the movie plays (op 243).
+# page 2's slot 4 through the sheet; the settings sheet turns the music
+# down (written back to "SORBE.SUF") and ticks the script's option page;
+# the middle button hides and shows the windows; LOAD brings the slot back
+# (LOAD shows the loaded route's background with the music and pages);
+# message skip passes pages, read-message skip and automatic mode do not;
+# the menu hides and shows the windows and switches window mode twice;
+# back to the title, the movie (op 243) is cut by a click; the popup
+# menu's quit, answered yes, ends the run. While the focus is lost the
+# looping effect and the voice are silent, the music plays on. A second run
+# sees the flag: the title's second picture fades in after the movie.
 # Checked: the frames at chosen moments against the demo's own pictures
-# (sorbe_demo_check), probes where text is drawn, the flags in the save
-# file and the saved slot, the setup file's music level, the voice, the
+# (sorbe_demo_check), probes where text is drawn, the whole save file byte
+# for byte, the setup file's music level, the voice, the
 # effect, the wave and the music in the mix, exit status 0 and no other
-# message than the quit question.
+# message than the questions of the quit and of back to the title.
 #   $1 the program, $2 a work folder, $3 the demo game folder, $4 sorbe_demo_check
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
@@ -30,6 +35,8 @@ cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
 # Places on the screen (tools/demo/sorbe_demo.h): the text popup, the
 # third item's cell, the middle.
 TEXT="320 380" ITEM="304 230" MIDDLE="320 240"
+# The option page's check box: the control after its group's box.
+OPTION_CHECK=2002
 # The scenes after the shake start S ms later than the first of them, the
 # numbered wave, did when the demo had no more; every moment from there on
 # is written S + the moment it had then.
@@ -37,6 +44,7 @@ S=0
 late() { awk -v s="$S" -v t="$1" 'BEGIN { printf "%.3f", t + s / 1000 }'; }
 # The moments of the sprite's frames and of the shake.
 SPRITE="6300 6317 6334 6351 6368 6385 6402" SHAKE="8550 8600 8650"
+source "$HERE/sorbe_demo_system.sh"  # system_side_checks, system_side_sounds
 IN="$WORK/input.txt"
 shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
 {
@@ -53,17 +61,45 @@ shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
   echo "$((S + 11900)) click 456 80"
   echo "$((S + 12100)) click 194 236"
   echo "$((S + 12300)) click 267 416"
+  # The settings sheet (Properties): the music slider at a quarter; the
+  # script's option page (the second tab), its check box ticked; OK.
+  echo "$((S + 12600)) command 32775"
+  echo "$((S + 12800)) control pos 1039 64"
+  echo "$((S + 12900)) control tab 1"
+  echo "$((S + 13000)) control click $OPTION_CHECK"
+  echo "$((S + 13100)) control click 1"
+  # The middle button hides the windows, and shows them again.
+  echo "$((S + 13400)) down middle $MIDDLE"
+  echo "$((S + 13401)) up middle $MIDDLE"
+  echo "$((S + 13800)) down middle $MIDDLE"
+  echo "$((S + 13801)) up middle $MIDDLE"
   # LOAD of that slot: the third tab, page 2 (slot 4 chosen), OK.
-  echo "$((S + 13000)) command 32773"
-  echo "$((S + 13300)) click 283 80"
-  echo "$((S + 13500)) click 267 416"
-  # The settings sheet (Properties): the music slider at a quarter, OK.
-  echo "$((S + 14600)) command 32775"
-  echo "$((S + 14800)) control pos 1039 64"
-  echo "$((S + 15000)) control click 1"
-  echo "$((S + 15400)) rclick $MIDDLE" # the popup menu
-  echo "$((S + 15600)) key end"        # its last item, quit
-  echo "$((S + 15700)) key return"
+  echo "$((S + 14300)) command 32773"
+  echo "$((S + 14600)) click 283 80"
+  echo "$((S + 14800)) click 267 416"
+  # LOAD's pages: message skip on passes them a pause apart, off again the
+  # next one waits, a click goes on.
+  echo "$((S + 15500)) command 32802"
+  echo "$((S + 16150)) command 32802"
+  echo "$((S + 16600)) click $TEXT"
+  # Read-message skip on and off, automatic mode on and off: the page
+  # (never read before) goes on waiting.
+  echo "$((S + 17400)) command 32811"
+  echo "$((S + 18000)) command 32811"
+  echo "$((S + 18100)) command 32803"
+  echo "$((S + 18800)) command 32803"
+  # The menu's hiding of the windows, twice; its window mode, twice.
+  echo "$((S + 19000)) command 2002"
+  echo "$((S + 19300)) command 2002"
+  echo "$((S + 19700)) command 32804"
+  echo "$((S + 20000)) command 32804"
+  # Back to the title (answered yes): the flag is set, so the second
+  # title picture and the movie, which a click cuts.
+  echo "$((S + 20400)) command 32800"
+  echo "$((S + 22200)) click $MIDDLE"
+  echo "$((S + 23100)) rclick $MIDDLE" # the popup menu
+  echo "$((S + 23300)) key end"        # its last item, quit
+  echo "$((S + 23400)) key return"
 } >"$IN"
 shot 250 fading
 shot 2200 title
@@ -76,13 +112,28 @@ shot 7200 ruling
 for t in $SHAKE; do shot $t shaking$t; done
 shot 8200 last
 shot $((S + 9900)) after-shake
-shot $((S + 14500)) loaded
+shot $((S + 13600)) hidden
+shot $((S + 14000)) shown
+shot $((S + 15450)) loaded
+shot $((S + 16000)) skipping
+shot $((S + 16450)) skip-off
+shot $((S + 17250)) clicked
+shot $((S + 17900)) read-skip
+shot $((S + 18700)) auto
+shot $((S + 19200)) menu-hidden
+shot $((S + 19500)) menu-shown
+shot $((S + 19900)) full-screen
+shot $((S + 20200)) windowed
+shot $((S + 21900)) movie-first
+shot $((S + 22400)) cut
 sort -n -o "$IN" "$IN"
 
-timeout 120 "$PROG" --headless --max-ms $((S + 20000)) --answer yes --input "$IN" --audio-out "$WORK/out.wav" "$game" \
+timeout 120 "$PROG" --headless --max-ms $((S + 26000)) --answer yes --input "$IN" --audio-out "$WORK/out.wav" "$game" \
   2>"$WORK/err.txt"
 expect_status 0 $? "the demo's run"
-grep -v -q 'ゲームを終了します。よろしいですか？' "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+grep -v -q 'ゲームを終了します。よろしいですか？\|タイトルに戻ります。よろしいですか？' "$WORK/err.txt" &&
+  fail "unexpected output: $(cat "$WORK/err.txt")"
+grep -q 'タイトルに戻ります。よろしいですか？' "$WORK/err.txt" || fail "no question before the title"
 grep -q 'ゲームを終了します。よろしいですか？' "$WORK/err.txt" || fail "no quit question"
 
 check() {  # check WHAT ARGS...: the checker's verdict
@@ -112,10 +163,11 @@ for t in $SHAKE; do
 done
 [ -n "$shaken" ] || fail "no shot of the shake moved the picture"
 check "the shake's end" screen 5 "$WORK/after-shake.bmp" 0,0,64,32
-check "the loaded game's route (the sprite left out)" screen 4 "$WORK/loaded.bmp" 0,0,64,32
+check "the loaded game's route (the sprite left out)" screen 4 "$WORK/loaded.bmp" 0,0,64,32 170,330,470,430
 check "the stored flag" flags "$game/SORBE.SAV"
 # Slot 4 of page 2 is file slot 22: the pick, the route, the number.
 check "the saved slot" slot "$game/SORBE.SAV" 22 10=2 31=2 7=42
+system_side_checks
 
 # The mix: the chime of the pick alone, then the music after op 112.
 rms() {  # rms FROM TO [FILTER...]
@@ -132,13 +184,18 @@ loud "the numbered wave (440 Hz)" "$(late 9.2)" "$(late 9.8)" sinc 400-480
 loud "the music" "$(late 10.5)" "$(late 10.7)"
 loud "the music while the program has lost the focus" "$(late 10.75)" "$(late 11.15)"
 loud "the music after the focus came back" "$(late 11.25)" "$(late 11.6)"
-loud "the music after the load" "$(late 14)" "$(late 14.5)"
-# The music slider at a quarter: the music softer at once, its level in
-# the setup file's user line (its seventh field).
-awk -v a="$(rms "$(late 14)" "$(late 14.5)")" -v b="$(rms "$(late 15.1)" "$(late 15.4)")" 'BEGIN { exit !(b > 0.002 && b < a * 0.6) }' ||
-  fail "the music at a quarter is not softer: $(rms "$(late 14)" "$(late 14.5)") then $(rms "$(late 15.1)" "$(late 15.4)")"
+# After the load the music plays on at the quarter the settings left.
+awk -v l="$(rms "$(late 15)" "$(late 15.4)")" 'BEGIN { exit !(l > 0.006) }' ||
+  fail "the music after the load not heard: $(rms "$(late 15)" "$(late 15.4)")"
+# The music slider at a quarter: the music softer at once (below 1 kHz,
+# where the looping effect and the voice are not), its level in the setup
+# file's user line (its seventh field).
+before=$(rms "$(late 11.25)" "$(late 11.55)" sinc -1000) after=$(rms "$(late 13.2)" "$(late 13.38)" sinc -1000)
+awk -v a="$before" -v b="$after" 'BEGIN { exit !(b > 0.002 && b < a * 0.6) }' ||
+  fail "the music at a quarter is not softer: $before then $after"
 user=$(tr -d '\r' <"$game/SORBE.SUF" | sed -n 's/^UserSetup=//p')
 [ "$(echo "$user" | cut -d, -f7)" = 64 ] || fail "the setup file's user line: $user"
+system_side_sounds
 
 # A second play sees the flag: the title's second picture.
 printf '2000 shot %s\n3800 shot %s\n4100 rclick 320 240\n4300 key end\n4400 key return\n' "$WORK/movie.bmp" \
