@@ -39,7 +39,13 @@
 //       line), waiting for a click with its wait icon or passing without
 //   sorbe_demo_check hidden SHOT N
 //       no text popup: background N where the popup stands
+//   sorbe_demo_check menudiff A.bmp B.bmp
+//       two shots of the popup menu opened at the same place: where they
+//       differ inside the menu (its face's bounding box in A), printed as
+//       "X0 Y0 X1 Y1" from the menu's top left corner; status 1 when they
+//       do not differ there
 // Prints what differs; exit status 0 when the shot is such a frame.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -359,6 +365,39 @@ int Hidden(int32_t n) {
   return 0;
 }
 
+// The menu's face colour (the layer under platform/ui draws it).
+constexpr uint32_t kMenuFace = 0xC0C0C0;
+
+int MenuDiff(const char* a, const char* b) {
+  if (!Load(a)) return 2;
+  const std::vector<uint32_t> first = demo_shot::shot;
+  int32_t left = 640, top = 480, right = -1, bottom = -1;
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x)
+      if (At(x, y) == kMenuFace) {
+        left = std::min(left, x), top = std::min(top, y);
+        right = std::max(right, x), bottom = std::max(bottom, y);
+      }
+  if (right < 0) {
+    std::printf("no menu in %s\n", a);
+    return 1;
+  }
+  if (!Load(b)) return 2;
+  int32_t x0 = 640, y0 = 480, x1 = -1, y1 = -1;
+  for (int32_t y = top; y <= bottom; ++y)
+    for (int32_t x = left; x <= right; ++x)
+      if ((first[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF) != At(x, y)) {
+        x0 = std::min(x0, x - left), y0 = std::min(y0, y - top);
+        x1 = std::max(x1, x - left), y1 = std::max(y1, y - top);
+      }
+  if (x1 < 0) {
+    std::printf("the menus do not differ\n");
+    return 1;
+  }
+  std::printf("%d %d %d %d\n", x0, y0, x1, y1);
+  return 0;
+}
+
 // The page of LOAD's pages text popup 0 shows (its colour in the first
 // line), and whether it waits for a click (the wait icon on a frame).
 int Page(int32_t page, bool waiting) {
@@ -401,8 +440,9 @@ int main(int argc, char** argv) {
     return SaveFile(argv[2], std::atoi(argv[3]), static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)));
   if (kind == "page" && argc == 5) return Load(argv[2]) ? Page(std::atoi(argv[3]), std::strcmp(argv[4], "wait") == 0) : 2;
   if (kind == "hidden" && argc == 4) return Load(argv[2]) ? Hidden(std::atoi(argv[3])) : 2;
+  if (kind == "menudiff" && argc == 4) return MenuDiff(argv[2], argv[3]);
   if (kind == "items" && argc == 3) return Load(argv[2]) ? Items() : 2;
   if (kind == "sprite" && argc == 3) return Load(argv[2]) ? Sprite() : 2;
-  std::printf("usage: %s screen|between|rule|shaken|text|items|sprite|slot|flags|savefile|page|hidden ...\n", argv[0]);
+  std::printf("usage: %s screen|between|rule|shaken|text|items|sprite|slot|flags|savefile|page|hidden|menudiff ...\n", argv[0]);
   return 2;
 }

@@ -47,6 +47,19 @@ SPRITE="6300 6317 6334 6351 6368 6385 6402" SHAKE="8550 8600 8650"
 source "$HERE/sorbe_demo_system.sh"  # system_side_checks, system_side_sounds
 IN="$WORK/input.txt"
 shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
+# menu T KEYS [SHOT]: at S + T the popup menu by a right click, its shot
+# as menu-SHOT a moment later when asked, then the keys 100 ms later, 30
+# ms apart.
+menu() {
+  local t=$((S + $1)) k
+  echo "$t rclick $MIDDLE"
+  if [ -n "${3:-}" ]; then echo "$((t + 50)) shot $WORK/menu-$3.bmp"; fi
+  t=$((t + 100))
+  for k in $2; do
+    echo "$t key $k"
+    t=$((t + 30))
+  done
+}
 {
   echo "4700 click $TEXT"     # the click wait
   echo "5300 click $TEXT"     # the full page
@@ -77,29 +90,33 @@ shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
   echo "$((S + 14300)) command 32773"
   echo "$((S + 14600)) click 283 80"
   echo "$((S + 14800)) click 267 416"
-  # LOAD's pages: message skip on passes them a pause apart, off again the
+  # LOAD's pages, through the popup menu (right click) and its items'
+  # letters: message skip on (M) passes them a pause apart, off again the
   # next one waits, a click goes on.
-  echo "$((S + 15500)) command 32802"
-  echo "$((S + 16150)) command 32802"
+  menu 15500 m plain
+  menu 16100 m skip
   echo "$((S + 16600)) click $TEXT"
-  # Read-message skip on and off, automatic mode on and off: the page
-  # (never read before) goes on waiting.
-  echo "$((S + 17400)) command 32811"
-  echo "$((S + 18000)) command 32811"
-  echo "$((S + 18100)) command 32803"
-  echo "$((S + 18800)) command 32803"
-  # The menu's hiding of the windows, twice; its window mode, twice.
-  echo "$((S + 19000)) command 2002"
-  echo "$((S + 19300)) command 2002"
-  echo "$((S + 19700)) command 32804"
-  echo "$((S + 20000)) command 32804"
-  # Back to the title (answered yes): the flag is set, so the second
+  # Read-message skip (F) on and off, automatic mode (the eighth item, its
+  # text without a letter) on and off: the page (never read before) goes
+  # on waiting.
+  AUTO="home down down down down down down down return"
+  menu 17400 f
+  menu 18000 f read
+  menu 18200 "$AUTO"
+  menu 18800 "$AUTO" auto
+  # The menu's second item hides the windows, then shows them; its first,
+  # window mode, twice.
+  menu 19400 "home down return"
+  menu 19900 "home down return"
+  menu 20400 "home return"
+  menu 20800 "home return" full
+  # Back to the title (T, answered yes): the flag is set, so the second
   # title picture and the movie, which a click cuts.
-  echo "$((S + 20400)) command 32800"
-  echo "$((S + 22200)) click $MIDDLE"
-  echo "$((S + 23100)) rclick $MIDDLE" # the popup menu
-  echo "$((S + 23300)) key end"        # its last item, quit
-  echo "$((S + 23400)) key return"
+  menu 21300 t
+  echo "$((S + 23200)) click $MIDDLE"
+  echo "$((S + 24100)) rclick $MIDDLE" # the popup menu
+  echo "$((S + 24300)) key end"        # its last item, quit
+  echo "$((S + 24400)) key return"
 } >"$IN"
 shot 250 fading
 shot 2200 title
@@ -116,19 +133,19 @@ shot $((S + 13600)) hidden
 shot $((S + 14000)) shown
 shot $((S + 15450)) loaded
 shot $((S + 16000)) skipping
-shot $((S + 16450)) skip-off
+shot $((S + 16550)) skip-off
 shot $((S + 17250)) clicked
 shot $((S + 17900)) read-skip
 shot $((S + 18700)) auto
-shot $((S + 19200)) menu-hidden
-shot $((S + 19500)) menu-shown
-shot $((S + 19900)) full-screen
-shot $((S + 20200)) windowed
-shot $((S + 21900)) movie-first
-shot $((S + 22400)) cut
+shot $((S + 19750)) menu-hidden
+shot $((S + 20250)) menu-shown
+shot $((S + 20700)) full-screen
+shot $((S + 21100)) windowed
+shot $((S + 22900)) movie-first
+shot $((S + 23400)) cut
 sort -n -o "$IN" "$IN"
 
-timeout 120 "$PROG" --headless --max-ms $((S + 26000)) --answer yes --input "$IN" --audio-out "$WORK/out.wav" "$game" \
+timeout 120 "$PROG" --headless --max-ms $((S + 27000)) --answer yes --input "$IN" --audio-out "$WORK/out.wav" "$game" \
   2>"$WORK/err.txt"
 expect_status 0 $? "the demo's run"
 grep -v -q 'ゲームを終了します。よろしいですか？\|タイトルに戻ります。よろしいですか？' "$WORK/err.txt" &&

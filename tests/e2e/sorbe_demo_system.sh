@@ -19,6 +19,23 @@ system_side_checks() {
   # advance SORBE's text popups: the page still waits.
   check "the page under read-message skip" page "$WORK/read-skip.bmp" 4 wait
   check "the page under automatic mode" page "$WORK/auto.bmp" 4 wait
+  # The menu as it opened: message skip's check mark at its left once it
+  # is on; read-message skip's below it; automatic mode's text changed
+  # further down (no mark).
+  local skip read auto
+  skip=$("$CHECK" menudiff "$WORK/menu-plain.bmp" "$WORK/menu-skip.bmp") || fail "message skip's mark: $skip"
+  read=$("$CHECK" menudiff "$WORK/menu-plain.bmp" "$WORK/menu-read.bmp") || fail "read-message skip's mark: $read"
+  auto=$("$CHECK" menudiff "$WORK/menu-plain.bmp" "$WORK/menu-auto.bmp") || fail "automatic mode's item: $auto"
+  awk -v s="$skip" -v r="$read" -v a="$auto" 'BEGIN {
+    split(s, S, " "); split(r, R, " "); split(a, A, " ")
+    exit !(S[3] < 24 && R[3] < 24 && R[2] > S[4] && A[1] > 16 && A[2] > R[4]) }' ||
+    fail "the menu's marks: message skip at $skip, read-message skip at $read, automatic mode at $auto"
+  # In full screen the first item offers the window again: its text changed
+  # above message skip's row.
+  local full
+  full=$("$CHECK" menudiff "$WORK/menu-plain.bmp" "$WORK/menu-full.bmp") || fail "window mode's item: $full"
+  awk -v s="$skip" -v f="$full" 'BEGIN { split(s, S, " "); split(f, F, " "); exit !(F[1] > 16 && F[4] < S[2]) }' ||
+    fail "window mode's item in full screen at $full, message skip's mark at $skip"
   # The menu's hiding of the windows, and showing them again.
   check "the windows hidden by the menu" hidden "$WORK/menu-hidden.bmp" 4
   check "the windows shown again by the menu" page "$WORK/menu-shown.bmp" 4 wait
@@ -62,7 +79,7 @@ system_side_sounds() {
   done
   louder "the looping effect after the focus came back" 10 "$(late 11.25)" "$(late 11.55)" \
     "$(late 10.75)" "$(late 11.15)" sinc 2900-3100
-  louder "the movie's sound" 3 "$(late 21.6)" "$(late 22.1)" "$(late 21.0)" "$(late 21.3)" sinc 640-680
-  louder "the title's voice after the movie was cut" 2.5 "$(late 22.3)" "$(late 22.6)" \
-    "$(late 21.6)" "$(late 22.1)" sinc 150-250
+  louder "the movie's sound" 3 "$(late 22.6)" "$(late 23.1)" "$(late 22.0)" "$(late 22.3)" sinc 640-680
+  louder "the title's voice after the movie was cut" 2.5 "$(late 23.3)" "$(late 23.6)" \
+    "$(late 22.6)" "$(late 23.1)" sinc 150-250
 }
