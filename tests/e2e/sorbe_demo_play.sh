@@ -35,8 +35,9 @@ cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
 # Places on the screen (tools/demo/sorbe_demo.h): the text popup, the
 # third item's cell, the middle.
 TEXT="320 380" ITEM="304 230" MIDDLE="320 240"
-# The option page's check box: the control after its group's box.
-OPTION_CHECK=2002
+# The option page's check box: the control after its group's box; the
+# data sheet's first slot button.
+OPTION_CHECK=2002 FIRST_SLOT=1010
 # The scenes after the shake start S ms later than the first of them, the
 # numbered wave, did when the demo had no more; every moment from there on
 # is written S + the moment it had then.
@@ -67,13 +68,13 @@ menu() {
   echo "5900 click $ITEM"     # the choice: the second route
   echo "$((S + 10700)) focus lost"     # the streamed music plays on
   echo "$((S + 11200)) focus gained"
-  # SAVE into page 2, slot 4 through the sheet: its sixth tab (the third
-  # of the save pages, after the load pages a save file brings), its fifth
-  # slot button, OK.
+  # SAVE into page 2, slot 4 through the sheet by control id: its sixth
+  # tab (the third of the save pages, after the load pages a save file
+  # brings), its fifth slot button, OK.
   echo "$((S + 11600)) command 32774"
-  echo "$((S + 11900)) click 456 80"
-  echo "$((S + 12100)) click 194 236"
-  echo "$((S + 12300)) click 267 416"
+  echo "$((S + 11900)) control tab 5"
+  echo "$((S + 12100)) control click $((FIRST_SLOT + 4))"
+  echo "$((S + 12300)) control click 1"
   # The settings sheet (Properties): the music slider at a quarter; the
   # script's option page (the second tab), its check box ticked; OK.
   echo "$((S + 12600)) command 32775"
@@ -88,8 +89,8 @@ menu() {
   echo "$((S + 13801)) up middle $MIDDLE"
   # LOAD of that slot: the third tab, page 2 (slot 4 chosen), OK.
   echo "$((S + 14300)) command 32773"
-  echo "$((S + 14600)) click 283 80"
-  echo "$((S + 14800)) click 267 416"
+  echo "$((S + 14600)) control tab 2"
+  echo "$((S + 14800)) control click 1"
   # LOAD's pages, through the popup menu (right click) and its items'
   # letters: message skip on (M) passes them a pause apart, off again the
   # next one waits, a click goes on.

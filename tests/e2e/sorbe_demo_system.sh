@@ -48,13 +48,13 @@ system_side_checks() {
   # the click cuts: the second title picture behind the title's voice.
   check "the movie after back to the title" near "$WORK/movie-first.bmp" 320 100 2a6fb0 8
   check "the title after the movie was cut" screen 1 "$WORK/cut.bmp"
-  # The whole save file: slot 22 saved at the SAVE sheet's OK (released a
-  # millisecond after its press), the persistent sections as the play left
+  # The whole save file: slot 22 saved at the SAVE sheet's OK (the moment
+  # its control is clicked), the persistent sections as the play left
   # them (the option's variable stored after the settings sheet ticked it,
   # and kept there when LOAD brought the old value back).
-  check "the save file byte for byte" savefile "$game/SORBE.SAV" 22 $((S + 12301))
+  check "the save file byte for byte" savefile "$game/SORBE.SAV" 22 $((S + 12300))
   # A save file of another time is told apart.
-  "$CHECK" savefile "$game/SORBE.SAV" 22 $((S + 12302)) >/dev/null && fail "the save file check takes any time"
+  "$CHECK" savefile "$game/SORBE.SAV" 22 $((S + 12301)) >/dev/null && fail "the save file check takes any time"
 }
 
 # louder WHAT FACTOR FROM TO THAN_FROM THAN_TO FILTER...: the mix from FROM
