@@ -328,12 +328,13 @@ int SaveFile(const char* path, int32_t slot, uint32_t ms) {
   Put32(want, places + 8, kTextX);
   Put32(want, places + 12, kTextY);
   // The flag section: op 56's count and bits; the variable section: its
-  // count and the option's variable at the first place.
+  // count and the option page's two variables at the first places.
   Put32(want, kFlagSection, kStoredFlagCount);
   for (uint16_t f : state.flags)
     if (f < kStoredFlagCount) want[kFlagSection + 4 + f / 8] |= static_cast<uint8_t>(1u << (f % 8));
   Put32(want, kVariableSection, kPersistentVariables);
   Put32(want, kVariableSection + 4, kOptionChecked);
+  Put32(want, kVariableSection + 8, kSliderValue);
 
   std::vector<uint8_t> got;
   if (!plat::ReadWholeFile(path, got)) {

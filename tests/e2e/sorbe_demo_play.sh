@@ -35,9 +35,9 @@ cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
 # Places on the screen (tools/demo/sorbe_demo.h): the text popup, the
 # third item's cell, the middle.
 TEXT="320 380" ITEM="304 230" MIDDLE="320 240"
-# The option page's check box: the control after its group's box; the
-# data sheet's first slot button.
-OPTION_CHECK=2002 FIRST_SLOT=1010
+# The option page's check box: the control after its group's box; its
+# slider, after the second group's box; the data sheet's first slot button.
+OPTION_CHECK=2002 OPTION_SLIDER=2004 FIRST_SLOT=1010
 # The scenes after the shake start S ms later than the first of them, the
 # numbered wave, did when the demo had no more; every moment from there on
 # is written S + the moment it had then.
@@ -76,11 +76,13 @@ menu() {
   echo "$((S + 12100)) control click $((FIRST_SLOT + 4))"
   echo "$((S + 12300)) control click 1"
   # The settings sheet (Properties): the music slider at a quarter; the
-  # script's option page (the second tab), its check box ticked; OK.
+  # script's option page (the second tab), its check box ticked and its
+  # slider at its fourth position of five; OK.
   echo "$((S + 12600)) command 32775"
   echo "$((S + 12800)) control pos 1039 64"
   echo "$((S + 12900)) control tab 1"
   echo "$((S + 13000)) control click $OPTION_CHECK"
+  echo "$((S + 13050)) control pos $OPTION_SLIDER 3"
   echo "$((S + 13100)) control click 1"
   # The middle button hides the windows, and shows them again.
   echo "$((S + 13400)) down middle $MIDDLE"

@@ -35,7 +35,8 @@ constexpr uint8_t kOpJumpScenario = 1, kOpOnGoto = 7, kOpPlacePopup = 16, kOpPop
                   kOpEnableSaveLoad = 245;
 constexpr uint8_t kCrossFade = 19, kTextPopup = 0, kItemPopup = 5;
 // The system side's commands: the option page, the stored variable range.
-constexpr uint8_t kOpStoreRange = 73, kOpDefinePage = 224, kOpGroupTitle = 225, kOpCheckItem = 227;
+constexpr uint8_t kOpStoreRange = 73, kOpDefinePage = 224, kOpGroupTitle = 225, kOpCheckItem = 227,
+                  kOpSliderItem = 228;
 
 // Op 117: channel + 32 plays once without a wait.
 constexpr int32_t kEffectOnce = 32;
@@ -107,11 +108,18 @@ Bytes PageText(int32_t page) {
 // Jumps to `label` always (flag 2047 is never set).
 void Goto(ScenarioWriter& w, int label) { w.Op(kOpJumpIfClear, Operands().U16(2047).Label(label)); }
 
-// The option page of the settings sheet: one group with one check box.
+// The option page of the settings sheet: a group with a check box, a
+// group with a slider.
 void OptionPage(ScenarioWriter& w) {
   w.Op(kOpDefinePage, Operands().U8(0).Name("Option"));
   w.Op(kOpGroupTitle, Operands().U8(0).U8(0).Text("Story"));
   w.Op(kOpCheckItem, Operands().U8(0).U8(0).U8(0).U16(kOptionVariable).Text("Fast"));
+  w.Op(kOpGroupTitle, Operands().U8(0).U8(1).Text(engine::Sjis("自動送り設定")));
+  w.Op(kOpSliderItem, Operands()
+                          .U8(0).U8(1).U8(0).U8(0)
+                          .Text("Wait").Text("Short").Text("Long")
+                          .U8(static_cast<uint32_t>(kSliderSteps)).Val(0).Val(100).Val(kSliderStart)
+                          .U8(1).U16(0).U16(kSliderVariable));
 }
 
 // The last wait of the first play: a looping effect and a voice that go on
@@ -128,7 +136,8 @@ void LastWait(ScenarioWriter& w) {
   const int again = w.NewLabel();
   w.Bind(again);
   WaitMs(w, 100);
-  w.Op(kOpStoreRange, Operands().Val(0).Val(kOptionVariable).Val(1).U8(1));
+  static_assert(kSliderVariable == kOptionVariable + 1, "the two option variables are stored as one range");
+  w.Op(kOpStoreRange, Operands().Val(0).Val(kOptionVariable).Val(2).U8(1));
   Goto(w, again);
 }
 
@@ -328,8 +337,10 @@ PlayState SavedState() {
   s.flags = {kSeenFlag};
   // The pick, the route, the number typed in the story, and the sprite's
   // bound variable (op 102 binds it; the sprite sets it to 1);
-  // the option's variable is still 0 when the slot is saved.
-  s.variables = {{kPickVariable, kSecondRouteItem}, {kRouteVariable, 2}, {kNumberVariable, kNumberValue}, {kSpriteVariable, 1}};
+  // the slider's variable at its start (op 228 sets it), the check box's
+  // still 0 when the slot is saved.
+  s.variables = {{kPickVariable, kSecondRouteItem}, {kRouteVariable, 2},       {kNumberVariable, kNumberValue},
+                 {kSpriteVariable, 1},              {kSliderVariable, kSliderStart}};
   return s;
 }
 

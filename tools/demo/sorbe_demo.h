@@ -51,10 +51,14 @@ constexpr uint16_t kSpriteVariable = 50;
 // The flag the first play sets and stores; a later play sees it.
 constexpr uint16_t kSeenFlag = 5;
 
-// The option page the scenario defines for the settings sheet: one check
-// box bound to kOptionVariable, which the last wait keeps storing into the
-// persistent variable section's first place.
-constexpr uint16_t kOptionVariable = 60;
+// The option page the scenario defines for the settings sheet: a check
+// box bound to kOptionVariable and, in a group whose title names automatic
+// advance (shown under the program's own title), a slider from 0 to 100 in
+// kSliderSteps steps bound to kSliderVariable, at kSliderStart when
+// defined. The last wait keeps storing both into the persistent variable
+// section's first two places.
+constexpr uint16_t kOptionVariable = 60, kSliderVariable = 61;
+constexpr int32_t kSliderSteps = 4, kSliderStart = 50;
 // The pages LOAD shows after a load, one at a time with a pause between
 // them, each in a colour of its own (PageColour) at the text's first line.
 constexpr int32_t kSkipPages = 6, kSkipPauseMs = 300;
@@ -87,7 +91,7 @@ PlayState SavedState();
 // The persistent sections after the first play: op 56's stored range
 // (flags 0-15) and op 73's (the option's variable at the first place).
 constexpr uint32_t kStoredFlagCount = 16, kPersistentFlags = 2048, kPersistentVariables = 2048;
-constexpr int32_t kOptionChecked = 1;
+constexpr int32_t kOptionChecked = 1, kSliderValue = 75;  // the slider at position 3
 
 // "START", "TITLE" and "LOAD" as scenario files ("START" enciphered with
 // SORBE's tables).
