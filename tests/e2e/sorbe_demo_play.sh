@@ -13,7 +13,8 @@
 # down (written back to "SORBE.SUF") and ticks the script's option page;
 # the middle button hides and shows the windows; LOAD brings the slot back
 # (LOAD shows the loaded route's background with the music and pages);
-# message skip passes pages, read-message skip and automatic mode do not;
+# message skip passes pages, read-message skip does not, automatic mode
+# lets them go on by themselves;
 # the menu hides and shows the windows and switches window mode twice;
 # back to the title, the movie (op 243) is cut by a click; the popup
 # menu's quit, answered yes, ends the run. While the focus is lost the
@@ -95,31 +96,33 @@ menu() {
   echo "$((S + 14800)) control click 1"
   # LOAD's pages, through the popup menu (right click) and its items'
   # letters: message skip on (M) passes them a pause apart, off again the
-  # next one waits, a click goes on.
+  # next one waits. Read-message skip (F) on and off: that page (never
+  # read before) goes on waiting.
   menu 15500 m plain
   menu 16100 m skip
-  echo "$((S + 16600)) click $TEXT"
-  # Read-message skip (F) on and off, automatic mode (the eighth item, its
-  # text without a letter) on and off: the page (never read before) goes
-  # on waiting.
+  menu 16700 f
+  menu 17300 f read
+  # A click, and in the pause after it automatic mode on (the eighth item,
+  # its text without a letter): the next pages go on by themselves, as the
+  # scenario asks the mode (a click in a click wait would end the mode);
+  # off again.
+  echo "$((S + 17600)) click $TEXT"
   AUTO="home down down down down down down down return"
-  menu 17400 f
-  menu 18000 f read
-  menu 18200 "$AUTO"
-  menu 18800 "$AUTO" auto
+  menu 17650 "$AUTO"
+  menu 21600 "$AUTO" auto
   # The menu's second item hides the windows, then shows them; its first,
   # window mode, twice.
-  menu 19400 "home down return"
-  menu 19900 "home down return"
-  menu 20400 "home return"
-  menu 20800 "home return" full
+  menu 22200 "home down return"
+  menu 22700 "home down return"
+  menu 23200 "home return"
+  menu 23600 "home return" full
   # Back to the title (T, answered yes): the flag is set, so the second
   # title picture and the movie, which a click cuts.
-  menu 21300 t
-  echo "$((S + 23200)) click $MIDDLE"
-  echo "$((S + 24100)) rclick $MIDDLE" # the popup menu
-  echo "$((S + 24300)) key end"        # its last item, quit
-  echo "$((S + 24400)) key return"
+  menu 24100 t
+  echo "$((S + 26000)) click $MIDDLE"
+  echo "$((S + 26900)) rclick $MIDDLE" # the popup menu
+  echo "$((S + 27100)) key end"        # its last item, quit
+  echo "$((S + 27200)) key return"
 } >"$IN"
 shot 250 fading
 shot 2200 title
@@ -137,18 +140,18 @@ shot $((S + 14000)) shown
 shot $((S + 15450)) loaded
 shot $((S + 16000)) skipping
 shot $((S + 16550)) skip-off
-shot $((S + 17250)) clicked
-shot $((S + 17900)) read-skip
-shot $((S + 18700)) auto
-shot $((S + 19750)) menu-hidden
-shot $((S + 20250)) menu-shown
-shot $((S + 20700)) full-screen
-shot $((S + 21100)) windowed
-shot $((S + 22900)) movie-first
-shot $((S + 23400)) cut
+shot $((S + 17100)) read-skip
+shot $((S + 19000)) auto
+shot $((S + 20500)) auto-next
+shot $((S + 22550)) menu-hidden
+shot $((S + 23050)) menu-shown
+shot $((S + 23500)) full-screen
+shot $((S + 23900)) windowed
+shot $((S + 25700)) movie-first
+shot $((S + 26200)) cut
 sort -n -o "$IN" "$IN"
 
-timeout 120 "$PROG" --headless --max-ms $((S + 27000)) --answer yes --input "$IN" --audio-out "$WORK/out.wav" "$game" \
+timeout 120 "$PROG" --headless --max-ms $((S + 30000)) --answer yes --input "$IN" --audio-out "$WORK/out.wav" "$game" \
   2>"$WORK/err.txt"
 expect_status 0 $? "the demo's run"
 grep -v -q 'ゲームを終了します。よろしいですか？\|タイトルに戻ります。よろしいですか？' "$WORK/err.txt" &&

@@ -10,15 +10,16 @@ system_side_checks() {
   check "the windows hidden by the middle button" hidden "$WORK/hidden.bmp" 5
   check "the windows shown again by the middle button" page "$WORK/shown.bmp" 0 pass
   # LOAD's pages: the first waits; message skip passes the second without
-  # a wait; skip off, the third waits; a click, the fourth.
+  # a wait; skip off, the third waits, also under read-message skip (it
+  # passes no page never read). After a click, in automatic mode, the
+  # fourth and the fifth page without a click wait, each going on by
+  # itself.
   check "the first page after the load" page "$WORK/loaded.bmp" 1 wait
   check "a page passed by message skip" page "$WORK/skipping.bmp" 2 pass
   check "the page after message skip is off" page "$WORK/skip-off.bmp" 3 wait
-  check "the page after a click" page "$WORK/clicked.bmp" 4 wait
-  # Read-message skip passes no page never read; automatic mode does not
-  # advance SORBE's text popups: the page still waits.
-  check "the page under read-message skip" page "$WORK/read-skip.bmp" 4 wait
-  check "the page under automatic mode" page "$WORK/auto.bmp" 4 wait
+  check "the page under read-message skip" page "$WORK/read-skip.bmp" 3 wait
+  check "a page under automatic mode" page "$WORK/auto.bmp" 4 pass
+  check "the next page under automatic mode" page "$WORK/auto-next.bmp" 5 pass
   # The menu as it opened: message skip's check mark at its left once it
   # is on; read-message skip's below it; automatic mode's text changed
   # further down (no mark).
@@ -38,12 +39,12 @@ system_side_checks() {
     fail "window mode's item in full screen at $full, message skip's mark at $skip"
   # The menu's hiding of the windows, and showing them again.
   check "the windows hidden by the menu" hidden "$WORK/menu-hidden.bmp" 4
-  check "the windows shown again by the menu" page "$WORK/menu-shown.bmp" 4 wait
+  check "the windows shown again by the menu" page "$WORK/menu-shown.bmp" 6 pass
   # Window mode: the picture is never switched to another display mode;
   # the game goes on as it was, the popup put back in its place.
   check "the game after window mode" screen 4 "$WORK/full-screen.bmp" 0,0,64,32 170,330,470,430
-  check "the popup after window mode" page "$WORK/full-screen.bmp" 4 wait
-  check "the popup after window mode again" page "$WORK/windowed.bmp" 4 wait
+  check "the popup after window mode" page "$WORK/full-screen.bmp" 6 pass
+  check "the popup after window mode again" page "$WORK/windowed.bmp" 6 pass
   # Back to the title: the flag set in this play brings the movie, which
   # the click cuts: the second title picture behind the title's voice.
   check "the movie after back to the title" near "$WORK/movie-first.bmp" 320 100 2a6fb0 8
@@ -79,7 +80,7 @@ system_side_sounds() {
   done
   louder "the looping effect after the focus came back" 10 "$(late 11.25)" "$(late 11.55)" \
     "$(late 10.75)" "$(late 11.15)" sinc 2900-3100
-  louder "the movie's sound" 3 "$(late 22.6)" "$(late 23.1)" "$(late 22.0)" "$(late 22.3)" sinc 640-680
-  louder "the title's voice after the movie was cut" 2.5 "$(late 23.3)" "$(late 23.6)" \
-    "$(late 22.6)" "$(late 23.1)" sinc 150-250
+  louder "the movie's sound" 3 "$(late 25.4)" "$(late 25.9)" "$(late 24.8)" "$(late 25.1)" sinc 640-680
+  louder "the title's voice after the movie was cut" 2.5 "$(late 26.1)" "$(late 26.4)" \
+    "$(late 25.4)" "$(late 25.9)" sinc 150-250
 }

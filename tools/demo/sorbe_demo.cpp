@@ -35,8 +35,11 @@ constexpr uint8_t kOpJumpScenario = 1, kOpOnGoto = 7, kOpPlacePopup = 16, kOpPop
                   kOpEnableSaveLoad = 245;
 constexpr uint8_t kCrossFade = 19, kTextPopup = 0, kItemPopup = 5;
 // The system side's commands: the option page, the stored variable range.
-constexpr uint8_t kOpStoreRange = 73, kOpDefinePage = 224, kOpGroupTitle = 225, kOpCheckItem = 227,
-                  kOpSliderItem = 228;
+constexpr uint8_t kOpJumpOnState = 58, kOpStoreRange = 73, kOpDefinePage = 224, kOpGroupTitle = 225,
+                  kOpCheckItem = 227, kOpSliderItem = 228;
+// Op 58's query of the automatic-mode byte; with value 0 it jumps while
+// the mode is on.
+constexpr uint8_t kAutoModeQuery = 12;
 
 // Op 117: channel + 32 plays once without a wait.
 constexpr int32_t kEffectOnce = 32;
@@ -142,13 +145,22 @@ void LastWait(ScenarioWriter& w) {
 }
 
 // LOAD's pages after the loaded route: each waits for a click, a pause
-// follows, so message skip passes them one pause at a time.
+// follows, so message skip passes them one pause at a time. In automatic
+// mode (the scenario asks for it, op 58) a page waits for a while in place
+// of the click.
 void SkipPages(ScenarioWriter& w) {
   w.Op(kOpOpen, Operands().U8(kTextPopup));
   for (int32_t page = 1; page <= kSkipPages; ++page) {
+    const int automatic = w.NewLabel(), next = w.NewLabel();
+    w.Op(kOpJumpOnState, Operands().U8(kAutoModeQuery).U8(0).Label(automatic));
     Bytes b = PageText(page);
     b.push_back(0x02);
     w.Op(kOpText, Operands().U8(kTextPopup).Raw(b).U8(0));
+    Goto(w, next);
+    w.Bind(automatic);
+    w.Op(kOpText, Operands().U8(kTextPopup).Raw(PageText(page)).U8(0));
+    WaitMs(w, kAutoPageMs);
+    w.Bind(next);
     WaitMs(w, kSkipPauseMs);
   }
 }

@@ -17,7 +17,7 @@
 // popup menu (SAVE and LOAD open), storing the option's variable into the
 // persistent section as it waits. LOAD, after a load, shows the loaded
 // route's background again with the music and pages that wait for clicks,
-// a pause apart (for message skip).
+// a pause apart (for message skip), or for a while in automatic mode.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -61,7 +61,8 @@ constexpr uint16_t kOptionVariable = 60, kSliderVariable = 61;
 constexpr int32_t kSliderSteps = 4, kSliderStart = 50;
 // The pages LOAD shows after a load, one at a time with a pause between
 // them, each in a colour of its own (PageColour) at the text's first line.
-constexpr int32_t kSkipPages = 6, kSkipPauseMs = 300;
+// In automatic mode a page stays kAutoPageMs and goes on by itself.
+constexpr int32_t kSkipPages = 6, kSkipPauseMs = 300, kAutoPageMs = 1000;
 uint32_t PageColour(int32_t page);  // page 1 to kSkipPages
 
 // The virtual times (ms from the start) of the demo's fixed moments.
