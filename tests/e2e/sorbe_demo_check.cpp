@@ -29,7 +29,23 @@
 //       those values
 //   sorbe_demo_check flags SORBE.SAV
 //       the persistent flag section holds flag kSeenFlag alone
+//   sorbe_demo_check savefile SORBE.SAV SLOT MS
+//       the whole file byte for byte: file slot SLOT alone saved at MS ms
+//       of virtual time (the headless clock) with the first play's state
+//       (SavedState), the text popup at its place, and the persistent
+//       sections after the first play
+//   sorbe_demo_check page SHOT N wait|pass
+//       text popup 0 shows page N of LOAD's pages (0: the last wait's
+//       line), waiting for a click with its wait icon or passing without
+//   sorbe_demo_check hidden SHOT N
+//       no text popup: background N where the popup stands
+//   sorbe_demo_check menudiff A.bmp B.bmp
+//       two shots of the popup menu opened at the same place: where they
+//       differ inside the menu (its face's bounding box in A), printed as
+//       "X0 Y0 X1 Y1" from the menu's top left corner; status 1 when they
+//       do not differ there
 // Prints what differs; exit status 0 when the shot is such a frame.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +54,8 @@
 
 #include "fixtures/gad_writer.h"
 #include "platform/files.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/local_time.h"
 #include "tests/e2e/demo_shot.h"
 #include "tools/demo/sorbe_demo.h"
 
@@ -277,6 +295,130 @@ int Slot(const char* path, int32_t slot, char** pairs, int count) {
   return ok ? 0 : 1;
 }
 
+// The expected "SORBE.SAV" after the first play, built field by field as
+// the file's layout has it, and compared whole.
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+int SaveFile(const char* path, int32_t slot, uint32_t ms) {
+  constexpr size_t kHeader = 116, kSlots = 27, kFlagBytes = kPersistentFlags / 8;
+  constexpr size_t kSlotSize = 224 + kFlagBytes + 4 * kPersistentVariables;
+  constexpr size_t kFlagSection = kHeader + kSlots * kSlotSize, kFlagRoom = (4 + kFlagBytes + 3) / 4 * 4;
+  constexpr size_t kVariableSection = kFlagSection + kFlagRoom;
+  if (slot < 0 || static_cast<size_t>(slot) >= kSlots) return 2;
+  std::vector<uint8_t> want(kVariableSection + 4 + 4 * kPersistentVariables, 0);
+  const size_t record = kHeader + static_cast<size_t>(slot) * kSlotSize;
+  Put32(want, 4 * static_cast<size_t>(slot), static_cast<uint32_t>(record));
+  Put32(want, 108, kFlagSection);
+  Put32(want, 112, kVariableSection);
+  // The slot: the time of saving, an empty save information, the flags,
+  // the variables, the windows' places (the item popup, text popups 0-4).
+  const plat::SystemTime t = plat::AddMilliseconds(plat::HeadlessOptions{}.local_time_start, ms);
+  const uint16_t fields[8] = {t.year, t.month, t.day_of_week, t.day, t.hour, t.minute, t.second, t.milliseconds};
+  for (size_t i = 0; i < 8; ++i) {
+    want[record + 2 * i] = static_cast<uint8_t>(fields[i]);
+    want[record + 2 * i + 1] = static_cast<uint8_t>(fields[i] >> 8);
+  }
+  const PlayState state = SavedState();
+  for (uint16_t f : state.flags) want[record + 176 + f / 8] |= static_cast<uint8_t>(1u << (f % 8));
+  for (const auto& [v, value] : state.variables)
+    Put32(want, record + 176 + kFlagBytes + 4 * size_t{v}, static_cast<uint32_t>(value));
+  const size_t places = record + 176 + kFlagBytes + 4 * kPersistentVariables;
+  Put32(want, places + 8, kTextX);
+  Put32(want, places + 12, kTextY);
+  // The flag section: op 56's count and bits; the variable section: its
+  // count and the option page's two variables at the first places.
+  Put32(want, kFlagSection, kStoredFlagCount);
+  for (uint16_t f : state.flags)
+    if (f < kStoredFlagCount) want[kFlagSection + 4 + f / 8] |= static_cast<uint8_t>(1u << (f % 8));
+  Put32(want, kVariableSection, kPersistentVariables);
+  Put32(want, kVariableSection + 4, kOptionChecked);
+  Put32(want, kVariableSection + 8, kSliderValue);
+
+  std::vector<uint8_t> got;
+  if (!plat::ReadWholeFile(path, got)) {
+    std::printf("cannot read %s\n", path);
+    return 1;
+  }
+  if (got.size() != want.size()) {
+    std::printf("the file has %zu bytes, not %zu\n", got.size(), want.size());
+    return 1;
+  }
+  for (size_t i = 0; i < want.size(); ++i)
+    if (got[i] != want[i]) {
+      std::printf("byte %zu is %02x, not %02x (slot record at %zu, sections at %zu and %zu)\n", i, got[i], want[i],
+                  record, kFlagSection, kVariableSection);
+      return 1;
+    }
+  return 0;
+}
+
+// Background N where text popup 0 stands: the popup hidden.
+int Hidden(int32_t n) {
+  const fixtures::Picture want = Background(n);
+  for (int32_t y = kTextY; y < kTextY + kTextH; ++y)
+    for (int32_t x = kTextX; x < kTextX + kTextW; ++x)
+      if (At(x, y) != (want.At(x, y) & 0xFFFFFF)) {
+        std::printf("pixel %d,%d is %06x, not the background's %06x\n", x, y, At(x, y), want.At(x, y) & 0xFFFFFF);
+        return 1;
+      }
+  return 0;
+}
+
+// The menu's face colour (the layer under platform/ui draws it).
+constexpr uint32_t kMenuFace = 0xC0C0C0;
+
+int MenuDiff(const char* a, const char* b) {
+  if (!Load(a)) return 2;
+  const std::vector<uint32_t> first = demo_shot::shot;
+  int32_t left = 640, top = 480, right = -1, bottom = -1;
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x)
+      if (At(x, y) == kMenuFace) {
+        left = std::min(left, x), top = std::min(top, y);
+        right = std::max(right, x), bottom = std::max(bottom, y);
+      }
+  if (right < 0) {
+    std::printf("no menu in %s\n", a);
+    return 1;
+  }
+  if (!Load(b)) return 2;
+  int32_t x0 = 640, y0 = 480, x1 = -1, y1 = -1;
+  for (int32_t y = top; y <= bottom; ++y)
+    for (int32_t x = left; x <= right; ++x)
+      if ((first[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF) != At(x, y)) {
+        x0 = std::min(x0, x - left), y0 = std::min(y0, y - top);
+        x1 = std::max(x1, x - left), y1 = std::max(y1, y - top);
+      }
+  if (x1 < 0) {
+    std::printf("the menus do not differ\n");
+    return 1;
+  }
+  std::printf("%d %d %d %d\n", x0, y0, x1, y1);
+  return 0;
+}
+
+// The page of LOAD's pages text popup 0 shows (its colour in the first
+// line), and whether it waits for a click (the wait icon on a frame).
+int Page(int32_t page, bool waiting) {
+  const int32_t line = kTextY + kFirstLine;
+  if (At(kTextX + 4, kTextY + 4) != kTextSkin) {
+    std::printf("no text popup at its place\n");
+    return 1;
+  }
+  int shown = -1;
+  for (int32_t p = 0; p <= kSkipPages && shown < 0; ++p)
+    if (Count(kTextX + kNameLeft, line, kTextX + kNameLeft + 48, line + 16, PageColour(p), 8) > 20) shown = p;
+  const bool icon = IconFrame() >= 0;
+  if (shown != page || icon != waiting) {
+    std::printf("page %d %s, not page %d %s\n", shown, icon ? "waiting" : "passing", page,
+                waiting ? "waiting" : "passing");
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -295,8 +437,13 @@ int main(int argc, char** argv) {
     std::printf("the pixel at %d,%d is not near %06x\n", x, y, want);
     return 1;
   }
+  if (kind == "savefile" && argc == 5)
+    return SaveFile(argv[2], std::atoi(argv[3]), static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)));
+  if (kind == "page" && argc == 5) return Load(argv[2]) ? Page(std::atoi(argv[3]), std::strcmp(argv[4], "wait") == 0) : 2;
+  if (kind == "hidden" && argc == 4) return Load(argv[2]) ? Hidden(std::atoi(argv[3])) : 2;
+  if (kind == "menudiff" && argc == 4) return MenuDiff(argv[2], argv[3]);
   if (kind == "items" && argc == 3) return Load(argv[2]) ? Items() : 2;
   if (kind == "sprite" && argc == 3) return Load(argv[2]) ? Sprite() : 2;
-  std::printf("usage: %s screen|between|rule|shaken|text|items|sprite|slot|flags ...\n", argv[0]);
+  std::printf("usage: %s screen|between|rule|shaken|text|items|sprite|slot|flags|savefile|page|hidden|menudiff ...\n", argv[0]);
   return 2;
 }

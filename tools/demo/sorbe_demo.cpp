@@ -34,6 +34,13 @@ constexpr uint8_t kOpJumpScenario = 1, kOpOnGoto = 7, kOpPlacePopup = 16, kOpPop
                   kOpLoadCursor = 128, kOpStartTimer = 241, kOpWaitTimer = 242, kOpRightClick = 244, kOpMovie = 243,
                   kOpEnableSaveLoad = 245;
 constexpr uint8_t kCrossFade = 19, kTextPopup = 0, kItemPopup = 5;
+// The system side's commands: the option page, the stored variable range.
+constexpr uint8_t kOpJumpOnState = 58, kOpStoreRange = 73, kOpDefinePage = 224, kOpGroupTitle = 225,
+                  kOpCheckItem = 227, kOpSliderItem = 228;
+// Op 58's query of the automatic-mode byte; with value 0 it jumps while
+// the mode is on.
+constexpr uint8_t kAutoModeQuery = 12;
+
 // Op 117: channel + 32 plays once without a wait.
 constexpr int32_t kEffectOnce = 32;
 constexpr int32_t kTenMinutes = 600000, kNumberedWaveMs = 1000;
@@ -89,6 +96,73 @@ void TextPopup(ScenarioWriter& w) {
   w.Op(kOpOpen, Operands().U8(kTextPopup));
   w.Op(kOpText, Operands().U8(kTextPopup).Raw(StoryText()).U8(0));
   w.Op(kOpClose, Operands().U8(kTextPopup));
+}
+
+// The pages of the system side: text popup 0 (as the story left it) shows
+// them one at a time, each in its own colour.
+Bytes PageText(int32_t page) {
+  Bytes b;
+  b.push_back(0x03);  // a fresh page
+  Colour(b, PageColour(page));
+  Run(b, "頁頁頁");
+  return b;
+}
+
+// Jumps to `label` always (flag 2047 is never set).
+void Goto(ScenarioWriter& w, int label) { w.Op(kOpJumpIfClear, Operands().U16(2047).Label(label)); }
+
+// The option page of the settings sheet: a group with a check box, a
+// group with a slider.
+void OptionPage(ScenarioWriter& w) {
+  w.Op(kOpDefinePage, Operands().U8(0).Name("Option"));
+  w.Op(kOpGroupTitle, Operands().U8(0).U8(0).Text("Story"));
+  w.Op(kOpCheckItem, Operands().U8(0).U8(0).U8(0).U16(kOptionVariable).Text("Fast"));
+  w.Op(kOpGroupTitle, Operands().U8(0).U8(1).Text(engine::Sjis("自動送り設定")));
+  w.Op(kOpSliderItem, Operands()
+                          .U8(0).U8(1).U8(0).U8(0)
+                          .Text("Wait").Text("Short").Text("Long")
+                          .U8(static_cast<uint32_t>(kSliderSteps)).Val(0).Val(100).Val(kSliderStart)
+                          .U8(1).U16(0).U16(kSliderVariable));
+}
+
+// The last wait of the first play: a looping effect and a voice that go on
+// while the program loses the focus, a line in text popup 0 for the hiding
+// of the windows, and a wait that stores the option's variable into the
+// persistent section every tenth of a second, so the settings sheet's
+// change reaches the file.
+void LastWait(ScenarioWriter& w) {
+  constexpr int32_t kLoopingChannel1 = 64 + 1;
+  w.Op(kOpLoadEffect, Operands().Name("SE02").Val(1)).Op(kOpEffect, Operands().Val(kLoopingChannel1));
+  w.Op(kOpVoice, Operands().Name("V003").U8(1));
+  w.Op(kOpOpen, Operands().U8(kTextPopup));
+  w.Op(kOpText, Operands().U8(kTextPopup).Raw(PageText(0)).U8(0));
+  const int again = w.NewLabel();
+  w.Bind(again);
+  WaitMs(w, 100);
+  static_assert(kSliderVariable == kOptionVariable + 1, "the two option variables are stored as one range");
+  w.Op(kOpStoreRange, Operands().Val(0).Val(kOptionVariable).Val(2).U8(1));
+  Goto(w, again);
+}
+
+// LOAD's pages after the loaded route: each waits for a click, a pause
+// follows, so message skip passes them one pause at a time. In automatic
+// mode (the scenario asks for it, op 58) a page waits for a while in place
+// of the click.
+void SkipPages(ScenarioWriter& w) {
+  w.Op(kOpOpen, Operands().U8(kTextPopup));
+  for (int32_t page = 1; page <= kSkipPages; ++page) {
+    const int automatic = w.NewLabel(), next = w.NewLabel();
+    w.Op(kOpJumpOnState, Operands().U8(kAutoModeQuery).U8(0).Label(automatic));
+    Bytes b = PageText(page);
+    b.push_back(0x02);
+    w.Op(kOpText, Operands().U8(kTextPopup).Raw(b).U8(0));
+    Goto(w, next);
+    w.Bind(automatic);
+    w.Op(kOpText, Operands().U8(kTextPopup).Raw(PageText(page)).U8(0));
+    WaitMs(w, kAutoPageMs);
+    w.Bind(next);
+    WaitMs(w, kSkipPauseMs);
+  }
 }
 
 // START: the persistent sections, flags 0-15 read back, then TITLE.
@@ -150,7 +224,7 @@ Bytes Title() {
   w.Bind(joined);
   // The sprite over the route's background.
   w.Op(kOpLoadSprites, Operands().Val(10).Name("ANIM.BMP"));
-  w.Op(kOpAssignSprite, Operands().Val(0).Val(0).Val(0).Val(50));
+  w.Op(kOpAssignSprite, Operands().Val(0).Val(0).Val(0).Val(kSpriteVariable));
   w.Op(kOpCloseSprites);
   w.Op(kOpSpriteLoop, Operands().Val(0).U8(1));
   w.Op(kOpPlaySprites, Operands().U8(0).Val(0).Val(0));
@@ -173,7 +247,8 @@ Bytes Title() {
   // The right button opens the popup menu, with SAVE and LOAD; its quit
   // ends the game.
   w.Op(kOpRightClick, Operands().U8(1)).Op(kOpEnableSaveLoad, Operands().U8(1));
-  WaitMs(w, kTenMinutes);
+  OptionPage(w);
+  LastWait(w);
   w.Op(0);
   return w.Build();
 }
@@ -190,6 +265,7 @@ Bytes Load() {
   Show(w, "ROUTE2");
   w.Bind(shown);
   w.Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
+  SkipPages(w);
   WaitMs(w, kTenMinutes);
   w.Op(0);
   return w.Build();
@@ -216,7 +292,9 @@ bool CopyMedia(const fs::path& media, const fs::path& folder) {
     const char* from;
     const char* to;
   } files[] = {{"BGM01.OGG", "QVMSC/BGM01.OGG"}, {"SE01.OGG", "QVSE/SE01.OGG"}, {"V001.OGG", "VOICE/V001.OGG"},
-               {"XMOVIE.AVI", "XMOVIE.AVI"},   {"M01.WAV", "QVMSC/M01.WAV"},   {"SETEST.WAV", "QVSE/SETEST.WAV"}};
+               {"XMOVIE.AVI", "XMOVIE.AVI"},   {"M01.WAV", "QVMSC/M01.WAV"},   {"SETEST.WAV", "QVSE/SETEST.WAV"},
+               // the system side's looping effect and voice
+               {"SE02.OGG", "QVSE/SE02.OGG"},  {"V003.OGG", "VOICE/V003.OGG"}};
   for (const auto& f : files) {
     std::vector<uint8_t> bytes;
     if (!plat::ReadWholeFile(media / f.from, bytes) || !fixtures::WriteBytes(folder / f.to, bytes)) return false;
@@ -252,6 +330,11 @@ Picture ItemIcons() {
   return p;
 }
 
+uint32_t PageColour(int32_t page) {
+  const uint32_t colours[kSkipPages + 1] = {0xFFFFFF, 0xFF6060, 0x60FF60, 0x6080FF, 0xFFFF40, 0xFF40FF, 0x40FFFF};
+  return colours[page < 0 || page > kSkipPages ? 0 : page];
+}
+
 plat::Point ItemCell(int32_t i) { return plat::Point{8 + 24 * i, 22}; }
 
 uint32_t IconColour(int32_t frame) {
@@ -260,6 +343,18 @@ uint32_t IconColour(int32_t frame) {
 }
 
 uint8_t RuleValue(int32_t x, int32_t y) { return static_cast<uint8_t>((x + y) * 255 / (639 + 479)); }
+
+PlayState SavedState() {
+  PlayState s;
+  s.flags = {kSeenFlag};
+  // The pick, the route, the number typed in the story, and the sprite's
+  // bound variable (op 102 binds it; the sprite sets it to 1);
+  // the slider's variable at its start (op 228 sets it), the check box's
+  // still 0 when the slot is saved.
+  s.variables = {{kPickVariable, kSecondRouteItem}, {kRouteVariable, 2},       {kNumberVariable, kNumberValue},
+                 {kSpriteVariable, 1},              {kSliderVariable, kSliderStart}};
+  return s;
+}
 
 std::map<std::string, Bytes> Scenarios() { return {{"START", Start()}, {"TITLE", Title()}, {"LOAD", Load()}}; }
 

@@ -12,13 +12,18 @@
 // sprite animation plays over it; a rule transition brings the last
 // background, a shake follows; the numbered wave "M01.WAV" plays (op 145),
 // then the music streams (op 112); flag kSeenFlag is set and stored (ops 49,
-// 56); then the game waits for the popup menu, SAVE and LOAD open. LOAD,
-// after a load, shows the loaded route's background again with the music.
+// 56); an option page is defined for the settings sheet; a looping effect
+// and a voice start, text popup 0 shows a line, and the game waits for the
+// popup menu (SAVE and LOAD open), storing the option's variable into the
+// persistent section as it waits. LOAD, after a load, shows the loaded
+// route's background again with the music and pages that wait for clicks,
+// a pause apart (for message skip), or for a while in automatic mode.
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "fixtures/archive_writer.h"
 #include "fixtures/image_writer.h"
@@ -41,8 +46,24 @@ constexpr uint32_t kSpeakerColour = 0xFF4040;
 constexpr int32_t kItemX = 240, kItemY = 200, kCell = 16, kItems = 4, kSecondRouteItem = 2;
 constexpr uint16_t kPickVariable = 10, kRouteVariable = 31, kNumberVariable = 7;
 constexpr int32_t kNumberValue = 42;
+// The variable the sprite of op 102 is bound to.
+constexpr uint16_t kSpriteVariable = 50;
 // The flag the first play sets and stores; a later play sees it.
 constexpr uint16_t kSeenFlag = 5;
+
+// The option page the scenario defines for the settings sheet: a check
+// box bound to kOptionVariable and, in a group whose title names automatic
+// advance (shown under the program's own title), a slider from 0 to 100 in
+// kSliderSteps steps bound to kSliderVariable, at kSliderStart when
+// defined. The last wait keeps storing both into the persistent variable
+// section's first two places.
+constexpr uint16_t kOptionVariable = 60, kSliderVariable = 61;
+constexpr int32_t kSliderSteps = 4, kSliderStart = 50;
+// The pages LOAD shows after a load, one at a time with a pause between
+// them, each in a colour of its own (PageColour) at the text's first line.
+// In automatic mode a page stays kAutoPageMs and goes on by itself.
+constexpr int32_t kSkipPages = 6, kSkipPauseMs = 300, kAutoPageMs = 1000;
+uint32_t PageColour(int32_t page);  // page 1 to kSkipPages
 
 // The virtual times (ms from the start) of the demo's fixed moments.
 constexpr int32_t kTitleFadeMs = 1000, kTitleHoldMs = 1500, kRuleMs = 600;
@@ -58,6 +79,20 @@ uint32_t ItemIconColour(int32_t column, int32_t row);
 plat::Point ItemCell(int32_t i);  // item i's cell, popup coordinates
 uint32_t IconColour(int32_t frame);
 uint8_t RuleValue(int32_t x, int32_t y);
+
+// What the first play holds when it is saved into page 2's slot 4 during
+// its last wait, and what it leaves in the persistent sections: the flags
+// set (all others clear) and the variables other than 0. Whoever adds a
+// scene that sets a flag or a variable before that wait adds it here.
+struct PlayState {
+  std::vector<uint16_t> flags;
+  std::map<uint16_t, int32_t> variables;
+};
+PlayState SavedState();
+// The persistent sections after the first play: op 56's stored range
+// (flags 0-15) and op 73's (the option's variable at the first place).
+constexpr uint32_t kStoredFlagCount = 16, kPersistentFlags = 2048, kPersistentVariables = 2048;
+constexpr int32_t kOptionChecked = 1, kSliderValue = 75;  // the slider at position 3
 
 // "START", "TITLE" and "LOAD" as scenario files ("START" enciphered with
 // SORBE's tables).
