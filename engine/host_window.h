@@ -34,11 +34,12 @@ class IHostWindow {
   // The window's closing byte is set: it is on its way out, and what would
   // only repaint it can be left undone.
   virtual bool IsClosing() const { return false; }
-  // A transition put a frame straight onto the window at `area` (window
-  // pixels), past the repaint. A window whose popups are windows of their
-  // own above the game picture draws them over it again; by default
-  // nothing happens.
-  virtual void FramePresented(const plat::Rect& area) {}
+  // A transition's frame for `area` of the window, put straight onto it
+  // past the repaint (0x00RRGGBB pixels of a 640-wide picture, `pitch` in
+  // pixels). True when the window showed it itself, with what it keeps
+  // above the game picture over it, in one present; false (the default):
+  // the caller presents it.
+  virtual bool PresentFrame(const uint32_t* pixels, int32_t pitch, const plat::Rect& area) { return false; }
 };
 
 }  // namespace engine

@@ -310,10 +310,12 @@ void CLayerManager::ShowFrameOnLayer(const CSurface& frame) {
 
 int32_t CLayerManager::GetGsfFrameNumber() const { return m_gsf && m_gsf->IsPlaying() ? m_gsf->ShownFrameNumber() : 0; }
 
-void CLayerManager::PresentWork(plat::Window& window, const plat::Rect& area) {
+void CLayerManager::PresentWork(plat::Window& window, const plat::Rect& area, bool frame) {
   plat::Rect r = area.Intersect(kScreen);
   if (r.Empty()) return;
-  window.Present(reinterpret_cast<const uint32_t*>(m_work.ColorPlane().bits), plat::kScreenWidth, r);
+  const auto* pixels = reinterpret_cast<const uint32_t*>(m_work.ColorPlane().bits);
+  if (frame && ctx_.host && ctx_.host->PresentFrame(pixels, plat::kScreenWidth, r)) return;
+  window.Present(pixels, plat::kScreenWidth, r);
 }
 
 void CLayerManager::PaintBlack(plat::Window& window, const plat::Rect& area) {
@@ -373,12 +375,12 @@ void CLayerManager::ComposeInto(const plat::Rect& src, plat::Point dest) {
   }
 }
 
-void CLayerManager::PresentRect(plat::Window& window, const plat::Rect& src, plat::Point dest) {
+void CLayerManager::PresentRect(plat::Window& window, const plat::Rect& src, plat::Point dest, bool frame) {
   plat::Rect r = Normalize(src);
   if (!m_work.HasColorBitmap()) return;
   ComposeInto(r, dest);
   if (!m_transitionRunning && m_messageWindows) m_messageWindows->DrawAll(m_work, dest, r);
-  PresentWork(window, RectOf(dest.x, dest.y, r.Width(), r.Height()));
+  PresentWork(window, RectOf(dest.x, dest.y, r.Width(), r.Height()), frame);
 }
 
 void CLayerManager::DrawScreenRect(int32_t left, int32_t top, int32_t right, int32_t bottom, DrawContext& dc,

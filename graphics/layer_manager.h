@@ -140,8 +140,9 @@ class CLayerManager : public ILayerManager,
   int32_t GetGsfFrameNumber() const;
   void Paint(plat::Window& window, const plat::Rect* area) override;
   // Composes `src` of the screen surface (its own coordinates) with the
-  // message windows at `dest` of the window.
-  void PresentRect(plat::Window& window, const plat::Rect& src, plat::Point dest);
+  // message windows at `dest` of the window. `frame`: a transition's frame
+  // (see PresentWork).
+  void PresentRect(plat::Window& window, const plat::Rect& src, plat::Point dest, bool frame = false);
   // What the screen shows in the screen rectangle (l, t, r, b), without the
   // message windows, into `dc` at (dx, dy).
   void DrawScreenRect(int32_t left, int32_t top, int32_t right, int32_t bottom, DrawContext& dc, int32_t dx,
@@ -363,7 +364,10 @@ class CLayerManager : public ILayerManager,
   bool ShowsLayer(int32_t slot) const { return m_visible && m_visibleLayer == slot; }
   // The composing steps into the work surface at `dest` (no message windows).
   void ComposeInto(const plat::Rect& src, plat::Point dest);
-  void PresentWork(plat::Window& window, const plat::Rect& area);
+  // `area` of the work surface onto the window. A transition's `frame` the
+  // host may show itself (IHostWindow::PresentFrame), with what it keeps
+  // above the game picture.
+  void PresentWork(plat::Window& window, const plat::Rect& area, bool frame = false);
   void PaintBlack(plat::Window& window, const plat::Rect& area);
   // Blends through the weights `table` (e = table[alpha]) or, for a
   // mask-mode source, only its opaque pixels.

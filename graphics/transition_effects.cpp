@@ -104,11 +104,9 @@ void CLayerManager::PresentStep(const Region& region) {
     if (r.Empty()) continue;
     plat::Rect on_screen{t.dst.x + r.left, t.dst.y + r.top, t.dst.x + r.right, t.dst.y + r.bottom};
     plat::Point at{on_screen.left - m_visibleX, on_screen.top - m_visibleY};
-    if (window) PresentRect(*window, on_screen, at);
+    if (window) PresentRect(*window, on_screen, at, true);
     shown.push_back(plat::Rect{at.x, at.y, at.x + r.Width(), at.y + r.Height()});
   }
-  if (ctx_.host)
-    for (const plat::Rect& r : shown) ctx_.host->FramePresented(r);
   if (frame_log_) frame_log_->Presented();
   if (step_observer_) step_observer_(ClockNow(), shown);
 }
@@ -125,11 +123,7 @@ void CLayerManager::PresentSurface(const CSurface& surface, const plat::Rect& sr
   m_work.ClipBlit(p, surface, r);
   if (!r.Empty()) {
     m_work.BlitColorOnly(p, surface, r);
-    const plat::Rect shown{p.x, p.y, p.x + r.Width(), p.y + r.Height()};
-    if (ctx_.platform)
-      ctx_.platform->window().Present(reinterpret_cast<const uint32_t*>(m_work.ColorPlane().bits), plat::kScreenWidth,
-                                      shown);
-    if (ctx_.host) ctx_.host->FramePresented(shown);
+    if (ctx_.platform) PresentWork(ctx_.platform->window(), plat::Rect{p.x, p.y, p.x + r.Width(), p.y + r.Height()}, true);
   }
   if (frame_log_) frame_log_->Presented();
   if (step_observer_)

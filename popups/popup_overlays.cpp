@@ -43,12 +43,15 @@ void CPopupOverlayHost::Remove(CVNQWnd* w) {
 
 void CPopupOverlayHost::TakeGamePicture(const plat::Rect& area) {
   if (!platform_) return;
+  KeepGamePicture(platform_->window().Frame().data(), plat::kScreenWidth, area);
+}
+
+void CPopupOverlayHost::KeepGamePicture(const uint32_t* pixels, int32_t pitch, const plat::Rect& area) {
   const plat::Rect r = area.Intersect(plat::kScreenRect);
   if (r.Empty()) return;
-  const std::vector<uint32_t>& frame = platform_->window().Frame();
   PixelPlane g = game_.ColorPlane();
   for (int32_t y = r.top; y < r.bottom; ++y)
-    std::copy_n(frame.data() + static_cast<size_t>(y) * plat::kScreenWidth + r.left, r.Width(),
+    std::copy_n(pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch) + r.left, r.Width(),
                 reinterpret_cast<uint32_t*>(g.At32(r.left, y)));
 }
 
@@ -88,6 +91,18 @@ void CPopupOverlayHost::GamePainted(const plat::Rect& area) {
   bool any = false;
   for (CVNQWnd* w : z_) any = any || w->m_visible;
   if (any || !drag_frame_.Empty()) Recompose(area);
+}
+
+void CPopupOverlayHost::PresentGamePicture(const uint32_t* pixels, int32_t pitch, const plat::Rect& area) {
+  const plat::Rect r = area.Intersect(plat::kScreenRect);
+  if (r.Empty() || !pixels || !platform_) return;
+  // Before the first popup shows, the window holds the game picture alone.
+  if (!game_taken_) {
+    platform_->window().Present(pixels, pitch, r);
+    return;
+  }
+  KeepGamePicture(pixels, pitch, r);
+  Recompose(r);
 }
 
 void CPopupOverlayHost::DrawPopup(const CVNQWnd& w, const plat::Rect& area, CSurface& out, plat::Point at,

@@ -79,6 +79,10 @@ class CPopupOverlayHost {
   // The game repainted `area` of the window (main-window client coordinates):
   // the popups are drawn over it again.
   void GamePainted(const plat::Rect& area);
+  // The game's picture for `area` handed over before it reaches the window
+  // (0x00RRGGBB pixels of a 640-wide picture, `pitch` in pixels): kept as
+  // the picture beneath the popups and presented with them over it, once.
+  void PresentGamePicture(const uint32_t* pixels, int32_t pitch, const plat::Rect& area);
   // Composes `area` afresh and presents it. With `who` and `surface`, that
   // popup shows `src` of `surface` at its own `src` place this time instead
   // of its usual content.
@@ -128,6 +132,8 @@ class CPopupOverlayHost {
   void DrawDragFrame(const plat::Rect& area);
   void Present(const plat::Rect& area);
   void TakeGamePicture(const plat::Rect& area);
+  // `area` of a 640-wide picture (`pitch` in pixels) as the game picture.
+  void KeepGamePicture(const uint32_t* pixels, int32_t pitch, const plat::Rect& area);
 
   plat::Platform* platform_;
   IPopupParent* parent_ = nullptr;

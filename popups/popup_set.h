@@ -35,6 +35,9 @@ class CPopupSet final : public IPopupService, public IScriptPopups {
   // IPopupService.
   IScriptPopups* script() override { return this; }
   void GamePainted(const plat::Rect& area) override { host_.GamePainted(area); }
+  void PresentGamePicture(const uint32_t* pixels, int32_t pitch, const plat::Rect& area) override {
+    host_.PresentGamePicture(pixels, pitch, area);
+  }
   bool HandleInput(const plat::Message& m) override { return host_.HandleInput(m); }
 
   // IScriptPopups.

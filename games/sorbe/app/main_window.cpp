@@ -362,8 +362,11 @@ void CMainWnd::HandleMessage(const plat::Message& m) {
   engine::CMainWnd::HandleMessage(m);
 }
 
-void CMainWnd::FramePresented(const plat::Rect& area) {
-  if (engine::IPopupService* popups = factory_ ? factory_->Popups() : nullptr) popups->GamePainted(area);
+bool CMainWnd::PresentFrame(const uint32_t* pixels, int32_t pitch, const plat::Rect& area) {
+  engine::IPopupService* popups = factory_ ? factory_->Popups() : nullptr;
+  if (!popups) return false;
+  popups->PresentGamePicture(pixels, pitch, area);
+  return true;
 }
 
 void CMainWnd::LinkProgramObjects(engine::ScriptLinks& links) {

@@ -97,7 +97,7 @@ class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
   void HandleMessage(const plat::Message& m) override;
   // The popups are windows above this one: a transition's frame put
   // straight onto it leaves them shown over the frame.
-  void FramePresented(const plat::Rect& area) override;
+  bool PresentFrame(const uint32_t* pixels, int32_t pitch, const plat::Rect& area) override;
 
   // The script's questions, answered by the child windows: the message
   // windows' state is theirs; a reactivation shows (or, mode 2, hides) them;

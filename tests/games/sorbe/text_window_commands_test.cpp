@@ -390,7 +390,8 @@ TEST_F(SorbeTextWindowTest, ATextWindowStaysOverTheGamePictureRepaintedUnderIt) 
 
 // The popups are windows above the main window: a transition's frames,
 // put straight onto it, leave a text popup and the item popup on top in
-// every frame (a rule transition, the cross-fade and a wipe).
+// every frame (a rule transition, the cross-fade and a wipe), each frame
+// presented once with them.
 TEST_F(SorbeTextWindowTest, ThePopupsStayShownOverEveryFrameOfATransition) {
   RealLayers real_layers;
   constexpr uint8_t kOpPlaceItemPopup = 16, kOpItemPopupSkin = 17;
@@ -428,10 +429,15 @@ TEST_F(SorbeTextWindowTest, ThePopupsStayShownOverEveryFrameOfATransition) {
     ASSERT_TRUE(layers->CreateLayer(1, plat::kScreenWidth, plat::kScreenHeight));
     layers->FillLayer(1, c.red, 0, 0);
     int frames = 0;
-    layers->SetStepObserver([&](uint32_t, const std::vector<plat::Rect>&) {
+    int presents = platform_->hwindow().present_count_;
+    layers->SetStepObserver([&](uint32_t, const std::vector<plat::Rect>& rects) {
       ++frames;
       EXPECT_EQ(pixel(text), text_pixel) << "frame " << frames;
       EXPECT_EQ(pixel(item), item_pixel) << "frame " << frames;
+      // One present for each rectangle: the popups come with the frame,
+      // never a frame without them first.
+      EXPECT_EQ(platform_->hwindow().present_count_ - presents, static_cast<int>(rects.size())) << "frame " << frames;
+      presents = platform_->hwindow().present_count_;
     });
     c.run(*layers);
     layers->SetStepObserver(nullptr);
