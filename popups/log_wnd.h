@@ -74,7 +74,9 @@ class CLogWnd : public IPopupWindow {
   // The indicator of the page shown: (last page + 1 - shown page, at least
   // 1) over (last page + 1).
   std::string IndicatorText() const;
-  void EndDrag(bool keep_capture);
+  // Ends a frame drag of text popup 0 with a final move; this window has
+  // none to end.
+  virtual void EndDrag(bool keep_capture);
 
   // The window: open (creation takes the popup over) and closed.
   bool Create();

@@ -11,7 +11,8 @@
 # script still held at its click wait. With the backlog open the cursor is
 # cursor file 2 over window 0's frame and 5 over window 0 and the rest of
 # the window; a drag by the frame shows the outline and moves window 0 by
-# the drag's distance. Ctrl pressed before the backlog and let go inside it
+# the drag's distance, when the button is let go or when a page change
+# ends the drag (a released Enter). Ctrl pressed before the backlog and let go inside it
 # is not held after it: the next message types at its pace (a second run,
 # Ctrl let go only after the backlog, types it at once). After op 160
 # cleared the log nothing opens the backlog.
@@ -65,6 +66,13 @@ input() {  # input CTRL_UP_MS
   echo "4400 down left 105 350"
   echo "4450 move 125 330";     echo "4500 shot $WORK/drag.bmp"
   echo "4550 up left 125 330";  echo "4600 shot $WORK/moved.bmp"
+  # A second drag, from a page before the newest, ended by a released Enter
+  # (a page on) while the button still holds it.
+  echo "4610 key PGUP"
+  echo "4620 down left 125 330"
+  echo "4630 move 135 320";     echo "4640 shot $WORK/drag2.bmp"
+  echo "4650 key ENTER";        echo "4660 shot $WORK/moved2.bmp"
+  echo "4670 up left 135 320";  echo "4680 shot $WORK/moved3.bmp"
   echo "4700 key ESC";          echo "4750 shot $WORK/c_moved.bmp"
   # Ctrl pressed before the backlog, let go inside it (or after it).
   echo "4800 keydown CTRL"
@@ -95,7 +103,7 @@ for s in s_open:2 s_pgup:1 s_up:0 s_floor:0 s_down:1 s_pgdn:2 s_home:0 s_enter:1
          o_home:0 o_wheel:2 o_pgup:2 o_command:2 s_wheelup:1 s_wheeldown:2 o_up:2; do
   page "${s%:*}" "${s#*:}" 100 300
 done
-page o_ctrl 2 120 280
+page o_ctrl 2 130 270
 for c in c_enter c_end c_right c_click c_esc; do
   same "$WORK/$c.bmp" "$WORK/text.bmp" || fail "$c: window 0 does not show its own text again after the backlog"
 done
@@ -104,6 +112,9 @@ done
 [ "$(pixel "$WORK/cur_window.bmp" 16,16)" = 3050C0 ] || fail "over the window the cursor is not cursor file 5"
 page drag 2 100 300 20 -20
 page moved 2 120 280
+page drag2 1 120 280 10 -10
+page moved2 2 130 270
+same "$WORK/moved3.bmp" "$WORK/moved2.bmp" || fail "the button let go after the drag ended moved window 0 again"
 # Window 0 at its new place after the backlog: its skin where only the new
 # place covers, the game picture where only the old one did.
 [ "$(pixel "$WORK/c_moved.bmp" 410,285)" = 204060 ] || fail "window 0 is not at its new place after the drag"

@@ -263,7 +263,9 @@ void CMainWnd::OnLButtonDown(uint32_t flags, plat::Point point) {
 void CMainWnd::OnLButtonUp(uint32_t flags, plat::Point point) {
   if (ctx_.keyboard) ctx_.keyboard->KeyUp(plat::kVkLButton);
   if (IsLogWindowOpen()) {
-    PassToLogWindow(Input(plat::MsgKind::kButtonUp, plat::kVkLButton, point));
+    // A released Enter's stand-in release is no release of the button: it
+    // would end a frame drag the button still holds.
+    if (!m_keyClick) PassToLogWindow(Input(plat::MsgKind::kButtonUp, plat::kVkLButton, point));
     m_buttonDown[0] = 0;
     return;
   }

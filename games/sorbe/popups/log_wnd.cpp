@@ -242,10 +242,16 @@ std::unique_ptr<plat::Font> CLogWnd::CreateLogFont(int32_t size, int32_t weight)
   return engine::CreatePanelFont(size, weight >= 700, false);
 }
 
-void CLogWnd::Close() {
+void CLogWnd::EndDrag(bool) {
+  if (!m_dragging) return;
   m_dragging = 0;
-  if (m_popup0)
-    if (engine::CPopupOverlayHost* host = m_popup0->host()) host->HideDragFrame();
+  if (!m_popup0) return;
+  if (engine::CPopupOverlayHost* host = m_popup0->host()) host->HideDragFrame();
+  m_popup0->MoveTo(m_popup0->m_x + m_dragOffset.x, m_popup0->m_y + m_dragOffset.y);
+}
+
+void CLogWnd::Close() {
+  EndDrag(false);
   Post(Posted{Posted::kClose, 0});
 }
 
@@ -253,12 +259,7 @@ void CLogWnd::OnKeyDown(uint32_t key) {
   m_closeOnRelease = 0;
   switch (key) {
     case plat::kVkControl:
-    case plat::kVkMenu:
-      if (m_dragging) {
-        m_dragging = 0;
-        if (engine::CPopupOverlayHost* host = m_popup0 ? m_popup0->host() : nullptr) host->HideDragFrame();
-      }
-      break;
+    case plat::kVkMenu: EndDrag(true); break;
     case plat::kVkEscape:
     case plat::kVkEnd: Close(); break;
     case plat::kVkPrior: Post(Posted{Posted::kVScroll, engine::kSbPageUp}); break;
@@ -280,6 +281,7 @@ void CLogWnd::OnMouseMove(plat::Point p) {
   if (m_dragging) {
     m_outline = m_popup0->WindowRect();
     const int32_t dx = p.x - m_dragStart.x, dy = p.y - m_dragStart.y;
+    m_dragOffset = plat::Point{dx, dy};
     m_outline = plat::Rect{m_outline.left + dx, m_outline.top + dy, m_outline.right + dx, m_outline.bottom + dy};
     if (engine::CPopupOverlayHost* host = m_popup0->host()) host->ShowDragFrame(m_outline);
     return;
@@ -304,6 +306,7 @@ void CLogWnd::OnLButtonDown(plat::Point p) {
     m_dragging = 1;
     m_dragHit = hit;
     m_dragStart = p;
+    m_dragOffset = plat::Point{};
     m_outline = m_popup0->WindowRect();
     if (engine::CPopupOverlayHost* host = m_popup0->host()) host->ShowDragFrame(m_outline);
     return;
@@ -320,9 +323,8 @@ void CLogWnd::OnLButtonUp(plat::Point p) {
     return;
   }
   if (!m_dragging) return;
-  m_dragging = 0;
-  if (engine::CPopupOverlayHost* host = m_popup0->host()) host->HideDragFrame();
-  m_popup0->MoveTo(m_popup0->m_x + p.x - m_dragStart.x, m_popup0->m_y + p.y - m_dragStart.y);
+  m_dragOffset = plat::Point{p.x - m_dragStart.x, p.y - m_dragStart.y};
+  EndDrag(false);
 }
 
 }  // namespace sorbe

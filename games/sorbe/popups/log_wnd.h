@@ -67,6 +67,8 @@ class CLogWnd : public engine::CLogWnd {
   void OnLButtonDown(plat::Point screen) override;
   void OnLButtonUp(plat::Point screen) override;
   void OnRButtonDown(plat::Point screen) override;
+  // A frame drag ends with popup 0 moved where the outline stands.
+  void EndDrag(bool keep_capture) override;
 
   // The composed page shown (the front page surface).
   const engine::CSurface* PageSurface() const { return m_pageSurface.get(); }
@@ -100,6 +102,7 @@ class CLogWnd : public engine::CLogWnd {
   std::unique_ptr<engine::CSurface> m_back;
   int32_t m_pageShown = -1;
   plat::Point m_dragStart;
+  plat::Point m_dragOffset;  // the outline's distance from popup 0
   int32_t m_dragHit = 0;
   uint8_t m_dragging = 0;
   plat::Rect m_outline;

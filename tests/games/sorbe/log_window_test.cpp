@@ -318,20 +318,48 @@ TEST(SorbeLogWindow, ThePointerShapeFollowsTheHitTest) {
   w.log.OnClose();
 }
 
+// However a frame drag ends (the release, Ctrl, Alt, a page change, a
+// right click that closes), popup 0 moves where the outline stands.
 TEST(SorbeLogWindow, AFrameDragMovesPopupZeroByTheDragDistance) {
-  World w;
-  Messages(w.log, 3);
-  w.popup->SetDraggable(1);
-  ASSERT_TRUE(w.log.Open(0));
-  w.log.OnLButtonDown({kX + 2, kY + 50});
-  w.log.OnMouseMove({kX + 32, kY + 60});
-  EXPECT_EQ(w.set.host().DragFrame().left, kX + 30);
-  w.log.OnLButtonUp({kX + 32, kY + 60});
-  EXPECT_EQ(w.popup->m_x, kX + 30);
-  EXPECT_EQ(w.popup->m_y, kY + 10);
-  EXPECT_TRUE(w.set.host().DragFrame().Empty());
-  EXPECT_TRUE(w.log.IsOpen());
-  w.log.OnClose();
+  const struct {
+    const char* name;
+    std::function<void(CLogWnd&)> end;
+    bool open;
+  } cases[] = {
+      {"release", [](CLogWnd& l) { l.OnLButtonUp({kX + 32, kY + 60}); }, true},
+      {"Ctrl", [](CLogWnd& l) { l.OnKeyDown(plat::kVkControl); }, true},
+      {"Alt", [](CLogWnd& l) { l.OnSysKeyDown(plat::kVkMenu); }, true},
+      {"page change",
+       [](CLogWnd& l) {
+         l.OnKeyDown(plat::kVkPrior);
+         l.DispatchPosted();
+       },
+       true},
+      {"right click",
+       [](CLogWnd& l) {
+         l.OnRButtonDown({10, 10});
+         l.DispatchPosted();
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    World w;
+    Messages(w.log, 3);
+    w.popup->SetDraggable(1);
+    ASSERT_TRUE(w.log.Open(0));
+    w.log.OnLButtonDown({kX + 2, kY + 50});
+    w.log.OnMouseMove({kX + 32, kY + 60});
+    EXPECT_EQ(w.set.host().DragFrame().left, kX + 30) << c.name;
+    c.end(w.log);
+    EXPECT_EQ(w.popup->m_x, kX + 30) << c.name;
+    EXPECT_EQ(w.popup->m_y, kY + 10) << c.name;
+    EXPECT_TRUE(w.set.host().DragFrame().Empty()) << c.name;
+    EXPECT_EQ(w.log.IsOpen(), c.open) << c.name;
+    // The button let go afterwards moves nothing more.
+    w.log.OnLButtonUp({kX + 90, kY + 90});
+    EXPECT_EQ(w.popup->m_x, kX + 30) << c.name;
+    if (w.log.IsOpen()) w.log.OnClose();
+  }
 }
 
 TEST(SorbeLogWindow, ClearEmptiesTheRing) {
