@@ -29,6 +29,7 @@
 //       those values
 //   sorbe_demo_check flags SORBE.SAV
 //       the persistent flag section holds flag kSeenFlag alone
+// and the story scenes' verbs (sorbe_demo_scene_check.cpp).
 // Prints what differs; exit status 0 when the shot is such a frame.
 #include <cstdio>
 #include <cstdlib>
@@ -279,7 +280,11 @@ int Slot(const char* path, int32_t slot, char** pairs, int count) {
 
 }  // namespace
 
+// The story scenes' verbs (sorbe_demo_scene_check.cpp); -1 for others.
+int SceneCheck(int argc, char** argv);
+
 int main(int argc, char** argv) {
+  if (const int scene = SceneCheck(argc, argv); scene >= 0) return scene;
   const std::string kind = argc > 1 ? argv[1] : "";
   if (kind == "flags" && argc == 3) return Flags(argv[2]);
   if (kind == "slot" && argc >= 4) return Slot(argv[2], std::atoi(argv[3]), argv + 4, argc - 4);
