@@ -12,8 +12,9 @@
 // sprite animation plays over it; a rule transition brings the last
 // background, a shake follows; the story scenes (sorbe_demo_scenes.h); the
 // numbered wave "M01.WAV" plays (op 145), then the music streams (op 112);
-// flag kSeenFlag is set and stored (ops 49, 56); then the game waits for the popup menu, SAVE and LOAD open. LOAD,
-// after a load, shows the loaded route's background again with the music.
+// flag kSeenFlag is set and stored (ops 49, 56); then the game waits for the
+// popup menu, SAVE and LOAD open. LOAD, after a load, shows the loaded
+// route's background again with the music.
 #pragma once
 #include <cstdint>
 #include <filesystem>
