@@ -46,11 +46,12 @@ SPRITE="6300 6317 6334 6351 6368 6385 6402" SHAKE="8550 8600 8650"
 IN="$WORK/input.txt"
 shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
 
-# The story scenes start at A, after the shake, and take S
-# (tools/demo/sorbe_demo_scenes.h): the scroll view (1200 ms), text popup 1
-# with its sprite and the looping effect until the click at A + 2800, its
-# choice (the second item), text popup 0's messages of 1 to 4 squares and
-# the backlog over them, closed before the click at A + 6100 that ends them.
+# The story scenes start at A, when the shake's wait ends, and take S
+# (kScenesMs, tools/demo/sorbe_demo_scenes.h): the scroll view (1200 ms),
+# text popup 1 with its sprite and the looping effect until the click at
+# A + 2800, its choice (the second item), text popup 0's messages of 1 to 4
+# squares and the backlog over them, closed before the click at A + 6100
+# that ends them.
 A=9260
 FRAMED="200 90" SECOND="200 110"
 : >"$IN"
