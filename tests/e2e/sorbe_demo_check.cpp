@@ -44,6 +44,7 @@
 //       differ inside the menu (its face's bounding box in A), printed as
 //       "X0 Y0 X1 Y1" from the menu's top left corner; status 1 when they
 //       do not differ there
+// and the story scenes' verbs (sorbe_demo_scene_check.cpp).
 // Prints what differs; exit status 0 when the shot is such a frame.
 #include <algorithm>
 #include <cstdio>
@@ -421,7 +422,11 @@ int Page(int32_t page, bool waiting) {
 
 }  // namespace
 
+// The story scenes' verbs (sorbe_demo_scene_check.cpp); -1 for others.
+int SceneCheck(int argc, char** argv);
+
 int main(int argc, char** argv) {
+  if (const int scene = SceneCheck(argc, argv); scene >= 0) return scene;
   const std::string kind = argc > 1 ? argv[1] : "";
   if (kind == "flags" && argc == 3) return Flags(argv[2]);
   if (kind == "slot" && argc >= 4) return Slot(argv[2], std::atoi(argv[3]), argv + 4, argc - 4);

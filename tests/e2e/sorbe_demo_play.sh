@@ -6,8 +6,14 @@
 # icon, fills its page and waits again; the item popup's grid asks for a
 # choice, whose third item takes the second route with an effect; a sprite
 # animation plays over it; a rule transition brings the last background, a
-# shake follows; op 145 plays the numbered wave "M01.WAV", then the music
-# streams by op 112 and plays on while the program has lost the focus; the
+# shake follows; the story scenes: a timed scroll view over a background
+# larger than the screen, text popup 1 placed and framed by the script
+# typing text coded with the one-byte table, whose text code starts a sprite
+# (the opaque definition of its own ".GAD") while a looping effect plays,
+# the sprite's bound variable tested by the scenario, a choice in text popup
+# 1's selection mode picking the next background, and the backlog opened by
+# the wheel over text popup 0's messages, paged and closed; op 145 plays
+# the numbered wave "M01.WAV", then the music streams by op 112 and plays on while the program has lost the focus; the
 # flag stored by ops 49 and 56 is in "SORBE.SAV"; the menu's SAVE writes
 # page 2's slot 4 through the sheet; the settings sheet turns the music
 # down (written back to "SORBE.SUF") and ticks the script's option page;
@@ -42,7 +48,7 @@ OPTION_CHECK=2002 OPTION_SLIDER=2004 FIRST_SLOT=1010
 # The scenes after the shake start S ms later than the first of them, the
 # numbered wave, did when the demo had no more; every moment from there on
 # is written S + the moment it had then.
-S=0
+S=7000
 late() { awk -v s="$S" -v t="$1" 'BEGIN { printf "%.3f", t + s / 1000 }'; }
 # The moments of the sprite's frames and of the shake.
 SPRITE="6300 6317 6334 6351 6368 6385 6402" SHAKE="8550 8600 8650"
@@ -62,6 +68,37 @@ menu() {
     t=$((t + 30))
   done
 }
+
+# The story scenes start at A, when the shake's wait ends, and take S
+# (kScenesMs, tools/demo/sorbe_demo_scenes.h): the scroll view (1200 ms),
+# text popup 1 with its sprite and the looping effect until the click at
+# A + 2800, its choice (the second item), text popup 0's messages of 1 to 4
+# squares and the backlog over them, closed before the click at A + 6100
+# that ends them.
+A=9260
+FRAMED="200 90" SECOND="200 110"
+: >"$IN"
+for t in 300 700; do shot $((A + t)) scroll$t; done
+for t in 1300 1450; do shot $((A + t)) scenesprite$t; done
+shot $((A + 2600)) framed
+shot $((A + 3200)) choice
+shot $((A + 3500)) picked
+shot $((A + 4700)) message
+{
+  echo "$((A + 2800)) click $FRAMED"  # the framed popup's click wait
+  echo "$((A + 3100)) move $SECOND"
+  echo "$((A + 3300)) click $SECOND"  # the choice: the second item
+  for t in 3800 4100 4400; do echo "$((A + t)) click $TEXT"; done
+  echo "$((A + 4800)) wheel 120"      # the backlog at its newest page
+  echo "$((A + 5000)) key pageup"
+  echo "$((A + 5200)) key pageup"
+  echo "$((A + 5400)) click $TEXT"    # a page on
+  echo "$((A + 5600)) click $TEXT"    # the newest page again
+  echo "$((A + 5800)) click $TEXT"    # on the last page: closed
+  echo "$((A + 6100)) click $TEXT"    # the last message's wait
+} >>"$IN"
+for t in 4900 5100 5300 5500 5700 5900; do shot $((A + t)) log$t; done
+shot $((A + 6500)) scenes-end
 {
   echo "4700 click $TEXT"     # the click wait
   echo "5300 click $TEXT"     # the full page
@@ -123,7 +160,7 @@ menu() {
   echo "$((S + 26900)) rclick $MIDDLE" # the popup menu
   echo "$((S + 27100)) key end"        # its last item, quit
   echo "$((S + 27200)) key return"
-} >"$IN"
+} >>"$IN"
 shot 250 fading
 shot 2200 title
 shot 4650 wait
@@ -185,6 +222,40 @@ for t in $SHAKE; do
   f=$("$CHECK" shaken 5 4 "$WORK/shaking$t.bmp") && shaken="$shaken $t"
 done
 [ -n "$shaken" ] || fail "no shot of the shake moved the picture"
+# The story scenes: the scroll view on its way, further on, at its end
+# under text popup 1 (framed, its squares coded in one byte each) and the
+# text's sprite, the sprite on its frames and ended on its last, the marker
+# the scenario drew on its bound variable, the choice's items with the
+# hovered one lit, the second item's background, then the backlog.
+scroll() { "$CHECK" scrolled "$@" || fail "no view of the wide background: $("$CHECK" scrolled "$@")"; }
+first=$(scroll "$WORK/scroll300.bmp") second=$(scroll "$WORK/scroll700.bmp")
+echo "$first $second" | awk '{ exit !($1 > 0 && $2 > 0 && $3 > $1 && $4 > $2 && $3 < 320 && $4 < 240 &&
+  ($1 * 240 - $2 * 320)^2 <= 320^2 && ($3 * 240 - $4 * 320)^2 <= 320^2) }' ||
+  fail "the scroll view's offsets $first then $second are not on their way from 0 0 to 320 240"
+[ "$(scroll "$WORK/framed.bmp" 40,40,360,140 500,200,532,232)" = "320 240" ] ||
+  fail "the scroll view did not end at 320 240"
+check "text popup 1, framed, with its one-byte coded squares" framed "$WORK/framed.bmp"
+seen=""
+for t in 1300 1450; do
+  f=$("$CHECK" scenesprite "$WORK/scenesprite$t.bmp") || fail "the text's sprite at A + $t: $f"
+  seen="$seen ${f% *}"
+done
+[ "$seen" = " frame 0 frame 1" ] || fail "the text's sprite showed:$seen"
+[ "$("$CHECK" scenesprite "$WORK/framed.bmp")" = "frame 2 none" ] || fail "the sprite did not end on its last frame"
+[ "$("$CHECK" scenesprite "$WORK/choice.bmp")" = "frame 2 ended" ] || fail "the marker of the ended sprite is missing"
+check "the choice in text popup 1, the second item lit" choice "$WORK/choice.bmp" 1
+check "the second item's background" screen 7 "$WORK/picked.bmp" 170,330,470,430
+# The backlog: the last message (four white squares) at its click wait;
+# the wheel opens the newest page (three squares), Page Up twice goes to
+# the older ones, two clicks come back to the newest, the third closes it.
+squares() { "$CHECK" blocks "$1" "$2" 16; }
+[ "$(squares "$WORK/message.bmp" ffffff)" = 4 ] || fail "the last message is not four squares"
+pages=""
+for t in 4900 5100 5300 5500 5700 5900; do pages="$pages $(squares "$WORK/log$t.bmp" ffc040)"; done
+[ "$pages" = " 3 2 1 2 3 0" ] || fail "the backlog's pages showed$pages squares"
+[ "$(squares "$WORK/log5900.bmp" ffffff)" = 4 ] || fail "the closed backlog did not give back the message"
+check "the shake's picture after the scenes" screen 5 "$WORK/scenes-end.bmp" 0,0,64,32
+
 check "the shake's end" screen 5 "$WORK/after-shake.bmp" 0,0,64,32
 check "the loaded game's route (the sprite left out)" screen 4 "$WORK/loaded.bmp" 0,0,64,32 170,330,470,430
 check "the stored flag" flags "$game/SORBE.SAV"
@@ -203,6 +274,14 @@ loud "the title's voice" 1.2 2.2
 quiet "anything between the voice and the pick" 2.6 5.85
 loud "the pick's chime" 5.95 6.3
 quiet "anything between the chime and the numbered wave" 6.7 8.4
+# The scenes: nothing during the scroll view, the looping effect (0.3 s
+# long) heard until the click a second and a half after it began, then
+# nothing until the numbered wave.
+at() { awk -v a="$A" -v t="$1" 'BEGIN { printf "%.3f", (a + t) / 1000 }'; }
+quiet "anything during the scroll view" "$(at 100)" "$(at 1100)"
+loud "the looping effect" "$(at 1300)" "$(at 1500)" sinc 600-720
+loud "the looping effect after its fourth round" "$(at 2300)" "$(at 2750)" sinc 600-720
+quiet "anything after the looping effect" "$(at 2950)" "$(late 9.1)"
 loud "the numbered wave (440 Hz)" "$(late 9.2)" "$(late 9.8)" sinc 400-480
 loud "the music" "$(late 10.5)" "$(late 10.7)"
 loud "the music while the program has lost the focus" "$(late 10.75)" "$(late 11.15)"

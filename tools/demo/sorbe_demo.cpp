@@ -11,6 +11,7 @@
 #include "fixtures/scenario_writer.h"
 #include "games/sorbe/script/sorbe_cipher.h"
 #include "platform/files.h"
+#include "tools/demo/sorbe_demo_scenes.h"
 
 namespace sorbe_demo {
 
@@ -237,6 +238,8 @@ Bytes Title() {
   WaitMs(w, 1000);
   w.Op(kOpShake, Operands().U16(3).U8(4).U8(0).Val(300));
   WaitMs(w, 500);
+  // The story's scenes: scroll view, the framed popup, its choice, the backlog.
+  Scenes(w);
   // The numbered wave once, then the music streamed.
   w.Op(kOpNumberedWave, Operands().Val(1).U8(0));
   WaitMs(w, kNumberedWaveMs);
@@ -294,7 +297,9 @@ bool CopyMedia(const fs::path& media, const fs::path& folder) {
   } files[] = {{"BGM01.OGG", "QVMSC/BGM01.OGG"}, {"SE01.OGG", "QVSE/SE01.OGG"}, {"V001.OGG", "VOICE/V001.OGG"},
                {"XMOVIE.AVI", "XMOVIE.AVI"},   {"M01.WAV", "QVMSC/M01.WAV"},   {"SETEST.WAV", "QVSE/SETEST.WAV"},
                // the system side's looping effect and voice
-               {"SE02.OGG", "QVSE/SE02.OGG"},  {"V003.OGG", "VOICE/V003.OGG"}};
+               {"SE02.OGG", "QVSE/SE02.OGG"},  {"V003.OGG", "VOICE/V003.OGG"},
+               // the story scenes' looping effect
+               {"SE03.WAV", "QVSE/SE03.WAV"}};
   for (const auto& f : files) {
     std::vector<uint8_t> bytes;
     if (!plat::ReadWholeFile(media / f.from, bytes) || !fixtures::WriteBytes(folder / f.to, bytes)) return false;
@@ -350,9 +355,15 @@ PlayState SavedState() {
   // The pick, the route, the number typed in the story, and the sprite's
   // bound variable (op 102 binds it; the sprite sets it to 1);
   // the slider's variable at its start (op 228 sets it), the check box's
-  // still 0 when the slot is saved.
-  s.variables = {{kPickVariable, kSecondRouteItem}, {kRouteVariable, 2},       {kNumberVariable, kNumberValue},
-                 {kSpriteVariable, 1},              {kSliderVariable, kSliderStart}};
+  // still 0 when the slot is saved; the story scenes' pick in text popup 1
+  // (the second item) and their sprite's bound variable on its last frame.
+  s.variables = {{kPickVariable, kSecondRouteItem},
+                 {kRouteVariable, 2},
+                 {kNumberVariable, kNumberValue},
+                 {kSpriteVariable, 1},
+                 {kSliderVariable, kSliderStart},
+                 {kChoiceVariable, 1},
+                 {kSceneSpriteVariable, kSceneFrames - 1}};
   return s;
 }
 
@@ -373,7 +384,7 @@ bool WriteGame(const fs::path& folder, const fs::path& media) {
   for (int32_t y = 0; y < 16; ++y)
     for (int32_t x = 0; x < 16 * kIconFrames; ++x) sheet.At(x, y) = 0xFF000000u | IconColour(x / 16);
   const fixtures::GadSample sprite = fixtures::SampleGad();
-  const std::vector<fixtures::ArchiveItem> pictures = {
+  std::vector<fixtures::ArchiveItem> pictures = {
       {"BLACK.GGD", fixtures::EncodeFull(Background(-1))},
       {"TITLE.GGD", fixtures::EncodeFull(Background(0))},
       {"TITLE2.GGD", fixtures::EncodeFull(Background(1))},
@@ -387,6 +398,7 @@ bool WriteGame(const fs::path& folder, const fs::path& media) {
       {"ICONS.GGD", fixtures::EncodeFull(ItemIcons())},
       {"ANIM.GAD", fixtures::GadFile(sprite.definitions, fixtures::Encode256(fixtures::QuantizedPicture(sprite.sheet)))},
   };
+  for (fixtures::ArchiveItem& item : ScenePictures()) pictures.push_back(std::move(item));
   return fixtures::WriteFolder(folder / "QVGRP", pictures) &&
          fixtures::WriteBytes(folder / "DATA" / "RULE.BMP", fixtures::RuleImage(640, 480, RuleValue)) &&
          fixtures::WriteBytes(folder / "DATA" / "C00.CUR",

@@ -10,10 +10,10 @@
 // coloured character and a number and waits for clicks; the item popup's icon
 // grid asks for a choice that picks the route's background, with an effect; a
 // sprite animation plays over it; a rule transition brings the last
-// background, a shake follows; the numbered wave "M01.WAV" plays (op 145),
-// then the music streams (op 112); flag kSeenFlag is set and stored (ops 49,
-// 56); an option page is defined for the settings sheet; a looping effect
-// and a voice start, text popup 0 shows a line, and the game waits for the
+// background, a shake follows; the story scenes (sorbe_demo_scenes.h); the
+// numbered wave "M01.WAV" plays (op 145), then the music streams (op 112);
+// flag kSeenFlag is set and stored (ops 49, 56); an option page is defined
+// for the settings sheet; a looping effect and a voice start, text popup 0 shows a line, and the game waits for the
 // popup menu (SAVE and LOAD open), storing the option's variable into the
 // persistent section as it waits. LOAD, after a load, shows the loaded
 // route's background again with the music and pages that wait for clicks,

@@ -345,11 +345,12 @@ void CMainWnd::CreateWindowObjects() {
       text->SetLogWindow(m_textLog.get());
     }
   // A pick (or a right click's cancel) goes into the script's variable and
-  // ends its wait.
+  // ends its wait: in the item window and in a text window's selection.
   auto* script = dynamic_cast<CScriptContext*>(m_script.get());
-  if (auto* item = dynamic_cast<CItemPopupWnd*>(m_itemPopup.get()); item && script)
-    item->SetChoiceSink({[script](int32_t variable, int32_t value) { script->SetVariable(variable, value); },
-                         [this] { FinishScriptInstruction(); }});
+  for (IChildWindow* child : children_)
+    if (auto* item = dynamic_cast<CItemPopupWnd*>(child); item && script)
+      item->SetChoiceSink({[script](int32_t variable, int32_t value) { script->SetVariable(variable, value); },
+                           [this] { FinishScriptInstruction(); }});
   if (auto* f = dynamic_cast<SorbeFactory*>(factory_.get())) {
     if (!m_popupParent) m_popupParent = std::make_unique<PopupParent>(*this);
     f->SorbePopups()->host().SetParent(m_popupParent.get());

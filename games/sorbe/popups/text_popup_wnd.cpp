@@ -60,9 +60,14 @@ bool CTextPopupWnd::EnterTextMode() {
 }
 
 bool CTextPopupWnd::EnterSelectionMode(int32_t count, uint8_t flags) {
+  const bool was_visible = m_shown && m_visible;
   m_modeBits |= 2;
   m_mode = 2;
-  return BeginSelection(count, flags);
+  const bool shown = BeginSelection(count, flags);
+  // A window already on the screen shows its items at once, not only
+  // where the pointer lights one up.
+  if (shown && was_visible) RedrawAll();
+  return shown;
 }
 
 bool CTextPopupWnd::LeaveCurrentMode() {

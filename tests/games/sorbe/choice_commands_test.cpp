@@ -1,7 +1,8 @@
 // SORBE's choice commands (ops 19, 21-24) on its frame with the real script,
 // the real item popup and the "popup" game's pictures: the waits, the picks
 // and cancels through the frame's input, the count and item limits, the
-// colours, and the text windows' side (recorded until their popups come).
+// colours, the text windows' side (recorded by stand-ins), and a pick in a
+// real text window's selection.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,19 +29,29 @@ constexpr uint8_t kItemWindow = 5;
 constexpr uint16_t kVariable = fixtures::kSorbePopupVariable;
 constexpr uint16_t kDoneVariable = 999;
 
-// The real item popup and image archive under the frame's other fakes.
+// The real item popup and image archive under the frame's other fakes, and
+// the real text windows when asked for.
 class ChoiceFactory final : public FakeSorbeFactory {
  public:
-  using FakeSorbeFactory::FakeSorbeFactory;
+  ChoiceFactory(engine::EngineContext& ctx, EngineLog& log, const FakeConfig& cfg, bool real_text)
+      : FakeSorbeFactory(ctx, log, cfg, true), real_text_(real_text) {}
   std::unique_ptr<engine::IItemPopup> CreateItemPopup() override { return SorbeFactory::CreateItemPopup(); }
+  std::unique_ptr<engine::IPopupWindow> CreateTextPopup(int32_t i) override {
+    return real_text_ ? SorbeFactory::CreateTextPopup(i) : FakeSorbeFactory::CreateTextPopup(i);
+  }
   std::unique_ptr<engine::IImageArchive> CreateImageArchive() override { return SorbeFactory::CreateImageArchive(); }
+
+ private:
+  bool real_text_;
 };
 
 class ChoiceApp final : public TestSorbeApp {
  public:
-  ChoiceApp(engine::EngineContext& ctx, fs::path folder, EngineLog& log, const FakeConfig& cfg)
+  ChoiceApp(engine::EngineContext& ctx, fs::path folder, EngineLog& log, const FakeConfig& cfg, bool real_text)
       : TestSorbeApp(ctx, std::move(folder), log, cfg, true, {}) {
-    make_factory_ = [&log, &cfg](engine::EngineContext& c) { return std::make_unique<ChoiceFactory>(c, log, cfg, true); };
+    make_factory_ = [&log, &cfg, real_text](engine::EngineContext& c) {
+      return std::make_unique<ChoiceFactory>(c, log, cfg, real_text);
+    };
   }
 };
 
@@ -90,8 +101,9 @@ class SorbeChoiceTest : public SorbeAppFixture {
   }
   CScriptContext& Script() { return *dynamic_cast<CScriptContext*>(app_->window->script()); }
   std::unique_ptr<TestSorbeApp> NewApp(engine::StartOptions) override {
-    return std::make_unique<ChoiceApp>(*ctx_, folder_, log_, cfg_);
+    return std::make_unique<ChoiceApp>(*ctx_, folder_, log_, cfg_, real_text_windows_);
   }
+  bool real_text_windows_ = false;
   bool Done() { return Script().m_variables->Get(kDoneVariable) == 1; }
   void Idle(int calls) {
     for (int i = 0; i < calls && !Done(); ++i) {
@@ -279,6 +291,35 @@ TEST_F(SorbeChoiceTest, TextItemsTakeTheColoursAndTheirLimits) {
       red = red || (Pixel(*p.m_backBuffer, x, y) == 0xFF0000);
   EXPECT_TRUE(red);
   EXPECT_EQ(Pixel(*p.m_backBuffer, 10, 6), fixtures::SorbePopupSkin().At(10, 6) & 0xFFFFFF);
+}
+
+TEST_F(SorbeChoiceTest, APickInATextWindowsSelectionReachesTheScriptAndEndsItsWait) {
+  real_text_windows_ = true;
+  constexpr uint8_t kOpPlace = 32, kOpSkin = 33;
+  constexpr int32_t kWindow = 1;
+  ScenarioWriter w;
+  w.Op(kOpSkin, Operands().U8(kWindow).U8(0).Name("SKIN"));
+  w.Op(kOpPlace, Operands()
+                     .U8(kWindow)
+                     .Val(fixtures::kSorbePopupX)
+                     .Val(fixtures::kSorbePopupY)
+                     .Val(0)
+                     .Val(0)
+                     .U8(2));
+  for (int32_t i = 0; i < 2; ++i)
+    w.Op(kOpTextItem, Operands().U8(kWindow).U8(static_cast<uint32_t>(i)).Val(10).Val(6 + 24 * i).Val(100).Val(20)
+                          .Text("AB"));
+  w.Op(kOpSetVariable, Operands().U16(kVariable).Val(77));
+  w.Op(kOpBeginSelection, Operands().U8(kWindow).Val(2).U8(2));
+  w.Op(kOpSelectMode, Operands().U8(kWindow).U16(kVariable).U8(0));
+  Finish(w);
+  CScriptContext& s = Run(w, 60);
+  EXPECT_FALSE(Done());
+  EXPECT_EQ(s.m_choiceWindow, kWindow);
+  Click(plat::Point{fixtures::kSorbePopupX + 50, fixtures::kSorbePopupY + 6 + 24 + 10}, plat::kVkLButton);
+  Idle(60);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(s.m_variables->Get(kVariable), 1);
 }
 
 }  // namespace

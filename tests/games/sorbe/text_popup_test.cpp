@@ -440,6 +440,23 @@ TEST(SorbeTextPopup, LeavingAModeFallsBackToTheOtherAndLeavingTheLastHides) {
   EXPECT_EQ(w.popup->IsSelecting(), 0);
 }
 
+TEST(SorbeTextPopup, ASelectionOnAShownWindowShowsItsItemsAtOnce) {
+  World w;
+  w.Type(Lit(kA));
+  w.popup->SetTextItem(0, kB, 16, 40, 100, 24);
+  ASSERT_TRUE(w.popup->EnterSelectionMode(1, 2));
+  // The back buffer holds the item over the skin (the text gone), and so
+  // does the screen (where the window is not see-through), before any
+  // pointer move lights an item.
+  const std::vector<uint32_t> held = w.Shown();
+  EXPECT_EQ(held, w.Expected({{16, 40, kB}}));
+  const int32_t width = w.popup->m_backBuffer->GetSize().x;
+  int differing = 0;
+  for (size_t i = 0; i < held.size(); ++i)  // black is see-through
+    differing += held[i] != 0 && w.Screen(static_cast<int32_t>(i) % width, static_cast<int32_t>(i) / width) != held[i];
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(SorbeTextPopup, CharacterWidthsPerLanguage) {
   World w;
   engine::EngineContext& ctx = w.pw.w.ctx();
