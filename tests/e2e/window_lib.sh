@@ -16,6 +16,20 @@ find_window() {
   kill -KILL "$1" 2>/dev/null
   return 1
 }
+# find_window_of PID: the process's shown window, in $wid (within 10 s):
+# for the programs whose window title is the game's own.
+find_window_of() {
+  wid=""
+  for _ in $(seq 1 100); do
+    wid=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1)
+    [ -n "$wid" ] && return 0
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "the demo's window did not appear"
+  kill -KILL "$1" 2>/dev/null
+  return 1
+}
 # shot NAME: the X display's picture, cut to the window's client area.
 shot() {
   local WINDOW X Y WIDTH HEIGHT SCREEN
