@@ -30,6 +30,7 @@ ITEM="304 230" QUIT="370 269"
 # sheet after the mouse and the keys; the click wait after OK; the full
 # page after a click; the item popup after a second.
 cp -r "$DEMO" "$WORK/game"
+rm -f "$WORK/game/SORBE.SAV"  # (a play in the build's folder keeps its saves)
 {
   echo "2200 shot $WORK/headless-title.bmp"
   echo "4650 shot $WORK/headless-wait.bmp"
@@ -52,6 +53,7 @@ cp -r "$DEMO" "$WORK/game"
 "$PROG" --headless --max-ms 8000 --input "$WORK/headless.input" "$WORK/game" 2>/dev/null || fail "the headless run stopped"
 rm -rf "$WORK/game"
 cp -r "$DEMO" "$WORK/game"
+rm -f "$WORK/game/SORBE.SAV"
 
 "$PROG" --window "$WORK/game" 2>"$WORK/window.err" &
 pid=$!
