@@ -424,8 +424,8 @@ uint32_t CEngineApp::IdleWaitMs() {
   uint32_t due = kLongestIdleWaitMs;
   if (w->IsActive()) {
     due = std::min(due, w->IdleDue(now));
-    // The moment of the pointer check's next step, as FrameTick tests it (strictly after).
-    if (w->PointerCheckHasWork()) due = std::min(due, IdleDueAt(now, m_frameBase + 18));
+    // The moment of the frame tick's next step, as FrameTick tests it (strictly after).
+    if (w->PointerCheckHasWork() || w->WantsFrameTicks()) due = std::min(due, IdleDueAt(now, m_frameBase + 18));
   }
   if (options_.max_ms) {
     const uint32_t clock_now = platform_.clock().Now();

@@ -166,6 +166,10 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   // client area (as of the last look at the devices) with a mouse button
   // byte or a key of the down or up set still set.
   bool PointerCheckHasWork() const;
+  // The frame ticks (every 17 ms) have work of their own: a program whose
+  // windows and animations step on the ticks alone answers true while they
+  // may, so the idle loop wakes for each tick instead of for every call.
+  virtual bool WantsFrameTicks() const { return false; }
   bool IsActive() const { return m_active != 0; }
 
   // What the panels ask through MainWindowHost: a mouse button (0 left,

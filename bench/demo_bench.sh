@@ -15,30 +15,7 @@
 #    the window (the engine's VN_FRAME_LOG), with the transition it was in;
 #  - the load average of the machine at the run's start.
 #   bench/demo_bench.sh PATH/TO/kolven PATH/TO/demo/kolven [RUNS] [SECONDS]
-set -euo pipefail
-PROG="$1"
-DEMO="$2"
-RUNS="${3:-3}"
-SECONDS_TO_RUN="${4:-10}"
-work=$(mktemp -d)
-trap 'rm -rf "$work"; [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null' EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 191 220); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xpid=$!
-    for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; break; }
-    kill "$xpid" 2>/dev/null; xpid=""
-  done
-  [ -n "${DISPLAY:-}" ] || { echo "could not start Xvfb" >&2; exit 1; }
-fi
-export VN_INSTANCE_DIR="$work/instances" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-mkdir -p "$VN_INSTANCE_DIR"
-hz=$(getconf CLK_TCK)
-# The window and first-picture probe, built here (it needs only libX11).
-probe="$work/first_frame_probe"
-cc -O2 -o "$probe" "$(dirname "$0")/first_frame_probe.c" -lX11
+source "$(dirname "$0")/demo_bench_lib.sh" "${1:-}" "${2:-}" "${3:-3}" "${4:-10}" 191 220
 
 for run in $(seq "$RUNS"); do
   rm -rf "$work/game"

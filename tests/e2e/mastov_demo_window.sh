@@ -34,14 +34,7 @@ rm -f "$WORK/game/MASTOV.SAV"
 "$PROG" --window "$WORK/game" 2>"$WORK/window.err" &
 pid=$!
 # The window is found by its process (its title is the game's, in Japanese).
-wid=""
-for _ in $(seq 1 100); do
-  wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$wid" ] || { fail "the demo's window did not appear"; kill -KILL "$pid" 2>/dev/null; exit 1; }
+find_window_of "$pid" || exit 1
 
 # Each input only once the window shows the still moment before it.
 xdotool mousemove --window "$wid" 320 400  # off the title's items, as in the headless run

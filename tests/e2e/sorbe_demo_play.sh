@@ -38,6 +38,8 @@ DEMO="$3"
 CHECK="$4"
 game="$WORK/game"
 cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
+# A first play: no save file a player may have left in the build's folder.
+rm -f "$game/SORBE.SAV"
 
 # Places on the screen (tools/demo/sorbe_demo.h): the text popup, the
 # third item's cell, the middle.

@@ -4,16 +4,24 @@
 command -v xdotool >/dev/null || { echo "xdotool is missing (tools/install-deps.sh installs it)"; exit 1; }
 
 # find_window PID: the shown window named KOLVEN, in $wid (within 10 s).
-find_window() {
+find_window() { search_window "$1" --name 'KOLVEN'; }
+# find_window_of PID: the process's shown window, in $wid (within 10 s):
+# for the programs whose window title is the game's own.
+find_window_of() { search_window "$1" --pid "$1"; }
+# search_window PID CRITERIA...: the first shown window xdotool finds by
+# the criteria while the process lives.
+search_window() {
+  local pid=$1
+  shift
   wid=""
   for _ in $(seq 1 100); do
-    wid=$(xdotool search --onlyvisible --name 'KOLVEN' 2>/dev/null | head -1)
+    wid=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1)
     [ -n "$wid" ] && return 0
-    kill -0 "$1" 2>/dev/null || break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   fail "the demo's window did not appear"
-  kill -KILL "$1" 2>/dev/null
+  kill -KILL "$pid" 2>/dev/null
   return 1
 }
 # shot NAME: the X display's picture, cut to the window's client area.

@@ -87,6 +87,9 @@ class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
   // the colour fade.
   void SlowTick(uint32_t now) override;
   uint32_t IdleDue(uint32_t now) override;
+  // The popups and the sprite animations step on the frame ticks: while the
+  // window is shown the idle loop wakes for each tick.
+  bool WantsFrameTicks() const override { return IsShownNotMinimized(); }
   // Menu command 32800: back to the title.
   void ReturnToTitle();
   void GoToTitle() override { ReturnToTitle(); }

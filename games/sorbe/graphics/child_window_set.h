@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/idle_services.h"
 #include "engine/message_window_set.h"
 
 namespace sorbe {
@@ -16,6 +17,8 @@ class CChildWindowSet : public engine::IMessageWindowSet {
   void HideAll(bool) override {}
   int32_t WindowsState() override { return 0; }
   void UpdateAll() override {}
+  // UpdateAll has nothing to do: the child windows step on the frame ticks.
+  uint32_t IdleDue(uint32_t) override { return engine::kIdleNothingDue; }
   bool IsAnyInClickWait() override { return false; }
 };
 

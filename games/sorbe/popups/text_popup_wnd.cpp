@@ -448,7 +448,8 @@ void CTextPopupWnd::ClickWaitTick() {
     --m_iconCountdown;
     return;
   }
-  EraseWaitIcon();
+  // One redraw for the step: the next frame goes over the square at once.
+  EraseWaitIcon(false);
   m_iconFrame = static_cast<uint8_t>((m_iconFrame + 1) % m_iconFrames);
   m_iconCountdown = m_iconDelay;
   DrawWaitIcon();
@@ -485,12 +486,12 @@ void CTextPopupWnd::DrawWaitIcon() {
   RedrawArea(p.x, p.y, p.x + kIconSize, p.y + kIconSize);
 }
 
-void CTextPopupWnd::EraseWaitIcon() {
+void CTextPopupWnd::EraseWaitIcon(bool redraw) {
   if (!m_iconDrawn || !m_backBuffer) return;
   const plat::Point p = WaitIconPlace();
   m_backBuffer->Blit(p, *m_iconUnder, plat::Rect{0, 0, kIconSize, kIconSize});
   m_iconDrawn = 0;
-  RedrawArea(p.x, p.y, p.x + kIconSize, p.y + kIconSize);
+  if (redraw) RedrawArea(p.x, p.y, p.x + kIconSize, p.y + kIconSize);
 }
 
 bool CTextPopupWnd::LoadWaitIcon(const char* name) {

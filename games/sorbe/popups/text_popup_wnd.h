@@ -191,7 +191,9 @@ class CTextPopupWnd : public CItemPopupWnd {
   void LogText(std::string_view text);
   void LogLineBreak();
   void DrawWaitIcon();
-  void EraseWaitIcon();
+  // `redraw` false: the back buffer only, for a frame step that draws the
+  // next frame over the same square at once.
+  void EraseWaitIcon(bool redraw = true);
   plat::Point WaitIconPlace() const;
 
   ITextPopupHost* m_textHost = nullptr;

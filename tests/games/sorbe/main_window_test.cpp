@@ -457,5 +457,36 @@ TEST_F(SorbeWindowTest, TheLayerManagerRunsSorbesTransitionForms) {
   app_->ExitInstance();
 }
 
+// The popups and the sprite animations step on the frame ticks alone: with
+// nothing else due, the shown window's loop sleeps until the next tick (18 ms
+// after the frame base, as the tick is taken) instead of waking on every
+// call, and SORBE's own layer manager, with no animation, scroll or shake,
+// asks for no call of its own.
+TEST_F(SorbeWindowTest, TheLoopSleepsUntilTheNextFrameTick) {
+  Start();
+  app_->fakes->script->ready = 0;
+  app_->OnIdle(0);
+  const uint32_t base = app_->m_frameBase;
+  platform_->clock().Sleep(base + 5 - platform_->clock().Now());
+  EXPECT_EQ(app_->IdleWaitMs(), 13u);
+  app_->fakes->script->due = 4;
+  EXPECT_EQ(app_->IdleWaitMs(), 4u) << "a sooner part still counts";
+  app_->fakes->script->due = engine::kIdleNothingDue;
+  platform_->window().Minimize();
+  EXPECT_EQ(app_->IdleWaitMs(), 1000u) << "a minimised window has no tick";
+  platform_->window().Restore();
+
+  engine::IPanelLayers* window_layers = ctx_->windows.layers;
+  SorbeFactory factory(*ctx_);
+  std::unique_ptr<engine::ILayerManager> made = factory.CreateLayerManager();
+  auto* layers = dynamic_cast<CLayerManager*>(made.get());
+  ASSERT_NE(layers, nullptr);
+  ASSERT_TRUE(layers->Init());
+  EXPECT_EQ(layers->IdleDue(platform_->clock().Now()), engine::kIdleNothingDue);
+  made.reset();
+  ctx_->windows.layers = window_layers;
+  app_->ExitInstance();
+}
+
 }  // namespace
 }  // namespace sorbe::testing

@@ -1,0 +1,30 @@
+# Shared start of the demo benches (sourced): $1 the program, $2 the demo
+# folder, $3 the runs, $4 the seconds of each CPU measurement; $5 $6 the
+# range of display numbers to try for an X server of its own unless DISPLAY
+# is set. Gives PROG, DEMO, RUNS, SECONDS_TO_RUN, a work folder $work
+# (removed at exit with the program $pid and the X server), $hz and the
+# window and first-picture probe $probe.
+set -euo pipefail
+PROG="$1"
+DEMO="$2"
+RUNS="${3:-3}"
+SECONDS_TO_RUN="${4:-10}"
+work=$(mktemp -d)
+trap 'rm -rf "$work"; [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; [ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null' EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq "$5" "$6"); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xpid=$!
+    for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; break; }
+    kill "$xpid" 2>/dev/null; xpid=""
+  done
+  [ -n "${DISPLAY:-}" ] || { echo "could not start Xvfb" >&2; exit 1; }
+fi
+export VN_INSTANCE_DIR="$work/instances" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+mkdir -p "$VN_INSTANCE_DIR"
+hz=$(getconf CLK_TCK)
+# The window and first-picture probe, built here (it needs only libX11).
+probe="$work/first_frame_probe"
+cc -O2 -o "$probe" "$(dirname "${BASH_SOURCE[0]}")/first_frame_probe.c" -lX11
