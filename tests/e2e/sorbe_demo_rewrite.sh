@@ -10,7 +10,8 @@ game="$WORK/game"
 cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
 # The writer's media, as the build made them, taken from the demo itself.
 mkdir -p "$WORK/media"
-for f in QVMSC/BGM01.OGG QVSE/SE01.OGG VOICE/V001.OGG XMOVIE.AVI QVMSC/M01.WAV QVSE/SETEST.WAV; do
+for f in QVMSC/BGM01.OGG QVSE/SE01.OGG VOICE/V001.OGG XMOVIE.AVI QVMSC/M01.WAV QVSE/SETEST.WAV QVSE/SE02.OGG \
+  VOICE/V003.OGG QVSE/SE03.WAV; do
   cp "$game/$f" "$WORK/media/" || fail "no $f in the demo"
 done
 
