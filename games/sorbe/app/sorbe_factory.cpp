@@ -70,9 +70,7 @@ std::unique_ptr<engine::IPopupWindow> SorbeFactory::CreateTextPopup(int32_t n) {
   return SorbePopups()->MakeTextPopup(n);
 }
 
-std::unique_ptr<engine::IPopupWindow> SorbeFactory::CreateLogWindow() {
-  return std::make_unique<CChildWindowStandIn>();
-}
+std::unique_ptr<engine::IPopupWindow> SorbeFactory::CreateLogWindow() { return nullptr; }
 
 std::unique_ptr<engine::CCdAudioPlayer> SorbeFactory::MakeCdAudioPlayer(int32_t drive, int32_t first,
                                                                          int32_t last) {

@@ -4,9 +4,9 @@
 // "QVSNR", the layer manager and the image archive (format 1 only) are
 // SORBE's own, and so is the sound side: the shared channel manager
 // at a fixed 44100 Hz without mutes, its mixer lines and its MIDI player on
-// the platform's sequencer device. The objects of later items are stand-ins
-// behind the same calls: the log window (CChildWindowStandIn). SORBE keeps
-// no save file open and has no engine-drawn screens. Tests substitute fakes
+// the platform's sequencer device. The backlog is the main frame's own log
+// window over text popup 0, so the shared log-window slot stays empty. SORBE
+// keeps no save file open and has no engine-drawn screens. Tests substitute fakes
 // through the same calls.
 #pragma once
 #include <cstdint>

@@ -1,8 +1,7 @@
 // SORBE's opcode table (146 codes, 0 included): KOLVEN's table with the
-// codes SORBE lacks taken out, SORBE's own commands put in, and recording
-// stand-ins for the commands of the windows, sprite animations, music,
-// option pages and archives until their own handlers come. The later
-// programs built on SORBE start from this table and vary it.
+// codes SORBE lacks taken out and SORBE's own commands put in: its windows,
+// choices, sprite animations, music, option pages, archives and log. The
+// later programs built on SORBE start from this table and vary it.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -25,16 +24,16 @@ const engine::SystemCommandRules& SorbeSystemRules();
 // SORBE's own commands, group by group.
 void AddSorbeSystemCommands(engine::OpcodeTable& table);  // 55, 75, 144, 167, the no-ops
 void AddSorbeSaveCommands(engine::OpcodeTable& table);    // 56, 57, 72, 74
-// The sprite animations' commands, in place of their stand-ins.
+// The sprite animations' commands.
 void AddSorbeSpriteCommands(engine::OpcodeTable& table);  // 92, 93, 100-105
 void AddSorbeSoundCommands(engine::OpcodeTable& table);   // 112-115, 117, 119, 124, 145, 146
-void AddSorbeChoiceCommands(engine::OpcodeTable& table);  // 19, 21-24 (their stand-ins replaced)
-// The option pages' groups and items, in place of their stand-ins.
+void AddSorbeChoiceCommands(engine::OpcodeTable& table);  // 19, 21-24
+// The option pages' groups and items.
 void AddSorbeOptionCommands(engine::OpcodeTable& table);  // 225-228
-// The text windows' commands, in place of their stand-ins.
+// The text windows' commands.
 void AddSorbeTextWindowCommands(engine::OpcodeTable& table);  // 32, 33, 38-42, 45, 46, 215
-void AddSorbeProgramCommands(engine::OpcodeTable& table);  // 229, 240 (their stand-ins replaced)
-void AddSorbeLogWindowCommands(engine::OpcodeTable& table);  // 160-162, 166 (their stand-ins replaced)
+void AddSorbeProgramCommands(engine::OpcodeTable& table);  // 229, 240
+void AddSorbeLogWindowCommands(engine::OpcodeTable& table);  // 160-162, 166
 
 const engine::OpcodeTable& SorbeOpcodeTable();
 

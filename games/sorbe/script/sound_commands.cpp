@@ -342,7 +342,6 @@ engine::IMusicFades& CScriptContext::MusicFades() {
 }
 
 void AddSorbeSoundCommands(engine::OpcodeTable& t) {
-  // Their own handlers in place of the stand-ins.
   t.Set(112, CmdLoadMusic)
       .Set(113, CmdRestartMusic)
       .Set(114, CmdFadeOutMusic)
