@@ -25,6 +25,9 @@ DEMO="$3"
 CHECK="$4"
 game="$WORK/game"
 cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
+# A first play, whatever the build's folder kept of a player's.
+rm -f "$game/MASTOV.SAV"
+sed -i 's/^UserSetup=.*/UserSetup=\r/;/^WndPos=/d' "$game/MASTOV.SUF"
 
 # Places on the screen (tools/demo/mastov_demo.h and the screens' art in
 # tests/fixtures/system_screen_art.h).

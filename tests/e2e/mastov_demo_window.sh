@@ -12,6 +12,8 @@ DEMO="$3"
 export VN_INSTANCE_DIR="$WORK/instances"
 mkdir -p "$VN_INSTANCE_DIR"
 cp -r "$DEMO" "$WORK/game"
+# A first play, whatever the build's folder kept of a player's settings.
+sed -i 's/^UserSetup=.*/UserSetup=\r/;/^WndPos=/d' "$WORK/game/MASTOV.SUF"
 
 # Places on the screen (tools/demo/mastov_demo.h, the screens' art).
 START_ITEM="120 220"

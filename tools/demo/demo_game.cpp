@@ -97,7 +97,6 @@ bool WriteGame(const fs::path& folder, const fs::path& media) {
   for (auto& [name, items] : sets)
     if (!fixtures::WriteBytes(folder / name, fixtures::Sm2Archive(std::move(items)))) return false;
 
-  if (fs::exists(folder / "KOLVEN.SUF", ec)) return true;
   const std::string setup =
       "[StartUpInfo]\r\nTITLE=" + plat::Utf8ToCp932("KOLVEN 体験版") + "\r\nBGMTYPE=2\r\n";
   return plat::WriteWholeFile(folder / "KOLVEN.SUF", setup.data(), setup.size());

@@ -132,8 +132,8 @@ static_assert(AllDifferent({kRouteVariable, kChapterVariable, kSavedMark, kCallN
 
 // Writes the game folder: the archives of ArchiveSets (the sound archives
 // from the files of `media`, made by make_sounds.sh) and the setup file
-// "KOLVEN.SUF" unless it is there already (a player's settings survive a
-// rebuild). False on any failure.
+// "KOLVEN.SUF" (the writer puts a player's lines back, player_files.h).
+// False on any failure.
 bool WriteGame(const std::filesystem::path& folder, const std::filesystem::path& media);
 
 }  // namespace demo

@@ -1,18 +1,8 @@
 // Writes KOLVEN's demo game folder from the demo's pictures, scenarios and
-// the sounds make_sounds.sh made.
+// the sounds make_sounds.sh made. A player's save file "KOLVEN.SAV" and the
+// window place and user settings in "KOLVEN.SUF" stay as they were.
 //   kolven_demo_writer OUTPUT_FOLDER SOUNDS_FOLDER
-#include <cstdio>
-
 #include "tools/demo/demo_game.h"
+#include "tools/demo/player_files.h"
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER SOUNDS_FOLDER\n", argv[0]);
-    return 2;
-  }
-  if (!demo::WriteGame(argv[1], argv[2])) {
-    std::fprintf(stderr, "cannot write the demo game into %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return demo::RunWriter(argc, argv, "KOLVEN.SAV", "KOLVEN.SUF", demo::WriteGame); }

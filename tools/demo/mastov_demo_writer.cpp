@@ -1,18 +1,11 @@
 // Writes MASTOV's demo game folder from the demo's pictures, scenarios and
-// the sounds and movie the build made.
+// the sounds and movie the build made. Every build writes the folder afresh,
+// but a player's save file "MASTOV.SAV" and the window place and user
+// settings in "MASTOV.SUF" stay as they were.
 //   mastov_demo_writer OUTPUT_FOLDER MEDIA_FOLDER
-#include <cstdio>
-
 #include "tools/demo/mastov_demo.h"
+#include "tools/demo/player_files.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER MEDIA_FOLDER\n", argv[0]);
-    return 2;
-  }
-  if (!mastov_demo::WriteGame(argv[1], argv[2])) {
-    std::fprintf(stderr, "cannot write the demo game into %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
+  return demo::RunWriter(argc, argv, "MASTOV.SAV", "MASTOV.SUF", mastov_demo::WriteGame);
 }
