@@ -110,6 +110,9 @@ class FakeSorbeFactory : public SorbeFactory {
   std::unique_ptr<engine::IPopupWindow> CreateTextPopup(int32_t) override {
     return std::make_unique<CChildWindowStandIn>();
   }
+  // A window in the shared log-window slot, which the real program leaves
+  // empty: shown, it stands for an open log window.
+  std::unique_ptr<engine::IPopupWindow> CreateLogWindow() override { return std::make_unique<CChildWindowStandIn>(); }
 
   engine::testing::FakeFactory fakes;
   CSilentSequencer* sequencer = nullptr;
