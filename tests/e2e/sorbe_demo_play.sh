@@ -3,7 +3,8 @@
 # flags and goes on to TITLE, whose picture cross-fades in over black, with a
 # voice the script waits for; text popup 0 types the speaker's name (code
 # 0x04), a coloured character and a number, waits for a click with its wait
-# icon, fills its page and waits again; the item popup's grid asks for a
+# icon, fills its page and waits again, and waits on its last character on
+# the next page; the item popup's grid asks for a
 # choice, whose third item takes the second route with an effect; a sprite
 # animation plays over it; a rule transition brings the last background, a
 # shake follows; the story scenes: a timed scroll view over a background
@@ -104,6 +105,7 @@ shot $((A + 6500)) scenes-end
 {
   echo "4700 click $TEXT"     # the click wait
   echo "5300 click $TEXT"     # the full page
+  echo "5500 click $TEXT"     # the last character's wait on the next page
   echo "5800 move $ITEM"
   echo "5900 click $ITEM"     # the choice: the second route
   echo "$((S + 10700)) focus lost"     # the streamed music plays on
@@ -167,6 +169,7 @@ shot 250 fading
 shot 2200 title
 shot 4650 wait
 shot 5200 page
+shot 5450 last-character
 shot 5700 items
 for t in $SPRITE; do shot $t sprite$t; done
 shot 6700 route
@@ -207,6 +210,7 @@ check "the title after its cross-fade" screen 0 "$WORK/title.bmp"
 check "the text popup at its click wait" text "$WORK/wait.bmp" 1
 check "the text popup's full page" text "$WORK/page.bmp" 2
 check "the story behind the text popup" screen 2 "$WORK/page.bmp" 170,330,470,430
+check "the last character on the next page" text "$WORK/last-character.bmp" 3
 check "the item popup" items "$WORK/items.bmp"
 # The sprite: each shot one of its frames, more than one seen.
 seen=""

@@ -1,5 +1,6 @@
 #include "tools/demo/sorbe_demo.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -33,7 +34,7 @@ constexpr uint8_t kOpJumpScenario = 1, kOpOnGoto = 7, kOpPlacePopup = 16, kOpPop
                   kOpLoadSprites = 101, kOpAssignSprite = 102, kOpCloseSprites = 104, kOpFreeSprites = 105,
                   kOpLoadMusic = 112, kOpLoadEffect = 116, kOpVoice = 119, kOpNumberedWave = 145, kOpEffect = 117,
                   kOpLoadCursor = 128, kOpStartTimer = 241, kOpWaitTimer = 242, kOpRightClick = 244, kOpMovie = 243,
-                  kOpEnableSaveLoad = 245;
+                  kOpEnableSaveLoad = 245, kOpSaveTitle = 247;
 constexpr uint8_t kCrossFade = 19, kTextPopup = 0, kItemPopup = 5;
 // The system side's commands: the option page, the stored variable range.
 constexpr uint8_t kOpJumpOnState = 58, kOpStoreRange = 73, kOpDefinePage = 224, kOpGroupTitle = 225,
@@ -68,7 +69,8 @@ void Colour(Bytes& b, uint32_t rgb) {
 // The story's text: the speaker's name (item line 1, code 0x04) in the
 // speaker's colour, one character and the number variable in three
 // full-width columns, a click wait; white lines hanging under it until
-// the page is full; a last character on the next page.
+// the page is full; a last character on the next page, waited on so the
+// player reads it before the popup closes.
 Bytes StoryText() {
   Bytes b;
   Colour(b, kSpeakerColour);
@@ -82,6 +84,7 @@ Bytes StoryText() {
   Run(b, "ね");
   b.insert(b.end(), {0x06, 0x00});
   Run(b, "終");
+  b.push_back(0x02);
   return b;
 }
 
@@ -251,6 +254,8 @@ Bytes Title() {
   // ends the game.
   w.Op(kOpRightClick, Operands().U8(1)).Op(kOpEnableSaveLoad, Operands().U8(1));
   OptionPage(w);
+  // What the data sheet shows for a slot saved from here on.
+  w.Op(kOpSaveTitle, Operands().Text(engine::Sjis(kSaveTitle)));
   LastWait(w);
   w.Op(0);
   return w.Build();
@@ -324,14 +329,26 @@ Picture ItemSkin() {
   return p;
 }
 
+// Column 2 the items as they rest (blue and green), column 0 the item
+// under the pointer (light yellow and orange), column 1 the pressed one
+// (near white): the highlight stands out over the popup's skin.
 uint32_t ItemIconColour(int32_t column, int32_t row) {
-  return 0x100000u * static_cast<uint32_t>(column + 2) + 0x000010u * static_cast<uint32_t>(row + 2) + 0x800;
+  static const uint32_t colours[3][2] = {{0xFFE850, 0xFFB050}, {0xF8F8F8, 0xF0E8D8}, {0x4878D0, 0x40A860}};
+  return colours[std::clamp(column, 0, 2)][std::clamp(row, 0, 1)];
 }
 
+// Each cell a flat icon with a border of two pixels: white around a lit
+// or pressed item, dark blue around one at rest (none of it black, which
+// the popup leaves see-through).
 Picture ItemIcons() {
   Picture p = fixtures::FlatPicture(3 * kCell, 2 * kCell, 0);
   for (int32_t y = 0; y < p.height; ++y)
-    for (int32_t x = 0; x < p.width; ++x) p.At(x, y) = 0xFF000000u | ItemIconColour(x / kCell, y / kCell);
+    for (int32_t x = 0; x < p.width; ++x) {
+      const int32_t column = x / kCell, cx = x % kCell, cy = y % kCell;
+      const bool border = cx < 2 || cy < 2 || cx >= kCell - 2 || cy >= kCell - 2;
+      const uint32_t rim = column == 2 ? 0x182848u : 0xFFFFFFu;
+      p.At(x, y) = 0xFF000000u | (border ? rim : ItemIconColour(column, y / kCell));
+    }
   return p;
 }
 
