@@ -92,7 +92,7 @@ shot $((A + 4700)) message
   echo "$((A + 3100)) move $SECOND"
   echo "$((A + 3300)) click $SECOND"  # the choice: the second item
   for t in 3800 4100 4400; do echo "$((A + t)) click $TEXT"; done
-  echo "$((A + 4800)) wheel 120"      # the backlog at its newest page
+  echo "$((A + 4800)) wheel 120 $TEXT" # over the popup: the backlog at its newest page
   echo "$((A + 5000)) key pageup"
   echo "$((A + 5200)) key pageup"
   echo "$((A + 5400)) click $TEXT"    # a page on
