@@ -26,7 +26,8 @@
 # back to the title, the movie (op 243) is cut by a click; the popup
 # menu's quit, answered yes, ends the run. While the focus is lost the
 # looping effect and the voice are silent, the music plays on. A second run
-# sees the flag: the title's second picture fades in after the movie.
+# sees the flag: the title's second picture fades in after the movie; a
+# load from the title shows the slot's route and text popup 0's first page.
 # Checked: the frames at chosen moments against the demo's own pictures
 # (sorbe_demo_check), probes where text is drawn, the whole save file byte
 # for byte, the setup file's music level, the voice, the
@@ -305,11 +306,24 @@ user=$(tr -d '\r' <"$game/SORBE.SUF" | sed -n 's/^UserSetup=//p')
 [ "$(echo "$user" | cut -d, -f7)" = 64 ] || fail "the setup file's user line: $user"
 system_side_sounds
 
-# A second play sees the flag: the title's second picture.
-printf '2000 shot %s\n3800 shot %s\n4100 rclick 320 240\n4300 key end\n4400 key return\n' "$WORK/movie.bmp" \
-  "$WORK/again.bmp" >"$WORK/again.txt"
+# A second play sees the flag: the title's second picture. LOAD from the
+# title, where the story never made text popup 0, brings the slot back
+# with the popup on its first page.
+{
+  echo "2000 shot $WORK/movie.bmp"
+  echo "3800 shot $WORK/again.bmp"
+  echo "4100 command 32773"
+  echo "4400 control tab 2"
+  echo "4600 control click 1"
+  echo "5600 shot $WORK/loaded-again.bmp"
+  echo "5900 rclick 320 240"
+  echo "6100 key end"
+  echo "6200 key return"
+} >"$WORK/again.txt"
 timeout 120 "$PROG" --headless --max-ms 20000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
 expect_status 0 $? "the second run"
 check "the movie a later play shows" near "$WORK/movie.bmp" 320 100 2a6fb0 8
 check "the title after a first play" screen 1 "$WORK/again.bmp"
+check "the route loaded from the title" screen 4 "$WORK/loaded-again.bmp" 0,0,64,32 170,330,470,430
+check "text popup 0 after a load from the title" page "$WORK/loaded-again.bmp" 1 wait
 finish

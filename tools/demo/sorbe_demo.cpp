@@ -88,12 +88,18 @@ Bytes StoryText() {
   return b;
 }
 
-void TextPopup(ScenarioWriter& w) {
-  w.Op(kOpLoadCursor, Operands().U8(0).Name("C00.CUR"));
+// Text popup 0's skin, place and wait icon: the story sets them, and LOAD
+// again, as a load from the title finds the popup never made.
+void TextPopupLook(ScenarioWriter& w) {
   w.Op(kOpSkin, Operands().U8(kTextPopup).U8(0).Name("TSKIN"));
   w.Op(kOpPlace, Operands().U8(kTextPopup).Val(kTextX).Val(kTextY).Val(0).Val(0).U8(2));
   w.Op(kOpIconSheet, Operands().U8(kTextPopup).Name("WAIT"));
   w.Op(kOpIconPlace, Operands().U8(kTextPopup).Val(kIconX).Val(kIconY).U8(kIconDelay));
+}
+
+void TextPopup(ScenarioWriter& w) {
+  w.Op(kOpLoadCursor, Operands().U8(0).Name("C00.CUR"));
+  TextPopupLook(w);
   w.Op(kOpItemWidth, Operands().U8(kTextPopup).U8(2));  // lines of 4 bytes
   w.Op(kOpItemText, Operands().U8(kTextPopup).U8(1).Text(engine::Sjis(kSpeaker)));
   w.Op(kOpSetVariable, Operands().U16(kNumberVariable).Val(kNumberValue));
@@ -151,8 +157,11 @@ void LastWait(ScenarioWriter& w) {
 // LOAD's pages after the loaded route: each waits for a click, a pause
 // follows, so message skip passes them one pause at a time. In automatic
 // mode (the scenario asks for it, op 58) a page waits for a while in place
-// of the click.
+// of the click. The popup is closed first, so that its skin can be set
+// again.
 void SkipPages(ScenarioWriter& w) {
+  w.Op(kOpClose, Operands().U8(kTextPopup));
+  TextPopupLook(w);
   w.Op(kOpOpen, Operands().U8(kTextPopup));
   for (int32_t page = 1; page <= kSkipPages; ++page) {
     const int automatic = w.NewLabel(), next = w.NewLabel();
