@@ -307,8 +307,9 @@ user=$(tr -d '\r' <"$game/SORBE.SUF" | sed -n 's/^UserSetup=//p')
 system_side_sounds
 
 # A second play sees the flag: the title's second picture. LOAD from the
-# title, where the story never made text popup 0, brings the slot back
-# with the popup on its first page.
+# title, where the story never made text popup 0 nor the option page,
+# brings the slot back with the popup on its first page, and the settings
+# sheet with the option page.
 {
   echo "2000 shot $WORK/movie.bmp"
   echo "3800 shot $WORK/again.bmp"
@@ -316,9 +317,15 @@ system_side_sounds
   echo "4400 control tab 2"
   echo "4600 control click 1"
   echo "5600 shot $WORK/loaded-again.bmp"
-  echo "5900 rclick 320 240"
-  echo "6100 key end"
-  echo "6200 key return"
+  # The settings sheet has the option page after that load: its tab and
+  # check box are there (the sheet cancelled).
+  echo "5700 command 32775"
+  echo "5900 control tab 1"
+  echo "6000 control click $OPTION_CHECK"
+  echo "6100 control click 2"
+  echo "6400 rclick 320 240"
+  echo "6600 key end"
+  echo "6700 key return"
 } >"$WORK/again.txt"
 timeout 120 "$PROG" --headless --max-ms 20000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
 expect_status 0 $? "the second run"
@@ -326,4 +333,5 @@ check "the movie a later play shows" near "$WORK/movie.bmp" 320 100 2a6fb0 8
 check "the title after a first play" screen 1 "$WORK/again.bmp"
 check "the route loaded from the title" screen 4 "$WORK/loaded-again.bmp" 0,0,64,32 170,330,470,430
 check "text popup 0 after a load from the title" page "$WORK/loaded-again.bmp" 1 wait
+grep -q 'no control' "$WORK/err2.txt" && fail "the settings after a load from the title: $(grep 'no control' "$WORK/err2.txt")"
 finish

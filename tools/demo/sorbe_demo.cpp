@@ -270,11 +270,14 @@ Bytes Title() {
   return w.Build();
 }
 
-// LOAD after a load: the route's background again (as the loaded
+// LOAD after a load: the option page defined again (a load from the
+// title comes before TITLE defined it; the settings' stored values come
+// back into its variables), the route's background again (as the loaded
 // variable has it), the music, then the wait.
 Bytes Load() {
   ScenarioWriter w;
   const int second = w.NewLabel(), shown = w.NewLabel();
+  OptionPage(w);
   w.Op(kOpIf, Operands().Var(kRouteVariable).U8(0).Val(2).U8(0).Label(second));
   Show(w, "ROUTE1");
   w.Op(kOpJumpIfClear, Operands().U16(2047).Label(shown));
