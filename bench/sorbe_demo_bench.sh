@@ -11,7 +11,7 @@
 #  - resident memory at that point, and its peak at the end (goal under
 #    150 MB);
 #  - the slowest step of the title's cross-fade and of the rule transition
-#    after the item popup's pick (two clicks on the popup, a click on the
+#    after the item popup's pick (three clicks on the popup, a click on the
 #    third item): each step's own work, from the clock poll that let it run
 #    to the end of its present on the window (the engine's VN_FRAME_LOG);
 #    goal under 16 ms;
@@ -40,10 +40,11 @@ for run in $(seq "$RUNS"); do
   sleep "$SECONDS_TO_RUN"
   c1=$(cpu)
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
-  # The full page, the item popup, the third item: the route's sprite,
-  # then the rule transition to the last picture.
+  # The full page, the last character, the item popup, the third item: the
+  # route's sprite, then the rule transition to the last picture.
   wid=$(xdotool search --onlyvisible --pid "$pid" | head -1)
   xdotool mousemove --window "$wid" 320 380 click 1; sleep 1
+  xdotool click 1; sleep 1
   xdotool click 1; sleep 1
   xdotool mousemove --window "$wid" 304 230 click 1; sleep 4
   hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")

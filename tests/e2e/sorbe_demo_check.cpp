@@ -13,10 +13,11 @@
 //       where it is dark (the sprite's corner left out)
 //   sorbe_demo_check shaken N AX SHOT.bmp
 //       background N moved across by an offset other than 0 of at most AX
-//   sorbe_demo_check text SHOT.bmp 1|2
+//   sorbe_demo_check text SHOT.bmp 1|2|3
 //       text popup 0 over the story: its skin, the speaker's name in the
 //       speaker's colour, at the full page (2) the white lines under it,
-//       and the wait icon on one of its frames (printed)
+//       on the next page (3) the last character alone, and the wait icon
+//       on one of its frames (printed)
 //   sorbe_demo_check items SHOT.bmp
 //       the item popup in its place: its skin and the four items' cells
 //   sorbe_demo_check near SHOT.bmp X Y RRGGBB TOLERANCE
@@ -54,6 +55,7 @@
 #include <vector>
 
 #include "fixtures/gad_writer.h"
+#include "engine/text_helpers.h"
 #include "platform/files.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/local_time.h"
@@ -195,6 +197,18 @@ int Text(int stage) {
   expect(At(kTextX + 4, kTextY + 4) == kTextSkin && At(kTextX + kTextW - 4, kTextY + kTextH - 4) == kTextSkin,
          "no text popup skin at its place");
   const int32_t line = kTextY + kFirstLine;
+  if (stage == 3) {
+    // The next page: the last character alone, white at the left margin.
+    expect(Count(kTextX + kNameLeft, line, kTextX + kNameLeft + 16, line + 16, 0xFFFFFF, 40) > 20,
+           "no last character on the next page");
+    expect(Count(kTextX, line, kTextX + kTextW, line + 16, kSpeakerColour, 40) == 0, "the speaker's line still shown");
+    expect(Count(kTextX + kNameLeft + 16, line, kTextX + kTextW, kTextY + kTextH - 8, 0xFFFFFF, 40) == 0,
+           "more than the last character on the next page");
+    const int frame = IconFrame();
+    expect(frame >= 0, "the wait icon is on none of its frames");
+    if (ok) std::printf("frame %d\n", frame);
+    return ok ? 0 : 1;
+  }
   // The name (two characters at the left margin) and the first line's rest.
   expect(Count(kTextX + kNameLeft, line, kTextX + kHangLeft, line + 16, kSpeakerColour, 40) > 20,
          "no speaker's name in its colour");
@@ -313,7 +327,7 @@ int SaveFile(const char* path, int32_t slot, uint32_t ms) {
   Put32(want, 4 * static_cast<size_t>(slot), static_cast<uint32_t>(record));
   Put32(want, 108, kFlagSection);
   Put32(want, 112, kVariableSection);
-  // The slot: the time of saving, an empty save information, the flags,
+  // The slot: the time of saving, the save information, the flags,
   // the variables, the windows' places (the item popup, text popups 0-4).
   const plat::SystemTime t = plat::AddMilliseconds(plat::HeadlessOptions{}.local_time_start, ms);
   const uint16_t fields[8] = {t.year, t.month, t.day_of_week, t.day, t.hour, t.minute, t.second, t.milliseconds};
@@ -321,6 +335,10 @@ int SaveFile(const char* path, int32_t slot, uint32_t ms) {
     want[record + 2 * i] = static_cast<uint8_t>(fields[i]);
     want[record + 2 * i + 1] = static_cast<uint8_t>(fields[i] >> 8);
   }
+  // The save title the scenario set (op 247), in the information's first
+  // 80 bytes.
+  const std::string title = engine::Sjis(kSaveTitle);
+  std::copy(title.begin(), title.end(), want.begin() + static_cast<ptrdiff_t>(record + 16));
   const PlayState state = SavedState();
   for (uint16_t f : state.flags) want[record + 176 + f / 8] |= static_cast<uint8_t>(1u << (f % 8));
   for (const auto& [v, value] : state.variables)

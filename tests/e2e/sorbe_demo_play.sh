@@ -3,7 +3,8 @@
 # flags and goes on to TITLE, whose picture cross-fades in over black, with a
 # voice the script waits for; text popup 0 types the speaker's name (code
 # 0x04), a coloured character and a number, waits for a click with its wait
-# icon, fills its page and waits again; the item popup's grid asks for a
+# icon, fills its page and waits again, and waits on its last character on
+# the next page; the item popup's grid asks for a
 # choice, whose third item takes the second route with an effect; a sprite
 # animation plays over it; a rule transition brings the last background, a
 # shake follows; the story scenes: a timed scroll view over a background
@@ -25,7 +26,8 @@
 # back to the title, the movie (op 243) is cut by a click; the popup
 # menu's quit, answered yes, ends the run. While the focus is lost the
 # looping effect and the voice are silent, the music plays on. A second run
-# sees the flag: the title's second picture fades in after the movie.
+# sees the flag: the title's second picture fades in after the movie; a
+# load from the title shows the slot's route and text popup 0's first page.
 # Checked: the frames at chosen moments against the demo's own pictures
 # (sorbe_demo_check), probes where text is drawn, the whole save file byte
 # for byte, the setup file's music level, the voice, the
@@ -91,7 +93,7 @@ shot $((A + 4700)) message
   echo "$((A + 3100)) move $SECOND"
   echo "$((A + 3300)) click $SECOND"  # the choice: the second item
   for t in 3800 4100 4400; do echo "$((A + t)) click $TEXT"; done
-  echo "$((A + 4800)) wheel 120"      # the backlog at its newest page
+  echo "$((A + 4800)) wheel 120 $TEXT" # over the popup: the backlog at its newest page
   echo "$((A + 5000)) key pageup"
   echo "$((A + 5200)) key pageup"
   echo "$((A + 5400)) click $TEXT"    # a page on
@@ -104,6 +106,7 @@ shot $((A + 6500)) scenes-end
 {
   echo "4700 click $TEXT"     # the click wait
   echo "5300 click $TEXT"     # the full page
+  echo "5500 click $TEXT"     # the last character's wait on the next page
   echo "5800 move $ITEM"
   echo "5900 click $ITEM"     # the choice: the second route
   echo "$((S + 10700)) focus lost"     # the streamed music plays on
@@ -167,6 +170,7 @@ shot 250 fading
 shot 2200 title
 shot 4650 wait
 shot 5200 page
+shot 5450 last-character
 shot 5700 items
 for t in $SPRITE; do shot $t sprite$t; done
 shot 6700 route
@@ -207,6 +211,7 @@ check "the title after its cross-fade" screen 0 "$WORK/title.bmp"
 check "the text popup at its click wait" text "$WORK/wait.bmp" 1
 check "the text popup's full page" text "$WORK/page.bmp" 2
 check "the story behind the text popup" screen 2 "$WORK/page.bmp" 170,330,470,430
+check "the last character on the next page" text "$WORK/last-character.bmp" 3
 check "the item popup" items "$WORK/items.bmp"
 # The sprite: each shot one of its frames, more than one seen.
 seen=""
@@ -301,11 +306,32 @@ user=$(tr -d '\r' <"$game/SORBE.SUF" | sed -n 's/^UserSetup=//p')
 [ "$(echo "$user" | cut -d, -f7)" = 64 ] || fail "the setup file's user line: $user"
 system_side_sounds
 
-# A second play sees the flag: the title's second picture.
-printf '2000 shot %s\n3800 shot %s\n4100 rclick 320 240\n4300 key end\n4400 key return\n' "$WORK/movie.bmp" \
-  "$WORK/again.bmp" >"$WORK/again.txt"
+# A second play sees the flag: the title's second picture. LOAD from the
+# title, where the story never made text popup 0 nor the option page,
+# brings the slot back with the popup on its first page, and the settings
+# sheet with the option page.
+{
+  echo "2000 shot $WORK/movie.bmp"
+  echo "3800 shot $WORK/again.bmp"
+  echo "4100 command 32773"
+  echo "4400 control tab 2"
+  echo "4600 control click 1"
+  echo "5600 shot $WORK/loaded-again.bmp"
+  # The settings sheet has the option page after that load: its tab and
+  # check box are there (the sheet cancelled).
+  echo "5700 command 32775"
+  echo "5900 control tab 1"
+  echo "6000 control click $OPTION_CHECK"
+  echo "6100 control click 2"
+  echo "6400 rclick 320 240"
+  echo "6600 key end"
+  echo "6700 key return"
+} >"$WORK/again.txt"
 timeout 120 "$PROG" --headless --max-ms 20000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
 expect_status 0 $? "the second run"
 check "the movie a later play shows" near "$WORK/movie.bmp" 320 100 2a6fb0 8
 check "the title after a first play" screen 1 "$WORK/again.bmp"
+check "the route loaded from the title" screen 4 "$WORK/loaded-again.bmp" 0,0,64,32 170,330,470,430
+check "text popup 0 after a load from the title" page "$WORK/loaded-again.bmp" 1 wait
+grep -q 'no control' "$WORK/err2.txt" && fail "the settings after a load from the title: $(grep 'no control' "$WORK/err2.txt")"
 finish

@@ -5,8 +5,9 @@
 # menu the right button opens over it; the settings sheet its Properties
 # item opens, then answering the mouse (a slider taken, the effects' box
 # cleared) and the keys (Home: the music slider to its left end; Enter:
-# OK), the game's click wait back; the popup's full page after a click; the
-# item popup's grid after another. Then an item picked with the mouse and
+# OK), the game's click wait back; the popup's full page after a click; its
+# last character on the next page after another; the item popup's grid
+# after a third. Then an item picked with the mouse and
 # the menu's quit, answered by Enter: exit status 0, the music level and
 # the effects' box written back to SORBE.SUF. Every compared moment comes
 # before the item pick, so scenes put in later in the demo do not move them.
@@ -28,7 +29,8 @@ ITEM="304 230" QUIT="370 269"
 # play: no flag stored, so no movie before the title): the title (faded in
 # by 2.2 s); the click wait at 4.65 s; the menu over it; the sheet; the
 # sheet after the mouse and the keys; the click wait after OK; the full
-# page after a click; the item popup after a second.
+# page after a click; the last character after a second; the item popup
+# after a third.
 cp -r "$DEMO" "$WORK/game"
 rm -f "$WORK/game/SORBE.SAV"  # (a play in the build's folder keeps its saves)
 {
@@ -48,9 +50,11 @@ rm -f "$WORK/game/SORBE.SAV"  # (a play in the build's folder keeps its saves)
   echo "6800 click $TEXT"
   echo "7200 shot $WORK/headless-page.bmp"
   echo "7400 click $TEXT"
-  echo "7800 shot $WORK/headless-items.bmp"
+  echo "7700 shot $WORK/headless-last.bmp"
+  echo "7800 click $TEXT"
+  echo "8200 shot $WORK/headless-items.bmp"
 } >"$WORK/headless.input"
-"$PROG" --headless --max-ms 8000 --input "$WORK/headless.input" "$WORK/game" 2>/dev/null || fail "the headless run stopped"
+"$PROG" --headless --max-ms 8400 --input "$WORK/headless.input" "$WORK/game" 2>/dev/null || fail "the headless run stopped"
 rm -rf "$WORK/game"
 cp -r "$DEMO" "$WORK/game"
 rm -f "$WORK/game/SORBE.SAV"
@@ -78,6 +82,8 @@ key Return
 same closed
 click $TEXT
 same page
+click $TEXT
+same last
 click $TEXT
 same items
 

@@ -1,5 +1,6 @@
 #include "tools/demo/sorbe_demo.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -33,7 +34,7 @@ constexpr uint8_t kOpJumpScenario = 1, kOpOnGoto = 7, kOpPlacePopup = 16, kOpPop
                   kOpLoadSprites = 101, kOpAssignSprite = 102, kOpCloseSprites = 104, kOpFreeSprites = 105,
                   kOpLoadMusic = 112, kOpLoadEffect = 116, kOpVoice = 119, kOpNumberedWave = 145, kOpEffect = 117,
                   kOpLoadCursor = 128, kOpStartTimer = 241, kOpWaitTimer = 242, kOpRightClick = 244, kOpMovie = 243,
-                  kOpEnableSaveLoad = 245;
+                  kOpEnableSaveLoad = 245, kOpSaveTitle = 247;
 constexpr uint8_t kCrossFade = 19, kTextPopup = 0, kItemPopup = 5;
 // The system side's commands: the option page, the stored variable range.
 constexpr uint8_t kOpJumpOnState = 58, kOpStoreRange = 73, kOpDefinePage = 224, kOpGroupTitle = 225,
@@ -68,7 +69,8 @@ void Colour(Bytes& b, uint32_t rgb) {
 // The story's text: the speaker's name (item line 1, code 0x04) in the
 // speaker's colour, one character and the number variable in three
 // full-width columns, a click wait; white lines hanging under it until
-// the page is full; a last character on the next page.
+// the page is full; a last character on the next page, waited on so the
+// player reads it before the popup closes.
 Bytes StoryText() {
   Bytes b;
   Colour(b, kSpeakerColour);
@@ -82,15 +84,22 @@ Bytes StoryText() {
   Run(b, "ね");
   b.insert(b.end(), {0x06, 0x00});
   Run(b, "終");
+  b.push_back(0x02);
   return b;
 }
 
-void TextPopup(ScenarioWriter& w) {
-  w.Op(kOpLoadCursor, Operands().U8(0).Name("C00.CUR"));
+// Text popup 0's skin, place and wait icon: the story sets them, and LOAD
+// again, as a load from the title finds the popup never made.
+void TextPopupLook(ScenarioWriter& w) {
   w.Op(kOpSkin, Operands().U8(kTextPopup).U8(0).Name("TSKIN"));
   w.Op(kOpPlace, Operands().U8(kTextPopup).Val(kTextX).Val(kTextY).Val(0).Val(0).U8(2));
   w.Op(kOpIconSheet, Operands().U8(kTextPopup).Name("WAIT"));
   w.Op(kOpIconPlace, Operands().U8(kTextPopup).Val(kIconX).Val(kIconY).U8(kIconDelay));
+}
+
+void TextPopup(ScenarioWriter& w) {
+  w.Op(kOpLoadCursor, Operands().U8(0).Name("C00.CUR"));
+  TextPopupLook(w);
   w.Op(kOpItemWidth, Operands().U8(kTextPopup).U8(2));  // lines of 4 bytes
   w.Op(kOpItemText, Operands().U8(kTextPopup).U8(1).Text(engine::Sjis(kSpeaker)));
   w.Op(kOpSetVariable, Operands().U16(kNumberVariable).Val(kNumberValue));
@@ -148,8 +157,11 @@ void LastWait(ScenarioWriter& w) {
 // LOAD's pages after the loaded route: each waits for a click, a pause
 // follows, so message skip passes them one pause at a time. In automatic
 // mode (the scenario asks for it, op 58) a page waits for a while in place
-// of the click.
+// of the click. The popup is closed first, so that its skin can be set
+// again.
 void SkipPages(ScenarioWriter& w) {
+  w.Op(kOpClose, Operands().U8(kTextPopup));
+  TextPopupLook(w);
   w.Op(kOpOpen, Operands().U8(kTextPopup));
   for (int32_t page = 1; page <= kSkipPages; ++page) {
     const int automatic = w.NewLabel(), next = w.NewLabel();
@@ -251,16 +263,21 @@ Bytes Title() {
   // ends the game.
   w.Op(kOpRightClick, Operands().U8(1)).Op(kOpEnableSaveLoad, Operands().U8(1));
   OptionPage(w);
+  // What the data sheet shows for a slot saved from here on.
+  w.Op(kOpSaveTitle, Operands().Text(engine::Sjis(kSaveTitle)));
   LastWait(w);
   w.Op(0);
   return w.Build();
 }
 
-// LOAD after a load: the route's background again (as the loaded
+// LOAD after a load: the option page defined again (a load from the
+// title comes before TITLE defined it; the settings' stored values come
+// back into its variables), the route's background again (as the loaded
 // variable has it), the music, then the wait.
 Bytes Load() {
   ScenarioWriter w;
   const int second = w.NewLabel(), shown = w.NewLabel();
+  OptionPage(w);
   w.Op(kOpIf, Operands().Var(kRouteVariable).U8(0).Val(2).U8(0).Label(second));
   Show(w, "ROUTE1");
   w.Op(kOpJumpIfClear, Operands().U16(2047).Label(shown));
@@ -324,14 +341,26 @@ Picture ItemSkin() {
   return p;
 }
 
+// Column 2 the items as they rest (blue and green), column 0 the item
+// under the pointer (light yellow and orange), column 1 the pressed one
+// (near white): the highlight stands out over the popup's skin.
 uint32_t ItemIconColour(int32_t column, int32_t row) {
-  return 0x100000u * static_cast<uint32_t>(column + 2) + 0x000010u * static_cast<uint32_t>(row + 2) + 0x800;
+  static const uint32_t colours[3][2] = {{0xFFE850, 0xFFB050}, {0xF8F8F8, 0xF0E8D8}, {0x4878D0, 0x40A860}};
+  return colours[std::clamp(column, 0, 2)][std::clamp(row, 0, 1)];
 }
 
+// Each cell a flat icon with a border of two pixels: white around a lit
+// or pressed item, dark blue around one at rest (none of it black, which
+// the popup leaves see-through).
 Picture ItemIcons() {
   Picture p = fixtures::FlatPicture(3 * kCell, 2 * kCell, 0);
   for (int32_t y = 0; y < p.height; ++y)
-    for (int32_t x = 0; x < p.width; ++x) p.At(x, y) = 0xFF000000u | ItemIconColour(x / kCell, y / kCell);
+    for (int32_t x = 0; x < p.width; ++x) {
+      const int32_t column = x / kCell, cx = x % kCell, cy = y % kCell;
+      const bool border = cx < 2 || cy < 2 || cx >= kCell - 2 || cy >= kCell - 2;
+      const uint32_t rim = column == 2 ? 0x182848u : 0xFFFFFFu;
+      p.At(x, y) = 0xFF000000u | (border ? rim : ItemIconColour(column, y / kCell));
+    }
   return p;
 }
 

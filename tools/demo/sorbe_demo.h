@@ -13,7 +13,8 @@
 // background, a shake follows; the story scenes (sorbe_demo_scenes.h); the
 // numbered wave "M01.WAV" plays (op 145), then the music streams (op 112);
 // flag kSeenFlag is set and stored (ops 49, 56); an option page is defined
-// for the settings sheet; a looping effect and a voice start, text popup 0 shows a line, and the game waits for the
+// for the settings sheet and the save title set (op 247), which the data
+// sheet shows for a slot saved then; a looping effect and a voice start, text popup 0 shows a line, and the game waits for the
 // popup menu (SAVE and LOAD open), storing the option's variable into the
 // persistent section as it waits. LOAD, after a load, shows the loaded
 // route's background again with the music and pages that wait for clicks,
@@ -64,6 +65,10 @@ constexpr int32_t kSliderSteps = 4, kSliderStart = 50;
 // In automatic mode a page stays kAutoPageMs and goes on by itself.
 constexpr int32_t kSkipPages = 6, kSkipPauseMs = 300, kAutoPageMs = 1000;
 uint32_t PageColour(int32_t page);  // page 1 to kSkipPages
+
+// The save title the scenario sets (op 247) before its last wait: the
+// data sheet's line for a slot saved there, in UTF-8 (CP932 in the game).
+constexpr const char* kSaveTitle = "ソルベ デモ　最後の場面";
 
 // The virtual times (ms from the start) of the demo's fixed moments.
 constexpr int32_t kTitleFadeMs = 1000, kTitleHoldMs = 1500, kRuleMs = 600;

@@ -188,6 +188,9 @@ class PopupParent final : public engine::IPopupParent {
   void OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) override { w_.OnKeyUp(key, repeat, flags); }
   void OnRButtonDown(uint32_t flags, plat::Point point) override { w_.OnRButtonDown(flags, point); }
   void OnRButtonUp(uint32_t flags, plat::Point point) override { w_.OnRButtonUp(flags, point); }
+  // The wheel turned over a popup opens the backlog as it does over the
+  // picture.
+  void OnWheelOpenHistory(int32_t delta) override { w_.OnWheelOpenHistory(delta); }
   void ShowHelp() override { w_.OpenHelp(); }
   bool IsEnabled() override { return w_.IsWindowEnabled(); }
 

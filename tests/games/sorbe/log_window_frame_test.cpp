@@ -138,6 +138,25 @@ TEST_F(SorbeLogFrameTest, TheOpenersRunTheBacklogOnlyWithHistory) {
   EXPECT_FALSE(Opens(key_up(plat::kVkHome))) << "after the log is cleared";
 }
 
+// The wheel turned up over text popup 0 opens the backlog, as over the
+// picture; turned down it does not.
+TEST_F(SorbeLogFrameTest, TheWheelOverTextPopupZeroOpensTheBacklog) {
+  Run([](ScenarioWriter&) {});
+  Messages(3);
+  auto* popup = dynamic_cast<CTextPopupWnd*>(app_->window->child(0));
+  ASSERT_TRUE(popup && popup->host());
+  const plat::Point over{popup->m_x + 10, popup->m_y + 10};
+  ASSERT_EQ(popup->host()->PopupAt(over), popup);
+  auto wheel = [this, over](int32_t delta) {
+    return [this, over, delta] {
+      app_->window->HandleMessage(plat::Message{plat::MsgKind::kWheel, 0, over.x, over.y, delta});
+    };
+  };
+  EXPECT_TRUE(Opens(wheel(120)));
+  EXPECT_EQ(Log().m_openMode, 0);
+  EXPECT_FALSE(Opens(wheel(-120)));
+}
+
 // Text popup 0 clicked before (it has the popups' focus) and the backlog
 // opened without a key: the keys let go inside still reach the backlog (a
 // released Enter pages on) and the main window (the keyboard state).
