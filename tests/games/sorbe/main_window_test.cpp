@@ -30,6 +30,16 @@ class SorbeWindowTest : public SorbeAppFixture {
     EXPECT_EQ(app.InitInstance(), 1);
     return *app.window;
   }
+  // The window shown with no script step ready, the clock 5 ms after the
+  // frame base it gives; answers the base.
+  uint32_t StartFiveAfterTheFrameBase() {
+    Start();
+    app_->fakes->script->ready = 0;
+    app_->OnIdle(0);
+    const uint32_t base = app_->m_frameBase;
+    platform_->clock().Sleep(base + 5 - platform_->clock().Now());
+    return base;
+  }
   CChildWindowStandIn& Child(int32_t i) { return *static_cast<CChildWindowStandIn*>(app_->window->child(i)); }
   // Every object the fakes made has gone again.
   void ExpectAllDeleted() {
@@ -463,11 +473,7 @@ TEST_F(SorbeWindowTest, TheLayerManagerRunsSorbesTransitionForms) {
 // call, and SORBE's own layer manager, with no animation, scroll or shake,
 // asks for no call of its own.
 TEST_F(SorbeWindowTest, TheLoopSleepsUntilTheNextFrameTick) {
-  Start();
-  app_->fakes->script->ready = 0;
-  app_->OnIdle(0);
-  const uint32_t base = app_->m_frameBase;
-  platform_->clock().Sleep(base + 5 - platform_->clock().Now());
+  StartFiveAfterTheFrameBase();
   EXPECT_EQ(app_->IdleWaitMs(), 13u);
   app_->fakes->script->due = 4;
   EXPECT_EQ(app_->IdleWaitMs(), 4u) << "a sooner part still counts";
@@ -491,11 +497,7 @@ TEST_F(SorbeWindowTest, TheLoopSleepsUntilTheNextFrameTick) {
 // Where every window's coming ticks only count down, the loop sleeps to the
 // first tick with work, and that tick hands the windows the ticks slept.
 TEST_F(SorbeWindowTest, TheLoopSleepsThroughTicksThatOnlyCountDown) {
-  Start();
-  app_->fakes->script->ready = 0;
-  app_->OnIdle(0);
-  const uint32_t base = app_->m_frameBase;
-  platform_->clock().Sleep(base + 5 - platform_->clock().Now());
+  const uint32_t base = StartFiveAfterTheFrameBase();
   for (int32_t i = 0; i < 5; ++i) Child(i).idle_frames = IChildWindow::kNoFrameWork;
   EXPECT_EQ(app_->IdleWaitMs(), 999u) << "no window has a tick's work: the last tick within the longest sleep";
   Child(0).idle_frames = 4;
