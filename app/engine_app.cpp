@@ -425,7 +425,11 @@ uint32_t CEngineApp::IdleWaitMs() {
   if (w->IsActive()) {
     due = std::min(due, w->IdleDue(now));
     // The moment of the frame tick's next step, as FrameTick tests it (strictly after).
-    if (w->PointerCheckHasWork() || w->WantsFrameTicks()) due = std::min(due, IdleDueAt(now, m_frameBase + 18));
+    // A window whose ticks only count down for a while wakes for the first with work.
+    if (w->PointerCheckHasWork() || w->WantsFrameTicks()) {
+      const uint32_t idle = w->WantsFrameTicks() ? std::min(w->IdleFrameTicks(), kLongestIdleWaitMs / 17) : 0;
+      due = std::min(due, IdleDueAt(now, m_frameBase + 18 + 17 * idle));
+    }
   }
   if (options_.max_ms) {
     const uint32_t clock_now = platform_.clock().Now();

@@ -170,6 +170,10 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   // windows and animations step on the ticks alone answers true while they
   // may, so the idle loop wakes for each tick instead of for every call.
   virtual bool WantsFrameTicks() const { return false; }
+  // Of such a window: how many of the coming frame ticks would only count
+  // down (0: the next one has work), so the loop may sleep through them; the
+  // tick it then wakes for gives FrameUpdate all the frames slept.
+  virtual uint32_t IdleFrameTicks() { return 0; }
   bool IsActive() const { return m_active != 0; }
 
   // What the panels ask through MainWindowHost: a mouse button (0 left,

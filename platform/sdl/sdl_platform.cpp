@@ -116,6 +116,8 @@ class SdlWindow final : public Window {
       return false;
     }
     SDL_RenderSetLogicalSize(ren_, kScreenWidth, kScreenHeight);
+    SDL_RendererInfo info{};
+    software_renderer_ = SDL_GetRendererInfo(ren_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!tex_) {
       Destroy();
@@ -205,7 +207,7 @@ class SdlWindow final : public Window {
     SDL_Rect sr{r.left, r.top, r.Width(), r.Height()};
     SDL_UpdateTexture(tex_, &sr, &frame_[static_cast<size_t>(r.top) * kScreenWidth + r.left],
                       kScreenWidth * 4);
-    Render();
+    if (!ShowAreaOnWindowSurface(sr)) Render();
   }
 
   void Redraw() {
@@ -424,6 +426,30 @@ class SdlWindow final : public Window {
     return SDL_CreateSystemCursor(id);
   }
 
+  // SDL's software renderer draws into the window's own surface and puts all
+  // of it on the display at each present, however small the change (a wait
+  // icon's 16x16 step cost a full 640x480 copy and put). Where that surface
+  // is the picture one to one (the window at its own size), the changed area
+  // is copied there and only that area is put on the display. The texture
+  // stays up to date for the full renders (expose, full screen).
+  bool ShowAreaOnWindowSurface(const SDL_Rect& area) {
+    if (!software_renderer_ || full_) return false;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(win_, &w, &h);
+    if (w != kScreenWidth || h != kScreenHeight) return false;
+    SDL_Surface* dst = SDL_GetWindowSurface(win_);
+    if (!dst || dst->w != kScreenWidth || dst->h != kScreenHeight) return false;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame_.data(), kScreenWidth, kScreenHeight, 32,
+                                                          kScreenWidth * 4, SDL_PIXELFORMAT_RGB888);
+    if (!src) return false;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    SDL_Rect from = area;
+    SDL_Rect to = area;
+    const bool copied = SDL_BlitSurface(src, &from, dst, &to) == 0;
+    SDL_FreeSurface(src);
+    return copied && SDL_UpdateWindowSurfaceRects(win_, &area, 1) == 0;
+  }
+
   void Render() {
     SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
     SDL_RenderClear(ren_);
@@ -436,6 +462,7 @@ class SdlWindow final : public Window {
   SDL_Texture* tex_ = nullptr;
   bool full_ = false;
   bool placed_ = false;
+  bool software_renderer_ = false;  // SDL's own renderer, drawing into the window surface
   Point window_pos_;
   std::map<uint32_t, SDL_Cursor*> cursors_;
   std::map<int, SDL_Cursor*> system_;

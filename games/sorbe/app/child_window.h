@@ -31,6 +31,13 @@ class IChildWindow : public engine::IItemPopup {
   virtual void LeaveMode() = 0;
   // The per-frame step of a text window.
   virtual void FrameStep() = 0;
+  // How many of the coming frame ticks would only count down in the window
+  // (0: the next one has work; kNoFrameWork: none has any), for the loop to
+  // sleep through; SkipFrames(n) then counts up to that many of them, all at
+  // once, before the next FrameStep.
+  static constexpr uint32_t kNoFrameWork = 0xFFFFFFFFu;
+  virtual uint32_t IdleFrames() { return 0; }
+  virtual void SkipFrames(uint32_t n) {}
   // The script's value a text window holds for the scenario (opcodes 76
   // and 75 through text window 0).
   virtual void SetScriptValue(uint32_t value) { script_value_ = value; }
@@ -91,6 +98,8 @@ class CChildWindowStandIn final : public IChildWindow {
   int32_t Mode() const override { return mode; }
   void LeaveMode() override { mode = 0; }
   void FrameStep() override { ++frames; }
+  uint32_t IdleFrames() override { return idle_frames; }
+  void SkipFrames(uint32_t n) override { skipped.push_back(n); }
   // The choice commands are recorded, one line each; none waits.
   void SetChoiceColors(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, uint32_t c5, uint32_t c6) override;
   void SetTextItem(int32_t i, const char* text, int32_t x, int32_t y, int32_t width, int32_t height) override;
@@ -114,6 +123,8 @@ class CChildWindowStandIn final : public IChildWindow {
   bool script_shown = false;
   int32_t mode = 0;
   uint32_t frames = 0;
+  uint32_t idle_frames = 0;  // answered for the coming ticks
+  std::vector<uint32_t> skipped;
   uint32_t highlights_cleared = 0;
   std::vector<std::string> choice_calls;
   std::vector<plat::Point> presses, releases;

@@ -592,9 +592,23 @@ void CMainWnd::FrameTick(uint32_t frames, uint32_t now) {
   if (!IsShownNotMinimized()) return;
   // The button bytes and the key sets let go while the pointer is outside.
   engine::CMainWndBase::FrameTick(now);
-  for (size_t i = 0; i < 5; ++i)
-    if (children_[i]) children_[i]->FrameStep();
+  for (size_t i = 0; i < 5; ++i) {
+    if (!children_[i]) continue;
+    // The ticks the loop slept through, as far as the window said they only count down.
+    if (frames > 1) children_[i]->SkipFrames(frames - 1);
+    children_[i]->FrameStep();
+  }
   if (CLayerManager* layers = sorbeLayers()) layers->TickAnimations(frames);
+}
+
+uint32_t CMainWnd::IdleFrameTicks() {
+  // Every window is asked: what it answers is what it may skip at the next tick.
+  uint32_t idle = IChildWindow::kNoFrameWork;
+  for (size_t i = 0; i < 5; ++i)
+    if (children_[i]) idle = std::min(idle, children_[i]->IdleFrames());
+  if (!IsShownNotMinimized() || PointerCheckHasWork()) return 0;
+  if (CLayerManager* layers = sorbeLayers(); layers && layers->animations().IsAnyPlaying()) return 0;
+  return idle;
 }
 
 void CMainWnd::SlowTick(uint32_t now) {

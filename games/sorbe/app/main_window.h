@@ -90,6 +90,7 @@ class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
   // The popups and the sprite animations step on the frame ticks: while the
   // window is shown the idle loop wakes for each tick.
   bool WantsFrameTicks() const override { return IsShownNotMinimized(); }
+  uint32_t IdleFrameTicks() override;
   // Menu command 32800: back to the title.
   void ReturnToTitle();
   void GoToTitle() override { ReturnToTitle(); }

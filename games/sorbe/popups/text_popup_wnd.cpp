@@ -429,8 +429,26 @@ int32_t CTextPopupWnd::CharWidth(const char* text) const {
 
 // ---- Click wait and its icon ---------------------------------------------------------
 
+// Only the wait icon's countdown can be slept through: typing, a held Shift
+// and the icon's step each want their tick.
+uint32_t CTextPopupWnd::IdleFrames() {
+  m_idleFrames = 0;
+  if (!m_shown || m_dragging || !m_visible || m_state == kIdle) return kNoFrameWork;
+  if (m_state != kClickWait || (m_textHost && m_textHost->ShiftHeld())) return 0;
+  if (!m_iconSheet || m_iconFrames == 0) return kNoFrameWork;
+  m_idleFrames = m_iconCountdown;
+  return m_idleFrames;
+}
+
+void CTextPopupWnd::SkipFrames(uint32_t n) {
+  if (m_state == kClickWait && m_iconCountdown != kNoCountdown)
+    m_iconCountdown = static_cast<uint16_t>(m_iconCountdown - std::min<uint32_t>({n, m_idleFrames, m_iconCountdown}));
+  m_idleFrames = 0;
+}
+
 void CTextPopupWnd::EnterClickWait() {
   m_state = kClickWait;
+  m_idleFrames = 0;
   m_iconCountdown = m_iconDelay;
   m_iconFrame = 0;
   DrawWaitIcon();

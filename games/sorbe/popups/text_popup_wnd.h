@@ -121,6 +121,8 @@ class CTextPopupWnd : public CItemPopupWnd {
   int32_t Mode() const override { return m_state; }
   void LeaveMode() override { LeaveCurrentMode(); }
   void FrameStep() override { Tick(); }
+  uint32_t IdleFrames() override;
+  void SkipFrames(uint32_t n) override;
   bool IsScriptShown() const override { return m_shown != 0 && m_mode != 0; }
   bool IsHideable() const override { return m_hideable != 0; }
   bool EnterSelection(int32_t count, uint8_t flags) override { return EnterSelectionMode(count, flags); }
@@ -162,6 +164,7 @@ class CTextPopupWnd : public CItemPopupWnd {
   uint8_t m_iconFrame = 0;
   uint16_t m_iconDelay = 0;
   uint16_t m_iconCountdown = 0;
+  uint16_t m_idleFrames = 0;  // the countdown's ticks IdleFrames last let the loop sleep through
   std::unique_ptr<uint8_t[]> m_itemTable;
   uint16_t m_itemWidth = 0;
   std::array<uint8_t, kItemLines> m_itemBytes{};

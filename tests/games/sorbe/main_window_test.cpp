@@ -30,6 +30,16 @@ class SorbeWindowTest : public SorbeAppFixture {
     EXPECT_EQ(app.InitInstance(), 1);
     return *app.window;
   }
+  // The window shown with no script step ready, the clock 5 ms after the
+  // frame base it gives; answers the base.
+  uint32_t StartFiveAfterTheFrameBase() {
+    Start();
+    app_->fakes->script->ready = 0;
+    app_->OnIdle(0);
+    const uint32_t base = app_->m_frameBase;
+    platform_->clock().Sleep(base + 5 - platform_->clock().Now());
+    return base;
+  }
   CChildWindowStandIn& Child(int32_t i) { return *static_cast<CChildWindowStandIn*>(app_->window->child(i)); }
   // Every object the fakes made has gone again.
   void ExpectAllDeleted() {
@@ -463,11 +473,7 @@ TEST_F(SorbeWindowTest, TheLayerManagerRunsSorbesTransitionForms) {
 // call, and SORBE's own layer manager, with no animation, scroll or shake,
 // asks for no call of its own.
 TEST_F(SorbeWindowTest, TheLoopSleepsUntilTheNextFrameTick) {
-  Start();
-  app_->fakes->script->ready = 0;
-  app_->OnIdle(0);
-  const uint32_t base = app_->m_frameBase;
-  platform_->clock().Sleep(base + 5 - platform_->clock().Now());
+  StartFiveAfterTheFrameBase();
   EXPECT_EQ(app_->IdleWaitMs(), 13u);
   app_->fakes->script->due = 4;
   EXPECT_EQ(app_->IdleWaitMs(), 4u) << "a sooner part still counts";
@@ -485,6 +491,34 @@ TEST_F(SorbeWindowTest, TheLoopSleepsUntilTheNextFrameTick) {
   EXPECT_EQ(layers->IdleDue(platform_->clock().Now()), engine::kIdleNothingDue);
   made.reset();
   ctx_->windows.layers = window_layers;
+  app_->ExitInstance();
+}
+
+// Where every window's coming ticks only count down, the loop sleeps to the
+// first tick with work, and that tick hands the windows the ticks slept.
+TEST_F(SorbeWindowTest, TheLoopSleepsThroughTicksThatOnlyCountDown) {
+  const uint32_t base = StartFiveAfterTheFrameBase();
+  for (int32_t i = 0; i < 5; ++i) Child(i).idle_frames = IChildWindow::kNoFrameWork;
+  EXPECT_EQ(app_->IdleWaitMs(), 999u) << "no window has a tick's work: the last tick within the longest sleep";
+  Child(0).idle_frames = 4;
+  Child(2).idle_frames = 7;
+  EXPECT_EQ(app_->IdleWaitMs(), 13u + 4 * 17) << "the soonest window's";
+  app_->fakes->script->due = 20;
+  EXPECT_EQ(app_->IdleWaitMs(), 20u) << "a sooner part still counts";
+  app_->fakes->script->due = engine::kIdleNothingDue;
+
+  const uint32_t frames0 = Child(0).frames;
+  Child(0).skipped.clear();
+  platform_->clock().Sleep(base + 18 + 4 * 17 - platform_->clock().Now());
+  app_->OnIdle(1);
+  EXPECT_EQ(Child(0).skipped, std::vector<uint32_t>{4});
+  EXPECT_EQ(Child(0).frames, frames0 + 1) << "one step after the ticks slept";
+  // A tick in time skips none.
+  Child(0).skipped.clear();
+  platform_->clock().Sleep(app_->m_frameBase + 18 - platform_->clock().Now());
+  app_->OnIdle(2);
+  EXPECT_TRUE(Child(0).skipped.empty());
+  EXPECT_EQ(Child(0).frames, frames0 + 2);
   app_->ExitInstance();
 }
 

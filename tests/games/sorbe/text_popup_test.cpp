@@ -426,6 +426,40 @@ TEST(SorbeTextPopup, AWaitIconOfFourFramesWithDelayFiveChangesEverySixthStep) {
   EXPECT_EQ(n.popup->m_state, CTextPopupWnd::kClickWait);
 }
 
+// The ticks between the wait icon's steps only count down: the popup says
+// how many, and skipping them, all at once, keeps the icon's steps where
+// they were. It skips no more than it said, and nothing it was not asked.
+TEST(SorbeTextPopup, TheWaitIconsCountdownCanBeSleptThrough) {
+  World w;
+  EXPECT_EQ(w.popup->IdleFrames(), IChildWindow::kNoFrameWork) << "no text: no tick has work";
+  w.popup->SetWaitIconSheet(Flat(32, 16, 0x00FF00));
+  w.popup->SetWaitIcon(150, 70, 5);
+  w.popup->SetTypingDelay(2);
+  w.Type(Lit(kA) + Bytes{0x02}, 0);
+  for (int32_t i = 0; i < 20 && w.popup->m_state == CTextPopupWnd::kTyping; ++i) {
+    EXPECT_EQ(w.popup->IdleFrames(), 0u) << "typing wants each tick";
+    w.Steps(1);
+  }
+  ASSERT_EQ(w.popup->m_state, CTextPopupWnd::kClickWait);
+  EXPECT_EQ(w.popup->m_iconFrame, 0);
+  EXPECT_EQ(w.popup->IdleFrames(), 5u);
+  w.popup->SkipFrames(5);
+  EXPECT_EQ(w.popup->m_iconFrame, 0);
+  w.Steps(1);
+  EXPECT_EQ(w.popup->m_iconFrame, 1) << "the sixth tick steps, as without the sleep";
+  EXPECT_EQ(w.popup->IdleFrames(), 5u);
+  w.popup->SkipFrames(9);  // the loop came late: the rest are lost, as before
+  w.Steps(1);
+  EXPECT_EQ(w.popup->m_iconFrame, 0);
+  w.popup->SkipFrames(3);  // not asked since the last tick
+  w.Steps(1);
+  EXPECT_EQ(w.popup->m_iconFrame, 0);
+  EXPECT_EQ(w.popup->m_iconCountdown, 4);
+  w.host.shift = true;
+  EXPECT_EQ(w.popup->IdleFrames(), 0u) << "a held Shift ends the wait at the next tick";
+  w.host.shift = false;
+}
+
 TEST(SorbeTextPopup, LeavingAModeFallsBackToTheOtherAndLeavingTheLastHides) {
   World w;
   ASSERT_TRUE(w.popup->EnterSelectionMode(0, 1));
