@@ -402,5 +402,41 @@ TEST_F(SorbeDataSheetTest, TheMenusSheetFollowsTheFileAndTheSaveSwitch) {
   }
 }
 
+// Every sheet runs over the child windows disabled, not hidden: text popup
+// 0 stays up behind the data sheet as it does behind the settings sheet,
+// and both give the windows back enabled.
+TEST_F(SorbeDataSheetTest, TheSheetsRunOverTheChildWindowsDisabledAndStillShown) {
+  Start();
+  constexpr uint32_t kCmdProperties = 32775;
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+  } cases[] = {
+      {"op 229's runner", [this] { W().ShowSaveLoadSheet(2); }},
+      {"the menu's SAVE", [this] { W().OnCommand(kCmdSave); }},
+      {"the menu's properties", [this] { W().OnCommand(kCmdProperties); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<bool> shown, enabled;
+    W().uiHost()->automation().Clear();
+    W().uiHost()->automation().On(Modal::Kind::kSheet, -1, [&](Driver& drv) {
+      for (int32_t i = 0; i < CMainWnd::kChildWindows; ++i) {
+        shown.push_back(Child(i).IsVisible());
+        enabled.push_back(Child(i).IsEnabled());
+      }
+      drv.Click(plat::ui::kIdCancel);
+    });
+    c.open();
+    EXPECT_EQ(Pending(), 0u) << "the sheet opened";
+    EXPECT_EQ(shown, std::vector<bool>(CMainWnd::kChildWindows, true));
+    EXPECT_EQ(enabled, std::vector<bool>(CMainWnd::kChildWindows, false));
+    for (int32_t i = 0; i < CMainWnd::kChildWindows; ++i) {
+      EXPECT_TRUE(Child(i).IsVisible()) << i;
+      EXPECT_TRUE(Child(i).IsEnabled()) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sorbe::testing

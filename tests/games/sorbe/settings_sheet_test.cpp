@@ -30,6 +30,7 @@
 #include "games/sorbe/script/script_context.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/list_controls.h"
 #include "platform/ui/track_bar.h"
 #include "platform/ui/ui_host.h"
 #include "screens/scenario_option_page.h"
@@ -536,6 +537,52 @@ TEST_F(SorbeSettingsSheetTest, TheOptionCommandsOverTheModel) {
   EXPECT_EQ(slider->m_hasCheck, 1u);
   EXPECT_EQ(Script()->m_variables->Get(20), 7) << "the slider's variable holds the third value";
   EXPECT_EQ(pages.HeaderValue(engine::OptionPageSet::ValueIndex(0, 2, 0)), -1) << "SORBE keeps no option values";
+}
+
+// Tab goes through a page's controls in the order they were made: from
+// the tab row to the first group's check box, then on to the slider; a
+// slider's own check box is made after the slider and its labels, so Tab
+// reaches it after the slider although it stands to the slider's left.
+TEST_F(SorbeSettingsSheetTest, TabFromTheTabRowFollowsTheCreationOrder) {
+  using Role = engine::OptionControlPlan::Role;
+  struct Case {
+    const char* name;
+    uint8_t slider_check;
+    std::vector<Role> order;
+  };
+  const Case cases[] = {
+      {"a check box, then a slider with a caption", 0, {Role::kCheck, Role::kSlider}},
+      {"a check box, then a slider with its own box", 1, {Role::kCheck, Role::kSlider, Role::kSliderCheck}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScenarioWriter w;
+    w.Op(kOpDefinePage, Operands().U8(0).Name("Option"))
+        .Op(kOpGroup, Operands().U8(0).U8(0).Text("Story"))
+        .Op(kOpCheck, Operands().U8(0).U8(0).U8(0).U16(12).Text("Fast"))
+        .Op(kOpGroup, Operands().U8(0).U8(1).Text("Wait"))
+        .Op(kOpSlider, Operands().U8(0).U8(1).U8(0).U8(c.slider_check).Text("Wait").Text("S").Text("L").U8(4).Val(0)
+                           .Val(100).Val(50).U8(1).U16(21).U16(20));
+    w.Op(kOpSetVariable, Operands().U16(21).Val(1));
+    ASSERT_TRUE(Run(w));
+    bool on_tabs = false;
+    std::vector<int32_t> seen, expected;
+    When([&](Driver& d) {
+      ASSERT_TRUE(d.SelectTab(1));
+      on_tabs = SheetOf(d).Focus() == SheetOf(d).GetTabControl();
+      auto& page = dynamic_cast<engine::CScenarioOptionPage&>(*SheetOf(d).optionPage(0));
+      for (Role r : c.order) {
+        expected.push_back(IdOf(page, r, r == Role::kCheck ? 0 : 1, 0));
+        d.Key(plat::kVkTab);
+        plat::ui::Control* f = SheetOf(d).Focus();
+        seen.push_back(f ? f->id() : -1);
+      }
+      d.Click(plat::ui::kIdCancel);
+    });
+    W().ShowSettingsSheet();
+    EXPECT_TRUE(on_tabs) << "a click on a tab leaves the focus on the tab row";
+    EXPECT_EQ(seen, expected);
+  }
 }
 
 }  // namespace
