@@ -23,7 +23,6 @@
 #include "fixtures/sorbe_backlog_game.h"
 #include "fixtures/sorbe_popup_game.h"
 #include "fixtures/sorbe_text_game.h"
-#include "graphics/pixel_kernels.h"
 #include "graphics/surface.h"
 #include "platform/fonts.h"
 #include "windows/panel_text.h"
@@ -50,18 +49,8 @@ std::vector<uint32_t> Screen(int32_t page, plat::Point at, const plat::Point* dr
   const char* const labels[kPages] = {"　３／　３", "　２／　３", "　１／　３"};
   sheet.DrawString(kSorbeBacklogLabelX, kSorbeBacklogLabelY, Ref(kSorbeBacklogLabel), Ref(kSorbeBacklogLabelShadow),
                    label_font.get(), kSorbeBacklogLabelSize, engine::Sjis(labels[page]).c_str(), true);
-  const Picture bg = SorbePopupBackground();
-  std::vector<uint32_t> out(640 * 480);
-  for (int32_t y = 0; y < 480; ++y)
-    for (int32_t x = 0; x < 640; ++x) out[static_cast<size_t>(y) * 640 + x] = bg.At(x, y) & 0xFFFFFF;
-  const engine::PixelPlane plane = sheet.ColorPlane();
-  for (int32_t y = 0; y < kSorbeWindowHeight; ++y)
-    for (int32_t x = 0; x < kSorbeWindowWidth; ++x) {
-      const uint8_t* px = plane.At32(x, y);
-      const uint32_t v = static_cast<uint32_t>(px[2]) << 16 | static_cast<uint32_t>(px[1]) << 8 | px[0];
-      // The page's black lets the window's skin show.
-      out[static_cast<size_t>(at.y + y) * 640 + at.x + x] = v != 0 ? v : kSorbeWindowSkinColour;
-    }
+  // The page's black lets the window's skin show.
+  std::vector<uint32_t> out = SorbeScreenWithPopup(sheet, at, kSorbeWindowSkinColour);
   if (drag) {
     const int32_t left = at.x + drag->x, top = at.y + drag->y;
     const int32_t right = left + kSorbeWindowWidth, bottom = top + kSorbeWindowHeight;

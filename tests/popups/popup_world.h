@@ -12,6 +12,7 @@
 
 #include "../windows/window_world.h"
 #include "fixtures/image_writer.h"
+#include "graphics/surface.h"
 #include "platform/keys.h"
 #include "popups/item_popup_wnd.h"
 #include "popups/log_wnd.h"
@@ -19,6 +20,25 @@
 #include "popups/text_popup_wnd.h"
 
 namespace engine::testing {
+
+// A surface filled with one 0xRRGGBB colour, and a surface's pixels as
+// 0xRRGGBB, row by row.
+inline std::unique_ptr<CSurface> Flat(int32_t w, int32_t h, uint32_t rgb) {
+  auto s = std::make_unique<CSurface>();
+  s->Create(w, h, 0);
+  s->Fill(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+  return s;
+}
+inline std::vector<uint32_t> Pixels(const CSurface& s) {
+  const PixelPlane p = s.ColorPlane();
+  std::vector<uint32_t> out;
+  for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t x = 0; x < p.width; ++x) {
+      const uint8_t* px = p.At32(x, y);
+      out.push_back(static_cast<uint32_t>(px[0] | px[1] << 8 | px[2] << 16));
+    }
+  return out;
+}
 
 // The colour of frame cell (column, row); the middle cell is black, so the
 // middle of a framed popup is transparent.

@@ -24,26 +24,11 @@
 namespace sorbe::testing {
 namespace {
 
+using engine::testing::Flat;
+using engine::testing::Pixels;
+
 using engine::testing::PopupWorld;
 constexpr int32_t kX = 100, kY = 120, kW = 400, kH = 160;
-
-std::unique_ptr<engine::CSurface> Flat(int32_t w, int32_t h, uint32_t rgb) {
-  auto s = std::make_unique<engine::CSurface>();
-  s->Create(w, h, 0);
-  s->Fill(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
-  return s;
-}
-
-std::vector<uint32_t> Pixels(const engine::CSurface& s) {
-  const engine::PixelPlane p = s.ColorPlane();
-  std::vector<uint32_t> out;
-  for (int32_t y = 0; y < p.height; ++y)
-    for (int32_t x = 0; x < p.width; ++x) {
-      const uint8_t* px = p.At32(x, y);
-      out.push_back(static_cast<uint32_t>(px[0] | px[1] << 8 | px[2] << 16));
-    }
-  return out;
-}
 
 // A message as the text popups log it: a page start, then its lines.
 void Message(CLogWnd& log, const std::vector<std::string>& lines, int32_t size = 20) {
