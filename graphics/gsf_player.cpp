@@ -175,7 +175,7 @@ bool CGsfPlayer::Load(std::string_view name) {
 
 bool CGsfPlayer::Open(std::string_view name) {
   Reset();
-  IImageArchive* images = layers_.FrameImages();
+  IDataSet* images = layers_.FrameImages();
   if (!images) return false;
   std::unique_ptr<IEntryStream> entry = images->Locate(name);
   if (!entry) return false;

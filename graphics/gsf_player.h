@@ -38,7 +38,7 @@ class Clock;
 namespace engine {
 
 class EngineContext;
-class IImageArchive;
+class IDataSet;
 
 // What the player asks of the layer manager it plays in: the image set its
 // files come from, the end picture, and repaints. Each program's layer
@@ -46,8 +46,9 @@ class IImageArchive;
 class IFramePlayerHost {
  public:
   virtual ~IFramePlayerHost() = default;
-  // The image set "GGD" (null: nothing loads).
-  virtual IImageArchive* FrameImages() = 0;
+  // The set its files come from, the program's image set "GGD" (null:
+  // nothing loads).
+  virtual IDataSet* FrameImages() = 0;
   // The frame copied onto the visible layer at (0, 0) over the whole layer,
   // the rectangle copied repainted (nothing without a visible layer).
   virtual void ShowFrameOnLayer(const CSurface& frame) = 0;

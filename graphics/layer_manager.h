@@ -196,7 +196,7 @@ class CLayerManager : public ILayerManager,
 
   // The frame animation's host: the image set, the end picture onto the
   // visible layer, the repaint.
-  IImageArchive* FrameImages() override { return links_.images; }
+  IDataSet* FrameImages() override { return links_.images; }
   void ShowFrameOnLayer(const CSurface& frame) override;
   void RepaintFrame(const plat::Rect& screen_rect) override { Repaint(screen_rect); }
 

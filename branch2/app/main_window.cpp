@@ -11,6 +11,7 @@
 #include "branch2/script/script_context.h"
 #include "engine/engine_context.h"
 #include "engine/text_helpers.h"
+#include "engine/user_messages.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "sound/panel_sound.h"
@@ -30,6 +31,24 @@ constexpr const char* kNoSoundDevice =
 // The music kind of CD audio.
 constexpr uint8_t kMusicCd = 4;
 constexpr uint32_t kSlotBase = 21000;
+
+// Where each of the window's sets is built, at start and again by op 240:
+// the data folder (0-2, 3 the voice folder), the cache's entries (0 none)
+// and the access hint.
+struct SetPlace {
+  size_t folder;
+  uint32_t cache;
+  bool sequential;
+};
+SetPlace PlaceOf(engine::ArchiveKind kind) {
+  switch (kind) {
+    case engine::kArchiveImage: return {1, 10, false};
+    case engine::kArchiveMusic: return {2, 0, true};
+    case engine::kArchiveEffect: return {1, 3, false};
+    case engine::kArchiveVoice: return {3, 0, false};
+    default: return {1, 3, false};  // the other data
+  }
+}
 
 }  // namespace
 
@@ -52,7 +71,7 @@ CMainWnd::~CMainWnd() {
   drop(m_script, "script context");
   DeleteMessageWindows();
   drop(m_layers, "layer manager");
-  drop(m_imageArchive, "image set");
+  drop(m_images, "image set");
   if (ctx_.windows.sound == m_panelSound.get()) ctx_.windows.sound = nullptr;
   m_panelSound.reset();
   drop(m_sound, "sound system");
@@ -70,10 +89,32 @@ CMainWnd::~CMainWnd() {
   drop(m_screens, "screen manager");
 }
 
-std::unique_ptr<CPlainSet> CMainWnd::MakeSet(size_t folder, const char* base, uint32_t cache, bool sequential) {
-  std::optional<std::filesystem::path> f = engine::ResolveDataFolder(folder);
+std::unique_ptr<CPlainSet> CMainWnd::MakeSet(engine::ArchiveKind kind) {
+  const SetPlace place = PlaceOf(kind);
+  std::optional<std::filesystem::path> f = engine::ResolveDataFolder(place.folder);
   if (!f) return std::make_unique<CPlainSet>();
-  return mastov_->CreateDataSet(*f, base, cache, sequential);
+  return mastov_->CreateDataSet(*f, ctx_.app.m_archiveNames[kind], place.cache, place.sequential);
+}
+
+bool CMainWnd::BuildSet(CArchiveSet& set, engine::ArchiveKind kind, std::string_view base) {
+  const SetPlace place = PlaceOf(kind);
+  std::optional<std::filesystem::path> f = engine::ResolveDataFolder(place.folder);
+  if (!f) {
+    set.Clear();
+    return false;
+  }
+  return set.Build(*f, base, place.cache, place.sequential);
+}
+
+CArchiveSet* CMainWnd::SetOf(engine::ArchiveKind kind) {
+  switch (kind) {
+    case engine::kArchiveImage: return m_images.get();
+    case engine::kArchiveMusic: return m_musicSet.get();
+    case engine::kArchiveEffect: return m_effectSet.get();
+    case engine::kArchiveVoice: return m_voiceSet.get();
+    case engine::kArchiveData: return m_dataSet.get();
+    default: return nullptr;
+  }
 }
 
 bool CMainWnd::OnCreate() {
@@ -99,10 +140,15 @@ bool CMainWnd::OnCreate() {
   step("layer manager");
   if (!(m_layers = factory_->CreateLayerManager()) || !m_layers->Init()) return false;
   step("image set");
-  if (!OpenImageArchive()) return false;
-  // The layers' pictures come through the second branch's loader.
+  // Every picture comes through the image set; without a source the window
+  // is refused.
   m_images = std::make_unique<CImageArchive>();
-  if (std::optional<std::filesystem::path> f = engine::ResolveDataFolder(1)) m_images->Build(*f, "GGD", 10, false);
+  const std::string& images = ctx_.app.m_archiveNames[engine::kArchiveImage];
+  if (!BuildSet(*m_images, engine::kArchiveImage, images) || m_images->IsEmpty()) {
+    ShowMessage(engine::FormatResourceString(engine::kStrLinkedFileUnusable, images),
+                plat::kBoxOk | plat::kBoxIconStop);
+    return false;
+  }
   if (CLayerManager* lm = layerManager()) {
     lm->SetImages(m_images.get());
     lm->SetQuitQuery([this] { return IsQuitting(); });
@@ -112,10 +158,10 @@ bool CMainWnd::OnCreate() {
   m_buttonWindow = std::make_unique<CButtonWindowHolder>(
       [images = m_images.get()](std::string_view name) { return images->LoadImage(name, false); });
   step("data sets");
-  m_musicSet = MakeSet(2, "WMSC", 0, true);
-  m_effectSet = MakeSet(1, "SE", 3, false);
-  m_voiceSet = MakeSet(3, "VOICE", 0, false);
-  m_dataSet = MakeSet(1, "DATA", 3, false);
+  m_musicSet = MakeSet(engine::kArchiveMusic);
+  m_effectSet = MakeSet(engine::kArchiveEffect);
+  m_voiceSet = MakeSet(engine::kArchiveVoice);
+  m_dataSet = MakeSet(engine::kArchiveData);
   if ((m_panelSound = factory_->CreatePanelSound(m_sound.get(), m_effectSet.get(), m_voiceSet.get())))
     ctx_.windows.sound = m_panelSound.get();
   if (FullScreen()) {
@@ -133,7 +179,8 @@ bool CMainWnd::OnCreate() {
   // A context without scenario sources has said so and stopped: the start ends.
   if (auto* s2 = dynamic_cast<CScriptContext*>(m_script.get()); s2 && s2->m_stopped) return false;
   if (m_messageWindows) m_messageWindows->SetScript(dynamic_cast<CScriptContext*>(m_script.get()));
-  m_layers->Connect(engine::LayerLinks{m_imageArchive.get(), m_dataSet.get(), m_saveFile.get(), m_script.get()});
+  // The frame animations load through the image set the layer manager has.
+  m_layers->Connect(engine::LayerLinks{nullptr, m_dataSet.get(), m_saveFile.get(), m_script.get()});
   step("cursor set");
   if (!(m_cursorSet = factory_->CreateCursorSet(w, m_dataSet.get()))) return false;
   m_cursorSet->SetDefaultCursor(-2);
@@ -358,15 +405,15 @@ int32_t CMainWnd::ShowMessage(std::string_view text, uint32_t flags) {
 
 void CMainWnd::Repaint(const plat::Rect* area, bool) { RepaintRect(area ? *area : plat::kScreenRect); }
 
-engine::IDataSet* CMainWnd::ArchiveSetOf(engine::ArchiveKind kind) {
-  switch (kind) {
-    case engine::kArchiveMusic: return m_musicSet.get();
-    case engine::kArchiveEffect: return m_effectSet.get();
-    case engine::kArchiveVoice: return m_voiceSet.get();
-    case engine::kArchiveData: return m_dataSet.get();
-    case engine::kArchiveImage: return m_imageArchive.get();
-    default: return nullptr;
-  }
+engine::IDataSet* CMainWnd::ArchiveSetOf(engine::ArchiveKind kind) { return SetOf(kind); }
+
+bool CMainWnd::ReopenArchiveSet(engine::ArchiveKind kind, std::string_view base) {
+  CArchiveSet* set = SetOf(kind);
+  if (!set) return false;
+  // The streamed music's file goes before its set.
+  if (kind == engine::kArchiveMusic) set->CloseFile();
+  // Built again in place: whatever reads through the set keeps it.
+  return BuildSet(*set, kind, base) && !set->IsEmpty();
 }
 
 engine::IDataSet* CMainWnd::FindSeFile(std::string_view name, bool quiet) {

@@ -162,6 +162,11 @@ class CMainWnd : public engine::CMainWndBase, public IScreenWindow {
 
   // IScriptHost: the sets by kind, sounds from the second branch's sets.
   engine::IDataSet* ArchiveSetOf(engine::ArchiveKind kind) override;
+  // Op 240: the set of the kind (images, effects, voices, music, other
+  // data) built again in place over `base` with its folder, cache and
+  // access hint, the streamed music's file closed first. False when it then
+  // holds no source.
+  bool ReopenArchiveSet(engine::ArchiveKind kind, std::string_view base) override;
   engine::IDataSet* FindSeFile(std::string_view name, bool quiet) override;
   engine::IDataSet* FindVoiceFile(std::string_view name, bool quiet) override;
   engine::IDataSet* FindBgmFile(std::string_view name, bool quiet) override;
@@ -187,8 +192,14 @@ class CMainWnd : public engine::CMainWndBase, public IScreenWindow {
   void DeleteMessageWindows();
   // Step 4: the sound system and its two questions; false when the answer is No.
   bool CreateMastovSoundSystem();
-  // The set `base` in data folder `folder` (0-2, 3 the voice folder).
-  std::unique_ptr<CPlainSet> MakeSet(size_t folder, const char* base, uint32_t cache, bool sequential);
+  // The set of `kind` over its base name, in its data folder with its cache
+  // and access hint.
+  std::unique_ptr<CPlainSet> MakeSet(engine::ArchiveKind kind);
+  // `set` built again over `base` in the place of `kind`; false (and the
+  // set empty) when it cannot be built.
+  bool BuildSet(CArchiveSet& set, engine::ArchiveKind kind, std::string_view base);
+  // The window's set of `kind` (null for the scenarios, the context's own).
+  CArchiveSet* SetOf(engine::ArchiveKind kind);
 
   CEngineApp& mastov_app_;
   MastovFactory* mastov_;

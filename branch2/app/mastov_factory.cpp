@@ -7,7 +7,6 @@
 
 #include "branch2/script/script_context.h"
 #include "engine/engine_context.h"
-#include "graphics/archive_set_on.h"
 #include "graphics/gsf_player.h"
 #include "graphics/movie_player.h"
 #include "platform/platform.h"
@@ -50,12 +49,6 @@ std::unique_ptr<engine::ILayerManager> MastovFactory::CreateLayerManager() {
   auto layers = std::make_unique<CLayerManager>(ctx_);
   layers->SetFramePlayer(std::make_unique<engine::CGsfPlayer>(ctx_, *layers));
   return layers;
-}
-
-// The image set "GGD": until the second branch's image loader replaces it,
-// the shared archive set and decoder over the game folder.
-std::unique_ptr<engine::IImageArchive> MastovFactory::CreateImageArchive() {
-  return std::make_unique<engine::ImageArchiveOn>(ctx_.app.m_programFolder);
 }
 
 std::unique_ptr<engine::ISaveFile> MastovFactory::CreateSaveFile() {

@@ -33,7 +33,9 @@ class MastovFactory : public engine::EngineFactory {
   std::unique_ptr<engine::IPanelSound> CreatePanelSound(engine::ISoundSystem* sound, engine::IDataSet* effects,
                                                         engine::IDataSet* voices) override;
   std::unique_ptr<engine::ILayerManager> CreateLayerManager() override;
-  std::unique_ptr<engine::IImageArchive> CreateImageArchive() override;
+  // MASTOV's pictures come through its own image set "GGD" (CImageArchive,
+  // made by its main window); none of the first branch's.
+  std::unique_ptr<engine::IImageArchive> CreateImageArchive() override { return nullptr; }
   // MASTOV's data sets are its own (CreateDataSet); none of the first branch's.
   std::unique_ptr<engine::IArchiveSet> CreateArchiveSet(engine::ArchiveKind) override { return nullptr; }
   std::unique_ptr<engine::ISaveFile> CreateSaveFile() override;

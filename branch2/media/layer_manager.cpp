@@ -307,6 +307,8 @@ const engine::CSurface* CLayerManager::PlayingFrame() const {
   return m_gsf && m_gsf->IsPlaying() ? m_gsf->ShownFrame() : nullptr;
 }
 
+engine::IDataSet* CLayerManager::FrameImages() { return images_; }
+
 void CLayerManager::ShowFrameOnLayer(const engine::CSurface& frame) {
   CAlphaSurface* shown = Layer(m_shownLayer);
   if (!shown) return;

@@ -331,9 +331,9 @@ class CLayerManager : public engine::ILayerManager,
   bool RunGsf(uint32_t now) override { return m_gsf && m_gsf->Step(now); }
   // The frame shown while an animation plays, else null.
   const engine::CSurface* PlayingFrame() const;
-  // The player's host: the image set "GGD"; the frame onto the shown layer
-  // over the whole layer (colour only), repainted.
-  engine::IImageArchive* FrameImages() override { return links_.images; }
+  // The player's host: the image set "GGD" the pictures come from; the frame
+  // onto the shown layer over the whole layer (colour only), repainted.
+  engine::IDataSet* FrameImages() override;
   void ShowFrameOnLayer(const engine::CSurface& frame) override;
   void RepaintFrame(const plat::Rect& screen_rect) override { Repaint(screen_rect); }
 

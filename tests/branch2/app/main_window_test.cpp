@@ -36,9 +36,8 @@ TEST_F(MastovWindowTest, CreationFollowsItsStepsAndDestructionItsOrder) {
     EXPECT_FALSE(platform_->window().Exists());
     EXPECT_FALSE(app.frameTimer().ResolutionRequested()) << "the frame timer stopped";
     std::vector<std::string> deleted = log_.With("delete ");
-    EXPECT_EQ(deleted, (std::vector<std::string>{"delete script", "delete layers", "delete archives GGD",
-                                                 "delete sound", "delete movie", "delete cursors", "delete mixer",
-                                                 "delete save file"}));
+    EXPECT_EQ(deleted, (std::vector<std::string>{"delete script", "delete layers", "delete sound", "delete movie",
+                                                 "delete cursors", "delete mixer", "delete save file"}));
     EXPECT_TRUE(log_.Has("script persist")) << "the system record is written at WM_DESTROY";
   }
 }
@@ -49,25 +48,29 @@ TEST_F(MastovWindowTest, AFailureAtAStepEndsTheStartWithItsMessageAndATeardown) 
     uint8_t sound_status;
     std::vector<int32_t> answers;
     bool layers_init;
-    int32_t image_archives;
+    bool images;  // the game folder has "GGD"
     bool code_block;
     const char* last_step;
     const char* box;  // UTF-8 start of the one box, "" none
   } cases[] = {
-      {"4: no sound device, No", 2, {plat::kAnswerNo}, true, 1, true, "sound system",
+      {"4: no sound device, No", 2, {plat::kAnswerNo}, true, true, true, "sound system",
        "この環境ではDirectSoundの使用ができないため、音声、効果音が再生できません。続行しますか？ ( CODE = 0:1234 )"},
-      {"4: no ADPCM, No", 0x31, {plat::kAnswerNo}, true, 1, true, "sound system",
+      {"4: no ADPCM, No", 0x31, {plat::kAnswerNo}, true, true, true, "sound system",
        "この環境ではADPCM形式のファイルが使用できないため、音声、効果音が再生できない場合があります。続行しますか？ ( CODE = 3:1234 )"},
-      {"5: the layer manager", 0, {}, false, 1, true, "layer manager", ""},
-      {"6: no image set", 0, {}, true, 0, true, "image set", "連結ファイル GGD が使用できません。"},
-      {"10: no scenario block", 0, {}, true, 1, false, "script context", ""},
+      {"5: the layer manager", 0, {}, false, true, true, "layer manager", ""},
+      {"6: no image set", 0, {}, true, false, true, "image set", "連結ファイル GGD が使用できません。"},
+      {"10: no scenario block", 0, {}, true, true, false, "script context", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     cfg_.sound_status = c.sound_status;
     cfg_.sound_result = 0x51234;
     cfg_.layers_init = c.layers_init;
-    cfg_.image_archives = c.image_archives;
+    // The window's own image set, in the game folder or not.
+    if (c.images)
+      fs::create_directories(folder_ / "GGD");
+    else
+      fs::remove_all(folder_ / "GGD");
     cfg_.script_code_block = c.code_block;
     options_.answers = c.answers;
     TestMastovApp& app = MakeApp();

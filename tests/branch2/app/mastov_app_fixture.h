@@ -71,7 +71,6 @@ class FakeMastovFactory : public MastovFactory {
     return fakes_.CreateSoundSystem(host);
   }
   std::unique_ptr<engine::ILayerManager> CreateLayerManager() override { return fakes_.CreateLayerManager(); }
-  std::unique_ptr<engine::IImageArchive> CreateImageArchive() override { return fakes_.CreateImageArchive(); }
   std::unique_ptr<engine::ISaveFile> CreateSaveFile() override { return fakes_.CreateSaveFile(); }
   std::unique_ptr<engine::IScriptContext> CreateScriptContext() override {
     if (fake_script_) return fakes_.CreateScriptContext();
