@@ -172,8 +172,9 @@ uint32_t CmdStopMusic(ScriptCore& s, int32_t) {
   return Completed(s);
 }
 
-// Opcode 116: name, val channel.
-uint32_t CmdLoadEffect(ScriptCore& s, int32_t) {
+// Opcode 116: name, val channel. With `missing_fails` (a program whose sets
+// say nothing of a missing name) a file no set has is a failed load too.
+uint32_t CmdLoadEffect(ScriptCore& s, int32_t missing_fails) {
   char name[kNameBuffer];
   s.ReadName(name);
   const int32_t ch = EffectChannel(s.ReadValue());
@@ -181,7 +182,7 @@ uint32_t CmdLoadEffect(ScriptCore& s, int32_t) {
   SetChannelName(s, ch, name);
   s.SetChannelState(ch, kLoaded);
   Sound snd(s);
-  if (snd.system && snd.manager) LoadEffect(snd, ch, name);
+  if (snd.system && snd.manager) LoadEffect(snd, ch, name, missing_fails != 0);
   return Completed(s);
 }
 

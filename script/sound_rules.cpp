@@ -86,11 +86,15 @@ bool LoadStreamMusic(ScriptCore& s, Sound& snd, const std::string& name, uint8_t
 }
 
 // Loads the effect `name` into channel `ch` (after releasing it); the
-// message when it cannot be loaded. True when loaded.
-bool LoadEffect(Sound& snd, int32_t ch, const std::string& name) {
+// message when it cannot be loaded (with `missing_fails` also when no set
+// has it). True when loaded.
+bool LoadEffect(Sound& snd, int32_t ch, const std::string& name, bool missing_fails) {
   snd.manager->ReleaseChannel(ch);
   IDataSet* entry = snd.host ? snd.host->FindSeFile(name, false) : nullptr;
-  if (!entry) return false;
+  if (!entry) {
+    if (missing_fails) ShowFailure(kEffectLoadFailed);
+    return false;
+  }
   const int32_t size = entry->GetFileSize();
   const bool ok = size >= 0 && snd.system->LoadSoundFrom(*entry, static_cast<uint32_t>(size), ch);
   if (!ok) ShowFailure(kEffectLoadFailed);

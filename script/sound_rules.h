@@ -83,8 +83,9 @@ uint8_t MusicStateOfMode(uint8_t mode);
 // 33 cleared) when the track cannot be had.
 bool LoadStreamMusic(ScriptCore& s, Sound& snd, const std::string& name, uint8_t mode);
 // Loads the effect `name` into channel `ch` (after releasing it); the
-// message when it cannot be loaded. True when loaded.
-bool LoadEffect(Sound& snd, int32_t ch, const std::string& name);
+// message when it cannot be loaded, and with `missing_fails` also when no
+// set has it. True when loaded.
+bool LoadEffect(Sound& snd, int32_t ch, const std::string& name, bool missing_fails = false);
 // A voice that plays or is waited for stops.
 void EndVoice(ScriptCore& s, Sound& snd);
 // The play position of a channel while it plays, else 0.

@@ -416,16 +416,18 @@ bool CMainWnd::ReopenArchiveSet(engine::ArchiveKind kind, std::string_view base)
   return BuildSet(*set, kind, base) && !set->IsEmpty();
 }
 
-engine::IDataSet* CMainWnd::FindSeFile(std::string_view name, bool quiet) {
-  return FindSoundFile(m_effectSet.get(), name, quiet);
+// The sets say nothing of a name they do not have: each command that looks
+// one up has its own message for it.
+engine::IDataSet* CMainWnd::FindSeFile(std::string_view name, bool) {
+  return FindSoundFile(m_effectSet.get(), name, true);
 }
 
-engine::IDataSet* CMainWnd::FindVoiceFile(std::string_view name, bool quiet) {
-  return FindSoundFile(m_voiceSet.get(), name, quiet);
+engine::IDataSet* CMainWnd::FindVoiceFile(std::string_view name, bool) {
+  return FindSoundFile(m_voiceSet.get(), name, true);
 }
 
-engine::IDataSet* CMainWnd::FindBgmFile(std::string_view name, bool quiet) {
-  return FindSoundFile(m_musicSet.get(), name, quiet);
+engine::IDataSet* CMainWnd::FindBgmFile(std::string_view name, bool) {
+  return FindSoundFile(m_musicSet.get(), name, true);
 }
 
 std::unique_ptr<engine::IEntryStream> CMainWnd::OpenBgmStreamFile(std::string_view name) {

@@ -160,7 +160,9 @@ class CMainWnd : public engine::CMainWndBase, public IScreenWindow {
   // The holder of the one message window (null before it is made).
   CMessageWindowSet* messageWindows() { return m_messageWindows.get(); }
 
-  // IScriptHost: the sets by kind, sounds from the second branch's sets.
+  // IScriptHost: the sets by kind, sounds from the second branch's sets
+  // (looked up quietly, whatever the caller asks: the commands report a
+  // missing sound with their own messages).
   engine::IDataSet* ArchiveSetOf(engine::ArchiveKind kind) override;
   // Op 240: the set of the kind (images, effects, voices, music, other
   // data) built again in place over `base` with its folder, cache and

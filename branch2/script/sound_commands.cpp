@@ -384,11 +384,13 @@ bool CScriptContext::LoadVoiceByName(std::string_view name) {
   std::memset(m_voiceName, 0, sizeof m_voiceName);
   if (!snd.system) return false;
   if (snd.system->GetStatus() == 2) return true;
-  if (!snd.manager) return false;
+  // Without voice data every voiced line goes without its voice, and
+  // without a word.
+  if (!snd.manager || !snd.ctx || !snd.ctx->app.m_voiceAvailable) return false;
   // Op 120's names have 13 characters; the message window's voice code
-  // names its voice with up to 28.
+  // names its voice with up to 28. A voice that is not there is left out.
   const std::string file(name.substr(0, kLongVoiceName));
-  engine::IDataSet* entry = snd.host ? snd.host->FindVoiceFile(file, false) : nullptr;
+  engine::IDataSet* entry = snd.host ? snd.host->FindVoiceFile(file, true) : nullptr;
   if (!entry) return false;
   const int32_t size = entry->GetFileSize();
   const bool ok = size >= 0 && snd.system->LoadSoundFrom(*entry, static_cast<uint32_t>(size), kVoice);
@@ -473,6 +475,9 @@ engine::IMusicFades& CScriptContext::MusicFades() {
 }
 
 void AddSoundCommands(engine::OpcodeTable& t) {
+  // Op 116 is the shared load with a missing file reported as a failed
+  // load: the sets say nothing of it themselves.
+  t.Set(116, engine::KolvenOpcodeTable()[116].handler, 1);
   t.Set(112, CmdLoadMusic)
       .Set(113, CmdPlayMusic)
       .Set(114, CmdFadeOutMusic)

@@ -38,3 +38,13 @@ expect_quiet() {
   grep -v -e ' end_k\.ggp の読み込みに失敗しました。$' -e ' q_save\.ggp の読み込みに失敗しました。$' "$1" | grep -q . &&
     fail "${2:-}unexpected output: $(cat "$1")"
 }
+# programs FOLDER NAME...: companion programs in the game folder that the
+# scenario starts (op 9); each adds its name to FOLDER/log.txt.
+programs() {
+  local folder=$1 n
+  shift
+  for n in "$@"; do
+    printf '#!/bin/sh\necho "$(basename "$0")" >>log.txt\n' >"$folder/$n"
+    chmod +x "$folder/$n"
+  done
+}

@@ -10,14 +10,6 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/band_lib.sh"
 source "$(dirname "$0")/shot_lib.sh"
-programs() {  # programs FOLDER NAME...: companion programs that log their names
-  local folder=$1 n
-  shift
-  for n in "$@"; do
-    printf '#!/bin/sh\necho "$(basename "$0")" >>log.txt\n' >"$folder/$n"
-    chmod +x "$folder/$n"
-  done
-}
 steps() { cat "$1/log.txt" 2>/dev/null | tr '\n' ' '; }
 cursor_is() {  # cursor_is SHOT RRGGBB: the cursor shot's middle has that colour
   [ -f "$WORK/$1.bmp" ] && [ "$(convert "$WORK/$1.bmp" -format '%[hex:p{16,16}]' info: 2>/dev/null | cut -c1-6)" = "$2" ]

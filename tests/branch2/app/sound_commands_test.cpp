@@ -287,6 +287,19 @@ TEST_F(MastovSoundCommands, AVoiceIsLoadedPlayedAndWaitedFor) {
   EXPECT_FALSE(Sound().IsChannelPlaying(32));
 }
 
+TEST_F(MastovSoundCommands, WithoutVoiceDataNoVoiceIsLoadedAndNothingIsSaid) {
+  // No "VOICE" at the start; a voice set that op 240 brings in later has
+  // the voice, but the game has no voice data.
+  fs::rename(folder_ / "VOICE", folder_ / "VOICE2");
+  ScenarioWriter w;
+  w.Op(240, Operands().U8(4).Name("VOICE2")).Op(120, Operands().Name("V001"));
+  ASSERT_TRUE(Run(w));
+  EXPECT_EQ(app_->state().m_voiceAvailable, 0);
+  EXPECT_TRUE(Window()->voiceSet()->OpenFile("V001.OGG", true)) << "the set has it";
+  EXPECT_STREQ(Script()->m_voiceName, "");
+  EXPECT_TRUE(platform_->boxes().empty());
+}
+
 TEST_F(MastovSoundCommands, ANegativeChannelOfOp123DoesNothing) {
   ScenarioWriter w;
   w.Op(116, Operands().Name("LOOP").Val(29))

@@ -51,7 +51,8 @@ TEST(MastovOpcodeTableTest, The180CodesAndTheirHandlers) {
       SCOPED_TRACE(op);
       ASSERT_NE(t[static_cast<uint8_t>(op)].handler, nullptr);
       EXPECT_EQ(t[static_cast<uint8_t>(op)].handler, kolven[static_cast<uint8_t>(op)].handler);
-      EXPECT_EQ(t[static_cast<uint8_t>(op)].arg, kolven[static_cast<uint8_t>(op)].arg);
+      // Op 116 is bound to report a missing file as a failed load.
+      EXPECT_EQ(t[static_cast<uint8_t>(op)].arg, op == 116 ? 1 : kolven[static_cast<uint8_t>(op)].arg);
     }
   }
   for (int op : kIgnored) EXPECT_EQ(t[static_cast<uint8_t>(op)].handler, &IgnoredCommand) << op;
