@@ -141,11 +141,12 @@ bool CFlagSet::LoadRange(IStoreFile& f, int32_t first, int32_t last) {
   return true;
 }
 
-bool CFlagSet::RecordSpan(IStoreFile& f, int32_t& first, int32_t last, int32_t position, int64_t& n,
-                          uint64_t& at, std::vector<uint8_t>& bytes) const {
+bool CFlagSet::RecordSpan(IStoreFile& f, int32_t& first, int32_t last, int32_t position, bool within_count,
+                          int64_t& n, uint64_t& at, std::vector<uint8_t>& bytes) const {
   int64_t s = 0;
   if (position < 0 || !ReadRecordHead(f, s, at)) return false;
-  n = std::min({s, LimitedCount(first, last, m_bitCount), s - position});
+  n = LimitedCount(first, last, m_bitCount);
+  if (within_count) n = std::min({s, n, s - position});
   if (n <= 0) return true;
   BitSpan span = SpanOf(position, n);
   at += static_cast<uint64_t>(span.first_byte);
@@ -153,11 +154,11 @@ bool CFlagSet::RecordSpan(IStoreFile& f, int32_t& first, int32_t last, int32_t p
   return f.Seek(at) && f.Read(bytes.data(), bytes.size());
 }
 
-bool CFlagSet::SaveRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position) const {
+bool CFlagSet::SaveRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position, bool within_count) const {
   int64_t n = 0;
   uint64_t at = 0;
   std::vector<uint8_t> bytes;
-  if (!RecordSpan(f, first, last, position, n, at, bytes)) return false;
+  if (!RecordSpan(f, first, last, position, within_count, n, at, bytes)) return false;
   if (n <= 0) return true;
   for (int64_t j = 0; j < n; ++j) {
     int64_t bit = position % 8 + j;
@@ -168,11 +169,11 @@ bool CFlagSet::SaveRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t p
   return f.Seek(at) && f.Write(bytes.data(), bytes.size());
 }
 
-bool CFlagSet::LoadRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position) {
+bool CFlagSet::LoadRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position, bool within_count) {
   int64_t n = 0;
   uint64_t at = 0;
   std::vector<uint8_t> bytes;
-  if (!RecordSpan(f, first, last, position, n, at, bytes) || n <= 0) return false;
+  if (!RecordSpan(f, first, last, position, within_count, n, at, bytes) || n <= 0) return false;
   for (int64_t j = 0; j < n; ++j) {
     int64_t bit = position % 8 + j;
     SetBit(static_cast<int32_t>(first + j), (bytes[static_cast<size_t>(bit / 8)] >> (bit % 8)) & 1);

@@ -55,10 +55,11 @@ class CFlagSet {
   bool LoadRange(IStoreFile& f, int32_t first, int32_t last);
   // The file stands at the head of an existing range record: rewrites (or
   // reads) the record's bits from bit `position` on with flags first..,
-  // within the record's own count; neighbouring bits keep their values. A
+  // within the record's own count unless `within_count` is false (the
+  // caller has cut the range); neighbouring bits keep their values. A
   // negative position is refused.
-  bool SaveRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position) const;
-  bool LoadRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position);
+  bool SaveRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position, bool within_count = true) const;
+  bool LoadRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position, bool within_count = true);
 
   void Free();
 
@@ -70,10 +71,11 @@ class CFlagSet {
  private:
   uint8_t FlagByte(size_t index) const { return index < m_bits.size() ? m_bits[index] : 0; }
   // Reads the head of the record the file stands at and the data bytes that
-  // hold the `n` bits from `position` on (within the record's count), which
-  // start at file offset `at`. False for a negative position or a failed read.
-  bool RecordSpan(IStoreFile& f, int32_t& first, int32_t last, int32_t position, int64_t& n, uint64_t& at,
-                  std::vector<uint8_t>& bytes) const;
+  // hold the `n` bits from `position` on (within the record's count when
+  // `within_count`), which start at file offset `at`. False for a negative
+  // position or a failed read.
+  bool RecordSpan(IStoreFile& f, int32_t& first, int32_t last, int32_t position, bool within_count, int64_t& n,
+                  uint64_t& at, std::vector<uint8_t>& bytes) const;
 };
 
 }  // namespace engine

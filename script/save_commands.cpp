@@ -110,11 +110,13 @@ bool RangeOnSaveFile(ScriptCore& s, int32_t position, int32_t first, int32_t cou
   if (count <= 0) return true;
   if (!f->Seek(at)) return true;
   const int32_t last = LastOf(first, count);
+  const bool stored = s.PersistentRangesWithinStoredCount();
   if (kind == 0)
-    store ? s.m_flags->SaveRangeAt(*f, first, last, position) : s.m_flags->LoadRangeAt(*f, first, last, position);
+    store ? s.m_flags->SaveRangeAt(*f, first, last, position, stored)
+          : s.m_flags->LoadRangeAt(*f, first, last, position, stored);
   else
-    store ? s.m_variables->SaveRangeAt(*f, first, last, position)
-          : s.m_variables->LoadRangeAt(*f, first, last, position);
+    store ? s.m_variables->SaveRangeAt(*f, first, last, position, stored)
+          : s.m_variables->LoadRangeAt(*f, first, last, position, stored);
   return true;
 }
 

@@ -276,6 +276,9 @@ class ScriptCore {
   // by default into the open save file's record. False after a failure the
   // player was told of.
   virtual bool StorePersistentRange(int32_t position, int32_t first, int32_t count, uint8_t kind);
+  // Ops 73 and 74 keep within the count the record itself stores as well as
+  // within the persistent count.
+  virtual bool PersistentRangesWithinStoredCount() const { return true; }
   // The scenario's option pages (null when the program has none).
   virtual OptionPageSet* OptionPages() { return nullptr; }
   // The zero bytes op 72 leaves after a new flag record's count of `count`

@@ -104,31 +104,33 @@ bool CVariableSet::Load(IStoreFile& f) {
   return true;
 }
 
-bool CVariableSet::RecordSpan(IStoreFile& f, int32_t& first, int32_t last, int32_t position, int64_t& n,
-                              uint64_t& at) const {
+bool CVariableSet::RecordSpan(IStoreFile& f, int32_t& first, int32_t last, int32_t position, bool within_count,
+                              int64_t& n, uint64_t& at) const {
   int64_t s = 0;
   if (position < 0 || !ReadRecordHead(f, s, at)) return false;
   first = std::clamp(first, 0, std::max(m_count - 1, 0));
   last = std::min(last, m_count - 1);
-  n = std::min({s, static_cast<int64_t>(last) - first + 1, s - position});
+  n = static_cast<int64_t>(last) - first + 1;
+  if (within_count) n = std::min({s, n, s - position});
   at += 4 * static_cast<uint64_t>(position);
   return true;
 }
 
-bool CVariableSet::SaveRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position) const {
+bool CVariableSet::SaveRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position,
+                               bool within_count) const {
   int64_t n = 0;
   uint64_t at = 0;
-  if (!RecordSpan(f, first, last, position, n, at)) return false;
+  if (!RecordSpan(f, first, last, position, within_count, n, at)) return false;
   if (n <= 0) return true;
   std::vector<uint8_t> out(static_cast<size_t>(n) * 4);
   for (int64_t j = 0; j < n; ++j) PutI32(out.data() + 4 * j, Get(static_cast<int32_t>(first + j)));
   return f.Seek(at) && f.Write(out.data(), out.size());
 }
 
-bool CVariableSet::LoadRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position) {
+bool CVariableSet::LoadRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position, bool within_count) {
   int64_t n = 0;
   uint64_t at = 0;
-  if (!RecordSpan(f, first, last, position, n, at)) return false;
+  if (!RecordSpan(f, first, last, position, within_count, n, at)) return false;
   if (n <= 0) return true;
   std::vector<uint8_t> in(static_cast<size_t>(n) * 4);
   if (!f.Seek(at) || !f.Read(in.data(), in.size())) return false;

@@ -41,9 +41,10 @@ class CVariableSet {
   bool Load(IStoreFile& f);
   // The file stands at the head of an existing variable record (u32 count,
   // then i32 values): writes (or reads) values first.. at record position
-  // `position`, within the record's own count. A negative position is refused.
-  bool SaveRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position) const;
-  bool LoadRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position);
+  // `position`, within the record's own count unless `within_count` is
+  // false (the caller has cut the range). A negative position is refused.
+  bool SaveRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position, bool within_count = true) const;
+  bool LoadRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position, bool within_count = true);
 
   void Free();
 
@@ -54,9 +55,10 @@ class CVariableSet {
   bool Inside(int64_t i) const { return i >= 0 && i < m_count; }
   // Reads the head of the record the file stands at: `n` values from
   // `first` (limited to 0..count - 1; last to count - 1) go to record
-  // position `position`, within the record's count, at file offset `at`.
-  // False for a negative position or an unreadable head.
-  bool RecordSpan(IStoreFile& f, int32_t& first, int32_t last, int32_t position, int64_t& n, uint64_t& at) const;
+  // position `position`, within the record's count when `within_count`, at
+  // file offset `at`. False for a negative position or an unreadable head.
+  bool RecordSpan(IStoreFile& f, int32_t& first, int32_t last, int32_t position, bool within_count, int64_t& n,
+                  uint64_t& at) const;
 };
 
 // The random number an operand with bit 30 asks for: below r for r > 0,

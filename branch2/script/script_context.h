@@ -153,6 +153,10 @@ class CScriptContext : public engine::ScriptContextBase {
   // The bytes after a new flag record's count: ((packed bytes + 4) rounded
   // down to a multiple of 4) + 4.
   uint64_t PersistentFlagRoom(uint32_t count) const override;
+  // Ops 73 and 74 reach the records by position, cut at the persistent
+  // counts alone: the count a record stores (op 56 rewrites the flag
+  // record's) does not cut them.
+  bool PersistentRangesWithinStoredCount() const override { return false; }
   // The read-text flags into their record (at the main window's
   // destruction) and back (op 165).
   bool SaveSystemRecord() { return SaveSystemData(); }
