@@ -280,6 +280,16 @@ TEST_F(LayerManagerTest, AFrameAnimationPlaysOverTheLayersAndEndsOnTheShownOne) 
   EXPECT_EQ(PixelAt(*layers_.Layer(0), 639, 479) & 0xFFFFFFu, frame_pixel);
 }
 
+// The frame animation's file comes from the image set the pictures come from.
+TEST_F(LayerManagerTest, AFrameAnimationLoadsFromTheImageSet) {
+  layers_.SetFramePlayer(std::make_unique<engine::CGsfPlayer>(*engine_.context(), layers_));
+  EXPECT_FALSE(layers_.LoadAnimation("OP.GAN")) << "no image set yet";
+  Images({{"OP.GAN", fixtures::SampleGsf()}});
+  EXPECT_EQ(layers_.FrameImages(), &images_);
+  EXPECT_TRUE(layers_.LoadAnimation("OP.GAN"));
+  EXPECT_FALSE(layers_.LoadAnimation("NONE.GAN"));
+}
+
 // Op 111's drawing: the slot's pixels over a cleared 96 x 72 picture onto
 // the layer; a record the file cuts short is black where nothing was read.
 TEST_F(LayerManagerTest, SaveThumbnailsAreTheSlotsPixelsAndBlackWhereTheFileEnds) {
