@@ -183,8 +183,11 @@ bool CTimerStreamPlayer::FillFromData(uint8_t* dest, uint32_t n, bool looping) {
 void CTimerStreamPlayer::Play(uint32_t fade_ms, uint8_t loop) {
   plat::SoundBuffer* b = ring();
   if (!b || !file_ || (b->GetStatus() & plat::kStatusPlaying)) return;
-  // A timer still running for a ring that stopped (lost and not restored)
-  // goes first: one timer refills the ring.
+  // A lost ring is restored first; when it cannot be, its timer (if one
+  // runs) tries again at its ticks.
+  if ((b->GetStatus() & plat::kStatusBufferLost) && plat::AudioFailed(b->Restore())) return;
+  // A timer still running for a ring that stopped goes first: one timer
+  // refills the ring.
   if (timer_active_) StopRefillTimer();
   wrap_base_.store(0, std::memory_order_release);
   loop_ = loop;

@@ -169,6 +169,34 @@ TEST_F(VantisSound, TheRingsEdgeCases) {
          EXPECT_EQ(FirstSound(Heard(), Frames(1200), Frames(800)), -1) << "silent while lost";
          EXPECT_EQ(FirstMismatch(Heard(), Frames(2000), Frames(1000), Frames(11000)), -1);
        }},
+      {"a play on a lost ring restores it and starts at data start with one timer", [] { return RampWave(25000); },
+       0, 10 * kStereoBytesPerSecond, none, nullptr,
+       [this](CSoundManager& m, CTimerStreamPlayer& p) {
+         Run(1200);
+         audio().LoseBuffer(*p.ring());
+         audio().faults.restore_fails = true;
+         m.Play(kMusicChannel, 0, 0);
+         EXPECT_FALSE(m.IsChannelPlaying(kMusicChannel));
+         EXPECT_TRUE(p.timer_active()) << "its timer tries again";
+         audio().faults.restore_fails = false;
+         PlayMusic(m, 0);
+         EXPECT_TRUE(m.IsChannelPlaying(kMusicChannel));
+         Run(2000);
+         EXPECT_EQ(p.timers_started(), 2u);
+         EXPECT_EQ(m.GetChannelPositionMs(kMusicChannel), 2000u);
+         EXPECT_EQ(FirstMismatch(Heard(), 0, Frames(2000), 0), -1);
+       }},
+      {"a data chunk longer than the entry is cut to what it holds", [] {
+         Chunk data = DataChunk(RampSamples(Frames(3000)));
+         data.declared = 25 * kStereoBytesPerSecond;
+         return RiffWave({FmtChunk(plat::WaveFormat::Pcm(2, kRate, 16)), data});
+       }, 0, 3 * kStereoBytesPerSecond, none, nullptr,
+       [this](CSoundManager&, CTimerStreamPlayer&) {
+         Run(4000);
+         EXPECT_EQ(notices, std::vector<uint32_t>{3500});
+         EXPECT_EQ(FirstMismatch(Heard(), 0, Frames(3000), 0), -1);
+         EXPECT_EQ(FirstSound(Heard(), Frames(3000)), -1);
+       }},
       {"a 40-byte fmt with the PCM tag loads", [] {
          return RiffWave({FmtChunk(plat::WaveFormat::Pcm(2, kRate, 16), 40), DataChunk(RampSamples(Frames(3000)))});
        }, 0, 3 * kStereoBytesPerSecond, none, nullptr,
@@ -234,6 +262,55 @@ TEST_F(VantisSound, TheRingsEdgeCases) {
     PlayMusic(*m, c.loop);
     c.run(*m, p);
   }
+}
+
+// An entry whose reads give nothing once it is switched off (a file cut
+// short under the player).
+class FailingEntry final : public engine::IEntryStream {
+ public:
+  FailingEntry(std::vector<uint8_t> bytes, const bool& dead) : bytes_(std::move(bytes)), dead_(dead) {}
+  uint32_t Size() const override { return static_cast<uint32_t>(bytes_.size()); }
+  size_t ReadAt(uint32_t offset, void* out, size_t n) const override {
+    if (dead_ || offset >= bytes_.size()) return 0;
+    n = std::min(n, bytes_.size() - offset);
+    std::copy_n(bytes_.data() + offset, n, static_cast<uint8_t*>(out));
+    return n;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  const bool& dead_;
+};
+
+class FailingOpener final : public engine::IStreamFileOpener {
+ public:
+  bool OpenStreamFiles(engine::StreamPartFile&, engine::StreamPartFile& loop) override {
+    loop.file = std::make_unique<FailingEntry>(RampWave(12000), dead);
+    loop.end = loop.file->Size();
+    return true;
+  }
+  bool dead = false;
+};
+
+// Looping music whose file stops giving data: the refill fills silence
+// rather than seeking to data start for ever, and a stop returns.
+TEST_F(VantisSound, ALoopingPassThatReadsNothingFillsSilence) {
+  auto m = Started();
+  FailingOpener opener;
+  CTimerStreamPlayer p(clock(), platform_->queue());
+  ASSERT_TRUE(p.Start(m->device(), kRate, 2, 16, &opener, 0, 0));
+  ASSERT_TRUE(p.OpenTrack(nullptr, "MUSIC.WAV"));
+  const size_t from = audio().Capture().size() / 2;
+  p.Play(0, 1);
+  opener.dead = true;
+  Run(1000);
+  EXPECT_TRUE(p.IsPlaying());
+  const std::vector<uint8_t> ring = RingBytes(p);
+  EXPECT_TRUE(std::all_of(ring.begin(), ring.begin() + kStereoBytesPerSecond, [](uint8_t b) { return b == 0; }))
+      << "what was played is written with silence";
+  EXPECT_EQ(FirstMismatch(audio().Capture(), from, Frames(1000), 0), -1);
+  p.Stop();
+  EXPECT_FALSE(p.timer_active());
 }
 
 }  // namespace
