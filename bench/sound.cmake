@@ -10,5 +10,7 @@ if(TARGET vn_sound_fixtures)
 endif()
 
 # VANTIS's music ring: one refill of a 500 ms tick from an entry stream.
-add_executable(bench_vantis_refill ${CMAKE_CURRENT_SOURCE_DIR}/vantis_refill_bench.cpp)
-target_link_libraries(bench_vantis_refill PRIVATE vn_vantis_sound vn_test_fixtures benchmark::benchmark)
+if(TARGET vn_sound_fixtures)
+  add_executable(bench_vantis_refill ${CMAKE_CURRENT_SOURCE_DIR}/vantis_refill_bench.cpp)
+  target_link_libraries(bench_vantis_refill PRIVATE vn_vantis_sound vn_sound_fixtures benchmark::benchmark)
+endif()

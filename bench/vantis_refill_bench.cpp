@@ -14,26 +14,12 @@
 #include "platform/audio_device.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "sound/sound_fixture.h"
 
 namespace {
 
 constexpr uint32_t kRate = 44100;
 constexpr uint32_t kTickBytes = kRate * 4 / 2;
-
-class Entry final : public engine::IEntryStream {
- public:
-  explicit Entry(std::shared_ptr<const std::vector<uint8_t>> bytes) : bytes_(std::move(bytes)) {}
-  uint32_t Size() const override { return static_cast<uint32_t>(bytes_->size()); }
-  size_t ReadAt(uint32_t offset, void* out, size_t n) const override {
-    if (offset >= bytes_->size()) return 0;
-    n = std::min(n, bytes_->size() - offset);
-    std::copy_n(bytes_->data() + offset, n, static_cast<uint8_t*>(out));
-    return n;
-  }
-
- private:
-  std::shared_ptr<const std::vector<uint8_t>> bytes_;
-};
 
 class Opener final : public engine::IStreamFileOpener {
  public:
@@ -42,8 +28,9 @@ class Opener final : public engine::IStreamFileOpener {
     for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(i * 7);
     bytes_ = std::make_shared<const std::vector<uint8_t>>(fixtures::PcmWave(2, kRate, s));
   }
+  const std::vector<uint8_t>& bytes() const { return *bytes_; }
   bool OpenStreamFiles(engine::StreamPartFile&, engine::StreamPartFile& loop) override {
-    loop.file = std::make_unique<Entry>(bytes_);
+    loop.file = std::make_unique<engine::testing::MemoryEntry>(bytes_);
     loop.end = loop.file->Size();
     return true;
   }
@@ -61,6 +48,17 @@ class AimedRing final : public vantis::CTimerStreamPlayer {
     write_offset_ = ring_size_ - kTickBytes / 2;
     ring()->SetCurrentPosition(kTickBytes / 2);
   }
+  // The first refill wrote the file's bytes from the end of the first fill
+  // (data start + ring) into both parts.
+  bool WroteBothParts(const std::vector<uint8_t>& file) {
+    plat::LockedRegions r;
+    if (plat::AudioFailed(ring()->Lock(0, 0, r, plat::kLockEntireBuffer))) return false;
+    const uint8_t* from = file.data() + header_.data_start + ring_size_;
+    const bool ok = std::equal(from, from + kTickBytes / 2, r.first + ring_size_ - kTickBytes / 2) &&
+                    std::equal(from + kTickBytes / 2, from + kTickBytes, r.first);
+    ring()->Unlock(r);
+    return ok;
+  }
 };
 
 void BM_RingRefillOfOneTick(benchmark::State& state) {
@@ -75,6 +73,12 @@ void BM_RingRefillOfOneTick(benchmark::State& state) {
     return;
   }
   ring.Play(0, 1);
+  ring.Aim();
+  ring.OnRefillTimer();
+  if (!ring.WroteBothParts(opener.bytes())) {
+    state.SkipWithError("the refill did not write the next music");
+    return;
+  }
   for (auto _ : state) {
     ring.Aim();
     ring.OnRefillTimer();

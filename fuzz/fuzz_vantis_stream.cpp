@@ -10,30 +10,16 @@
 #include <vector>
 
 #include "games/vantis/sound/timer_stream_player.h"
+#include "entry_fuzz_common.h"
 #include "platform/headless/headless_platform.h"
 
 namespace {
-
-class Entry final : public engine::IEntryStream {
- public:
-  explicit Entry(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  uint32_t Size() const override { return static_cast<uint32_t>(bytes_.size()); }
-  size_t ReadAt(uint32_t offset, void* out, size_t n) const override {
-    if (offset >= bytes_.size()) return 0;
-    n = std::min(n, bytes_.size() - offset);
-    std::copy_n(bytes_.data() + offset, n, static_cast<uint8_t*>(out));
-    return n;
-  }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
 
 class Opener final : public engine::IStreamFileOpener {
  public:
   explicit Opener(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
   bool OpenStreamFiles(engine::StreamPartFile&, engine::StreamPartFile& loop) override {
-    loop.file = std::make_unique<Entry>(bytes_);
+    loop.file = std::make_unique<fuzzing::BytesEntry>(bytes_);
     loop.start = 0;
     loop.end = loop.file->Size();
     return true;

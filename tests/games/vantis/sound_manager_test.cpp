@@ -136,26 +136,15 @@ TEST_F(VantisManager, StopAndReleaseOfChannel33) {
 }
 
 TEST_F(VantisManager, InitAnswersEachRefusalOnceAndASecondCallKeepsTheMusic) {
-  struct Case {
-    const char* what;
-    void (*setup)(plat::HeadlessPlatform&);
-    uint8_t want;
-  };
-  const Case cases[] = {
-      {"no device", [](plat::HeadlessPlatform& p) { p.options().audio_available = false; }, 1},
-      {"no cooperative level", [](plat::HeadlessPlatform& p) { p.haudio().faults.refuse_cooperative = true; }, 2},
-      {"no primary buffer", [](plat::HeadlessPlatform& p) { p.haudio().faults.refuse_primary = true; }, 3},
-      {"no codec", [](plat::HeadlessPlatform& p) { p.codecs().drivers.clear(); }, 0},
-  };
-  for (const Case& c : cases) {
+  for (const engine::testing::StartUpCase& c : engine::testing::SorbeStartUpCases()) {
     SCOPED_TRACE(c.what);
     Make();
     c.setup(*platform_);
     CSoundManager m(*ctx_, &host_);
     int32_t result = 0;
-    EXPECT_EQ(m.Init(&result, 1), c.want);
-    EXPECT_EQ(m.device() != nullptr, c.want == 0) << "no device kept after a refusal";
-    if (c.want) EXPECT_TRUE(plat::AudioFailed(result));
+    EXPECT_EQ(m.Init(&result, 1), c.status);
+    EXPECT_EQ(m.device() != nullptr, c.status == 0) << "no device kept after a refusal";
+    EXPECT_EQ(plat::AudioFailed(result), c.status != 0);
   }
   Make();
   host_.music.Add("MUSIC.WAV", RampWave(25000));

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -19,6 +18,7 @@
 #include "platform/audio_device.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "sound/sound_fixture.h"
 
 namespace vantis::testing {
 namespace {
@@ -69,26 +69,21 @@ class GatedEntry final : public engine::IEntryStream {
  public:
   GatedEntry(std::shared_ptr<const std::vector<uint8_t>> bytes, std::shared_ptr<Gate> gate)
       : bytes_(std::move(bytes)), gate_(std::move(gate)) {}
-  uint32_t Size() const override { return static_cast<uint32_t>(bytes_->size()); }
+  uint32_t Size() const override { return bytes_.Size(); }
   size_t ReadAt(uint32_t offset, void* out, size_t n) const override {
-    {
-      std::unique_lock<std::mutex> l(gate_->mu);
-      if (gate_->armed) {
-        gate_->inside = true;
-        gate_->cv.notify_all();
-        gate_->cv.wait(l, [&] { return gate_->open; });
-        gate_->armed = false;
-        gate_->read_done = gate_->order++;
-      }
+    std::unique_lock<std::mutex> l(gate_->mu);
+    if (gate_->armed) {
+      gate_->inside = true;
+      gate_->cv.notify_all();
+      gate_->cv.wait(l, [&] { return gate_->open; });
+      gate_->armed = false;
+      gate_->read_done = gate_->order++;
     }
-    if (offset >= bytes_->size()) return 0;
-    n = std::min(n, bytes_->size() - offset);
-    std::memcpy(out, bytes_->data() + offset, n);
-    return n;
+    return bytes_.ReadAt(offset, out, n);
   }
 
  private:
-  std::shared_ptr<const std::vector<uint8_t>> bytes_;
+  engine::testing::MemoryEntry bytes_;
   std::shared_ptr<Gate> gate_;
 };
 
