@@ -304,12 +304,15 @@ void CTimerStreamPlayer::StopRefillTimer() {
 }
 
 void CTimerStreamPlayer::Stop() {
+  // The timer goes first: a refill that restarts a restored ring cannot
+  // start it again after the ring was stopped.
+  if (buffers_[0]) {
+    wrap_base_.store(0, std::memory_order_release);
+    if (file_) StopRefillTimer();
+  }
   for (auto& b : buffers_) {
     if (b) b->Stop();
   }
-  if (!buffers_[0]) return;
-  wrap_base_.store(0, std::memory_order_release);
-  if (file_) StopRefillTimer();
 }
 
 void CTimerStreamPlayer::Release() {

@@ -197,6 +197,22 @@ TEST_F(VantisSound, TheRingsEdgeCases) {
          EXPECT_EQ(FirstMismatch(Heard(), 0, Frames(3000), 0), -1);
          EXPECT_EQ(FirstSound(Heard(), Frames(3000)), -1);
        }},
+      {"with the output paused the cursor stands and the ticks write nothing", [] { return RampWave(25000); }, 0,
+       10 * kStereoBytesPerSecond, none, nullptr,
+       [this](CSoundManager& m, CTimerStreamPlayer& p) {
+         Run(1000);
+         m.SetOutputPaused(true);
+         const std::vector<uint8_t> ring = RingBytes(p);
+         Run(2000);
+         EXPECT_EQ(RingBytes(p), ring);
+         EXPECT_EQ(m.GetChannelPositionMs(kMusicChannel), 1000u);
+         EXPECT_TRUE(m.IsChannelPlaying(kMusicChannel));
+         m.SetOutputPaused(false);
+         Run(1000);
+         EXPECT_EQ(FirstSound(Heard(), Frames(1000), Frames(2000)), -1);
+         EXPECT_EQ(FirstMismatch(Heard(), Frames(3000), Frames(1000), Frames(1000)), -1);
+         EXPECT_EQ(m.GetChannelPositionMs(kMusicChannel), 2000u);
+       }},
       {"a 40-byte fmt with the PCM tag loads", [] {
          return RiffWave({FmtChunk(plat::WaveFormat::Pcm(2, kRate, 16), 40), DataChunk(RampSamples(Frames(3000)))});
        }, 0, 3 * kStereoBytesPerSecond, none, nullptr,
