@@ -8,3 +8,9 @@ if(TARGET vn_sound_fixtures)
   add_executable(bench_stream_refill ${CMAKE_CURRENT_SOURCE_DIR}/stream_refill_bench.cpp)
   target_link_libraries(bench_stream_refill PRIVATE vn_sound vn_sound_fixtures benchmark::benchmark)
 endif()
+
+# VANTIS's music ring: one refill of a 500 ms tick from an entry stream.
+if(TARGET vn_sound_fixtures)
+  add_executable(bench_vantis_refill ${CMAKE_CURRENT_SOURCE_DIR}/vantis_refill_bench.cpp)
+  target_link_libraries(bench_vantis_refill PRIVATE vn_vantis_sound vn_sound_fixtures benchmark::benchmark)
+endif()

@@ -8,25 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "entry_fuzz_common.h"
 #include "platform/headless/headless_platform.h"
 #include "sound/stream_core.h"
 
 namespace {
-
-class Entry final : public engine::IEntryStream {
- public:
-  explicit Entry(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  uint32_t Size() const override { return static_cast<uint32_t>(bytes_.size()); }
-  size_t ReadAt(uint32_t offset, void* out, size_t n) const override {
-    if (offset >= bytes_.size()) return 0;
-    n = std::min(n, bytes_.size() - offset);
-    std::copy_n(bytes_.data() + offset, n, static_cast<uint8_t*>(out));
-    return n;
-  }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
 
 class Opener final : public engine::IStreamFileOpener {
  public:
@@ -34,7 +20,7 @@ class Opener final : public engine::IStreamFileOpener {
   bool OpenStreamFiles(engine::StreamPartFile& i, engine::StreamPartFile& l) override {
     for (auto [part, bytes] : {std::pair{&i, &intro}, std::pair{&l, &loop}}) {
       if (part->name.empty()) continue;
-      part->file = std::make_unique<Entry>(*bytes);
+      part->file = std::make_unique<fuzzing::BytesEntry>(*bytes);
       part->start = 0;
       part->end = part->file->Size();
     }

@@ -191,6 +191,7 @@ int32_t SoundBuffer::Lock(uint32_t offset, uint32_t bytes, LockedRegions& out, u
   out = LockedRegions{};
   if (is_primary()) return kAudioNotAllowed;
   std::lock_guard<std::mutex> l(device_.mu_);
+  if (lost_) return kAudioBufferLost;
   if (flags & kLockEntireBuffer) {
     offset = 0;
     bytes = size_;
@@ -214,6 +215,7 @@ int32_t SoundBuffer::Unlock(const LockedRegions& regions) { return kAudioOk; }
 int32_t SoundBuffer::Play(bool looping) {
   if (is_primary()) return kAudioOk;
   std::lock_guard<std::mutex> l(device_.mu_);
+  if (lost_) return kAudioBufferLost;
   looping_ = looping;
   playing_ = true;
   return kAudioOk;
@@ -253,7 +255,17 @@ int32_t SoundBuffer::GetCurrentPosition(uint32_t* play, uint32_t* write) {
 uint32_t SoundBuffer::GetStatus() {
   if (is_primary()) return kStatusPlaying | kStatusLooping;
   std::lock_guard<std::mutex> l(device_.mu_);
-  return (playing_ ? kStatusPlaying : 0) | (playing_ && looping_ ? kStatusLooping : 0);
+  return (playing_ ? kStatusPlaying : 0) | (playing_ && looping_ ? kStatusLooping : 0) |
+         (lost_ ? kStatusBufferLost : 0);
+}
+
+int32_t SoundBuffer::Restore() {
+  if (is_primary()) return kAudioOk;
+  std::lock_guard<std::mutex> l(device_.mu_);
+  if (!lost_) return kAudioOk;
+  if (device_.faults.restore_fails) return kAudioBufferLost;
+  lost_ = false;
+  return kAudioOk;
 }
 
 int32_t SoundBuffer::SetVolume(int32_t v) {
@@ -361,6 +373,16 @@ int32_t AudioDevice::DuplicateBuffer(const std::shared_ptr<SoundBuffer>& source,
   buffers_.push_back(b.get());
   out = std::move(b);
   return kAudioOk;
+}
+
+void AudioDevice::LoseBuffer(SoundBuffer& b) {
+  if (b.is_primary()) return;
+  std::lock_guard<std::mutex> l(mu_);
+  b.playing_ = false;
+  b.pos_ = 0;
+  b.resampler_.reset();
+  Unjoin(b);
+  b.lost_ = true;
 }
 
 void AudioDevice::Unregister(SoundBuffer* b) {

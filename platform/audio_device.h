@@ -31,6 +31,9 @@ constexpr int32_t kAudioOutOfMemory = static_cast<int32_t>(0x88A20003u);
 constexpr int32_t kAudioBadFormat = static_cast<int32_t>(0x88A20004u);
 constexpr int32_t kAudioNotAllowed = static_cast<int32_t>(0x88A20005u);
 constexpr int32_t kAudioNoDevice = static_cast<int32_t>(0x88A20006u);
+// The buffer's memory was taken from it (see AudioDevice::LoseBuffer): it
+// must be restored before it locks or plays again.
+constexpr int32_t kAudioBufferLost = static_cast<int32_t>(0x88A20007u);
 inline bool AudioFailed(int32_t r) { return r < 0; }
 
 // Buffer flags (the values the sound code passes).
@@ -47,6 +50,7 @@ constexpr uint32_t kBufGetCurrentPosition2 = 0x10000;
 
 // Status bits.
 constexpr uint32_t kStatusPlaying = 0x1;
+constexpr uint32_t kStatusBufferLost = 0x2;
 constexpr uint32_t kStatusLooping = 0x4;
 
 // Lock flags.
@@ -99,13 +103,16 @@ class SoundBuffer {
   int32_t Lock(uint32_t offset, uint32_t bytes, LockedRegions& out, uint32_t flags = 0);
   int32_t Unlock(const LockedRegions& regions);
   // Starts playing from the current position; on a playing buffer only the
-  // looping flag changes.
+  // looping flag changes. A lost buffer refuses (and so does Lock).
   int32_t Play(bool looping);
   // Stops and keeps the position.
   int32_t Stop();
   int32_t SetCurrentPosition(uint32_t offset);
   int32_t GetCurrentPosition(uint32_t* play, uint32_t* write);
   uint32_t GetStatus();
+  // Makes a lost buffer usable again (its bytes as they were); fails while
+  // the device's restore_fails fault is on.
+  int32_t Restore();
   int32_t SetVolume(int32_t hundredths_db);
   int32_t GetVolume(int32_t* out);
   // Positive pan attenuates the left side by that much, negative the right.
@@ -135,6 +142,7 @@ class SoundBuffer {
   // Mixer state, guarded by the device's lock.
   bool playing_ = false;
   bool looping_ = false;
+  bool lost_ = false;
   uint32_t pos_ = 0;
   int32_t volume_ = 0;
   int32_t pan_ = 0;
@@ -214,8 +222,13 @@ class AudioDevice {
   struct Faults {
     bool refuse_cooperative = false;
     bool refuse_primary = false;
+    bool restore_fails = false;
   };
   Faults faults;
+  // A test fault: `buffer` is lost, as when another program took the
+  // device's memory. It stops, its cursor goes to 0 and its bytes stay; it
+  // reports kStatusBufferLost until Restore.
+  void LoseBuffer(SoundBuffer& buffer);
 
  protected:
   // The output format changed (the primary buffer's SetFormat): the backend

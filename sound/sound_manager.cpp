@@ -353,7 +353,7 @@ void CSoundManager::SetScriptChannelState(int32_t ch, uint8_t state) {
 
 bool CSoundManager::FadeOutChannel(int32_t ch, uint32_t ms) {
   if (!Valid(ch)) return false;
-  if (ch == kMusicChannel) {
+  if (ch == kMusicChannel && !options_.music_fades_as_channel) {
     if (stream_) stream_->FadeOut(ms);
     return true;
   }
@@ -393,9 +393,11 @@ bool CSoundManager::PrepareFadeIn(int32_t ch, uint32_t ms) {
   return true;
 }
 
-// The music channel fades in the stream player: its fade state tells.
+// The music channel fades in the stream player (unless it fades as a
+// channel): its fade state tells.
 bool CSoundManager::IsFadingOut(int32_t ch) const {
-  if (ch == kMusicChannel && stream_) return stream_->FadeState() == CStreamCore::kFadeOut;
+  if (ch == kMusicChannel && stream_ && !options_.music_fades_as_channel)
+    return stream_->FadeState() == CStreamCore::kFadeOut;
   return Valid(ch) && channels_[static_cast<size_t>(ch)].fading_out;
 }
 

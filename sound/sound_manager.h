@@ -68,6 +68,10 @@ struct SoundManagerOptions {
   bool codec_probe = true;
   // The effect, voice and music mutes silence their channels.
   bool honour_mutes = true;
+  // Channel 33 fades out as every other channel does, its volume stepped by
+  // UpdateChannelFades through the stream player's music volume until it
+  // stops, instead of in the stream player's own fade.
+  bool music_fades_as_channel = false;
 
   // SORBE's: 44100 Hz always, the codec left to the sound system's status,
   // no mutes.

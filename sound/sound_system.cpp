@@ -63,6 +63,12 @@ uint8_t CSoundSystem::Init(uint32_t* result) {
   return static_cast<uint8_t>(mstatus * 16 + own);
 }
 
+void CSoundSystem::DropManager() {
+  if (m_manager) m_manager->Shutdown();
+  m_manager.reset();
+  m_managerReady = 0;
+}
+
 uint8_t CSoundSystem::GetStatus() const {
   if (!m_managerReady) return 2;
   return m_acmReady ? 0 : 1;

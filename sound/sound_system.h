@@ -35,6 +35,9 @@ class CSoundSystem : public ISoundSystem {
   // could not start (no sound at all). `result` gets the last device result.
   uint8_t Init(uint32_t* result) override;
   ISoundManager* manager() override { return m_manager.get(); }
+  // Shuts the manager down and deletes it (a movie has the sound device
+  // meanwhile); the next Init makes it again.
+  void DropManager();
   // 2 without a manager, else 0 with the codec and 1 without.
   uint8_t GetStatus() const override;
   // Reads `size` bytes of `file` and loads them into channel `ch` (0..40, not 33).

@@ -145,6 +145,38 @@ TEST(AudioDevice, ALoopSwitchedToPlayOnceStopsAtItsPhysicalEnd) {
   EXPECT_FALSE(b->GetStatus() & kStatusPlaying);
 }
 
+// A lost buffer stops with its cursor at 0 and its bytes kept; it refuses
+// to lock or play until it is restored, and a restore can fail.
+TEST(AudioDevice, ALostBufferStopsAtZeroKeepsItsBytesAndWaitsForRestore) {
+  Out out;
+  std::vector<int16_t> ramp = Ramp(100);
+  auto b = out.Make(ramp, 1, 22050);
+  b->Play(true);
+  out.audio.MixFrames(30);
+  out.audio.LoseBuffer(*b);
+  uint32_t play = 1;
+  b->GetCurrentPosition(&play, nullptr);
+  EXPECT_EQ(play, 0u);
+  EXPECT_EQ(b->GetStatus(), kStatusBufferLost);
+  LockedRegions r;
+  EXPECT_EQ(b->Lock(0, 0, r, kLockEntireBuffer), kAudioBufferLost);
+  EXPECT_EQ(b->Play(true), kAudioBufferLost);
+  out.audio.faults.restore_fails = true;
+  EXPECT_EQ(b->Restore(), kAudioBufferLost);
+  EXPECT_TRUE(b->GetStatus() & kStatusBufferLost);
+  out.audio.faults.restore_fails = false;
+  EXPECT_EQ(b->Restore(), kAudioOk);
+  EXPECT_EQ(b->GetStatus(), 0u);
+  ASSERT_EQ(b->Lock(0, 0, r, kLockEntireBuffer), kAudioOk);
+  EXPECT_EQ(std::memcmp(r.first, ramp.data(), 200), 0) << "the bytes stayed";
+  b->Unlock(r);
+  EXPECT_EQ(b->Play(false), kAudioOk);
+  out.audio.MixFrames(100);
+  std::vector<int16_t> cap = out.audio.Capture();
+  ASSERT_EQ(cap.size(), 260u);
+  for (size_t i = 0; i < 100; ++i) EXPECT_EQ(cap[2 * (30 + i)], ramp[i]) << "played again from 0: " << i;
+}
+
 TEST(AudioDevice, DuplicatesOverlapAsASaturatingSumWithTheirOwnVolumes) {
   Out out;
   auto b0 = out.Make(std::vector<int16_t>(10, 12000), 1, 22050);

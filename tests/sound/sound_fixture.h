@@ -90,6 +90,23 @@ class SoundFixture : public ::testing::Test {
   FakeSoundHost host_;
 };
 
+// The start-ups a test platform can refuse, with what a manager on SORBE's
+// options (no codec probe) answers.
+struct StartUpCase {
+  const char* what;
+  void (*setup)(plat::HeadlessPlatform&);
+  uint8_t status;
+};
+inline std::vector<StartUpCase> SorbeStartUpCases() {
+  return {
+      {"ready", [](plat::HeadlessPlatform&) {}, 0},
+      {"no device", [](plat::HeadlessPlatform& p) { p.options().audio_available = false; }, 1},
+      {"no cooperative level", [](plat::HeadlessPlatform& p) { p.haudio().faults.refuse_cooperative = true; }, 2},
+      {"no primary buffer", [](plat::HeadlessPlatform& p) { p.haudio().faults.refuse_primary = true; }, 3},
+      {"no codec", [](plat::HeadlessPlatform& p) { p.codecs().drivers.clear(); }, 0},
+  };
+}
+
 // (s * gain) >> 16, the mixer's scaling.
 inline int32_t Scaled(int32_t s, int32_t gain) { return gain == 65536 ? s : (s * gain) >> 16; }
 inline int16_t Saturate(int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }

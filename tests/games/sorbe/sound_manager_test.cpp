@@ -137,26 +137,14 @@ TEST_F(SorbeSound, TheSettleAfterReactivationWaitsOnce) {
 }
 
 TEST_F(SorbeSound, InitAnswersEachRefusalAndRunsAt44100) {
-  struct Case {
-    const char* what;
-    void (*setup)(plat::HeadlessPlatform&);
-    uint8_t want;
-  };
-  const Case cases[] = {
-      {"ready", [](plat::HeadlessPlatform&) {}, 0},
-      {"no device", [](plat::HeadlessPlatform& p) { p.options().audio_available = false; }, 1},
-      {"no cooperative level", [](plat::HeadlessPlatform& p) { p.haudio().faults.refuse_cooperative = true; }, 2},
-      {"no primary buffer", [](plat::HeadlessPlatform& p) { p.haudio().faults.refuse_primary = true; }, 3},
-      {"no codec", [](plat::HeadlessPlatform& p) { p.codecs().drivers.clear(); }, 0},
-  };
-  for (const Case& c : cases) {
+  for (const engine::testing::StartUpCase& c : engine::testing::SorbeStartUpCases()) {
     SCOPED_TRACE(c.what);
     Make();
     c.setup(*platform_);
     for (uint8_t kind : {0, 1}) {
       WatchedManager m(*ctx_, &host_);
-      EXPECT_EQ(m.Init(nullptr, kind), c.want);
-      if (c.want) continue;
+      EXPECT_EQ(m.Init(nullptr, kind), c.status);
+      if (c.status) continue;
       EXPECT_EQ(audio().OutputRate(), 44100u) << "whatever the rate kind";
       EXPECT_EQ(m.watched->started_rate, 44100u);
       EXPECT_EQ(m.watched->started_loop, 1);
