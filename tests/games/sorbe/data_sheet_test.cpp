@@ -36,9 +36,10 @@ using Page = CPPSaveLoadStr;
 
 constexpr uint8_t kOpAllocFlags = 48, kOpSetVariable = 65, kOpReserve = 72, kOpStartTimer = 241,
                   kOpWaitTimer = 242;
-constexpr uint16_t kDoneVariable = 999, kLoadVariable = 9;
+constexpr uint16_t kDoneVariable = 255, kLoadVariable = 9;
 constexpr uint32_t kCmdLoad = 32773, kCmdSave = 32774;
-constexpr uint64_t kSlotSize = 224 + 256 + 4 * 2048;
+// The slot size with the stores a SORBE context starts with (1024 flags, 256 variables).
+constexpr uint64_t kSlotSize = 224 + 1024 / 8 + 4 * 256;
 
 std::string J(const char* utf8) { return engine::Sjis(utf8); }
 
@@ -111,7 +112,7 @@ TEST_F(SorbeDataSheetTest, SaveOnPageTwoSlotFourWritesTheRecordOfTheStateIntoFil
   CScriptContext& s = Start();
   ASSERT_FALSE(fs::exists(SavePath()));
   s.SetVariable(5, 1234);
-  s.SetVariable(2047, -7);
+  s.SetVariable(254, -7);
   s.m_flags->SetBit(9, 1);
   s.SetSaveTitle(J("第二章"));
   std::string caption, tab;
@@ -323,16 +324,20 @@ TEST_F(SorbeDataSheetTest, ASlotSavedAfterTheFlagsGrewLeavesBothSectionsAsTheyWe
   const Bytes before = File();
   const uint32_t sections = fixtures::U32At(before, 108);
   ASSERT_EQ(sections, 116 + 27 * kSlotSize);
+  // File slot 24 (page 2, slot 6): its place at the grown size lies inside
+  // the file, its record over the sections.
+  ASSERT_LT(116 + 24 * s.SlotSize(), before.size());
+  ASSERT_GT(116 + 25 * s.SlotSize(), sections);
   When([&](Driver& drv) {
     drv.SelectTab(2);
-    drv.Click(Page::kIdFirstSlot + 8);
+    drv.Click(Page::kIdFirstSlot + 6);
     drv.Click(plat::ui::kIdOk);
   });
   EXPECT_EQ(W().ShowSaveLoadSheet(0), plat::ui::kIdOk);
   const Bytes after = File();
   ASSERT_EQ(after.size(), before.size() + s.SlotSize());
   EXPECT_TRUE(std::equal(before.begin() + sections, before.end(), after.begin() + sections));
-  EXPECT_EQ(fixtures::U32At(after, 4 * 26), before.size()) << "the grown record went to the end";
+  EXPECT_EQ(fixtures::U32At(after, 4 * 24), before.size()) << "the grown record went to the end";
   EXPECT_TRUE(BoxTexts().empty());
 }
 
