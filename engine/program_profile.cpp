@@ -50,6 +50,10 @@ ProgramProfile ProgramProfile::Sorbe() {
   p.directory_entries = 27;
   p.thumb_width = 160;
   p.thumb_height = 120;
+  // A new context's stores: 1024 flags and 256 variables, which fix the
+  // save file's slot size (224 + 128 + 4 x 256 = 1376 bytes).
+  p.flag_count = 1024;
+  p.variable_count = 256;
   p.stream_buffer_seconds = 8;
   // Sound names are looked up as the script gives them.
   p.wav_names_as_ogg = false;

@@ -25,6 +25,11 @@ struct ProgramProfile {
   uint32_t slot_tail_bytes = 48;
   bool sized_save_entries = false;
   uint8_t new_file_skip_mode = 0;
+  // The sizes a new script context's stores take: its flag set's flags and
+  // its variable set's variables (the script's resize commands change them
+  // later; a save slot holds the sizes in force).
+  int32_t flag_count = 2048;
+  int32_t variable_count = 2048;
   uint32_t stream_buffer_seconds = 8;
   uint32_t scenario_name_length = 9;
   int32_t voice_test_count = 1;

@@ -1,7 +1,8 @@
-// Standard MIDI Files over any bytes: loaded into a song slot and played
-// for a fraction of a virtual second on the recording MIDI output, with a
-// loop; then opened on the platform's sequencer device, timed and played
-// to its end or for a virtual second, whichever comes first.
+// Standard MIDI Files over any bytes (divisions in ticks a quarter and in
+// SMPTE frames and ticks a frame): loaded into a song slot and played for a
+// fraction of a virtual second on the recording MIDI output, with a loop;
+// then opened on the platform's sequencer device, timed and played to its
+// end or for a virtual second, whichever comes first.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

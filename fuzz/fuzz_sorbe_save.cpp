@@ -1,6 +1,7 @@
 // SORBE's save file: any bytes as "SORBE.SAV", then the count readers, the
-// flag-range and persistent-range readers, every slot read with two sets of
-// store sizes, and the writers that place records by the header (a range,
+// flag-range and persistent-range readers, every slot read with three sets
+// of store sizes (SORBE's own 1024 flags and 256 variables among them, so a
+// file of other sizes is read with the game's), and the writers that place records by the header (a range,
 // a slot, the sections) on a copy, the counts and positions taken from the
 // bytes themselves.
 #include <cstddef>
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sorbe::SlotRecord record;
   for (int32_t slot = -1; slot <= sorbe::kSaveSlots; ++slot) {
     sorbe::ReadSlot(f, slot, 32, 64, record);
+    sorbe::ReadSlot(f, slot, 128, 256, record);
     sorbe::ReadSlot(f, slot, 256, 2048, record);
   }
   // The writers, each on its own copy.

@@ -41,9 +41,9 @@ uint32_t MidiSequencerDevice::Open(const uint8_t* data, size_t size) {
     old = id_;
   }
   if (old) Close(old);
-  SmfSong song;
+  SmfSong song(kSmfStandardTempo);
   // A song without a time base cannot be timed: its clock would never move.
-  if (!data || !song.ReadMemory(data, size) || song.division() == 0) return 0;
+  if (!data || !song.ReadMemory(data, size) || !song.CanBeTimed()) return 0;
   std::unique_ptr<MidiOut> out = platform_.OpenMidiOut();
   if (!out) return 0;
   song.Rewind();
@@ -90,7 +90,7 @@ bool MidiSequencerDevice::Close(uint32_t id) {
   std::lock_guard<std::mutex> l(mu_);
   if (out_) out_->Reset();
   out_.reset();
-  song_ = SmfSong{};
+  song_ = SmfSong(kSmfStandardTempo);
   length_ms_ = 0;
   id_ = 0;
   return true;

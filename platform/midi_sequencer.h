@@ -1,7 +1,8 @@
 // The MIDI sequencer device of our platform: one Standard MIDI File held in
-// memory at a time, played on a periodic timer of the platform's clock (the
-// virtual clock fires it in headless runs) through the platform's MIDI
-// output. Typed operations as the compact-disc drive has: open (with a device
+// memory at a time, read as the standard reads it (120 beats a minute before
+// its first tempo event, SMPTE divisions as ticks a second) and played on a
+// periodic timer of the platform's clock (the virtual clock fires it in
+// headless runs) through the platform's MIDI output. Typed operations as the compact-disc drive has: open (with a device
 // id), the time format (milliseconds, or minutes-seconds-frames at the
 // drive's 75 frames a second, packed m | s << 8 | f << 16), the song's length
 // from its tempo map, seek to the start, play with a notice posted to the
@@ -77,7 +78,7 @@ class MidiSequencerDevice {
   uint32_t notify_code_;
   mutable std::mutex mu_;
   uint32_t id_ = 0;
-  SmfSong song_;
+  SmfSong song_{kSmfStandardTempo};
   uint64_t length_ms_ = 0;
   CdTimeFormat format_ = CdTimeFormat::kMilliseconds;
   std::unique_ptr<MidiOut> out_;

@@ -14,9 +14,30 @@ uint32_t ReadBe32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
-constexpr int32_t kDefaultTempo = 1000000;
+// An SMPTE division's frames a second as a fraction: its high byte is the
+// negative frame count, -29 standing for drop-frame's 30000 / 1001.
+struct FrameRate {
+  uint64_t num, den;
+};
+
+FrameRate SmpteFrameRate(int32_t division) {
+  const int32_t frames = -static_cast<int32_t>(static_cast<int8_t>(static_cast<uint8_t>(division >> 8)));
+  return frames == 29 ? FrameRate{30000, 1001} : FrameRate{static_cast<uint64_t>(frames), 1};
+}
+
+uint64_t TicksPerFrame(int32_t division) { return static_cast<uint64_t>(division & 0xFF); }
 
 }  // namespace
+
+bool SmfSong::CanBeTimed() const { return smpte() ? TicksPerFrame(division_) != 0 : division_ > 0; }
+
+uint64_t SmfSong::TicksIn(uint64_t ms, int32_t tempo) const {
+  if (smpte()) {
+    const FrameRate r = SmpteFrameRate(division_);
+    return ms * r.num * TicksPerFrame(division_) / (1000 * r.den);
+  }
+  return ms * static_cast<uint64_t>(division_) * 1000 / static_cast<uint64_t>(tempo);
+}
 
 bool SmfSong::Read(const Reader& read, uint32_t size) {
   // Every length is held to what the file has left.
@@ -29,7 +50,7 @@ bool SmfSong::Read(const Reader& read, uint32_t size) {
   std::vector<uint8_t> header(len);
   if (read(header.data(), len) != len) return false;
   left -= len;
-  SmfSong s;
+  SmfSong s(default_tempo_);
   s.format_ = header[0] << 8 | header[1];
   int32_t count = header[2] << 8 | header[3];
   s.division_ = header[4] << 8 | header[5];
@@ -75,13 +96,13 @@ bool SmfSong::ReadVarLen(SmfTrack& t, uint32_t& value) {
   return true;
 }
 
-// Each play starts at the file's default tempo: a song whose first bars have
-// no tempo of their own must not take the tempo its last play ended with.
+// Each play starts at the default tempo: a song whose first bars have no
+// tempo of their own must not take the tempo its last play ended with.
 void SmfSong::Rewind() {
   elapsed_ms_ = 0;
   tick_base_ = 0;
   time_ms_ = 0;
-  tempo_ = kDefaultTempo;
+  tempo_ = default_tempo_;
   for (SmfTrack& t : tracks_) {
     t.pos = 0;
     t.running = 0;
@@ -92,10 +113,7 @@ void SmfSong::Rewind() {
   }
 }
 
-int64_t SmfSong::NowTick() const {
-  return static_cast<int64_t>(elapsed_ms_ * static_cast<uint64_t>(division_) * 1000 / static_cast<uint64_t>(tempo_) +
-                              tick_base_);
-}
+int64_t SmfSong::NowTick() const { return static_cast<int64_t>(TicksIn(elapsed_ms_, tempo_) + tick_base_); }
 
 bool SmfSong::PlayDue(SmfSink& sink) {
   const int64_t now_tick = NowTick();
@@ -105,9 +123,10 @@ bool SmfSong::PlayDue(SmfSink& sink) {
     any = true;
     while (t.active && t.next_tick <= now_tick) {
       int32_t tempo = ProcessEvent(t, &sink);
-      // A tempo of zero would stop the song's clock dead: it is ignored.
-      if (tempo > 0) {
-        tick_base_ += elapsed_ms_ * static_cast<uint64_t>(division_) * 1000 / static_cast<uint64_t>(tempo_);
+      // A tempo of zero would stop the song's clock dead: it is ignored, as
+      // every tempo is in SMPTE time.
+      if (tempo > 0 && !smpte()) {
+        tick_base_ += TicksIn(elapsed_ms_, tempo_);
         elapsed_ms_ = 0;
         tempo_ = tempo;
       }
@@ -178,11 +197,11 @@ int32_t SmfSong::ProcessEvent(SmfTrack& t, SmfSink* sink) {
 }
 
 uint64_t SmfSong::LengthMs() const {
-  if (division_ <= 0) return 0;
+  if (!CanBeTimed()) return 0;
   // Each track walked alone: the tick of its end and the tempo changes on the way.
   std::vector<std::pair<int64_t, int32_t>> tempos;
   int64_t end = 0;
-  SmfSong walk;
+  SmfSong walk(default_tempo_);
   walk.tracks_ = tracks_;
   walk.Rewind();
   for (SmfTrack& t : walk.tracks_) {
@@ -194,11 +213,17 @@ uint64_t SmfSong::LengthMs() const {
     }
     end = std::max(end, last);
   }
+  if (smpte()) {
+    // Ticks at the division's rate: ms = ticks x 1000 x den / (num x ticks a frame).
+    const FrameRate r = SmpteFrameRate(division_);
+    const unsigned __int128 ms = static_cast<unsigned __int128>(end) * 1000 * r.den / (r.num * TicksPerFrame(division_));
+    return ms > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(ms);
+  }
   std::stable_sort(tempos.begin(), tempos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   // Microseconds as ticks x tempo, summed exactly, then divided once.
   unsigned __int128 us_x_div = 0;
   int64_t at = 0;
-  int32_t tempo = kDefaultTempo;
+  int32_t tempo = default_tempo_;
   for (const auto& [tick, next] : tempos) {
     if (tick >= end) break;
     us_x_div += static_cast<unsigned __int128>(tick - at) * static_cast<uint32_t>(tempo);

@@ -38,7 +38,19 @@ size_t ScenarioNameLength() {
   return std::clamp<size_t>(n, 1, ScriptCore::kScenarioNameSize - 1);
 }
 
+constexpr int32_t kStoreSizeWithoutProfile = 2048;
+
 }  // namespace
+
+int32_t ProfileFlagCount() {
+  EngineContext* ctx = EngineContext::Current();
+  return ctx ? ctx->profile.flag_count : kStoreSizeWithoutProfile;
+}
+
+int32_t ProfileVariableCount() {
+  EngineContext* ctx = EngineContext::Current();
+  return ctx ? ctx->profile.variable_count : kStoreSizeWithoutProfile;
+}
 
 ScriptCore::ScriptCore(std::unique_ptr<IDataSet> scenarios, const ScriptCoreSetup& setup)
     : m_scenarioNameLength(ScenarioNameLength()),

@@ -51,10 +51,15 @@ enum class ScenarioLoadFailure {
   kCannotRun,   // the integrity check refused it, or its header does not fit
 };
 
+// The sizes the running program's profile gives a new context's flag and
+// variable stores (2048 each without an engine context).
+int32_t ProfileFlagCount();
+int32_t ProfileVariableCount();
+
 // Sizes a program gives its script core.
 struct ScriptCoreSetup {
-  int32_t flag_count = 2048;
-  int32_t variable_count = 2048;
+  int32_t flag_count = ProfileFlagCount();
+  int32_t variable_count = ProfileVariableCount();
   const ScenarioCipher* cipher = nullptr;  // KOLVEN's when null
   const OpcodeTable* opcodes = nullptr;    // KOLVEN's when null
   // Whether the skip keys held down (Ctrl, Shift) take part in the skip

@@ -105,7 +105,8 @@ class CMidiPlayer : public CMmTimer, public IMidiPlayer {
  private:
   struct Song {
     int32_t track_count = 0;
-    plat::SmfSong smf;
+    // Before their first tempo event the songs play at 60 beats a minute.
+    plat::SmfSong smf{plat::kEngineSequencerTempo};
     std::string name;
   };
   // The song's messages to the output, the volume controller through the fade.

@@ -26,13 +26,14 @@ expect_status 0 $? "the datasheet game to its end"
 grep -q . "$WORK/err.txt" && fail "unexpected output: $(head -5 "$WORK/err.txt")"
 sav="$game/SORBE.SAV"
 [ -f "$sav" ] || fail "no save file"
-slot=$((224 + 256 + 4 * 2048))
+# Slots of the stores a SORBE context starts with: 224 + 1024 / 8 + 4 x 256 bytes.
+slot=$((224 + 128 + 4 * 256))
 at=$((116 + 22 * slot))
 [ "$(u32 "$sav" $((4 * 22)))" = "$at" ] || fail "slot 22 at $(u32 "$sav" $((4 * 22))), wanted $at"
 for s in 0 4 21 23 26; do
   [ "$(u32 "$sav" $((4 * s)))" = 0 ] || fail "slot $s is used"
 done
-[ "$(u32 "$sav" $((at + 16 + 160 + 256 + 4 * 5)))" = 1234 ] || fail "the record's variable 5"
+[ "$(u32 "$sav" $((at + 16 + 160 + 128 + 4 * 5)))" = 1234 ] || fail "the record's variable 5"
 [ "$(u32 "$sav" $((at + 16)))" = 0 ] || fail "the record's information text"
 vars="$(u32 "$sav" 112)"
 [ "$vars" = $((116 + 27 * slot + 260)) ] || fail "variable section at $vars"

@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "fixtures/gad_writer.h"
+#include "engine/program_profile.h"
 #include "engine/text_helpers.h"
 #include "platform/files.h"
 #include "platform/headless/headless_platform.h"
@@ -278,11 +279,20 @@ int Flags(const char* path) {
   return 0;
 }
 
-// Slot `slot`'s record (the file's slots of 2048 flags and 2048 variables:
-// 16 bytes of head, 160 of information text, the flags' 256 bytes, the
-// variables) holds the variables at those values; every other slot is free.
+// The stores a SORBE context starts with, which the demo never resizes:
+// the flags' bytes and the variables of every slot record.
+const engine::ProgramProfile kProfile = engine::ProgramProfile::Sorbe();
+const size_t kFlagBytes = (static_cast<size_t>(kProfile.flag_count) + 7) / 8;
+const size_t kVariableCount = static_cast<size_t>(kProfile.variable_count);
+// S: 16 bytes of head, 160 of information text, the flags, the variables
+// and the six windows' places.
+const size_t kSlotSize = 16 + 160 + kFlagBytes + 4 * kVariableCount + 48;
+
+// Slot `slot`'s record holds the variables at those values; every other
+// slot is free.
 int Slot(const char* path, int32_t slot, char** pairs, int count) {
-  constexpr size_t kSlots = 27, kSlotSize = 224 + 256 + 4 * 2048, kFirst = 116, kVariables = 16 + 160 + 256;
+  constexpr size_t kSlots = 27, kFirst = 116;
+  const size_t kVariables = 16 + 160 + kFlagBytes;
   std::vector<uint8_t> file;
   if (!plat::ReadWholeFile(path, file)) {
     std::printf("cannot read %s\n", path);
@@ -317,10 +327,11 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }
 
 int SaveFile(const char* path, int32_t slot, uint32_t ms) {
-  constexpr size_t kHeader = 116, kSlots = 27, kFlagBytes = kPersistentFlags / 8;
-  constexpr size_t kSlotSize = 224 + kFlagBytes + 4 * kPersistentVariables;
-  constexpr size_t kFlagSection = kHeader + kSlots * kSlotSize, kFlagRoom = (4 + kFlagBytes + 3) / 4 * 4;
-  constexpr size_t kVariableSection = kFlagSection + kFlagRoom;
+  constexpr size_t kHeader = 116, kSlots = 27;
+  // The sections were reserved for kPersistentFlags and kPersistentVariables.
+  const size_t kFlagSection = kHeader + kSlots * kSlotSize;
+  const size_t kFlagRoom = (4 + (kPersistentFlags + 7) / 8 + 3) / 4 * 4;
+  const size_t kVariableSection = kFlagSection + kFlagRoom;
   if (slot < 0 || static_cast<size_t>(slot) >= kSlots) return 2;
   std::vector<uint8_t> want(kVariableSection + 4 + 4 * kPersistentVariables, 0);
   const size_t record = kHeader + static_cast<size_t>(slot) * kSlotSize;
@@ -343,7 +354,7 @@ int SaveFile(const char* path, int32_t slot, uint32_t ms) {
   for (uint16_t f : state.flags) want[record + 176 + f / 8] |= static_cast<uint8_t>(1u << (f % 8));
   for (const auto& [v, value] : state.variables)
     Put32(want, record + 176 + kFlagBytes + 4 * size_t{v}, static_cast<uint32_t>(value));
-  const size_t places = record + 176 + kFlagBytes + 4 * kPersistentVariables;
+  const size_t places = record + 176 + kFlagBytes + 4 * kVariableCount;
   Put32(want, places + 8, kTextX);
   Put32(want, places + 12, kTextY);
   // The flag section: op 56's count and bits; the variable section: its

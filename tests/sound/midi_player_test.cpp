@@ -68,6 +68,34 @@ TEST_F(MidiPlayer, MessagesComeAtTheirTimesAcrossATempoChange) {
   EXPECT_FALSE(player_->IsPlaying()) << "the song ended";
 }
 
+// The engine's player keeps 60 beats a minute before a song's first tempo
+// event (here none, or one at tick 960) and reads an SMPTE division (30
+// frames of 40 ticks) as 1200 ticks a second whatever the tempo.
+TEST_F(MidiPlayer, SixtyBeatsBeforeTheFirstTempoEventAndSmpteTime) {
+  struct Case {
+    const char* what;
+    Smf smf;
+    std::vector<int64_t> notes;  // ms after the first
+  };
+  const Case cases[] = {
+      {"no tempo event", fixtures::SongWithoutTempo(60), {0, 1000, 2000}},
+      {"a tempo event at tick 960", fixtures::SongWithLateTempo(60), {0, 1000, 2000, 2250, 2500}},
+      {"SMPTE 30 x 40", fixtures::SmpteSong(60), {0, 500, 1000, 1500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    player_ = std::make_unique<CMidiPlayer>(*platform_);
+    ASSERT_TRUE(Load(c.smf));
+    const uint32_t t0 = clock().Now();
+    ASSERT_TRUE(player_->Play(nullptr, 0, 0));
+    clock().Sleep(3500);
+    std::vector<int64_t> got;
+    for (const auto& [at, bytes] : Recorded(t0, 0x90)) got.push_back(at - 2);  // the first tick 2 ms after the start
+    EXPECT_EQ(got, c.notes);
+    EXPECT_FALSE(player_->IsPlaying()) << "the song ended";
+  }
+}
+
 TEST_F(MidiPlayer, RunningStatusOneDataByteAndSysex) {
   Smf smf;
   smf.format = 0;

@@ -118,8 +118,8 @@ Bytes PageText(int32_t page) {
   return b;
 }
 
-// Jumps to `label` always (flag 2047 is never set).
-void Goto(ScenarioWriter& w, int label) { w.Op(kOpJumpIfClear, Operands().U16(2047).Label(label)); }
+// Jumps to `label` always (flag 1023, the last of the game's 1024, is never set).
+void Goto(ScenarioWriter& w, int label) { w.Op(kOpJumpIfClear, Operands().U16(1023).Label(label)); }
 
 // The option page of the settings sheet: a group with a check box, a
 // group with a slider.
@@ -230,7 +230,7 @@ Bytes Title() {
   w.Bind(first);
   w.Op(kOpSetVariable, Operands().U16(kRouteVariable).Val(1));
   Show(w, "ROUTE1");
-  w.Op(kOpJumpIfClear, Operands().U16(2047).Label(joined));  // flag 2047 is never set
+  w.Op(kOpJumpIfClear, Operands().U16(1023).Label(joined));  // flag 1023 is never set
   w.Bind(second);
   w.Op(kOpSetVariable, Operands().U16(kRouteVariable).Val(2));
   Show(w, "ROUTE2");
@@ -280,7 +280,7 @@ Bytes Load() {
   OptionPage(w);
   w.Op(kOpIf, Operands().Var(kRouteVariable).U8(0).Val(2).U8(0).Label(second));
   Show(w, "ROUTE1");
-  w.Op(kOpJumpIfClear, Operands().U16(2047).Label(shown));
+  w.Op(kOpJumpIfClear, Operands().U16(1023).Label(shown));
   w.Bind(second);
   Show(w, "ROUTE2");
   w.Bind(shown);

@@ -325,6 +325,10 @@ bool CMainWnd::OnCreate() {
   if (!(m_cursorSet = factory_->CreateCursorSet(w, m_dataArchives.get()))) return false;
   m_cursorSet->SetDefaultCursor(-2);
   if (!(m_popupMenu = factory_->CreatePopupMenu())) return false;
+  // The screen image a script asks for (op 253, message 0x592) goes to the
+  // shared export, as KOLVEN's does.
+  if ((m_screenExport = factory_->CreateScreenImageExport()))
+    m_screenExport->ConnectData(m_layers.get(), m_imageArchive.get());
   // The click areas see the child windows.
   auto input = std::make_unique<engine::PlatformClickAreaInput>(
       *ctx_.platform, this, m_cancelKey, [this](const std::optional<plat::Rect>& r) { SetCursorClip(r); });

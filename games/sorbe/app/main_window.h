@@ -1,6 +1,6 @@
 // SORBE's main frame: KOLVEN's main window (app/main_window.h) with what
 // SORBE owns besides (the sequencer, the CD-audio player) and without what
-// it lacks (save file, screens, screen image export, panel sound), its own
+// it lacks (save file, screens, panel sound), its own
 // creation, destruction and close, and the care of its six child windows
 // (five text popups, the item popup) around display changes, activation and
 // moves, with their per-frame work and SORBE's slow step.

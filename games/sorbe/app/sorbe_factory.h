@@ -1,13 +1,14 @@
 // Where SORBE's main frame gets its engine objects. The shared ones are
-// KOLVEN's (movie player, archive sets, cursor set, popup menu); the CD-audio
-// player plays the game folder's track folder; the script context over
-// "QVSNR", the layer manager and the image archive (format 1 only) are
-// SORBE's own, and so is the sound side: the shared channel manager
-// at a fixed 44100 Hz without mutes, its mixer lines and its MIDI player on
-// the platform's sequencer device. The backlog is the main frame's own log
-// window over text popup 0, so the shared log-window slot stays empty. SORBE
-// keeps no save file open and has no engine-drawn screens. Tests substitute fakes
-// through the same calls.
+// KOLVEN's (movie player, archive sets, cursor set, popup menu, the screen
+// image export with its screen-save dialog); the CD-audio player plays the
+// game folder's track folder; the script context over "QVSNR", the layer
+// manager and the image archive (format 1 only) are SORBE's own, and so is
+// the sound side: the shared channel manager at a fixed 44100 Hz without
+// mutes, its mixer lines and its MIDI player on the platform's sequencer
+// device. The backlog is the main frame's own log window over text popup 0,
+// so the shared log-window slot stays empty. SORBE keeps no save file open
+// and has no engine-drawn screens. Tests substitute fakes through the same
+// calls.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,6 @@ class SorbeFactory : public engine::KolvenFactory {
   std::unique_ptr<engine::IImageArchive> CreateImageArchive() override;
   std::unique_ptr<engine::ISaveFile> CreateSaveFile() override { return nullptr; }
   std::unique_ptr<engine::IScreenManager> CreateScreenManager() override { return nullptr; }
-  std::unique_ptr<engine::IScreenImageExport> CreateScreenImageExport() override { return nullptr; }
   std::unique_ptr<engine::IItemPopup> CreateItemPopup() override;
   std::unique_ptr<engine::IPopupWindow> CreateTextPopup(int32_t n) override;
   std::unique_ptr<engine::IPopupWindow> CreateLogWindow() override;

@@ -32,23 +32,25 @@ void ShowStop(const char* utf8) { engine::ShowEngineMessage(Sjis(utf8), plat::kB
 
 // --- The directory ---------------------------------------------------------------
 
-bool ReadSaveDirectory(engine::SaveFileBackend* f, SaveDirectory& out) {
+bool ReadSaveDirectory(engine::SaveFileBackend* f, uint64_t record_size, SaveDirectory& out) {
   out.Clear();
   if (!f) return false;
   SaveDirectory d;
   const uint64_t length = f->Length();
+  const uint64_t size = std::max<uint64_t>(record_size, kSlotTimeSize + kSlotInfoSize);
   if (d.header.Read(*f)) {
     for (int32_t s = 0; s < kSaveSlots; ++s) {
-      const uint64_t at = d.header.entries[static_cast<size_t>(s)];
+      uint32_t& at = d.header.entries[static_cast<size_t>(s)];
       if (at == 0) continue;
-      // One offset past the end and the directory counts as empty.
-      if (at > length) return true;
+      // A record that does not lie in the file makes its slot free, and that
+      // slot alone: the others are still listed (and can be loaded).
       uint8_t time[kSlotTimeSize]{};
-      const auto part = [&](uint64_t from, uint8_t* to, size_t n) {
-        if (from < length) f->ReadAt(from, to, static_cast<size_t>(std::min<uint64_t>(n, length - from)));
-      };
-      part(at, time, sizeof time);
-      part(at + kSlotTimeSize, d.infos[static_cast<size_t>(s)].data(), kSlotInfoSize);
+      if (at > length || length - at < size || !f->ReadAt(at, time, sizeof time) ||
+          !f->ReadAt(at + kSlotTimeSize, d.infos[static_cast<size_t>(s)].data(), kSlotInfoSize)) {
+        at = 0;
+        d.infos[static_cast<size_t>(s)].fill(0);
+        continue;
+      }
       d.times[static_cast<size_t>(s)] = engine::SaveTimeAt(time);
     }
   }
@@ -171,7 +173,7 @@ bool CPPSaveLoadStr::ShowSlotInfo(int32_t i) {
 
 bool CPPSaveLoadStr::ReadDirectory() {
   std::unique_ptr<engine::SaveFileBackend> f = Open(engine::SaveFileOpen::kRead);
-  return ReadSaveDirectory(f.get(), m_directory);
+  return ReadSaveDirectory(f.get(), objects_.script ? objects_.script->SlotSize() : 0, m_directory);
 }
 
 bool CPPSaveLoadStr::OnApply() { return DoOk(); }

@@ -44,10 +44,12 @@ struct SaveDirectory {
   void Clear() { *this = SaveDirectory{}; }
 };
 
-// The directory of the file `f` (null: none). A slot whose offset lies past
-// the file's end makes the whole directory empty; a date or text cut by the
-// end reads as far as it goes. False when there is no file.
-bool ReadSaveDirectory(engine::SaveFileBackend* f, SaveDirectory& out);
+// The directory of the file `f` (null: none), its slots' records
+// `record_size` bytes long (at least the date and the text). A slot whose
+// offset lies past the file's end, or whose record would run past it,
+// counts as free (its entry 0 in the copy); the other slots are listed as
+// they are. False when there is no file.
+bool ReadSaveDirectory(engine::SaveFileBackend* f, uint64_t record_size, SaveDirectory& out);
 // Slot `slot`'s information line: " --- No Data --- " for a free slot, the
 // text (at most its 160 bytes) between two spaces, or " *** No Info *** ".
 std::string SlotInfoText(const SaveDirectory& d, int32_t slot);

@@ -27,7 +27,7 @@ constexpr uint8_t kOpPlacePopup = 16, kOpPopupSkin = 17, kOpIconSheet = 18, kOpC
                   kOpStartTimer = 241, kOpWaitTimer = 242;
 constexpr uint8_t kItemWindow = 5;
 constexpr uint16_t kVariable = fixtures::kSorbePopupVariable;
-constexpr uint16_t kDoneVariable = 999;
+constexpr uint16_t kDoneVariable = 255;
 
 // The real item popup and image archive under the frame's other fakes, and
 // the real text windows when asked for.

@@ -36,9 +36,10 @@ using Page = CPPSaveLoadStr;
 
 constexpr uint8_t kOpAllocFlags = 48, kOpSetVariable = 65, kOpReserve = 72, kOpStartTimer = 241,
                   kOpWaitTimer = 242;
-constexpr uint16_t kDoneVariable = 999, kLoadVariable = 9;
+constexpr uint16_t kDoneVariable = 255, kLoadVariable = 9;
 constexpr uint32_t kCmdLoad = 32773, kCmdSave = 32774;
-constexpr uint64_t kSlotSize = 224 + 256 + 4 * 2048;
+// The slot size with the stores a SORBE context starts with (1024 flags, 256 variables).
+constexpr uint64_t kSlotSize = 224 + 1024 / 8 + 4 * 256;
 
 std::string J(const char* utf8) { return engine::Sjis(utf8); }
 
@@ -96,6 +97,22 @@ class SorbeDataSheetTest : public SorbeAppFixture {
     return b;
   }
   static Page& PageOf(CVNQPSData& sheet) { return *static_cast<Page*>(sheet.GetActivePage()); }
+  // The shown page's slot buttons enabled, its information lines and its
+  // selected slot.
+  struct ShownPage {
+    std::vector<bool> enabled;
+    std::vector<std::string> lines;
+    int32_t selected = -2;
+  };
+  static ShownPage Shown(CVNQPSData& sheet) {
+    ShownPage p;
+    for (int32_t i = 0; i < Page::kSlotsPerPage; ++i) {
+      p.enabled.push_back(sheet.GetControl(Page::kIdFirstSlot + i)->IsEnabled());
+      p.lines.push_back(sheet.GetItemText(Page::kIdFirstInfo + i));
+    }
+    p.selected = PageOf(sheet).m_selectedSlot;
+    return p;
+  }
   DataSheetObjects Objects(IChildWindowPlaces* windows) {
     DataSheetObjects o;
     o.base.ctx = ctx_.get();
@@ -111,7 +128,7 @@ TEST_F(SorbeDataSheetTest, SaveOnPageTwoSlotFourWritesTheRecordOfTheStateIntoFil
   CScriptContext& s = Start();
   ASSERT_FALSE(fs::exists(SavePath()));
   s.SetVariable(5, 1234);
-  s.SetVariable(2047, -7);
+  s.SetVariable(254, -7);
   s.m_flags->SetBit(9, 1);
   s.SetSaveTitle(J("第二章"));
   std::string caption, tab;
@@ -200,7 +217,8 @@ TEST_F(SorbeDataSheetTest, ALoadPutsBackEachShownTextPopupBeforeItMoves) {
                                                    "move 3 3 13", "move 4 4 14"}));
 }
 
-// The directory and the information lines over files made byte by byte.
+// The directory and the information lines over files made byte by byte,
+// with records of the date and the text alone (176 bytes) or of 300 bytes.
 TEST(SorbeSaveDirectory, InformationLinesOverATableOfFiles) {
   const uint32_t at = 116;
   auto file = [&](size_t size, uint32_t first_offset, const std::string& info) {
@@ -213,31 +231,77 @@ TEST(SorbeSaveDirectory, InformationLinesOverATableOfFiles) {
   struct Case {
     const char* name;
     Bytes bytes;
+    uint64_t record_size;
     std::string slot0, slot1;
   } cases[] = {
-      {"no header", Bytes(100, 0), " --- No Data --- ", " --- No Data --- "},
-      {"first offset past the end", file(300, 5000, ""), " --- No Data --- ", " --- No Data --- "},
-      {"a text", file(600, at, "abc"), " abc ", " --- No Data --- "},
-      {"an empty text", file(600, at, ""), " *** No Info *** ", " --- No Data --- "},
-      {"cut right after the date", file(at + 16, at, ""), " *** No Info *** ", " --- No Data --- "},
-      {"a text without its zero", file(at + 16 + 160, at, long_text), " " + long_text + " ", " --- No Data --- "},
+      {"no header", Bytes(100, 0), 176, " --- No Data --- ", " --- No Data --- "},
+      {"first offset past the end", file(300, 5000, ""), 176, " --- No Data --- ", " --- No Data --- "},
+      {"a text", file(600, at, "abc"), 300, " abc ", " --- No Data --- "},
+      {"an empty text", file(600, at, ""), 176, " *** No Info *** ", " --- No Data --- "},
+      {"cut right after the date", file(at + 16, at, ""), 176, " --- No Data --- ", " --- No Data --- "},
+      {"a record running past the end", file(400, at, "abc"), 300, " --- No Data --- ", " --- No Data --- "},
+      {"a text without its zero", file(at + 16 + 160, at, long_text), 176, " " + long_text + " ",
+       " --- No Data --- "},
   };
   for (Case& c : cases) {
     engine::MemorySaveBackend f(c.bytes);
     SaveDirectory d;
-    EXPECT_TRUE(ReadSaveDirectory(&f, d)) << c.name;
+    EXPECT_TRUE(ReadSaveDirectory(&f, c.record_size, d)) << c.name;
     EXPECT_EQ(SlotInfoText(d, 0), c.slot0) << c.name;
     EXPECT_EQ(SlotInfoText(d, 1), c.slot1) << c.name;
   }
-  // A later offset past the end empties the whole directory.
+  // A later offset past the end makes that slot alone free.
   Bytes b = file(600, at, "abc");
   fixtures::PutU32(b, 4 * 5, 100000);
   engine::MemorySaveBackend f(b);
   SaveDirectory d;
-  ReadSaveDirectory(&f, d);
-  EXPECT_EQ(SlotInfoText(d, 0), " --- No Data --- ");
+  ReadSaveDirectory(&f, 176, d);
+  EXPECT_EQ(SlotInfoText(d, 0), " abc ");
+  EXPECT_EQ(SlotInfoText(d, 5), " --- No Data --- ");
+  EXPECT_EQ(d.header.entries[5], 0u);
   SaveDirectory none;
-  EXPECT_FALSE(ReadSaveDirectory(nullptr, none));
+  EXPECT_FALSE(ReadSaveDirectory(nullptr, 176, none));
+}
+
+// A slot entry past the file's end makes that slot alone free: the menu's
+// LOAD lists slots 2 and 9 with their lines and loads either; slot 5 is
+// shown free and cannot be chosen.
+TEST_F(SorbeDataSheetTest, ASlotPastTheEndIsFreeAndTheOthersStayListedAndLoadable) {
+  CScriptContext& s = Start();
+  s.SetSaveTitle(J("二番"));
+  s.SetVariable(5, 22);
+  ASSERT_TRUE(s.WriteSlotRecord(2, {}));
+  s.SetSaveTitle(J("九番"));
+  s.SetVariable(5, 99);
+  ASSERT_TRUE(s.WriteSlotRecord(9, {}));
+  Bytes b = File();
+  fixtures::PutU32(b, 4 * 5, static_cast<uint32_t>(b.size()) + 1000);
+  ASSERT_TRUE(fixtures::WriteBytes(SavePath(), b));
+  for (int32_t slot : {9, 2}) {
+    SCOPED_TRACE(slot);
+    s.SetVariable(5, 3);
+    s.SetVariable(kLoadVariable, 0);
+    ShownPage first;
+    When([&](Driver& drv) {
+      auto& sheet = static_cast<CVNQPSData&>(*drv.dialog());
+      first = Shown(sheet);
+      if (slot == 9) {
+        ASSERT_TRUE(drv.SelectTab(1));
+        EXPECT_EQ(sheet.GetItemText(Page::kIdFirstInfo), J(" 九番 "));
+        EXPECT_EQ(PageOf(sheet).m_selectedSlot, 0) << "file slot 9";
+      }
+      drv.Click(plat::ui::kIdOk);
+    });
+    W().OnCommand(kCmdLoad);
+    EXPECT_EQ(Pending(), 0u);
+    EXPECT_EQ(first.enabled, (std::vector<bool>{false, false, true, false, false, false, false, false, false}));
+    EXPECT_EQ(first.lines[2], J(" 二番 "));
+    EXPECT_EQ(first.lines[5], " --- No Data --- ");
+    EXPECT_EQ(first.selected, 2);
+    EXPECT_EQ(s.m_variables->Get(5), slot == 9 ? 99 : 22);
+    Idle([&] { return s.m_variables->Get(kLoadVariable) == 77; });
+  }
+  EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(SorbeDataSheetTest, OnALoadPageOnlyUsedSlotsCanBeChosenAndAnEmptyPageLoadsNothing) {
@@ -245,27 +309,22 @@ TEST_F(SorbeDataSheetTest, OnALoadPageOnlyUsedSlotsCanBeChosenAndAnEmptyPageLoad
   ASSERT_TRUE(s.WriteSlotRecord(1, {}));
   ASSERT_TRUE(s.WriteSlotRecord(3, {}));
   s.SetVariable(5, 3);
-  std::vector<bool> enabled;
-  std::vector<std::string> lines;
-  int32_t first = -2, empty = -2;
+  ShownPage shown;
+  int32_t empty = -2;
   bool ended = false;
   When([&](Driver& drv) {
     auto& sheet = static_cast<CVNQPSData&>(*drv.dialog());
-    for (int32_t i = 0; i < Page::kSlotsPerPage; ++i) {
-      enabled.push_back(sheet.GetControl(Page::kIdFirstSlot + i)->IsEnabled());
-      lines.push_back(sheet.GetItemText(Page::kIdFirstInfo + i));
-    }
-    first = PageOf(sheet).m_selectedSlot;
+    shown = Shown(sheet);
     ASSERT_TRUE(drv.SelectTab(1));
     empty = PageOf(sheet).m_selectedSlot;
     drv.Click(plat::ui::kIdOk);
     ended = drv.Ended();
   });
   EXPECT_EQ(W().ShowSaveLoadSheet(1), plat::ui::kIdOk);
-  EXPECT_EQ(enabled, (std::vector<bool>{false, true, false, true, false, false, false, false, false}));
-  EXPECT_EQ(lines[0], " --- No Data --- ");
-  EXPECT_EQ(lines[1], " *** No Info *** ");
-  EXPECT_EQ(first, 1);
+  EXPECT_EQ(shown.enabled, (std::vector<bool>{false, true, false, true, false, false, false, false, false}));
+  EXPECT_EQ(shown.lines[0], " --- No Data --- ");
+  EXPECT_EQ(shown.lines[1], " *** No Info *** ");
+  EXPECT_EQ(shown.selected, 1);
   EXPECT_EQ(empty, -1);
   EXPECT_TRUE(ended);
   EXPECT_EQ(s.m_variables->Get(5), 3);
@@ -298,12 +357,14 @@ TEST_F(SorbeDataSheetTest, ARecordCutShortFailsWithItsMessageAndTheSheetStaysOpe
   s.SetVariable(5, 1234);
   ASSERT_TRUE(s.WriteSlotRecord(26, {}));
   s.SetVariable(5, 3);
-  fs::resize_file(SavePath(), fs::file_size(SavePath()) - 100);
   bool open_after = false;
   int32_t selected = -1;
   When([&](Driver& drv) {
     drv.SelectTab(2);
     selected = PageOf(static_cast<CVNQPSData&>(*drv.dialog())).m_selectedSlot;
+    // The file is cut after the page listed the slot (a cut record itself
+    // is listed as free).
+    fs::resize_file(SavePath(), fs::file_size(SavePath()) - 100);
     drv.Click(plat::ui::kIdOk);
     open_after = !drv.Ended();
     drv.Click(plat::ui::kIdCancel);
@@ -323,16 +384,20 @@ TEST_F(SorbeDataSheetTest, ASlotSavedAfterTheFlagsGrewLeavesBothSectionsAsTheyWe
   const Bytes before = File();
   const uint32_t sections = fixtures::U32At(before, 108);
   ASSERT_EQ(sections, 116 + 27 * kSlotSize);
+  // File slot 24 (page 2, slot 6): its place at the grown size lies inside
+  // the file, its record over the sections.
+  ASSERT_LT(116 + 24 * s.SlotSize(), before.size());
+  ASSERT_GT(116 + 25 * s.SlotSize(), sections);
   When([&](Driver& drv) {
     drv.SelectTab(2);
-    drv.Click(Page::kIdFirstSlot + 8);
+    drv.Click(Page::kIdFirstSlot + 6);
     drv.Click(plat::ui::kIdOk);
   });
   EXPECT_EQ(W().ShowSaveLoadSheet(0), plat::ui::kIdOk);
   const Bytes after = File();
   ASSERT_EQ(after.size(), before.size() + s.SlotSize());
   EXPECT_TRUE(std::equal(before.begin() + sections, before.end(), after.begin() + sections));
-  EXPECT_EQ(fixtures::U32At(after, 4 * 26), before.size()) << "the grown record went to the end";
+  EXPECT_EQ(fixtures::U32At(after, 4 * 24), before.size()) << "the grown record went to the end";
   EXPECT_TRUE(BoxTexts().empty());
 }
 

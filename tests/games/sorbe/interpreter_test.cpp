@@ -27,7 +27,7 @@ constexpr uint8_t kOpSystemSetting = 55, kOpJumpIfState = 58, kOpSetVariable = 6
                   kOpSetSystemValue = 76, kOpNoteReadMark = 163, kOpStoreReadMark = 164, kOpReadSkipState = 167,
                   kOpStartTimer = 241, kOpWaitTimer = 242, kOpWaitForever = 255;
 // The variable the scenarios set once they are done, before their last wait.
-constexpr uint16_t kDoneVariable = 999;
+constexpr uint16_t kDoneVariable = 255;
 
 ScenarioWriter& Finish(ScenarioWriter& w) {
   w.Op(kOpSetVariable, Operands().U16(kDoneVariable).Val(1));

@@ -23,7 +23,7 @@ using fixtures::ScenarioWriter;
 
 constexpr uint8_t kOpPlace = 32, kOpSkin = 33, kOpOpen = 41, kOpSetVariable = 65, kOpClearLog = 160,
                   kOpLogColours = 161, kOpLogLabel = 162, kOpLogExtra = 166;
-constexpr uint16_t kDoneVariable = 999;
+constexpr uint16_t kDoneVariable = 255;
 
 class LogFactory final : public FakeSorbeFactory {
  public:

@@ -95,6 +95,36 @@ TEST_F(MciMidi, MessagesComeAtTheirTimesAndTheEndIsNoticed) {
   EXPECT_TRUE(player_->IsPlaying()) << "a song that ends without a loop waits for the window to stop it";
 }
 
+// The sequencer reads a song as the standard does: 120 beats a minute
+// before the first tempo event (here none, or one at tick 960), and an
+// SMPTE division (30 frames of 40 ticks) as 1200 ticks a second whatever
+// the tempo. The notes come at those times and the length follows them.
+TEST_F(MciMidi, TheStandardsTempoBeforeTheFirstTempoEventAndSmpteTime) {
+  struct Case {
+    const char* what;
+    Smf smf;
+    std::vector<int64_t> notes;  // ms after the first
+    uint32_t length;
+  };
+  const Case cases[] = {
+      {"no tempo event", fixtures::SongWithoutTempo(60), {0, 500, 1000}, 1500},
+      {"a tempo event at tick 960", fixtures::SongWithLateTempo(60), {0, 500, 1000, 1250, 1500}, 1500},
+      {"SMPTE 30 x 40", fixtures::SmpteSong(60), {0, 500, 1000, 1500}, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Open(c.smf));
+    EXPECT_EQ(player_->length(), c.length);
+    const uint32_t t0 = clock().Now();
+    ASSERT_EQ(player_->Play(nullptr, 0), 1u);
+    clock().Sleep(c.length + 200);
+    std::vector<int64_t> got;
+    for (const auto& [at, key] : NotesSince(t0)) got.push_back(at - 2);  // the first tick 2 ms after the start
+    EXPECT_EQ(got, c.notes);
+    player_->Stop();
+  }
+}
+
 TEST_F(MciMidi, ALoopingSongThatEndsPlaysAgainFromItsStart) {
   ASSERT_TRUE(Open(Notes(3)));  // ends at 1500 ms
   ASSERT_EQ(player_->Play(nullptr, 1), 1u);

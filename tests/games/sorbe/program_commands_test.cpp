@@ -23,7 +23,7 @@ using fixtures::ScenarioWriter;
 using plat::ui::Modal;
 
 constexpr uint8_t kOpSetVariable = 65, kOpShowSheet = 229, kOpReopen = 240, kOpStartTimer = 241, kOpWaitTimer = 242;
-constexpr uint16_t kDoneVariable = 999;
+constexpr uint16_t kDoneVariable = 255;
 
 class SorbeProgramCommandTest : public SorbeAppFixture {
  protected:

@@ -25,10 +25,12 @@ using fixtures::ScenarioWriter;
 constexpr uint8_t kOpAllocFlags = 48, kOpSetFlag = 49, kOpSaveFlagRange = 56, kOpLoadFlagRange = 57,
                   kOpSetVariable = 65, kOpReserve = 72, kOpStoreRange = 73, kOpLoadRange = 74, kOpStartTimer = 241,
                   kOpWaitTimer = 242;
-constexpr uint16_t kDoneVariable = 999;
-// S with the store sizes a context starts with (2048 flags, 2048 variables).
-constexpr uint64_t kSlotSize = 224 + 256 + 4 * 2048;
+constexpr uint16_t kDoneVariable = 255;
+// S with the store sizes a SORBE context starts with (1024 flags, 256
+// variables), and the sections' place in a new file.
+constexpr uint64_t kSlotSize = 224 + 1024 / 8 + 4 * 256;
 constexpr uint64_t kSections = 116 + 27 * kSlotSize;
+static_assert(kSlotSize == 1376 && kSections == 37268);
 
 ScenarioWriter& Finish(ScenarioWriter& w) {
   w.Op(kOpSetVariable, Operands().U16(kDoneVariable).Val(1));
@@ -96,6 +98,10 @@ TEST_F(SorbeSaveFileTest, ReservingOnANewFileGivesTheLayoutsBytes) {
   ScenarioWriter w;
   w.Op(kOpReserve, Operands().U16(2048).U16(2048));
   CScriptContext& s = Run(w);
+  // The stores a new context makes fix the slot size.
+  EXPECT_EQ(s.m_flags->m_bitCount, 1024);
+  EXPECT_EQ(s.m_variables->m_count, 256);
+  EXPECT_EQ(s.SlotSize(), kSlotSize);
   const Bytes want = ReservedFile(2048, 2048);
   ASSERT_EQ(want.size(), kSections + 260 + 4 + 8192);
   EXPECT_EQ(File(), want);
@@ -220,14 +226,19 @@ TEST_F(SorbeSaveFileTest, ASlotSavedAfterTheFlagsGrewGoesToTheEndAndLeavesTheSec
   ScenarioWriter w;
   w.Op(kOpAllocFlags, Operands().U16(4095));
   CScriptContext& s = Run(w);
-  ASSERT_EQ(s.SlotSize(), kSlotSize + 256);
-  ASSERT_TRUE(s.WriteSlotRecord(26, {}));
+  // 4095 flags take 512 bytes in place of the 128 a context starts with.
+  const uint64_t grown = kSlotSize - 128 + 512;
+  ASSERT_EQ(s.SlotSize(), grown);
+  // Slot 24's place at the grown size lies inside the file, over the sections.
+  ASSERT_LT(116 + 24 * grown, before.size());
+  ASSERT_GT(116 + 25 * grown, kSections);
+  ASSERT_TRUE(s.WriteSlotRecord(24, {}));
   const Bytes after = File();
-  ASSERT_EQ(after.size(), before.size() + kSlotSize + 256);
+  ASSERT_EQ(after.size(), before.size() + grown);
   EXPECT_TRUE(std::equal(before.begin() + 116, before.end(), after.begin() + 116));
-  EXPECT_EQ(fixtures::U32At(after, 4 * 26), before.size());
+  EXPECT_EQ(fixtures::U32At(after, 4 * 24), before.size());
   SlotRecord r;
-  ASSERT_TRUE(s.ReadSlotRecord(26, r));
+  ASSERT_TRUE(s.ReadSlotRecord(24, r));
   EXPECT_EQ(r.flags.size(), 512u);
 }
 
@@ -283,7 +294,7 @@ class RecordingBackend final : public engine::SaveFileBackend {
   engine::MemorySaveBackend mem_;
 };
 
-SlotRecord Record(uint8_t mark, size_t flag_bytes = 256, size_t variables = 2048) {
+SlotRecord Record(uint8_t mark, size_t flag_bytes = 128, size_t variables = 256) {
   SlotRecord r;
   r.time = plat::SystemTime{2026, 12, 3, 16, 13, 45, 7, 250};
   r.info.fill(mark);
@@ -310,11 +321,11 @@ TEST(SorbeSlotRecordTest, RoundTripsAndKeepsTheNeighboursAndTheSections) {
   EXPECT_EQ(fixtures::U32At(after, 12), 116 + 3 * kSlotSize);
   EXPECT_EQ(f.writes, (std::vector<uint64_t>{116 + 3 * kSlotSize, 0, 116, 0})) << "each record before its header";
   SlotRecord back;
-  ASSERT_TRUE(ReadSlot(f, 3, 256, 2048, back));
+  ASSERT_TRUE(ReadSlot(f, 3, 128, 256, back));
   EXPECT_EQ(back.Encode(), Record(3).Encode());
   EXPECT_EQ(back.positions[5].x, 50);
   EXPECT_EQ(back.time.milliseconds, 250);
-  EXPECT_FALSE(ReadSlot(f, 5, 256, 2048, back)) << "an empty slot";
+  EXPECT_FALSE(ReadSlot(f, 5, 128, 256, back)) << "an empty slot";
 }
 
 TEST(SorbeSaveFileBytesTest, MalformedFilesReadAsNothingStored) {

@@ -27,7 +27,7 @@ constexpr uint8_t kOpBeginSelection = 22, kOpEndSelection = 23, kOpPlace = 32, k
                   kOpIconPlace = 35, kOpItemWidth = 36, kOpItemText = 37, kOpSpeed = 38, kOpFontSize = 39,
                   kOpStyle = 40, kOpOpen = 41, kOpClose = 42, kOpText = 43, kOpHide = 45, kOpShow = 46,
                   kOpSetVariable = 65, kOpNames = 215, kOpStyleFlag = 248, kOpColour = 249;
-constexpr uint16_t kDoneVariable = 999;
+constexpr uint16_t kDoneVariable = 255;
 
 // SORBE's own layer manager in place of the fake (the picture tests).
 bool g_real_layers = false;
