@@ -42,7 +42,12 @@ class CMainWndBase::ModalLoop final : public plat::ui::ModalLoop {
 };
 
 CMainWndBase::CMainWndBase(CEngineApp& app, std::unique_ptr<EngineFactory> factory)
-    : app_(app), ctx_(app.ctx()), factory_(std::move(factory)) {}
+    : app_(app), ctx_(app.ctx()), factory_(std::move(factory)) {
+  const ProgramProfile& p = ctx_.profile;
+  m_backlogAllowed = p.start_backlog_allowed;
+  m_menuEnables[kMenuEnableLoad] = p.start_load_enabled;
+  m_menuEnables[kMenuEnableSave] = p.start_save_enabled;
+}
 
 // What the program's window has not deleted goes in the shared order; every
 // pointer may be null when the creation stopped early.

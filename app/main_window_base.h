@@ -310,6 +310,8 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   uint8_t m_modal = 0;
   uint8_t m_rightButtonActive = 0;
   uint8_t m_inSettingsSheet = 0;
+  // The backlog byte and the menus' load and save bytes start at the
+  // program's values (its profile).
   uint8_t m_backlogAllowed = 0;
   uint8_t m_popupMenuOpen = 0;
   std::array<uint8_t, 13> m_menuEnables{1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0};

@@ -36,6 +36,8 @@ ProgramProfile ProgramProfile::Mastov() {
   p.voice_test_count = 7;
   // The music volume drives the CD line.
   p.bgm_mixer_line = 2;
+  p.start_backlog_allowed = 1;
+  p.start_save_enabled = 1;
   return p;
 }
 
@@ -58,6 +60,7 @@ ProgramProfile ProgramProfile::Sorbe() {
   // Sound names are looked up as the script gives them.
   p.wav_names_as_ogg = false;
   p.archive_names = {"QVSNR", "QVGRP", "QVMIDI", "QVMSC", "QVSE", "VOICE", "DATA"};
+  p.start_backlog_allowed = 1;
   return p;
 }
 

@@ -44,6 +44,13 @@ struct ProgramProfile {
   // The data names, fixed by the program, in ArchiveKind order: scenarios,
   // graphics, MIDI songs, streamed music, sound effects, voices, other data.
   std::array<std::string, 7> archive_names{"ISF", "GGD", "MIDI", "WMSC", "SE", "VOICE", "DATA"};
+  // The main window's switches at construction: the backlog byte (op 55
+  // option 15, op 58 query 15; MASTOV's backlog keys, SORBE's one
+  // right-click-enabled byte) and the load and save permissions of the
+  // menus (MASTOV's quick-load and quick-save permissions).
+  uint8_t start_backlog_allowed = 0;
+  uint8_t start_load_enabled = 1;
+  uint8_t start_save_enabled = 0;
 
   static ProgramProfile Kolven();
   // The second branch's program (the constants its code built so far uses).

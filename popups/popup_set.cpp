@@ -6,32 +6,19 @@
 
 namespace engine {
 
-namespace {
-
-// Owned popups tell the set when they go.
-template <class T>
-struct Tracked : T {
-  template <class... A>
-  explicit Tracked(CPopupSet* set, A&&... a) : T(std::forward<A>(a)...), set_(set) {}
-  ~Tracked() override { set_->Forget(this); }
-  CPopupSet* set_;
-};
-
-}  // namespace
-
-CPopupSet::CPopupSet(plat::Platform* platform) : host_(platform) {}
+CPopupSet::CPopupSet(plat::Platform* platform) : CPopupSetBase(platform) {}
 
 CPopupSet::~CPopupSet() = default;
 
 std::unique_ptr<CItemPopupWnd> CPopupSet::MakeItemPopup() {
-  auto p = std::make_unique<Tracked<CItemPopupWnd>>(this, &host_);
+  std::unique_ptr<CItemPopupWnd> p = MakeTracked<CItemPopupWnd>(&host_);
   item_ = p.get();
   return p;
 }
 
 std::unique_ptr<CTextPopupWnd> CPopupSet::MakeTextPopup(int32_t n) {
-  if (n < 0 || n >= static_cast<int32_t>(text_.size())) return nullptr;
-  auto p = std::make_unique<Tracked<CTextPopupWnd>>(this, &host_, static_cast<uint8_t>(n));
+  if (n < 0 || n >= kTextPopups) return nullptr;
+  std::unique_ptr<CTextPopupWnd> p = MakeTracked<CTextPopupWnd>(&host_, static_cast<uint8_t>(n));
   p->SetLogWindow(log_);
   text_[static_cast<size_t>(n)] = p.get();
   if (n == 0 && log_) log_->SetPopup(p.get());
@@ -39,7 +26,7 @@ std::unique_ptr<CTextPopupWnd> CPopupSet::MakeTextPopup(int32_t n) {
 }
 
 std::unique_ptr<CLogWnd> CPopupSet::MakeLogWindow() {
-  auto p = std::make_unique<Tracked<CLogWnd>>(this);
+  std::unique_ptr<CLogWnd> p = MakeTracked<CLogWnd>();
   log_ = p.get();
   p->SetPopup(text_[0]);
   for (CTextPopupWnd* t : text_)
@@ -62,34 +49,15 @@ void CPopupSet::Forget(const void* object) {
 }
 
 CTextPopupWnd* CPopupSet::text(int32_t n) const {
-  return n >= 0 && n < static_cast<int32_t>(text_.size()) ? text_[static_cast<size_t>(n)] : nullptr;
+  return n >= 0 && n < kTextPopups ? text_[static_cast<size_t>(n)] : nullptr;
 }
 
 CItemPopupWnd* CPopupSet::Popup(int32_t n) const {
-  if (n >= 0 && n < static_cast<int32_t>(text_.size())) return text_[static_cast<size_t>(n)];
+  if (n >= 0 && n < kTextPopups) return text_[static_cast<size_t>(n)];
   return item_;
 }
 
-void CPopupSet::SetDraggable(int32_t popup, bool draggable) {
-  if (CItemPopupWnd* p = Popup(popup)) p->SetDraggable(draggable ? 1 : 0);
-}
-
-void CPopupSet::SetPosition(int32_t popup, int32_t x, int32_t y) {
-  if (CItemPopupWnd* p = Popup(popup)) p->SetPosition(x, y);
-}
-
-void CPopupSet::MoveTo(int32_t popup, int32_t x, int32_t y) {
-  if (CItemPopupWnd* p = Popup(popup)) p->MoveTo(x, y);
-}
-
-void CPopupSet::Resize(int32_t popup, int32_t width, int32_t height) {
-  if (CItemPopupWnd* p = Popup(popup)) p->Resize(width, height);
-}
-
-bool CPopupSet::LoadSkin(int32_t popup, uint8_t framed, const char* name) {
-  CItemPopupWnd* p = Popup(popup);
-  return p && p->LoadSkin(framed, name);
-}
+CVNQWnd* CPopupSet::Window(int32_t popup) const { return Popup(popup); }
 
 bool CPopupSet::SetItemImage(int32_t popup, const char* name, uint8_t cell_size) {
   CItemPopupWnd* p = Popup(popup);

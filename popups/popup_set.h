@@ -1,14 +1,12 @@
-// The popups a main window owns (five text popups, the item popup and the
-// log window) on one overlay host, and the script commands' side of them:
-// popups 0..4 are the text popups, any larger number the item popup.
+// KOLVEN's popups (five text popups, the item popup and the log window) on
+// the shared set: text popup n for numbers 0..4, the item popup for any
+// other.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <memory>
 
-#include "engine/popup_service.h"
-#include "engine/script_popups.h"
-#include "popups/popup_overlays.h"
+#include "popups/popup_set_base.h"
 
 namespace engine {
 
@@ -16,7 +14,7 @@ class CItemPopupWnd;
 class CLogWnd;
 class CTextPopupWnd;
 
-class CPopupSet final : public IPopupService, public IScriptPopups {
+class CPopupSet final : public CPopupSetBase {
  public:
   explicit CPopupSet(plat::Platform* platform);
   ~CPopupSet() override;
@@ -25,27 +23,13 @@ class CPopupSet final : public IPopupService, public IScriptPopups {
   std::unique_ptr<CItemPopupWnd> MakeItemPopup();
   std::unique_ptr<CTextPopupWnd> MakeTextPopup(int32_t n);
   std::unique_ptr<CLogWnd> MakeLogWindow();
-  void Forget(const void* object);
+  void Forget(const void* object) override;
 
-  CPopupOverlayHost& host() { return host_; }
   CItemPopupWnd* item() const { return item_; }
   CTextPopupWnd* text(int32_t n) const;
   CLogWnd* log() const { return log_; }
 
-  // IPopupService.
-  IScriptPopups* script() override { return this; }
-  void GamePainted(const plat::Rect& area) override { host_.GamePainted(area); }
-  void PresentGamePicture(const uint32_t* pixels, int32_t pitch, const plat::Rect& area) override {
-    host_.PresentGamePicture(pixels, pitch, area);
-  }
-  bool HandleInput(const plat::Message& m) override { return host_.HandleInput(m); }
-
-  // IScriptPopups.
-  void SetDraggable(int32_t popup, bool draggable) override;
-  void SetPosition(int32_t popup, int32_t x, int32_t y) override;
-  void MoveTo(int32_t popup, int32_t x, int32_t y) override;
-  void Resize(int32_t popup, int32_t width, int32_t height) override;
-  bool LoadSkin(int32_t popup, uint8_t framed, const char* name) override;
+  // IScriptPopups: the item and text popups' own commands.
   bool SetItemImage(int32_t popup, const char* name, uint8_t cell_size) override;
   void SetItem(int32_t popup, int32_t item, int32_t row, int32_t x, int32_t y) override;
   bool SetWaitMarkImage(int32_t popup, const char* name) override;
@@ -53,12 +37,14 @@ class CPopupSet final : public IPopupService, public IScriptPopups {
   void ClearWaitMark(int32_t popup) override;
   bool SetStringSlots(int32_t popup, int32_t count) override;
 
+ protected:
+  CVNQWnd* Window(int32_t popup) const override;
+
  private:
   // Popup n: text popup n below 5, else the item popup (null when absent).
   CItemPopupWnd* Popup(int32_t n) const;
 
-  CPopupOverlayHost host_;
-  std::array<CTextPopupWnd*, 5> text_{};
+  std::array<CTextPopupWnd*, kTextPopups> text_{};
   CItemPopupWnd* item_ = nullptr;
   CLogWnd* log_ = nullptr;
 };

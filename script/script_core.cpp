@@ -244,19 +244,13 @@ void ScriptCore::ReadLongName(char out[29]) { ReadNameOf(out, 28); }
 
 void ScriptCore::ReadToken(char out[23]) {
   constexpr size_t kMax = 22;
-  for (size_t i = 0; i < kMax; ++i) {
-    if (!Need(1)) {
-      out[i] = 0;
-      return;
-    }
+  size_t n = 0;
+  while (n < kMax && InstructionBytesLeft() > 0) {
     const uint8_t c = m_code[m_pc++];
-    if (c == 0 || c == kCarriageReturn || c == ' ') {
-      out[i] = 0;
-      return;
-    }
-    out[i] = static_cast<char>(c);
+    if (c == 0 || c == kCarriageReturn || c == ' ') break;
+    out[n++] = static_cast<char>(c);
   }
-  out[kMax] = 0;
+  out[n] = 0;
 }
 
 std::string ScriptCore::ReadLine(int32_t max) {

@@ -131,9 +131,10 @@ class ScriptCore {
   void ReadName(char out[14]);
   // The same with 28 bytes.
   void ReadLongName(char out[29]);
-  // A word: bytes up to a zero, a carriage return or a space, at most 22,
-  // always terminated; the pc moves past the ending byte (or past the 22nd
-  // byte when none came).
+  // A word of the current instruction: bytes up to a zero, a carriage
+  // return or a space, at most 22, always terminated; the pc moves past the
+  // ending byte (or past the 22nd byte when none came), never past the
+  // instruction's end (a word cut there ends with it).
   void ReadToken(char out[23]);
   // The text up to a zero or CR, at most `max` bytes; the pc moves past the
   // text and one more byte. An empty text (terminator first) or max < 1

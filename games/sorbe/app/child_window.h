@@ -5,8 +5,6 @@
 // modal dialogs and asks them whether they hold the script.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "engine/engine_objects.h"
 #include "platform/types.h"
@@ -17,7 +15,11 @@ class IChildWindow : public engine::IItemPopup {
  public:
   // Moves the window to `rect` without changing its order or activating it.
   virtual void Place(const plat::Rect& rect) = 0;
+  // Shown (false: hidden, the window kept, as the middle button hides it).
   virtual void SetShown(bool shown) = 0;
+  // The window closed: an item popup's items and its selection dropped
+  // with it; false when it had none.
+  virtual bool Hide() = 0;
   virtual void SetPaintMode(int32_t mode) = 0;
   virtual int32_t PaintMode() const = 0;
   virtual void SetEnabled(bool enabled) = 0;
@@ -76,61 +78,6 @@ class IChildWindow : public engine::IItemPopup {
 
  private:
   uint32_t script_value_ = 0;
-};
-
-// The child window until the popups of their own items replace it: its
-// place, visibility, value byte and the bytes the frame reads, nothing drawn.
-class CChildWindowStandIn final : public IChildWindow {
- public:
-  bool HasWindow() const override { return has_window; }
-  plat::Rect ScreenRect() const override { return rect; }
-  bool IsVisible() const override { return visible; }
-  void SetValueByte(uint8_t v) override { value = v; }
-  void ClearHighlights() override { highlights_cleared++; }
-  void Place(const plat::Rect& r) override { rect = r; }
-  void SetShown(bool shown) override { visible = shown; }
-  void SetPaintMode(int32_t mode) override { paint_mode = mode; }
-  int32_t PaintMode() const override { return paint_mode; }
-  void SetEnabled(bool on) override { enabled = on; }
-  bool IsEnabled() const override { return enabled; }
-  bool IsBusy() const override { return busy; }
-  bool IsScriptShown() const override { return script_shown; }
-  int32_t Mode() const override { return mode; }
-  void LeaveMode() override { mode = 0; }
-  void FrameStep() override { ++frames; }
-  uint32_t IdleFrames() override { return idle_frames; }
-  void SkipFrames(uint32_t n) override { skipped.push_back(n); }
-  // The choice commands are recorded, one line each; none waits.
-  void SetChoiceColors(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, uint32_t c5, uint32_t c6) override;
-  void SetTextItem(int32_t i, const char* text, int32_t x, int32_t y, int32_t width, int32_t height) override;
-  bool EnterSelection(int32_t count, uint8_t flags) override;
-  bool SelectChoice(int32_t variable, int32_t mode) override;
-  void EndSelection() override { choice_calls.push_back("end"); }
-  void OnFrameLButtonDown(plat::Point p) override { presses.push_back(p); }
-  void OnFrameLButtonUp(plat::Point p) override { releases.push_back(p); }
-  void EndDrag(bool) override { ++drags_ended; }
-  bool HasClickTarget() const override { return click_target; }
-  void SetTypingDelay(int32_t d) override { typing_delay = d; }
-  int32_t TypingDelay() const override { return typing_delay; }
-
-  bool has_window = true;
-  plat::Rect rect{};
-  bool visible = false;
-  uint8_t value = 0;
-  int32_t paint_mode = 0;
-  bool enabled = true;
-  bool busy = false;
-  bool script_shown = false;
-  int32_t mode = 0;
-  uint32_t frames = 0;
-  uint32_t idle_frames = 0;  // answered for the coming ticks
-  std::vector<uint32_t> skipped;
-  uint32_t highlights_cleared = 0;
-  std::vector<std::string> choice_calls;
-  std::vector<plat::Point> presses, releases;
-  uint32_t drags_ended = 0;
-  bool click_target = false;
-  int32_t typing_delay = -1;
 };
 
 }  // namespace sorbe

@@ -22,11 +22,15 @@ namespace {
 class FrameChildPlaces final : public IChildWindowPlaces {
  public:
   explicit FrameChildPlaces(const CMainWnd& w) : w_(w) {}
+  // A popup's window: its place is saved and put back only while it has
+  // one (a record holds 0, 0 for a popup without).
   bool Exists(int32_t i) const override {
     IChildWindow* c = Of(i);
     return c && c->HasWindow();
   }
-  bool IsShown(int32_t i) const override { return Exists(i) && Of(i)->IsVisible(); }
+  // A popup is shown while it has its window, whether the player hid it
+  // (the middle button) or not.
+  bool IsShown(int32_t i) const override { return Exists(i); }
   plat::Point Position(int32_t i) const override {
     if (!Exists(i)) return {0, 0};
     const plat::Rect r = Of(i)->ScreenRect();
@@ -37,8 +41,10 @@ class FrameChildPlaces final : public IChildWindowPlaces {
     const plat::Rect r = Of(i)->ScreenRect();
     Of(i)->Place(plat::Rect{at.x, at.y, at.x + (r.right - r.left), at.y + (r.bottom - r.top)});
   }
+  // Closed, not only hidden: its items and the selection it awaited go
+  // with its window, so the next selection shows a window of its own.
   void HideItemPopup() override {
-    if (Exists(kItemPopup)) Of(kItemPopup)->SetShown(false);
+    if (Exists(kItemPopup)) Of(kItemPopup)->Hide();
   }
   void RestoreTextPopup(int32_t n) override {
     if (!Exists(TextPopup(n))) return;

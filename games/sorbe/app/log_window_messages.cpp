@@ -14,7 +14,7 @@ CLogWnd* CMainWnd::backlog() const { return static_cast<CLogWnd*>(m_textLog.get(
 bool CMainWnd::BacklogHasHistory() const { return backlog() && backlog()->HasHistory(); }
 
 void CMainWnd::RequestLogWindow(int32_t mode) {
-  if (IsLogWindowOpen() || !ctx_.settings.m_rightClickEnabled || !BacklogHasHistory() ||
+  if (IsLogWindowOpen() || !IsRightClickEnabled() || !BacklogHasHistory() ||
       IsClosing() || ScriptGone())
     return;
   ShowLogWindow(mode);

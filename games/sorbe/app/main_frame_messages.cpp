@@ -201,11 +201,11 @@ void CMainWnd::ShowPopupMenu(plat::Point point) {
     RepaintRect(plat::kScreenRect);
   }
   m_keepSkip = KeepsSkipThroughMenu(m_script.get()) ? 1 : 0;
-  // The menu opens even when the script disabled right click.
-  m_rightButtonActive = 1;
+  // The menu opens even when right click was disabled, and enables it.
+  m_backlogAllowed = 1;
   m_popupMenuOpen = 1;
   if (menu->popup()) TrackPopupMenu(*menu->popup(), point, true);
-  m_rightButtonActive = 1;
+  m_backlogAllowed = 1;
   if (shake) m_layers->SuspendMode(3, false);
 }
 
@@ -228,7 +228,7 @@ void CMainWnd::UpdatePopupMenuItems() {
   }
   if (auto* s = dynamic_cast<CScriptContext*>(m_script.get())) st.property_sheet = s->IsPropertySheetEnabled();
   st.log_lines = LogWindowHasLines();
-  st.right_click = m_rightButtonActive != 0;
+  st.right_click = IsRightClickEnabled();
   menu->Apply(st);
 }
 

@@ -658,7 +658,7 @@ void CMainWnd::ReturnToTitle() {
   if (m_clickAreas) m_clickAreas->CancelWait();
   for (size_t i = 0; i < 5; ++i)
     if (children_[i]) children_[i]->LeaveMode();
-  if (children_[kItemWindow]) children_[kItemWindow]->SetShown(false);
+  if (children_[kItemWindow]) children_[kItemWindow]->Hide();
   if (m_script) m_script->StartScenario("TITLE");
 }
 

@@ -105,12 +105,16 @@ class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
 
   // The script's questions, answered by the child windows: the message
   // windows' state is theirs; a reactivation shows (or, mode 2, hides) them;
-  // any backlog switch leaves right click enabled; the log window holds the
-  // script while it is open.
+  // the log window holds the script while it is open.
   void Reactivate(int32_t mode) override { SetChildWindowsShown(mode); }
   int32_t GetMessageWindowsState() override { return GetChildWindowsState(); }
+  bool IsLogWindowOpen() override { return m_logWindowOpen != 0; }
+  // SORBE's one right-click-enabled byte is the shared backlog byte (1 at
+  // construction): op 55 option 15 sets it whatever the value, op 58 query
+  // 15 reads it, the right click sets it around the menu, and the menu's
+  // "show read messages again" and the backlog's openers need it.
   void SetBacklogAllowed(bool) override { m_backlogAllowed = 1; }
-  bool IsLogWindowOpen() override { return m_logWindowOpen || (m_logWindow && m_logWindow->IsVisible()); }
+  bool IsRightClickEnabled() const { return m_backlogAllowed != 0; }
   // Makes (or cuts) "SORBE.SAV" as 116 + 27 x S zero bytes, S by the
   // script's counts in force.
   bool CreateSaveFile(const std::filesystem::path& path);
@@ -141,7 +145,6 @@ class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
   }
 
   engine::CCdAudioPlayer* cdAudio() { return m_cdAudio.get(); }
-  engine::IPopupWindow* logWindow() const { return m_logWindow.get(); }
   engine::IMixerVolume* mixerVolume() { return m_mixer.get(); }
   // The layer manager as SORBE's (null for another kind, in tests).
   CLayerManager* sorbeLayers() const;

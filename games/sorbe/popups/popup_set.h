@@ -1,22 +1,19 @@
-// SORBE's popups on one overlay host, and the script commands' side of
-// them: popups 0..4 are the text popups, any larger number the item popup.
-// A number without its popup (not made, or gone) changes nothing; its
-// loads succeed.
+// SORBE's popups on the shared set: popups 0..4 are SORBE's text popups,
+// any larger number its item popup. A number without its popup (not made,
+// or gone) changes nothing; a load for a text popup's number passes.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <memory>
 
-#include "engine/popup_service.h"
-#include "engine/script_popups.h"
-#include "popups/popup_overlays.h"
+#include "popups/popup_set_base.h"
 
 namespace sorbe {
 
 class CItemPopupWnd;
 class CTextPopupWnd;
 
-class CPopupSet final : public engine::IPopupService, public engine::IScriptPopups {
+class CPopupSet final : public engine::CPopupSetBase {
  public:
   explicit CPopupSet(plat::Platform* platform);
   ~CPopupSet() override;
@@ -25,26 +22,11 @@ class CPopupSet final : public engine::IPopupService, public engine::IScriptPopu
   std::unique_ptr<CItemPopupWnd> MakeItemPopup();
   // Text popup n (0-4); the caller owns it (it leaves the set when deleted).
   std::unique_ptr<CTextPopupWnd> MakeTextPopup(int32_t n);
-  void Forget(const void* object);
+  void Forget(const void* object) override;
   CTextPopupWnd* text(int32_t n) const { return n >= 0 && n < kTextPopups ? text_[static_cast<size_t>(n)] : nullptr; }
-
-  engine::CPopupOverlayHost& host() { return host_; }
   CItemPopupWnd* item() const { return item_; }
 
-  // IPopupService.
-  engine::IScriptPopups* script() override { return this; }
-  void GamePainted(const plat::Rect& area) override { host_.GamePainted(area); }
-  void PresentGamePicture(const uint32_t* pixels, int32_t pitch, const plat::Rect& area) override {
-    host_.PresentGamePicture(pixels, pitch, area);
-  }
-  bool HandleInput(const plat::Message& m) override { return host_.HandleInput(m); }
-
-  // IScriptPopups.
-  void SetDraggable(int32_t popup, bool draggable) override;
-  void SetPosition(int32_t popup, int32_t x, int32_t y) override;
-  void MoveTo(int32_t popup, int32_t x, int32_t y) override;
-  void Resize(int32_t popup, int32_t width, int32_t height) override;
-  bool LoadSkin(int32_t popup, uint8_t framed, const char* name) override;
+  // IScriptPopups: the item and text popups' own commands.
   bool SetItemImage(int32_t popup, const char* name, uint8_t cell_size) override;
   void SetItem(int32_t popup, int32_t item, int32_t row, int32_t x, int32_t y) override;
   // The text popups' wait icon (its sheet, its place with the flag as its
@@ -54,15 +36,14 @@ class CPopupSet final : public engine::IPopupService, public engine::IScriptPopu
   void ClearWaitMark(int32_t popup) override;
   bool SetStringSlots(int32_t popup, int32_t count) override;
 
- static constexpr int32_t kTextPopups = 5;
+ protected:
+  engine::CVNQWnd* Window(int32_t popup) const override;
+  bool LoadsWithoutPopup(int32_t popup) const override { return popup >= 0 && popup < kTextPopups; }
 
  private:
-  // The item popup for a number from 5 on (null when absent or for a text popup).
-  CItemPopupWnd* Item(int32_t n) const { return n >= kTextPopups ? item_ : nullptr; }
   // Text popup n for 0-4, the item popup from 5 on.
   CItemPopupWnd* Any(int32_t n) const;
 
-  engine::CPopupOverlayHost host_;
   CItemPopupWnd* item_ = nullptr;
   std::array<CTextPopupWnd*, kTextPopups> text_{};
 };

@@ -25,7 +25,6 @@ using engine::OptionPageSet;
 using engine::ScriptCore;
 
 constexpr int32_t kTitleMax = 64;
-constexpr uint32_t kTokenMax = 22;
 
 // The titles of automatic advance the scripts use, replaced by one.
 const std::string& AutoAdvanceTitle() {
@@ -42,19 +41,11 @@ bool NamesAutoAdvance(std::string_view title) {
   return false;
 }
 
-// A label: up to 22 bytes ending at a zero, a CR or a space, never beyond
-// the instruction.
+// A label: the instruction's next word.
 std::string Token(ScriptCore& s) {
-  std::string out;
-  const uint32_t left = s.InstructionBytesLeft();
-  uint32_t i = 0;
-  while (i < left && out.size() < kTokenMax) {
-    const char c = static_cast<char>(s.m_code[s.m_pc + i++]);
-    if (c == 0 || c == '\r' || c == ' ') break;
-    out.push_back(c);
-  }
-  s.m_pc += i;
-  return out;
+  char word[23];
+  s.ReadToken(word);
+  return word;
 }
 
 // The group the item goes to: page and group in range and both defined.

@@ -32,18 +32,6 @@ uint32_t CmdPlaceTextWindow(engine::ScriptCore& s, int32_t) {
   return engine::Completed(s);
 }
 
-// A word of the instruction: bytes up to a zero, a carriage return or a
-// space (taken with it), at most 22; never past the instruction's end.
-void ReadTokenInInstruction(engine::ScriptCore& s, char (&out)[23]) {
-  size_t n = 0;
-  while (s.InstructionBytesLeft() > 0 && n < 22) {
-    const char c = static_cast<char>(s.ReadByte());
-    if (c == '\0' || c == '\r' || c == ' ') break;
-    out[n++] = c;
-  }
-  out[n] = '\0';
-}
-
 // Op 33: u8 window, u8 kind, then one to six names: 2-3, 4 and 5-6 each
 // only while the instruction has bytes left. A skin that cannot be loaded
 // stops the script.
@@ -51,15 +39,15 @@ uint32_t CmdLoadTextWindowSkin(engine::ScriptCore& s, int32_t) {
   const int32_t window = s.ReadByte();
   const uint8_t kind = s.ReadByte();
   char names[6][23] = {};
-  ReadTokenInInstruction(s, names[0]);
+  s.ReadToken(names[0]);
   if (s.InstructionBytesLeft()) {
-    ReadTokenInInstruction(s, names[1]);
-    ReadTokenInInstruction(s, names[2]);
+    s.ReadToken(names[1]);
+    s.ReadToken(names[2]);
   }
-  if (s.InstructionBytesLeft()) ReadTokenInInstruction(s, names[3]);
+  if (s.InstructionBytesLeft()) s.ReadToken(names[3]);
   if (s.InstructionBytesLeft()) {
-    ReadTokenInInstruction(s, names[4]);
-    ReadTokenInInstruction(s, names[5]);
+    s.ReadToken(names[4]);
+    s.ReadToken(names[5]);
   }
   ITextWindows* t = Windows(s);
   const char* const given[6] = {names[0], names[1], names[2], names[3], names[4], names[5]};

@@ -100,10 +100,10 @@ class MastovQuickSave : public ::testing::Test {
     fs::current_path(fs::temp_directory_path(), ec);
     fs::remove_all(folder_);
   }
-  // START sets variable 5 to 1 and waits long; LOAD copies variable 5 into 6
-  // and waits long.
-  bool Start() {
-    ScenarioWriter start, load;
+  // START runs `first`, sets variable 5 to 1 and waits long; LOAD copies
+  // variable 5 into 6 and waits long.
+  bool Start(ScenarioWriter start = {}) {
+    ScenarioWriter load;
     start.Op(65, Operands().U16(5).Val(1)).Op(kOpTimedWait, Operands().Val(kEndWait)).Op(0);
     load.Op(65, Operands().U16(6).Var(5)).Op(kOpTimedWait, Operands().Val(kEndWait)).Op(0);
     fixtures::ScenarioOptions o;
@@ -179,9 +179,31 @@ TEST_F(MastovQuickSave, TheEleventhQuickSaveReplacesTheOldestAndQuickLoadTakesTh
     EXPECT_NE(box.text_cp932.find(engine::Sjis("の読み込みに失敗しました。")), std::string::npos);
 }
 
+// Straight after the start the backlog keys and both quick permissions are
+// on: op 58 query 15 with value 1 jumps, F3's quick save and F4's quick
+// load run.
+TEST_F(MastovQuickSave, TheBacklogKeysAndTheQuickPermissionsAreOnFromTheStart) {
+  constexpr uint16_t kWay = 7;
+  ScenarioWriter start;
+  const int jumped = start.NewLabel(), on = start.NewLabel();
+  start.Op(58, Operands().U8(15).U8(1).Label(jumped));
+  start.Op(65, Operands().U16(kWay).Val(1)).Op(4, Operands().Label(on));
+  start.Bind(jumped).Op(65, Operands().U16(kWay).Val(2));
+  start.Bind(on);
+  ASSERT_TRUE(Start(start));
+  EXPECT_EQ(Script()->m_variables->Get(kWay), 2) << "query 15 with value 1 jumps";
+  EXPECT_EQ(Window()->m_backlogAllowed, 1);
+  EXPECT_EQ(Window()->m_menuEnables[engine::kMenuEnableSave], 1);
+  EXPECT_EQ(Window()->m_menuEnables[engine::kMenuEnableLoad], 1);
+  const uint32_t saves = Window()->m_quickSaves;
+  Window()->OnKeyUp(kVkF3, 0);
+  EXPECT_EQ(Window()->m_quickSaves, saves + 1) << "F3 saved";
+}
+
 TEST_F(MastovQuickSave, TheConditions) {
   ASSERT_TRUE(Start());
-  EXPECT_FALSE(Window()->QuickSave()) << "outside a message wait";
+  Window()->SetMenuEnable(engine::kMenuEnableSave, false);
+  EXPECT_FALSE(Window()->QuickSave()) << "quick save not allowed (a message wait ended)";
   AllowQuick();
   ASSERT_TRUE(Window()->QuickSave());
   Window()->SetMenuEnable(engine::kMenuEnableLoad, false);

@@ -21,8 +21,7 @@ namespace {
 using fixtures::Operands;
 using fixtures::ScenarioWriter;
 
-constexpr uint8_t kOpPlacePopup = 16, kOpPopupSkin = 17, kOpIconSheet = 18, kOpChoiceColours = 19,
-                  kOpIconItem = 20, kOpTextItem = 21, kOpBeginSelection = 22, kOpEndSelection = 23,
+constexpr uint8_t kOpChoiceColours = 19, kOpTextItem = 21, kOpBeginSelection = 22, kOpEndSelection = 23,
                   kOpSelectMode = 24, kOpCloseTextWindow = 42, kOpHideTextWindow = 45, kOpSetVariable = 65,
                   kOpStartTimer = 241, kOpWaitTimer = 242;
 constexpr uint8_t kItemWindow = 5;
@@ -55,19 +54,7 @@ class ChoiceApp final : public TestSorbeApp {
   }
 };
 
-// The popup set up as the "popup" game does it: skin, place, icon sheet,
-// four icon items.
-ScenarioWriter& SetUpPopup(ScenarioWriter& w) {
-  w.Op(kOpPopupSkin, Operands().U8(kItemWindow).U8(0).Name("SKIN"));
-  w.Op(kOpPlacePopup,
-       Operands().U8(kItemWindow).Val(fixtures::kSorbePopupX).Val(fixtures::kSorbePopupY).Val(0).Val(0).U8(2));
-  w.Op(kOpIconSheet, Operands().U8(kItemWindow).U8(fixtures::kSorbePopupCellSize).Name("ICONS"));
-  for (int32_t i = 0; i < fixtures::kSorbePopupItems; ++i) {
-    const plat::Point c = fixtures::SorbePopupCell(i);
-    w.Op(kOpIconItem, Operands().U8(kItemWindow).U8(static_cast<uint32_t>(i)).Val(i % 2).Val(c.x).Val(c.y));
-  }
-  return w;
-}
+ScenarioWriter& SetUpPopup(ScenarioWriter& w) { return fixtures::SetUpSorbePopup(w); }
 
 ScenarioWriter& Finish(ScenarioWriter& w) {
   w.Op(kOpSetVariable, Operands().U16(kDoneVariable).Val(1));
@@ -80,10 +67,7 @@ uint32_t Pixel(const engine::CSurface& s, int32_t x, int32_t y) {
   return v & 0xFFFFFF;
 }
 
-plat::Point ItemCentre(int32_t i) {
-  const plat::Point c = fixtures::SorbePopupCell(i);
-  return plat::Point{fixtures::kSorbePopupX + c.x + 8, fixtures::kSorbePopupY + c.y + 8};
-}
+plat::Point ItemCentre(int32_t i) { return fixtures::SorbePopupItemCentre(i); }
 
 class SorbeChoiceTest : public SorbeAppFixture {
  protected:

@@ -191,12 +191,16 @@ TEST_F(SorbeDataSheetTest, LoadPutsTheStateAndTheWindowsBackEndsWithTenAndRunsLo
   EXPECT_EQ(selected, 4) << "the page's first used slot";
   EXPECT_TRUE(ended);
   EXPECT_EQ(s.m_variables->Get(5), 1234);
-  for (size_t i = 0; i < places.size(); ++i) {
+  // The text popups are back at their saved places; the item popup is
+  // closed first and, without its window, keeps its place.
+  for (size_t i = 1; i < places.size(); ++i) {
     EXPECT_EQ(Places()[i].x, places[i].x) << "window " << i << " is back at its saved place";
     EXPECT_EQ(Places()[i].y, places[i].y) << "window " << i;
   }
+  EXPECT_EQ(Places()[0].x, 300);
   EXPECT_EQ(Child(0).mode, 0) << "the wait is cancelled, the text mode left";
-  EXPECT_FALSE(Child(5).visible) << "the item popup is hidden";
+  EXPECT_EQ(Child(5).closed, 1u) << "the item popup is closed";
+  EXPECT_FALSE(Child(5).HasWindow());
   Idle([&] { return s.m_variables->Get(kLoadVariable) == 77; });
   EXPECT_TRUE(BoxTexts().empty());
 }

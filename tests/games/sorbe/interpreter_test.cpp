@@ -119,7 +119,8 @@ TEST_F(SorbeInterpreterTest, EveryOptionActsInsideItsLimitAndNotAboveIt) {
       {12, 1, 2, {"auto"}},
       {13, 0, 2, {"children"}},
       {14, 3, 4, {"read skip"}},
-      {15, 0, 2, {"right click"}},
+      // Right click is enabled from the start; value 0 leaves it so.
+      {15, 0, 2, {}},
       {16, 0, 2, {"sheet"}},
       {17, 1, -1, {}},
       {18, 1, -1, {}},
@@ -221,11 +222,11 @@ TEST_F(SorbeInterpreterTest, JumpOnSystemStateQueriesEightToFifteen) {
     bool jumps;
   };
   // Not skipping, sound and sequencer there, in a window, no auto mode, a
-  // text window shown, read-skip bits 0, right click as made.
+  // text window shown, read-skip bits 0, right click as made (enabled).
   const std::vector<Case> cases = {
       {8, 0, false},  {8, 1, true},   {9, 0, true},   {9, 1, false},  {10, 0, true},  {10, 1, false},
       {11, 0, true},  {11, 1, false}, {12, 0, false}, {12, 1, true},  {13, 1, true},  {13, 0, false},
-      {14, 0, true},  {14, 1, false}, {15, 0, true},  {15, 1, false}, {16, 0, false}, {16, 1, false},
+      {14, 0, true},  {14, 1, false}, {15, 0, false}, {15, 1, true},  {16, 0, false}, {16, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("query " + std::to_string(c.query) + " value " + std::to_string(c.value));
@@ -242,6 +243,33 @@ TEST_F(SorbeInterpreterTest, JumpOnSystemStateQueriesEightToFifteen) {
       Child(0).visible = true;
     });
     EXPECT_EQ(s.m_variables->Get(1), c.jumps ? 2 : 1);
+    app_->ExitInstance();
+  }
+}
+
+// Op 55 option 15 enables right click whatever its value, and op 58 query
+// 15 reads the frame's one right-click byte.
+TEST_F(SorbeInterpreterTest, OptionFifteenEnablesRightClickWhateverTheValueAndQueryFifteenReadsIt) {
+  struct Case {
+    int option_value;  // -1: no op 55
+    bool enabled;
+  };
+  for (const Case& c : {Case{-1, false}, Case{0, true}, Case{1, true}}) {
+    SCOPED_TRACE(c.option_value);
+    ScenarioWriter w;
+    const int target = w.NewLabel();
+    if (c.option_value >= 0) w.Op(kOpSystemSetting, Operands().U8(15).U8(static_cast<uint32_t>(c.option_value)));
+    w.Op(kOpJumpIfState, Operands().U8(15).U8(1).Label(target));
+    w.Op(kOpSetVariable, Operands().U16(1).Val(1));
+    Finish(w);
+    w.Bind(target);
+    w.Op(kOpSetVariable, Operands().U16(1).Val(2));
+    Finish(w);
+    // The byte off before the scenario runs.
+    CScriptContext& s = Run(w, [this](CScriptContext&) { app_->window->m_backlogAllowed = 0; });
+    EXPECT_EQ(app_->window->IsRightClickEnabled(), c.enabled);
+    EXPECT_EQ(s.IsRightClickEnabled(), c.enabled);
+    EXPECT_EQ(s.m_variables->Get(1), c.enabled ? 2 : 1);
     app_->ExitInstance();
   }
 }

@@ -13,6 +13,9 @@
 #include "games/sorbe/script/script_context.h"
 #include "popups/popup_overlays.h"
 #include "platform/keys.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/ui_host.h"
 #include "sorbe_app_fixture.h"
 
 namespace sorbe::testing {
@@ -21,7 +24,7 @@ namespace {
 using fixtures::Operands;
 using fixtures::ScenarioWriter;
 
-constexpr uint8_t kOpPlace = 32, kOpSkin = 33, kOpOpen = 41, kOpSetVariable = 65, kOpClearLog = 160,
+constexpr uint8_t kOpPlace = 32, kOpSkin = 33, kOpOpen = 41, kOpSystemOption = 55, kOpSetVariable = 65, kOpClearLog = 160,
                   kOpLogColours = 161, kOpLogLabel = 162, kOpLogExtra = 166;
 constexpr uint16_t kDoneVariable = 255;
 
@@ -131,11 +134,26 @@ TEST_F(SorbeLogFrameTest, TheOpenersRunTheBacklogOnlyWithHistory) {
   EXPECT_EQ(dynamic_cast<CTextPopupWnd*>(app_->window->child(0))->ShownSurface(),
             dynamic_cast<CTextPopupWnd*>(app_->window->child(0))->m_backBuffer.get());
 
-  ctx_->settings.m_rightClickEnabled = 0;
+  app_->window->m_backlogAllowed = 0;
   EXPECT_FALSE(Opens(key_up(plat::kVkHome))) << "right click disabled";
-  ctx_->settings.m_rightClickEnabled = 1;
+  app_->window->m_backlogAllowed = 1;
   app_->window->ClearLog();
   EXPECT_FALSE(Opens(key_up(plat::kVkHome))) << "after the log is cleared";
+}
+
+// Op 55 option 21 switches nothing in SORBE: with it off (and option 15 at
+// 0, which enables right click whatever the value) the openers still run
+// the backlog.
+TEST_F(SorbeLogFrameTest, OptionTwentyOneOffLeavesTheBacklogToTheRightClickByte) {
+  Run([](ScenarioWriter& w) {
+    w.Op(kOpSystemOption, Operands().U8(21).U8(0));
+    w.Op(kOpSystemOption, Operands().U8(15).U8(0));
+  });
+  ASSERT_EQ(ctx_->settings.m_rightClickEnabled, 0) << "the option stored its byte";
+  EXPECT_TRUE(app_->window->IsRightClickEnabled());
+  Messages(3);
+  EXPECT_TRUE(Opens([this] { app_->window->HandleMessage(plat::Message{plat::MsgKind::kKeyUp, plat::kVkHome}); }));
+  EXPECT_TRUE(Opens([this] { app_->window->OpenBacklog(); }));
 }
 
 // The wheel turned up over text popup 0 opens the backlog, as over the
@@ -174,6 +192,68 @@ TEST_F(SorbeLogFrameTest, KeysLetGoInsideReachTheBacklogThoughPopupZeroHadTheFoc
   EXPECT_FALSE(Log().IsOpen());
   EXPECT_EQ(Log().CurrentPage(), 1) << "the released Enter did not page on";
   EXPECT_FALSE(ctx_->keyboard->IsDown(plat::kVkControl));
+  platform_->queue().Clear();
+}
+
+// Right click is enabled from the start: with the backlog's history the
+// first menu offers "show read messages again" though no op 244 ran, and
+// the frame's byte alone decides it, not op 55 option 21's.
+TEST_F(SorbeLogFrameTest, TheFirstMenuOffersTheReadMessagesByTheRightClickByteAlone) {
+  cfg_.real_popup_menu = true;
+  struct Case {
+    const char* what;
+    uint8_t right_click;
+    uint8_t option21;
+    bool offered;
+  } cases[] = {{"as made", 1, 1, true}, {"option 21 off", 1, 0, true}, {"right click off", 0, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Run([](ScenarioWriter&) {});
+    CMainWnd& w = *app_->window;
+    EXPECT_TRUE(w.IsRightClickEnabled()) << "1 at construction";
+    EXPECT_FALSE(w.IsRightButtonActive()) << "op 244's byte is another";
+    Messages(3);
+    w.m_backlogAllowed = c.right_click;
+    ctx_->settings.m_rightClickEnabled = c.option21;
+    int menus = 0;
+    bool offered = false;
+    w.uiHost()->automation().On(plat::ui::Modal::Kind::kMenu, 131, [&](plat::ui::Driver& d) {
+      ++menus;
+      offered = !d.menu()->menu().IsGrayed(32812);
+      d.Key(plat::kVkEscape);
+    });
+    for (plat::MsgKind kind : {plat::MsgKind::kButtonDown, plat::MsgKind::kButtonUp})
+      w.HandleMessage(plat::Message{kind, plat::kVkRButton, 600, 20});
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(offered, c.offered);
+    EXPECT_TRUE(w.IsRightClickEnabled()) << "set by the right click";
+    app_->ExitInstance();
+  }
+}
+
+// With the backlog open the buttons go to it: the middle button hides no
+// window and the right button shows no popup menu.
+TEST_F(SorbeLogFrameTest, WithTheBacklogOpenTheButtonsShowNoMenuAndHideNothing) {
+  cfg_.real_popup_menu = true;
+  Run([](ScenarioWriter&) {});
+  Messages(3);
+  int menus = 0;
+  app_->window->uiHost()->automation().On(plat::ui::Modal::Kind::kMenu, 131, [&menus](plat::ui::Driver& d) {
+    ++menus;
+    d.Key(plat::kVkEscape);
+  });
+  for (uint32_t button : {plat::kVkMButton, plat::kVkRButton})
+    for (plat::MsgKind kind : {plat::MsgKind::kButtonDown, plat::MsgKind::kButtonUp})
+      platform_->queue().Post(plat::Message{kind, button, 600, 20});
+  platform_->queue().Post(plat::Message{plat::MsgKind::kKeyDown, plat::kVkEscape});
+  Log().m_openMode = 99;
+  app_->window->OpenBacklog();
+  EXPECT_NE(Log().m_openMode, 99) << "the backlog ran";
+  EXPECT_FALSE(app_->window->IsLogWindowOpen());
+  EXPECT_EQ(menus, 0);
+  EXPECT_FALSE(app_->window->IsPopupMenuOpen());
+  app_->OnIdle(0);
+  EXPECT_EQ(app_->window->GetChildWindowsState(), 1) << "text popup 0 still shown";
   platform_->queue().Clear();
 }
 

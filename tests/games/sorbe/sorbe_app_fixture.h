@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../app/fake_engine.h"
+#include "child_window_stand_ins.h"
 #include "engine/text_helpers.h"
 #include "fixtures/sorbe_game_writer.h"
 #include "games/sorbe/app/engine_app.h"
@@ -110,9 +111,6 @@ class FakeSorbeFactory : public SorbeFactory {
   std::unique_ptr<engine::IPopupWindow> CreateTextPopup(int32_t) override {
     return std::make_unique<CChildWindowStandIn>();
   }
-  // A window in the shared log-window slot, which the real program leaves
-  // empty: shown, it stands for an open log window.
-  std::unique_ptr<engine::IPopupWindow> CreateLogWindow() override { return std::make_unique<CChildWindowStandIn>(); }
 
   engine::testing::FakeFactory fakes;
   CSilentSequencer* sequencer = nullptr;

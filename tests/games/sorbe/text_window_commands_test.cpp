@@ -152,6 +152,17 @@ TEST_F(SorbeTextWindowTest, TheWindowCommandsAsATable) {
          EXPECT_EQ(t.Text(1).m_width, 120);
          EXPECT_FALSE(s.m_stopped);
        }},
+      {"33 with a name that runs to the instruction's end",
+       [](ScenarioWriter& w) {
+         w.Op(kOpSkin, Operands().U8(1).U8(0).Raw(fixtures::BytesOf("SKIN")));
+         w.Op(kOpSetVariable, Operands().U16(70).Val(5));
+       },
+       true,
+       [](SorbeTextWindowTest& t, CScriptContext& s) {
+         EXPECT_EQ(t.Text(1).m_width, 120);
+         EXPECT_EQ(s.m_variables->Get(70), 5) << "the next instruction ran";
+         EXPECT_FALSE(s.m_stopped);
+       }},
       {"33 with a missing skin stops", [](ScenarioWriter& w) { w.Op(kOpSkin, Operands().U8(1).U8(0).Name("NONE")); },
        false, [](SorbeTextWindowTest&, CScriptContext& s) { EXPECT_TRUE(s.m_stopped); }},
       {"38 on and off",
