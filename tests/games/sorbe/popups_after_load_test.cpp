@@ -29,7 +29,7 @@ using fixtures::ScenarioWriter;
 constexpr uint8_t kOpPlace = 32, kOpSkin = 33, kOpOpen = 41, kOpText = 43, kOpSetVariable = 65,
                   kOpStartTimer = 241, kOpWaitTimer = 242;
 constexpr uint8_t kItemWindow = 5;
-constexpr uint16_t kOldPick = 10, kNewPick = 11, kNextRuns = 12, kDoneVariable = 999;
+constexpr uint16_t kOldPick = 10, kNewPick = 11, kNextRuns = 12, kDoneVariable = 255;
 constexpr uint32_t kCmdLoad = 32773, kCmdTitle = 32800;
 
 class PopupsFactory final : public FakeSorbeFactory {
