@@ -31,6 +31,10 @@ constexpr const char* kNoSoundDevice =
 constexpr uint8_t kMusicCd = 4;
 constexpr uint32_t kSlotBase = 21000;
 
+// Ops 43 and 44 show a text in a message window and wait until the window
+// is done with it.
+bool IsWindowTextOp(int32_t state) { return state == 43 || state == 44; }
+
 }  // namespace
 
 CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<MastovFactory> factory)
@@ -312,10 +316,12 @@ uint32_t CMainWnd::IdleDue(uint32_t now) {
     // The script does not resume while a system screen is open: the
     // screens' own due time covers the step after the last one closes.
   } else if (auto* s = dynamic_cast<CScriptContext*>(m_script.get())) {
-    // A timed wait is due at its end, a click wait only with input; the
-    // other states look again on the next call.
+    // A timed wait is due at its end, a click wait only with input, the
+    // text of ops 43 and 44 when the message window (which times itself)
+    // ends it; the other states look again on the next call.
     if (s->m_state == kStateTimed) due = std::min(due, engine::IdleDueAt(now, s->m_waitUntil));
-    else if (s->m_state != kStateClick && s->m_state != kStateMessageClick) due = engine::kIdleEveryCall;
+    else if (s->m_state != kStateClick && s->m_state != kStateMessageClick && !IsWindowTextOp(s->m_state))
+      due = engine::kIdleEveryCall;
   } else if (m_script) {
     due = std::min(due, m_script->IdleDue(now));
   }
