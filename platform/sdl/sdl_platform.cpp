@@ -660,11 +660,11 @@ class SdlPlatform final : public Platform {
       uint32_t left = ms;
       if (ms != kWaitForever) {
         const uint64_t spent = SDL_GetTicks64() - start;
-        if (spent >= ms) return;
-        left = static_cast<uint32_t>(ms - spent);
+        left = spent >= ms ? 0 : static_cast<uint32_t>(ms - spent);
       }
       const uint32_t frame = window_.AnimateCursor();
-      const uint32_t step = std::max<uint32_t>(std::min(left, frame), 1);
+      // (A wait of 0 still looks at the connection once.)
+      const uint32_t step = left == 0 ? 0 : std::max<uint32_t>(std::min(left, frame), 1);
       const int timeout = step > static_cast<uint32_t>(INT32_MAX) ? -1 : static_cast<int>(step);
       const int r = ::poll(p, n, timeout);
       if (r != 0) {
