@@ -30,9 +30,9 @@ for run in $(seq "$RUNS"); do
   shown=${times% *}
   first=${times#* }
   sleep 3  # the transition is over: the demo waits for a click
-  c0=$(awk '{print $14+$15}' "/proc/$pid/stat")
+  c0=$(cpu_ns "$pid")
   sleep "$SECONDS_TO_RUN"
-  c1=$(awk '{print $14+$15}' "/proc/$pid/stat")
+  c1=$(cpu_ns "$pid")
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
   # Then the story's first page: はじめから, a click on each of the two
   # pictures, Esc on the popup menu the story opens; the page waits for a
@@ -43,9 +43,9 @@ for run in $(seq "$RUNS"); do
   xdotool mousemove --window "$wid" 320 200 click 1; sleep 2.5
   xdotool click 1; sleep 1.5
   xdotool key Escape; sleep 8
-  p0=$(awk '{print $14+$15}' "/proc/$pid/stat")
+  p0=$(cpu_ns "$pid")
   sleep "$SECONDS_TO_RUN"
-  p1=$(awk '{print $14+$15}' "/proc/$pid/stat")
+  p1=$(cpu_ns "$pid")
   page_rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
   hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
   kill -KILL "$pid"
@@ -54,9 +54,9 @@ for run in $(seq "$RUNS"); do
   # "transition effect 17 steps 255 slowest 0.591 mean 0.437 ...": the slowest of all.
   slowest=$(awk '$1 == "transition" && $7 > max { max = $7; what = $2 " " $3 " (" $5 " steps, mean " $9 " ms)" }
                  END { if (what == "") print "none shown"; else printf "%.2f ms in %s\n", max, what }' "$work/frames.log" 2>/dev/null || echo "no frame log")
-  awk -v run="$run" -v shown="$shown" -v first="$first" -v a="$c0" -v b="$c1" -v hz="$hz" -v s="$SECONDS_TO_RUN" \
+  awk -v run="$run" -v shown="$shown" -v first="$first" -v a="$c0" -v b="$c1" -v s="$SECONDS_TO_RUN" \
     -v p0="$p0" -v p1="$p1" -v page_rss="$page_rss" \
     -v rss="$rss" -v hwm="$hwm" -v slowest="$slowest" -v load="$load" 'BEGIN {
       printf "run %d (load %s): window %d ms, first frame %d ms, waiting on a click %.4f CPU s per s on the title, %.4f on a page, resident %.1f MB on the title, %.1f MB on the page (peak %.1f MB), slowest transition step %s\n",
-             run, load, shown, first, (b - a) / hz / s, (p1 - p0) / hz / s, rss / 1024, page_rss / 1024, hwm / 1024, slowest }'
+             run, load, shown, first, (b - a) / 1e9 / s, (p1 - p0) / 1e9 / s, rss / 1024, page_rss / 1024, hwm / 1024, slowest }'
 done

@@ -2,8 +2,11 @@
 # folder, $3 the runs, $4 the seconds of each CPU measurement; $5 $6 the
 # range of display numbers to try for an X server of its own unless DISPLAY
 # is set. Gives PROG, DEMO, RUNS, SECONDS_TO_RUN, a work folder $work
-# (removed at exit with the program $pid and the X server), $hz and the
-# window and first-picture probe $probe.
+# (removed at exit with the program $pid and the X server), $hz, the window
+# and first-picture probe $probe and cpu_ns PID (the CPU time all threads of
+# the process have run so far, in ns: other load on the machine changes it
+# less than the wall time, and it is finer than the clock ticks of
+# /proc/PID/stat).
 set -euo pipefail
 PROG="$1"
 DEMO="$2"
@@ -28,3 +31,6 @@ hz=$(getconf CLK_TCK)
 # The window and first-picture probe, built here (it needs only libX11).
 probe="$work/first_frame_probe"
 cc -O2 -o "$probe" "$(dirname "${BASH_SOURCE[0]}")/first_frame_probe.c" -lX11
+cpu_ns() {
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%.0f\n", t }'
+}

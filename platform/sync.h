@@ -5,6 +5,7 @@
 // as running from the moment of the Set.
 #pragma once
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,7 @@ class ClockEvent {
   struct Waiter {
     Clock* clock;
     WaitTicket* ticket;
+    std::condition_variable* cv;
   };
   // Guarded by the lock all events share.
   bool set_;

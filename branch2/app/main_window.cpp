@@ -49,6 +49,9 @@ SetPlace PlaceOf(engine::ArchiveKind kind) {
     default: return {1, 3, false};  // the other data
   }
 }
+// Ops 43 and 44 show a text in a message window and wait until the window
+// is done with it.
+bool IsWindowTextOp(int32_t state) { return state == 43 || state == 44; }
 
 }  // namespace
 
@@ -359,10 +362,12 @@ uint32_t CMainWnd::IdleDue(uint32_t now) {
     // The script does not resume while a system screen is open: the
     // screens' own due time covers the step after the last one closes.
   } else if (auto* s = dynamic_cast<CScriptContext*>(m_script.get())) {
-    // A timed wait is due at its end, a click wait only with input; the
-    // other states look again on the next call.
+    // A timed wait is due at its end, a click wait only with input, the
+    // text of ops 43 and 44 when the message window (which times itself)
+    // ends it; the other states look again on the next call.
     if (s->m_state == kStateTimed) due = std::min(due, engine::IdleDueAt(now, s->m_waitUntil));
-    else if (s->m_state != kStateClick && s->m_state != kStateMessageClick) due = engine::kIdleEveryCall;
+    else if (s->m_state != kStateClick && s->m_state != kStateMessageClick && !IsWindowTextOp(s->m_state))
+      due = engine::kIdleEveryCall;
   } else if (m_script) {
     due = std::min(due, m_script->IdleDue(now));
   }

@@ -3,6 +3,7 @@
 #include "engine/engine_context.h"
 #include "engine/engine_objects.h"
 #include "engine/host_window.h"
+#include "engine/idle_services.h"
 #include "engine/window_services.h"
 #include "script/script_core.h"
 
@@ -116,6 +117,14 @@ bool CMessageButtonsLayer::SkipOn() {
   IMessageButtonsLinks& l = Links();
   if (l.HeldSkip() || l.Skipping()) return true;
   return m_readSkipSetting ? (l.ReadSkipFlags() & 2) != 0 : l.Skipping();
+}
+
+uint32_t CMessageButtonsLayer::IdleDue(uint32_t time) {
+  if (m_spritesMoving) return engine::kIdleEveryCall;
+  if (m_state == kClosed) return engine::kIdleNothingDue;
+  if (m_state != kRunning) return engine::kIdleEveryCall;
+  const bool turning = Links().WaitState() == kClickWaitState || SkipOn();
+  return turning ? engine::IdleDueAt(time, m_indicatorNext) : engine::kIdleNothingDue;
 }
 
 bool CMessageButtonsLayer::Open() {

@@ -98,6 +98,12 @@ class CMessageButtonsLayer : public CPanel {
   // The message window takes the keys itself.
   void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) override {}
 
+  // When the panel's frame next has a step of its own, in ms from `time` (the
+  // clock its frames get): the sprites' moves and the states around running
+  // on every call; while running, the turning indicator's next picture, and
+  // nothing while it only waits on the player.
+  uint32_t IdleDue(uint32_t time);
+
   bool SkipShown() const { return m_skipShown != 0; }
   bool AutoShown() const { return m_autoShown != 0; }
   int32_t IndicatorFrame() const { return m_indicatorFrame; }

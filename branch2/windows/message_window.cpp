@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/idle_services.h"
+
 #include "branch2/script/script_context.h"
 #include "engine/engine_context.h"
 #include "engine/message_window_host.h"
@@ -368,6 +370,21 @@ void CMessageWindow::Update() {
     default: break;
   }
   if (m_shown) InvalidateRegion(m_updateRegion);
+}
+
+uint32_t CMessageWindow::IdleDue() {
+  if (m_links && m_links->IsSystemScreenOpen()) return engine::kIdleNothingDue;
+  if (m_slide.running) return engine::kIdleEveryCall;
+  uint32_t due = engine::kIdleNothingDue;
+  if (m_shown && m_active) due = CMessageButtonsLayer::IdleDue(Clock());
+  else if (m_shown) return due;
+  switch (m_mode) {
+    case kTyping:
+    case kLineTyping: return engine::kIdleEveryCall;
+    case kClickWait: return SkipRequested() ? engine::kIdleEveryCall : due;
+    case kLineWait: return m_links && m_links->CtrlHeld() ? engine::kIdleEveryCall : due;
+    default: return due;
+  }
 }
 
 void CMessageWindow::Type() {

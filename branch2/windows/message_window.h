@@ -219,6 +219,12 @@ class CMessageWindow : public CMessageLogLayer {
   // 0 not shown, 1 shown and active, 2 shown but not active.
   int32_t IsActive() const;
   Mode GetMode() const { return static_cast<Mode>(m_mode); }
+  // When Update next has something to do with no input meanwhile (see
+  // engine::kIdleEveryCall): typing and sliding on every call, a wait that a
+  // skip ends as soon as the skip is asked, the frame's own steps (the
+  // turning indicator) at their moments; a wait on the player alone asks
+  // for nothing.
+  uint32_t IdleDue();
   Use GetUse() const { return static_cast<Use>(m_use); }
   // Typing (modes 1 and 3) while shown.
   bool IsTypingShown() const { return m_shown && (m_mode == kTyping || m_mode == kLineTyping); }

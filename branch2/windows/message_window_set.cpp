@@ -93,12 +93,7 @@ bool CMessageWindowSet::IsInClickWait() { return m_window && m_window->IsInClick
 
 bool CMessageWindowSet::IsSliding() { return m_window && m_window->IsSliding(); }
 
-uint32_t CMessageWindowSet::IdleDue() {
-  if (!m_window) return engine::kIdleNothingDue;
-  const CMessageWindow::Mode mode = m_window->GetMode();
-  const bool typing = mode == CMessageWindow::kTyping || mode == CMessageWindow::kLineTyping;
-  return typing || m_window->IsSliding() ? engine::kIdleEveryCall : engine::kIdleNothingDue;
-}
+uint32_t CMessageWindowSet::IdleDue() { return m_window ? m_window->IdleDue() : engine::kIdleNothingDue; }
 
 // ---------------------------------------------------------------------------
 // The script's operations.

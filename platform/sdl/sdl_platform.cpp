@@ -627,8 +627,6 @@ class SdlPlatform final : public Platform {
     // ends the sleep below at once.
     wake_.Drain();
     if (!queue_.Empty()) return;
-    // An animated cursor's next frame ends the wait: the next pump shows it.
-    ms = std::min(ms, window_.AnimateCursor());
     // On X11 the wait is a plain poll of the display connection (and of the
     // queue's wake): SDL's own timed wait asks the server for events many
     // times a millisecond.
@@ -638,16 +636,43 @@ class SdlPlatform final : public Platform {
       return;
     }
     if (fd >= 0 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-      pollfd p[2] = {{fd, POLLIN, 0}, {wake_.fd(), POLLIN, 0}};
-      const int timeout = ms > static_cast<uint32_t>(INT32_MAX) ? -1 : static_cast<int>(ms);
-      if (::poll(p, wake_.fd() >= 0 ? 2 : 1, timeout) > 0 && (p[0].revents & POLLIN)) events_waiting_ = true;
+      PollDisplay(fd, ms);
       return;
     }
+    // An animated cursor's next frame ends the wait: the next pump shows it.
+    ms = std::min(ms, window_.AnimateCursor());
     // Elsewhere SDL's own wait, which a posted message does not end: kept
     // short, so such a message waits no longer than that.
     ms = std::min<uint32_t>(ms, kLongestSdlWaitMs);
     // The next turn of the loop pumps what arrived.
     if (SDL_WaitEventTimeout(nullptr, static_cast<int>(ms))) events_waiting_ = true;
+  }
+
+  // Sleeps on the display connection and the queue's wake for `ms`
+  // (kWaitForever: no limit). An animated cursor turns meanwhile: each of its
+  // frames is shown as it comes and the sleep goes on, so the loop wakes only
+  // for its own work, an event or a posted message (or a signal).
+  void PollDisplay(int fd, uint32_t ms) {
+    pollfd p[2] = {{fd, POLLIN, 0}, {wake_.fd(), POLLIN, 0}};
+    const nfds_t n = wake_.fd() >= 0 ? 2 : 1;
+    const uint64_t start = SDL_GetTicks64();
+    for (;;) {
+      uint32_t left = ms;
+      if (ms != kWaitForever) {
+        const uint64_t spent = SDL_GetTicks64() - start;
+        left = spent >= ms ? 0 : static_cast<uint32_t>(ms - spent);
+      }
+      const uint32_t frame = window_.AnimateCursor();
+      // (A wait of 0 still looks at the connection once.)
+      const uint32_t step = left == 0 ? 0 : std::max<uint32_t>(std::min(left, frame), 1);
+      const int timeout = step > static_cast<uint32_t>(INT32_MAX) ? -1 : static_cast<int>(step);
+      const int r = ::poll(p, n, timeout);
+      if (r != 0) {
+        if (r > 0 && (p[0].revents & POLLIN)) events_waiting_ = true;
+        return;
+      }
+      if (step >= left) return;
+    }
   }
 
   // SDL reports text and the input method's composition only while text

@@ -2,8 +2,12 @@
 #include "platform/worker_thread.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -103,6 +107,43 @@ TEST(ClockEvent, SetFromAnotherThreadEndsAWait) {
   std::thread t([&] { e.Set(); });
   EXPECT_TRUE(e.Wait(c, 5000));
   t.join();
+}
+
+// How often a thread of this process has blocked so far.
+long VoluntarySwitches(long tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  return -1;
+}
+
+// The stream player's threads each wait on their own events while the
+// others set and reset theirs: a thread sleeps through all of that.
+TEST(ClockEvent, OnlyASetOfAWaitedEventWakesTheWaiter) {
+  RealClock c;
+  ClockEvent mine;
+  ClockEvent other;
+  std::atomic<long> tid{0};
+  std::thread waiter([&] {
+    tid = static_cast<long>(::syscall(SYS_gettid));
+    mine.Wait(c);
+  });
+  while (!mine.HasWaiter()) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const long before = VoluntarySwitches(tid);
+  ASSERT_GE(before, 0);
+  for (int i = 0; i < 40; ++i) {
+    other.Set();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    other.Reset();
+    mine.Reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const long after = VoluntarySwitches(tid);
+  EXPECT_LE(after - before, 4) << "woken by events it does not wait for";
+  mine.Set();
+  waiter.join();
 }
 
 // A worker woken by an event does its work at the moment of the Set, however

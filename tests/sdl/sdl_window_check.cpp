@@ -1,11 +1,13 @@
 // Opens the SDL window the way the engine does, shows a pattern through the
 // present path and reports what an outside observer should see (and whether
-// an animated cursor turned). Driven by
+// an animated cursor turned while the loop slept). Driven by
 // xvfb_window_test.sh, which takes the screenshot.
 //   sdl_window_check window|full READY_FILE DONE_FILE
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -72,8 +74,11 @@ int main(int argc, char** argv) {
               (centre_inside ? "centre-inside" : "centre-outside") + " " + std::to_string(c.x) + "," +
               std::to_string(c.y);
   }
-  // An animated cursor turns in the event pump, the waits ending at its
-  // frames' changes: two frames of 40 ms, seen changed and back again.
+  // An animated cursor turns while the loop sleeps: a wait of 300 ms with
+  // nothing arriving lasts its whole time, and meanwhile the cursor shows
+  // both its frames of 40 ms (a second thread looks at it every 2 ms). (The
+  // queue is emptied first: a message waiting ends a wait at once. An event
+  // of the display may still end it early: then it is tried again.)
   std::string cursor = "cursor-still";
   {
     std::vector<plat::CursorPicture> frames(2);
@@ -83,19 +88,30 @@ int main(int argc, char** argv) {
     }
     uint32_t h = w.CreateAnimatedCursor(frames, {{0, 40}, {1, 40}});
     w.SetCursor(h);
-    SDL_Cursor* first = SDL_GetCursor();
-    bool changed = false, back = false;
-    // (Events nobody reads here end the waits at once: the loop is paced
-    // by the clock.)
-    const uint64_t start = SDL_GetTicks64();
-    while (h && !back && SDL_GetTicks64() - start < 2000) {
-      p->WaitForEvents(1000);
-      p->PumpEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      if (SDL_GetCursor() != first) changed = true;
-      else if (changed) back = true;
+    for (int attempt = 0; h && attempt < 5 && cursor != "cursor-turns"; ++attempt) {
+      for (int i = 0; i < 5; ++i) {
+        p->PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      plat::Message m;
+      while (p->TakeMessage(m)) {
+      }
+      std::atomic<bool> waiting{true};
+      std::vector<SDL_Cursor*> seen;
+      std::thread watcher([&] {
+        while (waiting) {
+          SDL_Cursor* c = SDL_GetCursor();
+          if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+      });
+      const auto start = std::chrono::steady_clock::now();
+      p->WaitForEvents(300);
+      const auto took = std::chrono::steady_clock::now() - start;
+      waiting = false;
+      watcher.join();
+      if (took >= std::chrono::milliseconds(290) && seen.size() >= 2) cursor = "cursor-turns";
     }
-    if (changed && back) cursor = "cursor-turns";
     w.DestroyCursor(h);
   }
   // A message another thread posts ends a long wait at once, though the

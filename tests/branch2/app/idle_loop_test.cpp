@@ -1,7 +1,8 @@
 // MASTOV's idle step on the virtual clock: the frame updates at the 17 ms
 // cadence, the alternation with a playing frame animation, one instruction
 // per call, nothing while minimised or inactive (the frame timer standing
-// still), and the clock wrapping past 2^32.
+// still), how long the loop sleeps by the script's state, and the clock
+// wrapping past 2^32.
 #include <algorithm>
 
 #include "mastov_app_fixture.h"
@@ -33,6 +34,17 @@ class MastovIdleTest : public MastovAppFixture {
       platform_->vclock().Advance(ms);
       app.OnIdle(0);
     }
+  }
+  // The application over the real script context, run until START's
+  // timed wait (or 20 calls).
+  TestMastovApp& AtStartsTimedWait() {
+    fake_script_ = false;
+    TestMastovApp& app = MakeApp();
+    EXPECT_EQ(app.InitInstance(), 1);
+    Pump();
+    CScriptContext& s = *app.fakes->real_script;
+    for (int i = 0; i < 20 && s.m_state != kStateTimed; ++i) Run(app, 1, 1);
+    return app;
   }
   static std::vector<uint32_t> TimesOf(const std::vector<std::string>& events, char kind) {
     std::vector<uint32_t> out;
@@ -143,12 +155,8 @@ TEST_F(MastovIdleTest, WhileInactiveTheFrameTimerStandsStill) {
 }
 
 TEST_F(MastovIdleTest, ATimedWaitCountsOnlyActiveTime) {
-  fake_script_ = false;
-  TestMastovApp& app = MakeApp();
-  ASSERT_EQ(app.InitInstance(), 1);
-  Pump();
+  TestMastovApp& app = AtStartsTimedWait();
   CScriptContext& s = *app.fakes->real_script;
-  for (int i = 0; i < 20 && s.m_state != kStateTimed; ++i) Run(app, 1, 1);
   ASSERT_EQ(s.m_state, kStateTimed) << "START reached its 100 ms wait";
   app.window->HandleMessage(plat::Message{plat::MsgKind::kAppDeactivate});
   Run(app, 50, 10);
@@ -158,6 +166,40 @@ TEST_F(MastovIdleTest, ATimedWaitCountsOnlyActiveTime) {
   EXPECT_EQ(s.m_variables->Get(4), 0);
   for (int i = 0; i < 120 && s.m_variables->Get(4) == 0; ++i) Run(app, 1, 1);
   EXPECT_EQ(s.m_variables->Get(4), 1) << "the wait ended after its active 100 ms";
+  app.ExitInstance();
+}
+
+// How long the loop may sleep by the script's state, the other parts asking
+// for nothing: a timed wait to its end, a click wait and the text of ops 43
+// and 44 (the message window ends it and times itself) until input or the
+// longest sleep, a running script or another pending instruction not at all.
+TEST_F(MastovIdleTest, TheScriptsStateSetsTheLoopsSleep) {
+  TestMastovApp& app = AtStartsTimedWait();
+  CScriptContext& s = *app.fakes->real_script;
+  ASSERT_EQ(s.m_state, kStateTimed);
+  const int32_t state = s.m_state;
+  const uint32_t until = s.m_waitUntil;
+  s.m_waitUntil = app.frameTimer().Now() + 30;
+  struct Case {
+    const char* what;
+    int32_t state;
+    uint32_t sleep;
+  } cases[] = {
+      {"a timed wait", kStateTimed, 30},
+      {"a plain click wait", kStateClick, 1000},
+      {"the click wait after a message", kStateMessageClick, 1000},
+      {"op 43's text in the window", 43, 1000},
+      {"op 44's text in the window", 44, 1000},
+      {"the script runs", kStateReady, 1},
+      {"automatic reading", kStateAuto, 1},
+      {"another pending instruction", 112, 1},
+  };
+  for (const Case& c : cases) {
+    s.m_state = c.state;
+    EXPECT_EQ(app.IdleWaitMs(), c.sleep) << c.what;
+  }
+  s.m_state = state;
+  s.m_waitUntil = until;
   app.ExitInstance();
 }
 

@@ -2,8 +2,10 @@
 // window, nothing without a window, the busy answers, the script's commands
 // (33 with six names, 38, 43, 24, 214 and 249 with window 9, 26 and 27
 // once) through the holder as the script's message-window service, a new
-// scenario ending the window's mode, the layer manager's capture holding the
-// window only while it is shown, and one text typed onto the screen.
+// scenario ending the window's mode, what a waiting window asks of the
+// loop's sleep (its turning indicator's steps), the layer manager's capture
+// holding the window only while it is shown, and one text typed onto the
+// screen.
 #include "branch2/windows/message_window_set.h"
 
 #include <gtest/gtest.h>
@@ -303,6 +305,38 @@ TEST_F(MessageWindowSetTest, ANewScenarioEndsTheWindowsMode) {
   static_cast<engine::IScenarioNotice&>(set).OnNewScenario();
   EXPECT_EQ(Win().GetMode(), CMessageWindow::kIdle);
   EXPECT_EQ(set.IdleDue(), engine::kIdleNothingDue);
+}
+
+// What the window asks of the loop's sleep while it waits: a text's click
+// wait on the player alone asks nothing; in the script's click wait after a
+// message the indicator turns, and the loop sleeps to its next picture
+// (after each step, the step time); while skipping it steps again at once.
+TEST_F(MessageWindowSetTest, AWaitingWindowAsksForTheIndicatorsStepsAlone) {
+  LoadAndOpen();
+  ScenarioWriter w;
+  w.Op(43, Operands().U8(0).Raw({0xFF, 'A', 0, 2}).U8(0)).Op(0);
+  auto s = StartOnSet(w);
+  for (int i = 0; i < 40 && Win().GetMode() != CMessageWindow::kClickWait; ++i) {
+    IdleCall(*s);
+    set.Update();
+    ctx_->app.m_idleClock += 5;
+  }
+  ASSERT_EQ(Win().GetMode(), CMessageWindow::kClickWait);
+  set.Update();
+  EXPECT_EQ(set.IdleDue(), engine::kIdleNothingDue) << "the text waits for a click";
+
+  s->m_state = kStateMessageClick;
+  set.Update();
+  EXPECT_EQ(set.IdleDue(), CMessageButtonsLayer::kIndicatorStepMs);
+  ctx_->app.m_idleClock += 150;
+  EXPECT_EQ(set.IdleDue(), CMessageButtonsLayer::kIndicatorStepMs - 150);
+  ctx_->app.m_idleClock += 50;
+  EXPECT_EQ(set.IdleDue(), engine::kIdleEveryCall) << "its picture is due";
+  set.Update();
+  EXPECT_EQ(set.IdleDue(), CMessageButtonsLayer::kIndicatorStepMs);
+
+  s->m_skipping = 1;
+  EXPECT_EQ(set.IdleDue(), engine::kIdleEveryCall) << "a skip ends the wait at the next call";
 }
 
 class HolderOnLayersTest : public MessageWindowSetTest {
