@@ -282,10 +282,13 @@ uint32_t CmdSetMasterVolume(ScriptCore& s, int32_t) {
       break;
     case 1:
       st.m_musicMasterPercent = percent;
-      if (s.GetMusicKind() == 1) snd.SetMixer(1, st.m_musicVolume);
-      if (s.GetMusicKind() == 2 && snd.system) {
+      if (s.GetMusicKind() == 1) {
         snd.SetMixer(1, st.m_musicVolume);
+      } else if (s.GetMusicKind() == 2) {
+        if (snd.system) snd.SetMixer(1, st.m_musicVolume);
         if (manager) manager->SetChannelVolume(sound_rules::kMusic, st.m_musicVolume);
+      } else if (const int32_t line = s.SoundHooks().OtherMusicLine(s); line >= 0) {
+        snd.SetMixer(line, st.m_musicVolume);
       }
       break;
     case 2:

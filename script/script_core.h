@@ -27,6 +27,7 @@
 namespace engine {
 
 class IMusicFades;
+class ISoundHooks;
 class OpcodeTable;
 class OptionPageSet;
 
@@ -266,6 +267,12 @@ class ScriptCore {
   virtual void ApplyOptionValuesToVariables() {}
   // How ops 94 and 95 start, fade and wait on the music (script/music_fades.h).
   virtual IMusicFades& MusicFades();
+  // What the program's music and timing add to the shared sound commands
+  // (script/sound_rules.h).
+  virtual ISoundHooks& SoundHooks();
+  // Op 127: the voice name kept for a replay (nothing where the program
+  // keeps no such copy).
+  virtual void KeepVoiceName() {}
   // The second flag set into its record once it is ready; its record back.
   bool SaveSystemData();
   bool LoadGlobalFlags();

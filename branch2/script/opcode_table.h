@@ -3,7 +3,8 @@
 //   ignored: the handler only ends the wait (the step skips the operands);
 //   own: the second branch's handlers; those whose operands and effect are
 //     KOLVEN's keep KOLVEN's (1-3, 16-18, 20, 22, 42, 45, 46, 56, 57, 74, 87,
-//     97, 101, 111, 116, 117, 122, 131, 132, 164, 175, 189, 240, 247); the
+//     97, 101, 111, 116, 117, 122, 131, 132, 164, 175, 189, 240, 247; 123,
+//     124, 127, 159 and 180 with the context's sound hooks); the
 //     interpreter's own are here (0, 55, 58, 75, 141, 241, 250-252), the
 //     shake (99), the fades (84, 85) and the rule transition (96) in
 //     graphics_commands.cpp, the sound commands in
@@ -26,8 +27,8 @@ const engine::OpcodeTable& MastovOpcodeTable();
 void AddControlCommands(engine::OpcodeTable& table);  // 0 (end), 241 (timed wait), 250-252 (script timer)
 void AddSystemCommands(engine::OpcodeTable& table);   // 55 (system switch), 58 (jump on a state), 75 (a state stored)
 void AddClickWaitCommands(engine::OpcodeTable& table);  // 141 (click and message waits)
-// 112-115, 120, 121, 123, 124, 127 (music and voices), 144-146 (the CD), 159
-// (category volumes), 180 (the output rate), 190 (the sounds after a load).
+// 112-115, 120, 121 (music and voices), 144-146 (the CD), 190 (the sounds
+// after a load).
 void AddSoundCommands(engine::OpcodeTable& table);
 void AddGraphicsCommands(engine::OpcodeTable& table);   // 84, 85 (colour fades), 96 (rule transition), 99 (screen shake)
 void AddWindowCommands(engine::OpcodeTable& table);     // 38 (text speed), 249 (frame colour)

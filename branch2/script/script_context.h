@@ -190,6 +190,10 @@ class CScriptContext : public engine::ScriptContextBase {
   void StartFillWorker(int32_t t, uint8_t red, uint8_t green, uint8_t blue);
   // Ops 94 and 95 start, fade and wait on the music through the above.
   engine::IMusicFades& MusicFades() override;
+  // Ops 123, 124, 159 and 180 take the scaled fades and the CD through these.
+  engine::ISoundHooks& SoundHooks() override;
+  // Op 127: the voice name into the replay name.
+  void KeepVoiceName() override;
   // The main window's CD-audio player (null: none).
   engine::CCdAudioPlayer* m_cdPlayer = nullptr;
 
