@@ -194,6 +194,9 @@ class ScriptCore {
   void SetCanAdvance(bool b) { m_canAdvance = b ? 1 : 0; }
 
   // --- Click waits (script/click_wait.cpp) --------------------------------------
+  // The message windows record their text in the backlog again: the byte
+  // op 55 kind 19 clears, which every message wait sets.
+  static void EnableTextLog();
   // Ends a click wait (states -13..-10 and 141); in any other state the next
   // click wait ends at once instead.
   void CancelWait();

@@ -116,8 +116,6 @@ class CScriptContext : public engine::ScriptContextBase {
   uint8_t m_setting16 = 0;
   // Op 141's value.
   int32_t m_waitParameter = 0;
-  // Message-window byte M1 (every message wait sets it).
-  uint8_t m_messageByteM1 = 1;
   // The click detection's input bytes: the left button pressed, Enter's state.
   uint8_t m_leftPressed = 0;
   uint16_t m_enterState = 0;
