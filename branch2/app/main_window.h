@@ -142,10 +142,6 @@ class CMainWnd : public engine::CMainWndBase, public IScreenWindow {
   uint32_t m_quickSaves = 0;
   uint32_t m_quickLoads = 0;
 
-  // How often the backlog and the system menu were asked for.
-  uint32_t m_backlogRequests = 0;
-  uint32_t m_systemMenuRequests = 0;
-
   // The second branch's data sets (null before they are made).
   CPlainSet* musicSet() { return m_musicSet.get(); }
   CPlainSet* effectSet() { return m_effectSet.get(); }

@@ -8,6 +8,7 @@
 #include "branch2/app/engine_app.h"
 #include "branch2/app/main_window.h"
 #include "branch2/script/script_context.h"
+#include "branch2/windows/message_buttons_layer.h"
 #include "engine/engine_context.h"
 #include "engine/keyboard_state.h"
 #include "engine/private_messages.h"
@@ -268,9 +269,7 @@ void CMainWnd::OnRButtonDown(uint32_t flags, plat::Point point) {
       PostCommand(kCmdHideWindows);
     } else {
       // The menu's opening keeps the sound state a save from it writes.
-      if (auto* script = dynamic_cast<CScriptContext*>(m_script.get())) script->PrepareSaveState();
-      ++m_systemMenuRequests;
-      if (m_screenManager) m_screenManager->OpenSystemMenu();
+      OpenSystemMenuScreen(dynamic_cast<CScriptContext*>(m_script.get()), m_screens.get());
     }
   }
   if (scroll) m_layers->OnScrollClick();
@@ -429,7 +428,6 @@ void CMainWnd::GoToTitle() {
 
 void CMainWnd::OpenBacklogByKey() {
   if (!m_backlogAllowed || !m_layers || !m_layers->IsMessageWindowBusy() || ScriptGone()) return;
-  ++m_backlogRequests;
   if (m_screens) m_screens->OpenBacklog();
 }
 

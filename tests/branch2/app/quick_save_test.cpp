@@ -216,7 +216,9 @@ TEST_F(MastovQuickSave, TheSystemMenuKeepsTheSoundStateForTheSave) {
   Script()->m_savedChannelNames.fill(0);
   Window()->SetGameInputActive(true);
   Window()->OnRButtonDown(0, plat::Point{700, 500});  // outside the picture: the system menu
-  EXPECT_EQ(Window()->m_systemMenuRequests, 1u);
+  // This game has no menu pictures: the menu's opening reports the first.
+  ASSERT_FALSE(platform_->boxes().empty()) << "the system menu was not asked to open";
+  EXPECT_EQ(platform_->boxes().back().text_cp932, engine::Sjis("MENU.ggp の読み込みに失敗しました。"));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(Script()->m_savedChannelNames.data()) + 33 * 13, 5), "BGM01");
 }
 
