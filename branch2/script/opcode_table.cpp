@@ -27,8 +27,6 @@ constexpr Codes kKeptOwn = {{1, 3},     {16, 18},   {20, 20},   {22, 22},   {42,
                             {180, 180}, {189, 189}, {240, 240}, {247, 247}};
 constexpr Codes kIgnored = {{34, 36},   {100, 100}, {102, 104}, {135, 135}, {161, 162}, {176, 177},
                             {188, 188}, {191, 191}, {208, 212}, {224, 228}, {231, 232}, {242, 242}, {253, 253}};
-// Own codes whose commands come with later work on the branch: stand-ins that count their runs.
-constexpr Codes kStandIns = {};
 
 template <typename F>
 void ForEach(Codes codes, F f) {
@@ -40,11 +38,6 @@ void ForEach(Codes codes, F f) {
 
 uint32_t IgnoredCommand(engine::ScriptCore& s, int32_t) { return engine::Completed(s); }
 
-uint32_t StandInCommand(engine::ScriptCore& s, int32_t arg) {
-  if (CScriptContext* c = SecondBranch(s)) ++c->m_standInCalls[static_cast<uint8_t>(arg)];
-  return engine::Completed(s);
-}
-
 const engine::OpcodeTable& MastovOpcodeTable() {
   static const engine::OpcodeTable table = [] {
     const engine::OpcodeTable& kolven = engine::KolvenOpcodeTable();
@@ -53,7 +46,6 @@ const engine::OpcodeTable& MastovOpcodeTable() {
     ForEach(kShared, keep);
     ForEach(kKeptOwn, keep);
     ForEach(kIgnored, [&](uint8_t op) { t.Set(op, IgnoredCommand); });
-    ForEach(kStandIns, [&](uint8_t op) { t.Set(op, StandInCommand, op); });
     branch2::AddControlCommands(t);
     branch2::AddClickWaitCommands(t);
     branch2::AddSystemCommands(t);

@@ -10,8 +10,7 @@
 //     graphics_commands.cpp, the sound commands in
 //     sound_commands.cpp, the text speed (38) and frame colour (249) in
 //     window_commands.cpp, the thumbnail image (234, 235) in save_data.cpp;
-//     72 is KOLVEN's with MASTOV's room for flags; the rest have stand-ins
-//     that end the wait and count their calls, until their commands come.
+//     72 is KOLVEN's with MASTOV's room for flags.
 // Every other code has no handler: the step ends its wait and passes it over.
 #pragma once
 #include <cstdint>
@@ -34,8 +33,7 @@ void AddGraphicsCommands(engine::OpcodeTable& table);   // 84, 85 (colour fades)
 void AddWindowCommands(engine::OpcodeTable& table);     // 38 (text speed), 249 (frame colour)
 void AddSaveDataCommands(engine::OpcodeTable& table);   // 234, 235 (the thumbnail image)
 
-// The handlers of the ignored codes and of the stand-ins (`arg`: the opcode).
+// The handler of the ignored codes.
 uint32_t IgnoredCommand(engine::ScriptCore& s, int32_t arg);
-uint32_t StandInCommand(engine::ScriptCore& s, int32_t arg);
 
 }  // namespace branch2

@@ -195,8 +195,6 @@ class CScriptContext : public engine::ScriptContextBase {
   // The main window's CD-audio player (null: none).
   engine::CCdAudioPlayer* m_cdPlayer = nullptr;
 
-  // How often each opcode that still has a stand-in handler ran.
-  std::array<uint32_t, 256> m_standInCalls{};
 
  protected:
   // The loader's own messages: "%s の読み込みに失敗しました。" for a missing,
