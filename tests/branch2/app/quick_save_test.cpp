@@ -148,7 +148,7 @@ TEST_F(MastovQuickSave, TheEleventhQuickSaveReplacesTheOldestAndQuickLoadTakesTh
   std::vector<uint32_t> offsets;
   for (int i = 0; i < 10; ++i) {
     AllowQuick();
-    Window()->OnKeyUp(kVkF3, 0);
+    Window()->OnKeyUp(kVkF3, 0, 0);
     ASSERT_EQ(Window()->m_quickSaves, static_cast<uint32_t>(i + 1));
     offsets.push_back(Save().EntryOffset(static_cast<uint32_t>(50 + i)));
     EXPECT_NE(offsets.back(), 0u) << 50 + i;
@@ -167,7 +167,7 @@ TEST_F(MastovQuickSave, TheEleventhQuickSaveReplacesTheOldestAndQuickLoadTakesTh
 
   Script()->m_variables->Set(5, 9);
   AllowQuick();
-  Window()->OnKeyUp(kVkF4, 0);
+  Window()->OnKeyUp(kVkF4, 0, 0);
   ASSERT_EQ(Window()->m_quickLoads, 1u);
   EXPECT_EQ(std::string(Script()->m_scenarioName), "LOAD");
   EXPECT_EQ(Script()->m_variables->Get(5), 2);
@@ -202,8 +202,8 @@ TEST_F(MastovQuickSave, TheConditions) {
   AllowQuick();
   const size_t sounds = sound_.played.size();
   const uint32_t saves = Window()->m_quickSaves, loads = Window()->m_quickLoads;
-  Window()->OnKeyUp(kVkF3, 0);
-  Window()->OnKeyUp(kVkF4, 0);
+  Window()->OnKeyUp(kVkF3, 0, 0);
+  Window()->OnKeyUp(kVkF4, 0, 0);
   EXPECT_EQ(Window()->m_quickSaves, saves);
   EXPECT_EQ(Window()->m_quickLoads, loads);
   EXPECT_EQ(sound_.played.size(), sounds);
@@ -268,7 +268,7 @@ TEST_F(MastovQuickSave, TheConfirmationAsksFirstAndARefusedLoadArmsTheInput) {
     AllowQuick();
     log_.lines.clear();
     sound_.played.clear();
-    Window()->OnKeyUp(k.vk, 0);
+    Window()->OnKeyUp(k.vk, 0, 0);
     EXPECT_TRUE(SystemSoundLoaded());
     EXPECT_EQ(log_.With("screens"), (std::vector<std::string>{k.variant, "screens open confirm"}));
     EXPECT_EQ(screens->confirm_text, engine::Sjis(k.text));
@@ -276,7 +276,7 @@ TEST_F(MastovQuickSave, TheConfirmationAsksFirstAndARefusedLoadArmsTheInput) {
 
   ask(save);
   EXPECT_EQ(Window()->m_quickSaves, 0u) << "nothing before the answer";
-  Window()->OnKeyUp(kVkF3, 0);
+  Window()->OnKeyUp(kVkF3, 0, 0);
   EXPECT_EQ(log_.With("screens open"), std::vector<std::string>{"screens open confirm"}) << "asked once";
   answer(0);
   EXPECT_EQ(Window()->m_quickSaves, 0u);
