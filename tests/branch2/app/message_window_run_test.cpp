@@ -4,39 +4,22 @@
 // own: the window's menu button opens the system menu with the script's
 // sound state kept for a save from it, and a message wait turns the
 // backlog's recording on again after the scenario turned it off.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "branch2/app/engine_app.h"
-#include "branch2/app/main_window.h"
 #include "branch2/screens/screen_manager.h"
-#include "branch2/script/mastov_cipher.h"
-#include "branch2/script/script_context.h"
-#include "engine/engine_context.h"
 #include "engine/text_helpers.h"
 #include "fixtures/image_container_writer.h"
 #include "fixtures/image_writer.h"
-#include "fixtures/mastov_game_writer.h"
-#include "fixtures/ogg_writer.h"
 #include "fixtures/png_writer.h"
-#include "fixtures/scenario_writer.h"
-#include "fixtures/tools.h"
-#include "platform/headless/headless_platform.h"
+#include "mastov_program_fixture.h"
 #include "platform/keys.h"
 #include "windows/text_log_ring.h"
 
 namespace branch2::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using fixtures::Operands;
 using fixtures::ScenarioWriter;
 
@@ -50,11 +33,6 @@ constexpr int32_t kEndWait = 1000000;
 constexpr plat::Point kWindowAt{20, 340};
 constexpr plat::Rect kMenuButton{500, 20, 540, 50};
 constexpr plat::Point kOnMenuButton{kWindowAt.x + 520, kWindowAt.y + 35};
-
-// `ms` of a triangle at 22050 Hz, stereo, as Ogg Vorbis.
-fixtures::Bytes Tone(uint32_t ms) {
-  return fixtures::EncodeOgg(fixtures::TriangleSamples(22050 * ms / 1000, 2, 100, 8000), 2, 22050);
-}
 
 // The menu button's second frame image: part n (1-4) a 40 x 30 picture of
 // its own colour, all placed on the button.
@@ -71,27 +49,15 @@ fixtures::Bytes MenuButtonImage() {
   return fixtures::EncodeFormat2(p, true, &parts);
 }
 
-class MastovMessageWindowRun : public ::testing::Test {
+class MastovMessageWindowRun : public MastovProgramFixture {
  protected:
   void SetUp() override {
-    folder_ = fixtures::TestFolder();
-    ASSERT_TRUE(fixtures::WriteMastovGame("screens", folder_));
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
+    ASSERT_TRUE(WriteGame("screens"));
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "WMSC", {{"BGM01.OGG", Tone(3000)}}));
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "SE", {{"LOOP.OGG", Tone(500)}}));
     const fixtures::Bytes frame = fixtures::ScrambledContainer(
         fixtures::EncodePng(fixtures::FlatPicture(600, 120, fixtures::kMastovMessageFrameColour)));
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "GGD", {{"FRAME", frame}, {"MBTN", MenuButtonImage()}}));
-    options_.log_boxes = false;
-  }
-  void TearDown() override {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(folder_);
   }
 
   // Layer 0 filled and shown, window 0 with its frame and the menu button's
@@ -111,21 +77,7 @@ class MastovMessageWindowRun : public ::testing::Test {
   // START: `w` and a long wait; the program started.
   bool Start(ScenarioWriter& w) {
     w.Op(kOpTimedWait, Operands().Val(kEndWait)).Op(0);
-    fixtures::ScenarioOptions o;
-    o.encipher = true;
-    o.cipher = &MastovCipher();
-    if (!fixtures::WriteScenarioFolder(folder_, {{"START", w.Build(o)}})) return false;
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Mastov());
-    app_ = std::make_unique<CEngineApp>(*ctx_, folder_);
-    return app_->InitInstance() == 1;
-  }
-  bool RunUntil(const std::function<bool()>& done, int turns = 400000) {
-    for (int i = 0; i < turns; ++i) {
-      if (done()) return true;
-      if (!app_->RunOnce()) return false;
-    }
-    return done();
+    return StartProgram({{"START", &w}});
   }
   void RunTurns(int n) {
     for (int i = 0; i < n; ++i) app_->RunOnce();
@@ -150,8 +102,6 @@ class MastovMessageWindowRun : public ::testing::Test {
     Window()->HandleMessage(m);
     RunTurns(3);
   }
-  CMainWnd* Window() { return app_ ? dynamic_cast<CMainWnd*>(app_->mainWindow()) : nullptr; }
-  CScriptContext* Script() { return Window() ? dynamic_cast<CScriptContext*>(Window()->script()) : nullptr; }
   CScreenManager& Screens() { return *Window()->screenManager(); }
   // The text of every line in the backlog's ring, oldest first, each line
   // ended by "|" (tags left out).
@@ -166,12 +116,6 @@ class MastovMessageWindowRun : public ::testing::Test {
     }
     return out;
   }
-
-  fs::path folder_;
-  plat::HeadlessOptions options_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<CEngineApp> app_;
 };
 
 TEST_F(MastovMessageWindowRun, TheMenuButtonOpensTheSystemMenuWithTheSoundStateKeptOnce) {

@@ -26,6 +26,7 @@
 #include "fixtures/tools.h"
 #include "platform/headless/headless_platform.h"
 #include "storage/save_file.h"
+#include "mastov_program_fixture.h"
 
 namespace branch2::testing {
 namespace {
@@ -80,25 +81,16 @@ class MovieApp : public CEngineApp {
   std::unique_ptr<engine::CMainWndBase> MakeMainWindow() override { return std::make_unique<MovieWindow>(*this); }
 };
 
-class MastovQuickSave : public ::testing::Test {
+class MastovQuickSave : public MastovProgramFixture {
  protected:
   void SetUp() override {
-    folder_ = fixtures::TestFolder();
-    ASSERT_TRUE(fixtures::WriteMastovGame("timer", folder_));
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
+    ASSERT_TRUE(WriteGame("timer"));
     const fixtures::Bytes tone = fixtures::EncodeOgg(fixtures::TriangleSamples(22050 * 5, 2, 100, 8000), 2, 22050);
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "SE", {{"SE001.OGG", tone}}));
-    options_.log_boxes = false;
   }
   void TearDown() override {
     if (ctx_) ctx_->windows.sound = nullptr;
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(folder_);
+    MastovProgramFixture::TearDown();
   }
   // START sets variable 5 to 1 and waits long; LOAD copies variable 5 into 6
   // and waits long.
@@ -106,23 +98,13 @@ class MastovQuickSave : public ::testing::Test {
     ScenarioWriter start, load;
     start.Op(65, Operands().U16(5).Val(1)).Op(kOpTimedWait, Operands().Val(kEndWait)).Op(0);
     load.Op(65, Operands().U16(6).Var(5)).Op(kOpTimedWait, Operands().Val(kEndWait)).Op(0);
-    fixtures::ScenarioOptions o;
-    o.encipher = true;
-    o.cipher = &MastovCipher();
-    if (!fixtures::WriteScenarioFolder(folder_, {{"START", start.Build(o)}, {"LOAD", load.Build(o)}})) return false;
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Mastov());
-    app_ = std::make_unique<MovieApp>(*ctx_, folder_);
-    if (app_->InitInstance() != 1) return false;
+    const AppMaker movie_app = [](engine::EngineContext& ctx, const fs::path& folder) {
+      return std::make_unique<MovieApp>(ctx, folder);
+    };
+    if (!StartProgram({{"START", &start}, {"LOAD", &load}}, movie_app)) return false;
     ctx_->windows.sound = &sound_;
-    for (int i = 0; i < 100000; ++i) {
-      if (Script() && Script()->m_state == kStateTimed) return true;
-      if (!app_->RunOnce()) return false;
-    }
-    return false;
+    return RunUntil([&] { return Script() && Script()->m_state == kStateTimed; }, 100000);
   }
-  CMainWnd* Window() { return app_ ? dynamic_cast<CMainWnd*>(app_->mainWindow()) : nullptr; }
-  CScriptContext* Script() { return Window() ? dynamic_cast<CScriptContext*>(Window()->script()) : nullptr; }
   engine::CSaveFile& Save() { return *dynamic_cast<engine::CSaveFile*>(Window()->saveFile()); }
   void AllowQuick() {
     Window()->SetMenuEnable(engine::kMenuEnableSave, true);
@@ -131,12 +113,6 @@ class MastovQuickSave : public ::testing::Test {
   bool SystemSoundLoaded() { return !sound_.played.empty() && sound_.played.back() == "SE001@35"; }
   RecordingPanelSound sound_;
   engine::testing::EngineLog log_;
-
-  fs::path folder_;
-  plat::HeadlessOptions options_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<CEngineApp> app_;
 };
 
 TEST_F(MastovQuickSave, TheEleventhQuickSaveReplacesTheOldestAndQuickLoadTakesTheNewest) {
