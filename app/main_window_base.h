@@ -402,6 +402,7 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
     // for Enter's stand-in too, and not for a screen's.
     bool hold_ends_first = false;
   };
+  // The program's form of the keys and the left release (KOLVEN's: none of these).
   virtual InputForm KeyRouting() const { return {}; }
   // Step 10: the image archive set; false (after the message) when it has no archive.
   bool OpenImageArchive();

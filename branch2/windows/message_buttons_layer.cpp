@@ -1,11 +1,10 @@
 #include "branch2/windows/message_buttons_layer.h"
 
+#include "branch2/script/script_context.h"
 #include "engine/engine_context.h"
 #include "engine/engine_objects.h"
 #include "engine/host_window.h"
 #include "engine/window_services.h"
-#include "branch2/script/script_context.h"
-#include "engine/engine_objects.h"
 #include "script/script_core.h"
 
 namespace branch2 {
