@@ -45,6 +45,8 @@ constexpr const char* kQuitQuestion = "ゲームを終了します。よろし�
 constexpr uint8_t kReadSkipOn = 2;
 constexpr int32_t kVoiceChannel = 32;
 constexpr uint32_t kVkF9 = 0x78, kVkF10 = 0x79, kVkF11 = 0x7A;
+// The script waits in op 24 for a choice: a release ends no media wait then.
+constexpr int32_t kOpChoiceInput = 24;
 
 // Accelerator table 166: the key, the modifiers that must be held (and no
 // others) and the command. Only F1 and Alt+Enter have an effect.
@@ -141,34 +143,6 @@ void CMainWnd::OnLButtonDown(uint32_t flags, plat::Point point) {
   if (!m_keyClick) m_buttonDown[0] = 1;
 }
 
-void CMainWnd::OnLButtonUp(uint32_t flags, plat::Point point) {
-  if (ctx_.keyboard) ctx_.keyboard->KeyUp(plat::kVkLButton);
-  CClickAreas* areas = m_clickAreas.get();
-  if (IsSystemScreenOpen()) {
-    m_screens->OnLButtonUp(flags, &point);
-    m_buttonDown[0] = 0;
-    return;
-  }
-  if (GetMessageWindowsState() == 2) {
-    OnHideWindows();
-  } else {
-    if (m_layers) m_layers->MessageWindowsLButtonUp(flags, point.x, point.y);
-    m_popupMenuOpen = 0;
-    if ((areas && areas->m_selectedArea >= 0) || m_keyClick || plat::kScreenRect.Contains(point)) {
-      if (areas && areas->m_areaWaitMode != 0)
-        areas->EndClickAreaWait(point.x, point.y, 1);
-      else if (!(m_script && m_script->GetWaitState() == 24))
-        CancelMediaWait();
-    }
-  }
-  if (!m_keyClick && areas) {
-    areas->m_keyNavStarted = 0;
-    areas->m_selectedArea = static_cast<int8_t>(areas->HitTest(point.x, point.y));
-  }
-  if (m_buttonDown[0]) m_quickPress = 1;
-  m_buttonDown[0] = 0;
-}
-
 void CMainWnd::OnRButtonDown(uint32_t flags, plat::Point point) {
   if (ctx_.keyboard) ctx_.keyboard->KeyDown(plat::kVkRButton);
   if (IsSystemScreenOpen()) {
@@ -233,9 +207,11 @@ void CMainWnd::OnMouseWheel(uint32_t flags, int32_t delta, plat::Point point) {
 }
 
 // ---------------------------------------------------------------------------
-// Keys.
+// Keys and the left release, as KOLVEN's and MASTOV's windows take them.
 
-void CMainWnd::OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) {
+bool CMainWndBase::MessageWindowsBusyForSkip() { return m_layers && m_layers->IsAnyMessageWindowSliding(); }
+
+void CMainWndBase::OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) {
   plat::Platform& p = *ctx_.platform;
   // An Enter posted while the key is up (the menus' own) is not a press.
   if (vk == plat::kVkReturn && !p.AsyncKeyHeld(plat::kVkReturn)) return;
@@ -244,30 +220,36 @@ void CMainWnd::OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) {
     if (m_active) m_screens->OnKeyDown(vk, repeat, flags);
     return;
   }
+  const InputForm form = KeyRouting();
   const int32_t s = GetMessageWindowsState();
   switch (vk) {
     case plat::kVkReturn:
       m_enterHeld = 1;
       if (s != 2) {
+        const plat::Point middle{plat::kScreenWidth / 2, plat::kScreenHeight / 2};
         m_keyClick = 1;
-        OnLButtonDown(0, plat::Point{plat::kScreenWidth / 2, plat::kScreenHeight / 2});
+        OnLButtonDown(0, middle);
+        if (form.enter_presses_windows && m_layers && !p.AsyncKeyHeld(plat::kVkLButton))
+          m_layers->MessageWindowsLButtonDown(0, middle.x, middle.y);
         m_keyClick = 0;
         if (m_layers) m_layers->MessageWindowsKeyDown(vk);
       }
+      if (form.area_wait_ends_on_press && m_clickAreas && m_clickAreas->m_areaWaitMode != 0)
+        m_clickAreas->EndClickAreaWait(0, 0, 1);
       break;
     case plat::kVkShift:
       if (m_script) m_script->SetShiftHeldSkip(1);
-      if (s != 1 && !m_popupMenuOpen) OnHideWindows();
+      if (s != 1 && !IsPopupMenuOpen()) OnHideWindows();
       break;
     case plat::kVkControl:
-      if (!(m_layers && m_layers->IsAnyMessageWindowSliding()) && !(m_script && m_script->IsCtrlHeldSkip()))
-        ToggleSkipMode(1);
+      if (!MessageWindowsBusyForSkip() && !(m_script && m_script->IsCtrlHeldSkip())) ToggleSkipMode(1);
       break;
     case plat::kVkEscape:
     case plat::kVkSpace:
       OnHideWindows();
       break;
     default:
+      // The message windows take an arrow first (a choice's highlight).
       if (IsArrow(vk)) {
         if (m_layers) m_layers->MessageWindowsKeyDown(vk);
         if (m_clickAreas) m_clickAreas->OnArrowKey(vk);
@@ -276,12 +258,13 @@ void CMainWnd::OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) {
   }
 }
 
-void CMainWnd::OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags) {
+void CMainWndBase::OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags) {
   if (ctx_.keyboard) ctx_.keyboard->KeyUp(vk);
   if (IsSystemScreenOpen()) {
     if (m_active) m_screens->OnKeyUp(vk, repeat, flags);
     return;
   }
+  if (TakeKeyUp(vk)) return;
   if (m_layers && GetMessageWindowsState() != 2) m_layers->MessageWindowsKeyUp(vk);
   switch (vk) {
     case plat::kVkControl:
@@ -291,6 +274,7 @@ void CMainWnd::OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags) {
       if (m_script) m_script->SetShiftHeldSkip(0);
       break;
     case plat::kVkReturn:
+      // A press and release between two looks of a wait still count once.
       if (m_enterHeld) m_quickPress = 1;
       m_enterHeld = 0;
       if (GetMessageWindowsState() == 2) OnHideWindows();
@@ -309,8 +293,48 @@ void CMainWnd::OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags) {
   OnKeyOpenHistory(vk);
 }
 
-void CMainWnd::StopSkipOnKeyUp() {
+void CMainWndBase::StopSkipOnKeyUp() {
   if (m_script && (m_script->IsSkipping(false) || m_script->CanSkipMessage(false))) m_script->CancelSkip();
+}
+
+void CMainWndBase::OnKeyOpenHistory(uint32_t key) {
+  if (key == plat::kVkPrior || key == plat::kVkHome) OpenBacklog();
+}
+
+void CMainWndBase::EndLeftHold() {
+  if (m_buttonDown[0]) m_quickPress = 1;
+  m_buttonDown[0] = 0;
+}
+
+void CMainWndBase::OnLButtonUp(uint32_t flags, plat::Point point) {
+  if (ctx_.keyboard) ctx_.keyboard->KeyUp(plat::kVkLButton);
+  const InputForm form = KeyRouting();
+  if (form.hold_ends_first && !m_keyClick) EndLeftHold();
+  if (IsSystemScreenOpen()) {
+    m_screens->OnLButtonUp(flags, &point);
+    if (!form.hold_ends_first) m_buttonDown[0] = 0;
+    return;
+  }
+  CClickAreas* areas = m_clickAreas.get();
+  if (GetMessageWindowsState() == 2) {
+    OnHideWindows();
+    if (form.hidden_release_only_shows) return;
+  } else {
+    if (m_layers) m_layers->MessageWindowsLButtonUp(flags, point.x, point.y);
+    m_popupMenuOpen = 0;
+    if ((areas && areas->m_selectedArea >= 0) || m_keyClick || plat::kScreenRect.Contains(point)) {
+      if (areas && areas->m_areaWaitMode != 0) {
+        if (!form.area_wait_ends_on_press) areas->EndClickAreaWait(point.x, point.y, 1);
+      } else if (!(m_script && m_script->GetWaitState() == kOpChoiceInput)) {
+        OnClickHandler();
+      }
+    }
+  }
+  if (!m_keyClick && areas) {
+    areas->m_keyNavStarted = 0;
+    areas->m_selectedArea = static_cast<int8_t>(areas->HitTest(point.x, point.y));
+  }
+  if (!form.hold_ends_first) EndLeftHold();
 }
 
 // ---------------------------------------------------------------------------
@@ -370,9 +394,6 @@ void CMainWnd::OnWheelOpenHistory(int32_t delta) {
   if (delta > 0) OpenBacklog();
 }
 
-void CMainWnd::OnKeyOpenHistory(uint32_t key) {
-  if (key == plat::kVkPrior || key == plat::kVkHome) OpenBacklog();
-}
 
 // ---------------------------------------------------------------------------
 // Media waits a click ends.

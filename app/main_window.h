@@ -32,33 +32,27 @@ class CMainWnd : public CMainWndBase {
 
   // ---- Input routing, keys and menu commands (app/input_routing.cpp) ----
   void ToggleSkipMode(int32_t mode) override;
-  // The mouse and keys as the window gets them (client points; a later
-  // program's window gives its own handlers). While a
-  // system screen is open they go to the top screen, else to the message
-  // windows and the click areas.
-  virtual void OnLButtonDown(uint32_t flags, plat::Point point);
-  virtual void OnLButtonUp(uint32_t flags, plat::Point point);
+  // The mouse as the window gets it (client points; a later program's
+  // window gives its own handlers); the keys and the left release are the
+  // base's. While a system screen is open they go to the top screen, else
+  // to the message windows and the click areas.
+  void OnLButtonDown(uint32_t flags, plat::Point point) override;
   virtual void OnRButtonDown(uint32_t flags, plat::Point point);
   virtual void OnRButtonUp(uint32_t flags, plat::Point point);
   virtual void OnMButtonDown(uint32_t flags, plat::Point point);
   virtual void OnMButtonUp(uint32_t flags, plat::Point point);
   virtual void OnMouseMove(uint32_t flags, plat::Point point);
   void OnMouseWheel(uint32_t flags, int32_t delta, plat::Point point);
-  virtual void OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags);
-  virtual void OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags);
   // The accelerators: a key of the table becomes its command; true when the
   // message was taken so.
   bool PreTranslateMessage(const plat::Message& m);
   // A menu command (the popup menu's, an accelerator's, a panel's).
   virtual void OnCommand(uint32_t command);
   // Hides the message windows when one is shown, else shows them.
-  virtual void OnHideWindows();
-  // A key-up ends a running skip when clicks cancel skips.
-  void StopSkipOnKeyUp();
+  void OnHideWindows() override;
   // The backlog screen, when the script allows it and the log holds history.
-  virtual void OpenBacklog();
+  void OpenBacklog() override;
   virtual void OnWheelOpenHistory(int32_t delta);
-  virtual void OnKeyOpenHistory(uint32_t key);
   // Asks whether to quit; yes: the window goes.
   void ConfirmQuit();
   // The settings sheet and the save/load sheet (kinds bit 0 load, bit 1

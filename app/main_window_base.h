@@ -107,6 +107,36 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   // The skip modes: 0 the menu's message skip, 1 Ctrl pressed, -1 Ctrl
   // released or a skip stop.
   virtual void ToggleSkipMode(int32_t mode) = 0;
+
+  // --- The keys and the left release (app/input_routing.cpp) ---------------
+  // As KOLVEN's and MASTOV's windows take them, where their forms differ
+  // through the hooks below. While a system screen is open they go to the
+  // top screen (the keys only while the program is active). Otherwise: Enter
+  // presses the button at the window's middle (the press handler takes it
+  // only while the button is held) and its release is a release at
+  // (-1, -1); Shift and Ctrl start their skips; Escape and Space hide or
+  // show the message windows; the arrows go to the message windows and the
+  // click areas; Page Up and Home open the backlog on release. A release of
+  // the button goes to the message windows and, when it counts (an area
+  // selected, Enter's stand-in, or a point in the picture), ends a
+  // click-area wait or runs the click handler; unless it was Enter's, the
+  // area under the point becomes the selection.
+  virtual void OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags);
+  virtual void OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags);
+  virtual void OnLButtonUp(uint32_t flags, plat::Point point);
+  // The program's press of the left button (client point).
+  virtual void OnLButtonDown(uint32_t flags, plat::Point point) = 0;
+  // Command 2002: the message windows hidden when one is shown, else shown.
+  virtual void OnHideWindows() = 0;
+  // A key-up ends a running skip when clicks cancel skips.
+  void StopSkipOnKeyUp();
+  // The backlog opener: the backlog screen under the program's conditions.
+  virtual void OpenBacklog() = 0;
+  // Page Up and Home: the backlog opener.
+  virtual void OnKeyOpenHistory(uint32_t key);
+  // The menu check: the program's popup menu is open; Shift then leaves the
+  // message windows as they are.
+  virtual bool IsPopupMenuOpen() const { return m_popupMenuOpen != 0; }
   // 0..3: read-text skip on (2) + skipping (1); `apply` also shows it in the
   // program's menu.
   int32_t UpdateSkipMenuState(bool apply);
@@ -350,6 +380,32 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   virtual void ClearPopupHighlights() {}
   // Shows the skip state (UpdateSkipMenuState) in the program's menu.
   virtual void ApplySkipMenuState(int32_t state) {}
+  // --- Where the programs' keys and left release differ (KOLVEN's by default)
+  // The busy test: a message window too busy for Ctrl to start the held skip
+  // (KOLVEN: one slides in or out).
+  virtual bool MessageWindowsBusyForSkip();
+  // A key the program takes on release before the others (MASTOV's F3 and
+  // F4); true when it was taken.
+  virtual bool TakeKeyUp(uint32_t vk) { return false; }
+  // A release over the game that no click-area wait takes: the media waits
+  // it ends.
+  virtual void OnClickHandler() { CancelMediaWait(); }
+  struct InputForm {
+    // A click-area wait ends with the press (of the button or Enter), not
+    // with the release.
+    bool area_wait_ends_on_press = false;
+    // Enter presses the message windows at the middle even with the button
+    // up (their release counts only after their press).
+    bool enter_presses_windows = false;
+    // A release while the message windows are hidden only shows them.
+    bool hidden_release_only_shows = false;
+    // The button's hold ends (and its quick press is noted) as a real
+    // release comes, before anything sees it; otherwise after the release,
+    // for Enter's stand-in too, and not for a screen's.
+    bool hold_ends_first = false;
+  };
+  // The program's form of the keys and the left release (KOLVEN's: none of these).
+  virtual InputForm KeyRouting() const { return {}; }
   // Step 10: the image archive set; false (after the message) when it has no archive.
   bool OpenImageArchive();
   // Opens `set` of `kind` over the base name in that kind's data folder.
@@ -381,6 +437,8 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   void PostCommand(uint32_t command);
   // A click stops the voice the script waits for; true when it was playing.
   bool StopVoiceForClick();
+  // The left button no longer held; a hold that ended is a quick press.
+  void EndLeftHold();
   // The script is gone (quitting or ended): no menu command acts then.
   bool ScriptGone();
 

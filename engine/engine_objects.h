@@ -404,6 +404,8 @@ class IScreenManager : public IScreenIdle {
   virtual bool OpenSave() { return false; }
   virtual bool OpenLoad() { return false; }
   virtual bool OpenBacklog() { return false; }
+  // The system menu of a program that has one (MASTOV's screen 4).
+  virtual bool OpenSystemMenu() { return false; }
   virtual bool IsOpen(int32_t n) { return false; }
   // The input of the main window while a screen is open, for the top screen.
   virtual void OnLButtonDown(uint32_t flags, const plat::Point* point) {}

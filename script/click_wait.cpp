@@ -23,17 +23,13 @@ bool AltHeld() {
   return ctx && ctx->platform && ctx->platform->AsyncKeyHeld(plat::kVkMenu);
 }
 
-void EnableTextLog() {
-  if (EngineContext* ctx = EngineContext::Current()) ctx->app.m_textLogEnabled = 1;
-}
-
 // Opcode 141: u8 mode, val (read and not used).
 uint32_t CmdWaitClick(ScriptCore& s, int32_t) {
   uint8_t mode = s.ReadByte();
   s.ReadValue();
   s.ClearInputState();
   if (s.m_cancelWait) {
-    EnableTextLog();
+    s.EnableTextLog();
     s.ClearInputState();
     s.FinishClickWait();
     return 1;
@@ -46,7 +42,7 @@ uint32_t CmdWaitClick(ScriptCore& s, int32_t) {
     s.m_state = kStateClickPlain;
     return 1;
   }
-  EnableTextLog();
+  s.EnableTextLog();
   if (s.IsSkipOrAutoActive()) {
     show(s.m_cursorSkip);
     s.FinishClickWait();
@@ -85,6 +81,10 @@ uint32_t CmdSetWaitCursors(ScriptCore& s, int32_t) {
 
 void AddWaitCommands(OpcodeTable& t) {
   t.Set(141, CmdWaitClick).Set(189, CmdSetWaitCursors);
+}
+
+void ScriptCore::EnableTextLog() {
+  if (EngineContext* ctx = EngineContext::Current()) ctx->app.m_textLogEnabled = 1;
 }
 
 void ScriptCore::CancelWait() {

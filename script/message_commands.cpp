@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "script/opcode_table.h"
 #include "script/script_core.h"
+#include "script/sound_rules.h"
 
 namespace engine {
 
@@ -263,33 +264,37 @@ uint32_t CmdShowWindow(ScriptCore& s, int32_t) {
 
 // ---- Volumes ------------------------------------------------------------------
 
-// Op 159: u8 kind, value percent (clamped to 0..100).
+// Op 159: u8 kind, value percent (clamped to 0..100): the category's
+// master, and the volumes of its playing channels applied again through the
+// script's sound manager, so they change at once (a program without the
+// panels' sound side has them too).
 uint32_t CmdSetMasterVolume(ScriptCore& s, int32_t) {
   const uint8_t kind = s.ReadByte();
   const uint8_t percent = static_cast<uint8_t>(std::clamp(s.ReadValue(), 0, 100));
-  EngineContext* ctx = EngineContext::Current();
-  if (!ctx) return Completed(s);
-  EngineSettings& st = ctx->settings;
-  IPanelSound* sound = ctx->windows.sound;
-  IMixerVolume* mixer = ctx->windows.host ? ctx->windows.host->Mixer() : nullptr;
+  sound_rules::Sound snd(s);
+  if (!snd.ctx) return Completed(s);
+  EngineSettings& st = snd.ctx->settings;
+  ISoundManager* manager = snd.manager;
   switch (kind) {
     case 0:
       st.m_voiceMasterPercent = percent;
-      if (sound) sound->SetChannelVolume(32, st.m_voiceVolume);
+      if (manager) manager->SetChannelVolume(sound_rules::kVoice, st.m_voiceVolume);
       break;
     case 1:
       st.m_musicMasterPercent = percent;
-      if (s.GetMusicKind() == 1 && mixer) mixer->SetVolume(1, st.m_musicVolume);
-      if (s.GetMusicKind() == 2 && sound) {
-        if (mixer) mixer->SetVolume(1, st.m_musicVolume);
-        sound->SetChannelVolume(33, st.m_musicVolume);
+      if (s.GetMusicKind() == 1) {
+        snd.SetMixer(1, st.m_musicVolume);
+      } else if (s.GetMusicKind() == 2) {
+        if (snd.system) snd.SetMixer(1, st.m_musicVolume);
+        if (manager) manager->SetChannelVolume(sound_rules::kMusic, st.m_musicVolume);
+      } else if (const int32_t line = s.SoundHooks().OtherMusicLine(s); line >= 0) {
+        snd.SetMixer(line, st.m_musicVolume);
       }
       break;
     case 2:
       st.m_effectMasterPercent = percent;
-      if (sound) {
-        for (int32_t ch = 0; ch < 32; ++ch) sound->SetChannelVolume(ch, st.m_effectVolume);
-      }
+      if (manager)
+        for (int32_t ch = 0; ch < sound_rules::kEffectChannels; ++ch) manager->SetChannelVolume(ch, st.m_effectVolume);
       break;
     default: break;
   }

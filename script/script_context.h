@@ -27,6 +27,8 @@ class CScriptContext : public ScriptContextBase {
 
   // True when either voice name is empty or both are the same.
   bool IsSameVoice() const;
+  // Op 127: the voice name into the saved one.
+  void KeepVoiceName() override;
 
   // Once per idle call, before Step: 0 while the MIDI player fades or a
   // system screen is open, or while an instruction is pending; the timer

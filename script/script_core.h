@@ -27,6 +27,7 @@
 namespace engine {
 
 class IMusicFades;
+class ISoundHooks;
 class OpcodeTable;
 class OptionPageSet;
 
@@ -199,6 +200,9 @@ class ScriptCore {
   void SetCanAdvance(bool b) { m_canAdvance = b ? 1 : 0; }
 
   // --- Click waits (script/click_wait.cpp) --------------------------------------
+  // The message windows record their text in the backlog again: the byte
+  // op 55 kind 19 clears, which every message wait sets.
+  static void EnableTextLog();
   // Ends a click wait (states -13..-10 and 141); in any other state the next
   // click wait ends at once instead.
   void CancelWait();
@@ -272,6 +276,12 @@ class ScriptCore {
   virtual void ApplyOptionValuesToVariables() {}
   // How ops 94 and 95 start, fade and wait on the music (script/music_fades.h).
   virtual IMusicFades& MusicFades();
+  // What the program's music and timing add to the shared sound commands
+  // (script/sound_rules.h).
+  virtual ISoundHooks& SoundHooks();
+  // Op 127: the voice name kept for a replay (nothing where the program
+  // keeps no such copy).
+  virtual void KeepVoiceName() {}
   // The second flag set into its record once it is ready; its record back.
   bool SaveSystemData();
   bool LoadGlobalFlags();

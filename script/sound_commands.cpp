@@ -297,13 +297,15 @@ uint32_t CmdWaitVoice(ScriptCore& s, int32_t) {
   return 1;
 }
 
-// Opcode 123: val channel, val ms.
+// Opcode 123: val channel, val ms (the program's duration; below 1 the
+// channel stops).
 uint32_t CmdFadeOutEffect(ScriptCore& s, int32_t) {
   const int32_t ch = EffectChannel(s.ReadValue());
-  const int32_t ms = s.ReadValue();
+  const int32_t t = s.ReadValue();
   if (s.m_stopped || ch < 0) return Completed(s);
   Sound snd(s);
   if (snd.manager) {
+    const int32_t ms = s.SoundHooks().FadeDuration(s, t);
     if (ms < 1)
       snd.manager->StopChannel(ch, false);
     else
@@ -323,6 +325,8 @@ uint32_t CmdMusicPosition(ScriptCore& s, int32_t) {
     if (snd.midi && snd.midi->IsPlaying()) snd.midi->GetPlayPosition(0, &ms, nullptr, nullptr);
   } else if (s.m_musicKind == 2) {
     ms = ChannelPosition(snd, kMusic);
+  } else {
+    ms = s.SoundHooks().OtherMusicPosition(s);
   }
   StorePosition(s, target, number, ms);
   return Completed(s);
@@ -353,8 +357,7 @@ uint32_t CmdVoicePosition(ScriptCore& s, int32_t) {
 
 // Opcode 127.
 uint32_t CmdKeepVoiceName(ScriptCore& s, int32_t) {
-  if (CScriptContext* record = VoiceRecord(s))
-    std::memcpy(record->m_savedVoiceName, record->m_voiceName, sizeof record->m_savedVoiceName);
+  s.KeepVoiceName();
   return Completed(s);
 }
 
@@ -370,11 +373,18 @@ uint32_t CmdSetOutputRate(ScriptCore& s, int32_t) {
   snd.manager->Shutdown();
   snd.Sleep(300);
   snd.manager->Init(nullptr, kind);
-  ReloadSounds(s, snd);
+  ReloadSounds(s, snd, s.SoundHooks().StreamedMusicOnly());
   return Completed(s);
 }
 
 }  // namespace
+
+ISoundHooks& ScriptCore::SoundHooks() {
+  static ISoundHooks kolven;
+  return kolven;
+}
+
+void CScriptContext::KeepVoiceName() { std::memcpy(m_savedVoiceName, m_voiceName, sizeof m_savedVoiceName); }
 
 void AddSoundCommands(OpcodeTable& t) {
   t.Set(111, CmdShowSaveThumbnail)

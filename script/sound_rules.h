@@ -99,4 +99,25 @@ void ReloadSounds(ScriptCore& s, Sound& snd, bool streamed_only = false);
 
 }  // namespace sound_rules
 
+// What a program's own music and timing add to the shared handlers of ops
+// 123, 124, 159 and 180; its script context gives its own
+// (ScriptCore::SoundHooks). The defaults are KOLVEN's: the script's
+// durations as they stand, and the music a MIDI song (kind 1) or a track
+// streamed on channel 33 (kind 2) as its name tells.
+class ISoundHooks {
+ public:
+  virtual ~ISoundHooks() = default;
+  // A fade's duration as the program takes it (op 123); below 1 the
+  // channel stops at once.
+  virtual int32_t FadeDuration(ScriptCore& s, int32_t ms) { return ms; }
+  // Music of a kind besides 1 and 2 (a CD): its play position (op 124; 0
+  // while it does not play) and the mixer line its volume drives (op 159;
+  // -1 none).
+  virtual uint32_t OtherMusicPosition(ScriptCore& s) { return 0; }
+  virtual int32_t OtherMusicLine(const ScriptCore& s) { return -1; }
+  // The music reloaded after the device restarted (op 180) is always the
+  // streamed kind (a program without MIDI songs); else its name tells.
+  virtual bool StreamedMusicOnly() const { return false; }
+};
+
 }  // namespace engine

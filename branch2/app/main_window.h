@@ -76,10 +76,11 @@ class CMainWnd : public engine::CMainWndBase, public IScreenWindow {
   // The keys, buttons, wheel, commands and close requests; false for the
   // messages the shared handling takes.
   bool RouteMastovInput(const plat::Message& m);
-  void OnKeyDown(uint32_t vk, uint32_t repeat);
-  void OnKeyUp(uint32_t vk, uint32_t repeat);
-  void OnLButtonDown(uint32_t flags, plat::Point point);
-  void OnLButtonUp(uint32_t flags, plat::Point point);
+  // The keys and the left release are the base's, in MASTOV's form
+  // (KeyRouting and the hooks below).
+  // The press ends a click-area wait (a keyboard selection, Enter's stand-in
+  // or a point in the picture), then goes to the message windows.
+  void OnLButtonDown(uint32_t flags, plat::Point point) override;
   void OnRButtonDown(uint32_t flags, plat::Point point);
   void OnRButtonUp(uint32_t flags, plat::Point point);
   void OnMButtonDown(uint32_t flags, plat::Point point);
@@ -92,13 +93,14 @@ class CMainWnd : public engine::CMainWndBase, public IScreenWindow {
   void OnClose();
   void OnMastovCommand(uint32_t command);
   // Command 2002: the message windows slide out (state 1) or in.
-  void OnHideWindows();
+  void OnHideWindows() override;
   // The skip operation: 0 a message skip, 1 the held skip, -1 its end.
   void ToggleSkipMode(int32_t n) override;
-  // Ends the voice, sound-effect and movie waits a click ends.
-  void OnClickHandler();
+  // Ends the voice, sound-effect and movie waits a click ends; the voice
+  // plays on.
+  void OnClickHandler() override;
   // Page Up, Home, the wheel and 32812: the backlog while window 0 is busy.
-  void OpenBacklogByKey();
+  void OpenBacklog() override;
   // Back to the title (the options screen asks): the cancel request, the
   // frame animation, the effects 0-31, the cursor override, a playing movie
   // and the click-area wait ended; window 0 closed with an empty text
@@ -142,10 +144,6 @@ class CMainWnd : public engine::CMainWndBase, public IScreenWindow {
   uint32_t m_quickSaves = 0;
   uint32_t m_quickLoads = 0;
 
-  // How often the backlog and the system menu were asked for.
-  uint32_t m_backlogRequests = 0;
-  uint32_t m_systemMenuRequests = 0;
-
   // The second branch's data sets (null before they are made).
   CPlainSet* musicSet() { return m_musicSet.get(); }
   CPlainSet* effectSet() { return m_effectSet.get(); }
@@ -181,6 +179,14 @@ class CMainWnd : public engine::CMainWndBase, public IScreenWindow {
   uint8_t m_displaySwitch = 1;
 
  protected:
+  // The keys' and the left release's form: a click-area wait ends with the
+  // press, Enter presses the message windows, a release over hidden
+  // windows only shows them, the hold ends as a real release comes; Ctrl's
+  // held skip waits while a window is busy; F3 and F4 are the quick save
+  // and load.
+  InputForm KeyRouting() const override { return InputForm{true, true, true, true}; }
+  bool MessageWindowsBusyForSkip() override;
+  bool TakeKeyUp(uint32_t vk) override;
   // MASTOV's window has no popups; its button window (made with the
   // message windows) never gets a window of its own.
   void CreateWindowObjects() override;

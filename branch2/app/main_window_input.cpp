@@ -8,6 +8,7 @@
 #include "branch2/app/engine_app.h"
 #include "branch2/app/main_window.h"
 #include "branch2/script/script_context.h"
+#include "branch2/windows/message_buttons_layer.h"
 #include "engine/engine_context.h"
 #include "engine/keyboard_state.h"
 #include "engine/private_messages.h"
@@ -37,9 +38,6 @@ constexpr int32_t kConfirmQuit = 1;
 constexpr int32_t kVoiceChannel = 32;
 constexpr uint8_t kReadSkipOn = 2;
 constexpr uint32_t kVkF3 = 0x72, kVkF4 = 0x73;
-constexpr uint8_t kOpClickAreaWait = 24;
-
-bool IsArrow(uint32_t vk) { return vk >= plat::kVkLeft && vk <= plat::kVkDown; }
 
 }  // namespace
 
@@ -49,14 +47,14 @@ bool CMainWnd::RouteMastovInput(const plat::Message& m) {
     case K::kKeyDown:
       // F1 is the shared help accelerator.
       if (m.code == plat::kVkF1) OnMastovCommand(kCmdHelp);
-      else OnKeyDown(m.code, static_cast<uint32_t>(m.param));
+      else OnKeyDown(m.code, static_cast<uint32_t>(m.param), 0);
       return true;
     case K::kSysKeyDown:
       // Alt+Enter switches the window mode; nothing else has an Alt form.
       if (m.code == plat::kVkReturn) OnMastovCommand(kCmdWindowMode);
       return true;
     case K::kKeyUp:
-      OnKeyUp(m.code, 0);
+      OnKeyUp(m.code, 0, 0);
       return true;
     case K::kSysKeyUp:
       return true;
@@ -87,90 +85,14 @@ bool CMainWnd::RouteMastovInput(const plat::Message& m) {
 }
 
 // ---------------------------------------------------------------------------
-// Keys.
+// Keys: the base's routing with MASTOV's hooks.
 
-void CMainWnd::OnKeyDown(uint32_t vk, uint32_t repeat) {
-  plat::Platform& p = *ctx_.platform;
-  // An Enter posted while the key is up is not a press.
-  if (vk == plat::kVkReturn && !p.AsyncKeyHeld(plat::kVkReturn)) return;
-  if (ctx_.keyboard) ctx_.keyboard->KeyDown(vk);
-  if (IsSystemScreenOpen()) {
-    if (m_active) m_screens->OnKeyDown(vk, repeat, 0);
-    return;
-  }
-  const int32_t s = GetMessageWindowsState();
-  switch (vk) {
-    case plat::kVkControl:
-      if (!(m_layers && m_layers->IsAnyMessageWindowBusy()) && !(m_script && m_script->IsCtrlHeldSkip()))
-        ToggleSkipMode(1);
-      break;
-    case plat::kVkShift:
-      if (m_script) m_script->SetShiftHeldSkip(1);
-      if (s != 1) OnHideWindows();
-      break;
-    case plat::kVkEscape:
-    case plat::kVkSpace:
-      OnHideWindows();
-      break;
-    case plat::kVkReturn:
-      m_enterHeld = 1;
-      if (s != 2) {
-        // A press at the middle of the window; without a held button the
-        // press handler takes none of it, but the message windows still
-        // get it: Enter is a click on them, and their release (below)
-        // only counts after their press.
-        const plat::Point middle{plat::kScreenWidth / 2, plat::kScreenHeight / 2};
-        m_keyClick = 1;
-        if (ctx_.platform->AsyncKeyHeld(plat::kVkLButton)) OnLButtonDown(0, middle);
-        else if (m_layers) m_layers->MessageWindowsLButtonDown(0, middle.x, middle.y);
-        m_keyClick = 0;
-        if (m_layers) m_layers->MessageWindowsKeyDown(vk);
-      }
-      if (m_clickAreas && m_clickAreas->m_areaWaitMode != 0) m_clickAreas->EndClickAreaWait(0, 0, 1);
-      break;
-    default:
-      // The message windows take an arrow first (a choice's highlight).
-      if (IsArrow(vk) && m_layers) m_layers->MessageWindowsKeyDown(vk);
-      if (IsArrow(vk) && m_clickAreas) m_clickAreas->OnArrowKey(vk);
-      break;
-  }
-}
+bool CMainWnd::MessageWindowsBusyForSkip() { return m_layers && m_layers->IsAnyMessageWindowBusy(); }
 
-void CMainWnd::OnKeyUp(uint32_t vk, uint32_t repeat) {
-  if (ctx_.keyboard) ctx_.keyboard->KeyUp(vk);
-  if (IsSystemScreenOpen()) {
-    if (m_active) m_screens->OnKeyUp(vk, repeat, 0);
-    return;
-  }
-  if (vk == kVkF3 || vk == kVkF4) {
-    vk == kVkF3 ? QuickSave() : QuickLoad();
-    return;
-  }
-  if (m_layers && GetMessageWindowsState() != 2) m_layers->MessageWindowsKeyUp(vk);
-  switch (vk) {
-    case plat::kVkControl:
-      ToggleSkipMode(-1);
-      break;
-    case plat::kVkShift:
-      if (m_script) m_script->SetShiftHeldSkip(0);
-      break;
-    case plat::kVkReturn:
-      // A press and release between two looks of a wait still count once.
-      if (m_enterHeld) m_quickPress = 1;
-      m_enterHeld = 0;
-      if (GetMessageWindowsState() == 2) OnHideWindows();
-      m_keyClick = 1;
-      OnLButtonUp(0, plat::Point{-1, -1});
-      m_keyClick = 0;
-      if (m_script && (m_script->IsSkipping(false) || m_script->CanSkipMessage(false))) m_script->CancelSkip();
-      break;
-    case plat::kVkEscape:
-      m_cancelKey = 1;
-      break;
-    default:
-      break;
-  }
-  if (vk == plat::kVkPrior || vk == plat::kVkHome) OpenBacklogByKey();
+bool CMainWnd::TakeKeyUp(uint32_t vk) {
+  if (vk != kVkF3 && vk != kVkF4) return false;
+  vk == kVkF3 ? QuickSave() : QuickLoad();
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -194,31 +116,6 @@ void CMainWnd::OnLButtonDown(uint32_t flags, plat::Point point) {
   if (m_layers) {
     m_layers->MessageWindowsLButtonDown(flags, point.x, point.y);
     if (m_layers->IsScrollViewSetUp()) m_layers->HitScrollView(point);
-  }
-}
-
-void CMainWnd::OnLButtonUp(uint32_t flags, plat::Point point) {
-  if (ctx_.keyboard) ctx_.keyboard->KeyUp(plat::kVkLButton);
-  if (!m_keyClick) {
-    if (m_buttonDown[0]) m_quickPress = 1;
-    m_buttonDown[0] = 0;
-  }
-  if (IsSystemScreenOpen()) {
-    m_screens->OnLButtonUp(flags, &point);
-    return;
-  }
-  if (GetMessageWindowsState() == 2) {
-    OnHideWindows();
-    return;
-  }
-  if (m_layers) m_layers->MessageWindowsLButtonUp(flags, point.x, point.y);
-  engine::CClickAreas* areas = m_clickAreas.get();
-  const bool counts = (areas && areas->m_selectedArea >= 0) || m_keyClick || plat::kScreenRect.Contains(point);
-  const bool area_wait = areas && areas->m_areaWaitMode != 0;
-  if (counts && !area_wait && !(m_script && m_script->GetWaitState() == kOpClickAreaWait)) OnClickHandler();
-  if (!m_keyClick && areas) {
-    areas->m_keyNavStarted = 0;
-    areas->m_selectedArea = static_cast<int8_t>(areas->HitTest(point.x, point.y));
   }
 }
 
@@ -268,9 +165,7 @@ void CMainWnd::OnRButtonDown(uint32_t flags, plat::Point point) {
       PostCommand(kCmdHideWindows);
     } else {
       // The menu's opening keeps the sound state a save from it writes.
-      if (auto* script = dynamic_cast<CScriptContext*>(m_script.get())) script->PrepareSaveState();
-      ++m_systemMenuRequests;
-      if (m_screenManager) m_screenManager->OpenSystemMenu();
+      OpenSystemMenuScreen(dynamic_cast<CScriptContext*>(m_script.get()), m_screens.get());
     }
   }
   if (scroll) m_layers->OnScrollClick();
@@ -312,7 +207,7 @@ void CMainWnd::OnMouseWheel(uint32_t flags, int32_t delta, plat::Point point) {
     m_screens->OnMouseWheel(flags, delta, &point);
     return;
   }
-  if (delta > 0) OpenBacklogByKey();
+  if (delta > 0) OpenBacklog();
 }
 
 // ---------------------------------------------------------------------------
@@ -366,7 +261,7 @@ void CMainWnd::OnMastovCommand(uint32_t command) {
       break;
     }
     case kCmdShowReadText:
-      if (!ScriptGone() && m_backlogAllowed) OpenBacklogByKey();
+      if (!ScriptGone() && m_backlogAllowed) OpenBacklog();
       break;
     case kCmdHandsFree:
       if (!ScriptGone() && script) script->SetAutoMode(script->IsAutoMode() ? 0 : 1);
@@ -427,9 +322,8 @@ void CMainWnd::GoToTitle() {
   if (m_script) m_script->StartScenario("TITLE");
 }
 
-void CMainWnd::OpenBacklogByKey() {
+void CMainWnd::OpenBacklog() {
   if (!m_backlogAllowed || !m_layers || !m_layers->IsMessageWindowBusy() || ScriptGone()) return;
-  ++m_backlogRequests;
   if (m_screens) m_screens->OpenBacklog();
 }
 

@@ -1,9 +1,8 @@
-// Where MASTOV's main window gets its engine objects. The shared objects
-// (movie player, mixer, sound system, cursor set, save file with MASTOV's
-// layout) are the engine's; the objects of later items of the second branch
-// (CD audio, layers, message window, buttons, screens) are stand-ins behind
-// the same calls until those items replace them. Tests substitute fakes
-// through the same calls.
+// Where MASTOV's main window gets its engine objects: the engine's shared
+// ones (sound system, cursor set, save file with MASTOV's layout) over the
+// second branch's parts (its channel manager, mixer and movie player), and
+// the second branch's own (CD audio, layers, data sets, message window,
+// screens). Tests substitute fakes through the same calls.
 #pragma once
 #include <cstdint>
 #include <filesystem>

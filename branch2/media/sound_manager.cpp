@@ -145,25 +145,12 @@ void CSoundManager::SetChannelVolume(int32_t ch, uint8_t v) {
 }
 
 bool CSoundManager::FadeInChannel(int32_t ch, uint32_t ms) {
-  if (!Valid(ch)) return false;
-  if (ch == kMusicChannel) {
-    stream_fade_ms_ = ms;
-    return true;
-  }
-  Channel& c = channels_[static_cast<size_t>(ch)];
-  if (ms == 0) {
+  if (Valid(ch) && ch != kMusicChannel && ms == 0) {
+    Channel& c = channels_[static_cast<size_t>(ch)];
     c.fading_in = c.fading_out = 0;
     return true;
   }
-  if (IsChannelPlaying(ch)) return false;
-  c.fade_level = c.volume;
-  c.fade_length = ms;
-  c.fade_start = platform_.clock().Now();
-  c.fading_out = 0;
-  c.fading_in = 1;
-  SetChannelVolume(ch, 0);
-  if (host_ && host_->IsReactivated()) SleepAfterReactivation();
-  return true;
+  return engine::CSoundManager::PrepareFadeIn(ch, ms);
 }
 
 void CSoundManager::Play(int32_t ch, uint8_t loop, uint8_t wait) {

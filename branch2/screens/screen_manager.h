@@ -95,7 +95,7 @@ class CScreenManager : public engine::IScreenManager, public IScriptScreens {
   bool OpenSave() override { return OpenScreen(kSave, [](CPanel& s) { return s.Open(); }); }
   bool OpenLoad() override { return OpenScreen(kLoad, [](CPanel& s) { return s.Open(); }); }
   bool OpenBacklog() override { return OpenScreen(kBacklog, [](CPanel& s) { return s.Open(); }); }
-  bool OpenSystemMenu() { return OpenScreen(kSystemMenu, [](CPanel& s) { return s.Open(); }); }
+  bool OpenSystemMenu() override { return OpenScreen(kSystemMenu, [](CPanel& s) { return s.Open(); }); }
   bool OpenConfirm(const char* text, engine::ConfirmCallback callback, uintptr_t argument) override;
   // The title, writing its choice into script variable `variable`.
   bool OpenTitle(int32_t variable) override;

@@ -55,7 +55,7 @@ uint32_t CmdWaitClick(engine::ScriptCore& s, int32_t) {
   c->m_autoDeadline = 0;
   c->m_autoStart = 0;
   if (c->m_cancelWait) {
-    c->m_messageByteM1 = 1;
+    c->EnableTextLog();
     c->ClearInputState();
     c->EndClickWait();
     return 1;
@@ -70,7 +70,7 @@ uint32_t CmdWaitClick(engine::ScriptCore& s, int32_t) {
     host->SetMenuEnable(engine::kMenuEnableSave, true);
     host->SetMenuEnable(engine::kMenuEnableLoad, true);
   }
-  c->m_messageByteM1 = 1;
+  c->EnableTextLog();
   if (c->IsSkipOrAutoActive()) {
     c->SetWaitCursor(c->m_cursorSkip);
     c->EndClickWait();

@@ -19,14 +19,14 @@ constexpr Codes kShared = {{4, 10},    {19, 19},   {21, 21},   {23, 24},   {26, 
                            {128, 130}, {133, 134}, {136, 140}, {142, 142}, {160, 160}, {163, 163}, {165, 165},
                            {167, 167}, {173, 174}, {179, 179}, {214, 215}, {218, 218}, {229, 230}, {239, 239},
                            {243, 245}, {248, 248}, {255, 255}};
-// Own codes whose operands and effect are those of KOLVEN's handlers.
+// Own codes whose operands and effect are those of KOLVEN's handlers (123,
+// 124, 127, 159 and 180 with MASTOV's sound hooks).
 constexpr Codes kKeptOwn = {{1, 3},     {16, 18},   {20, 20},   {22, 22},   {42, 42},   {45, 46},
                             {56, 57},   {74, 74},   {87, 87},   {97, 97},   {101, 101}, {111, 111},
-                            {116, 117}, {122, 122}, {131, 132}, {164, 164}, {175, 175}, {189, 189}, {240, 240}, {247, 247}};
+                            {116, 117}, {122, 124}, {127, 127}, {131, 132}, {159, 159}, {164, 164}, {175, 175},
+                            {180, 180}, {189, 189}, {240, 240}, {247, 247}};
 constexpr Codes kIgnored = {{34, 36},   {100, 100}, {102, 104}, {135, 135}, {161, 162}, {176, 177},
                             {188, 188}, {191, 191}, {208, 212}, {224, 228}, {231, 232}, {242, 242}, {253, 253}};
-// Own codes whose commands come with later work on the branch: stand-ins that count their runs.
-constexpr Codes kStandIns = {};
 
 template <typename F>
 void ForEach(Codes codes, F f) {
@@ -38,11 +38,6 @@ void ForEach(Codes codes, F f) {
 
 uint32_t IgnoredCommand(engine::ScriptCore& s, int32_t) { return engine::Completed(s); }
 
-uint32_t StandInCommand(engine::ScriptCore& s, int32_t arg) {
-  if (CScriptContext* c = SecondBranch(s)) ++c->m_standInCalls[static_cast<uint8_t>(arg)];
-  return engine::Completed(s);
-}
-
 const engine::OpcodeTable& MastovOpcodeTable() {
   static const engine::OpcodeTable table = [] {
     const engine::OpcodeTable& kolven = engine::KolvenOpcodeTable();
@@ -51,7 +46,6 @@ const engine::OpcodeTable& MastovOpcodeTable() {
     ForEach(kShared, keep);
     ForEach(kKeptOwn, keep);
     ForEach(kIgnored, [&](uint8_t op) { t.Set(op, IgnoredCommand); });
-    ForEach(kStandIns, [&](uint8_t op) { t.Set(op, StandInCommand, op); });
     branch2::AddControlCommands(t);
     branch2::AddClickWaitCommands(t);
     branch2::AddSystemCommands(t);

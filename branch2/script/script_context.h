@@ -116,8 +116,6 @@ class CScriptContext : public engine::ScriptContextBase {
   uint8_t m_setting16 = 0;
   // Op 141's value.
   int32_t m_waitParameter = 0;
-  // Message-window byte M1 (every message wait sets it).
-  uint8_t m_messageByteM1 = 1;
   // The click detection's input bytes: the left button pressed, Enter's state.
   uint8_t m_leftPressed = 0;
   uint16_t m_enterState = 0;
@@ -194,11 +192,13 @@ class CScriptContext : public engine::ScriptContextBase {
   void StartFillWorker(int32_t t, uint8_t red, uint8_t green, uint8_t blue);
   // Ops 94 and 95 start, fade and wait on the music through the above.
   engine::IMusicFades& MusicFades() override;
+  // Ops 123, 124, 159 and 180 take the scaled fades and the CD through these.
+  engine::ISoundHooks& SoundHooks() override;
+  // Op 127: the voice name into the replay name.
+  void KeepVoiceName() override;
   // The main window's CD-audio player (null: none).
   engine::CCdAudioPlayer* m_cdPlayer = nullptr;
 
-  // How often each opcode that still has a stand-in handler ran.
-  std::array<uint32_t, 256> m_standInCalls{};
 
  protected:
   // The loader's own messages: "%s の読み込みに失敗しました。" for a missing,

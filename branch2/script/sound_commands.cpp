@@ -7,7 +7,8 @@
 //
 // The shared rules (a value's channel, the channel names, the loads, the
 // reload) are script/sound_rules.h; ops 116, 117, 118, 119, 122, 125 and 126
-// are the first branch's handlers unchanged.
+// are the first branch's handlers unchanged, and ops 123, 124, 127, 159 and
+// 180 the first branch's with MASTOV's hooks (the scaled fades, the CD).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -114,6 +115,9 @@ uint32_t CmdPlayMusic(ScriptCore& s, int32_t) {
   return Completed(s);
 }
 
+// A fade's duration as MASTOV takes it: scaled, 0 while skipping.
+int32_t ScaledFade(ScriptCore& s, int32_t t) { return IsSkippingStrict(s) ? 0 : ScaledDuration(s, t); }
+
 // Opcode 114: value ms (scaled; while skipping the music stops at once).
 uint32_t CmdFadeOutMusic(ScriptCore& s, int32_t) {
   const int32_t t = s.ReadValue();
@@ -122,7 +126,7 @@ uint32_t CmdFadeOutMusic(ScriptCore& s, int32_t) {
   ClearChannelName(s, kMusic);
   s.m_musicPlaying = 0;
   if (s.m_musicKind == kMusicStreamed && snd.manager) {
-    const int32_t ms = IsSkippingStrict(s) ? 0 : ScaledDuration(s, t);
+    const int32_t ms = ScaledFade(s, t);
     if (ms < 1)
       snd.manager->StopChannel(kMusic, false);
     else
@@ -157,46 +161,6 @@ uint32_t CmdFadeOutVoice(ScriptCore& s, int32_t) {
   if (!c) return Completed(s);
   c->FadeVoice(ms);
   if (ms <= 0) std::memset(c->m_voiceName, 0, sizeof c->m_voiceName);
-  return Completed(s);
-}
-
-// Opcode 123: value channel (n mod 32; a negative n does nothing), value ms
-// (scaled; 0 while skipping).
-uint32_t CmdFadeOutEffect(ScriptCore& s, int32_t) {
-  const int32_t ch = EffectChannel(s.ReadValue());
-  const int32_t t = s.ReadValue();
-  if (s.m_stopped || ch < 0) return Completed(s);
-  Sound snd(s);
-  if (!snd.manager) return Completed(s);
-  const int32_t ms = t > 0 && !IsSkippingStrict(s) ? ScaledDuration(s, t) : 0;
-  if (ms < 1)
-    snd.manager->StopChannel(ch, false);
-  else
-    snd.manager->FadeOutChannel(ch, static_cast<uint32_t>(ms));
-  return Completed(s);
-}
-
-// Opcode 124: byte kind (0 a flag), u16 number: the music's position.
-uint32_t CmdMusicPosition(ScriptCore& s, int32_t) {
-  const uint8_t target = s.ReadByte();
-  const uint16_t number = s.ReadWord();
-  if (s.m_stopped) return Completed(s);
-  Sound snd(s);
-  uint32_t ms = 0;
-  engine::CCdAudioPlayer* cd = CdPlayer(s);
-  if (s.m_musicKind == kMusicStreamed) {
-    ms = ChannelPosition(snd, kMusic);
-  } else if (s.m_musicKind == kMusicCd && cd && cd->deviceId() != 0) {
-    cd->GetPosition(0, &ms);
-  }
-  StorePosition(s, target, number, ms);
-  return Completed(s);
-}
-
-// Opcode 127: the replay name is the voice's.
-uint32_t CmdKeepVoiceName(ScriptCore& s, int32_t) {
-  if (CScriptContext* c = SecondBranch(s))
-    std::memcpy(c->m_replayVoiceName, c->m_voiceName, sizeof c->m_replayVoiceName);
   return Completed(s);
 }
 
@@ -239,55 +203,6 @@ uint32_t CmdStopCd(ScriptCore& s, int32_t) {
   if (s.m_stopped) return Completed(s);
   if (CScriptContext* c = SecondBranch(s)) c->StopCd(ms);
   s.m_musicPlaying = 0;
-  return Completed(s);
-}
-
-// Opcode 159: byte kind (0 voice, 1 music, 2 effects), value percentage
-// (0-100): the category's master, and its volumes applied again.
-uint32_t CmdCategoryVolume(ScriptCore& s, int32_t) {
-  const uint8_t kind = s.ReadByte();
-  const uint8_t p = static_cast<uint8_t>(std::clamp<int32_t>(s.ReadValue(), 0, 100));
-  if (s.m_stopped || !HaveContext()) return Completed(s);
-  Sound snd(s);
-  engine::EngineSettings& set = snd.ctx->settings;
-  switch (kind) {
-    case 0:
-      set.m_voiceMasterPercent = p;
-      if (snd.manager) snd.manager->SetChannelVolume(kVoice, set.m_voiceVolume);
-      break;
-    case 1:
-      set.m_musicMasterPercent = p;
-      if (s.m_musicKind == kMusicCd) {
-        snd.SetMixer(kCdLine, set.m_musicVolume);
-      } else if (s.m_musicKind == kMusicStreamed) {
-        snd.SetMixer(kStreamLine, set.m_musicVolume);
-        if (snd.manager) snd.manager->SetChannelVolume(kMusic, set.m_musicVolume);
-      }
-      break;
-    case 2:
-      set.m_effectMasterPercent = p;
-      if (snd.manager)
-        for (int32_t ch = 0; ch < kEffectChannels; ++ch) snd.manager->SetChannelVolume(ch, set.m_effectVolume);
-      break;
-    default:
-      break;
-  }
-  return Completed(s);
-}
-
-// Opcode 180: value rate (0 22050 Hz, 1 44100 Hz). The music entry the
-// reload has just opened stays open: the music plays on from it.
-uint32_t CmdSetOutputRate(ScriptCore& s, int32_t) {
-  const int32_t value = s.ReadValue();
-  if (s.m_stopped || (value != 0 && value != 1) || !HaveContext()) return Completed(s);
-  const uint8_t kind = static_cast<uint8_t>(value);
-  Sound snd(s);
-  if (!snd.manager || snd.manager->RateKind() == kind) return Completed(s);
-  snd.Sleep(300);
-  snd.manager->Shutdown();
-  snd.Sleep(300);
-  snd.manager->Init(nullptr, kind);
-  ReloadSounds(s, snd, true);
   return Completed(s);
 }
 
@@ -343,6 +258,22 @@ uint32_t CmdRestoreSounds(ScriptCore& s, int32_t) {
   for (int32_t ch = 0; ch < ScriptCore::kChannelCount; ++ch) SetChannelName(s, ch, saved_name(ch));
   return Completed(s);
 }
+
+// What MASTOV adds to the shared ops 123, 124, 159 and 180: the effect
+// fades scaled (0 while skipping), the CD as the music's other kind (its
+// position, mixer line 2), and the reloaded music always the streamed kind.
+class MastovSoundHooks final : public engine::ISoundHooks {
+ public:
+  int32_t FadeDuration(ScriptCore& s, int32_t ms) override { return ScaledFade(s, ms); }
+  uint32_t OtherMusicPosition(ScriptCore& s) override {
+    uint32_t ms = 0;
+    engine::CCdAudioPlayer* cd = CdPlayer(s);
+    if (s.m_musicKind == kMusicCd && cd && cd->deviceId() != 0) cd->GetPosition(0, &ms);
+    return ms;
+  }
+  int32_t OtherMusicLine(const ScriptCore& s) override { return s.m_musicKind == kMusicCd ? kCdLine : -1; }
+  bool StreamedMusicOnly() const override { return true; }
+};
 
 // MASTOV's music beside the transitions of ops 94 and 95.
 class MastovMusicFades final : public engine::IMusicFades {
@@ -474,6 +405,13 @@ engine::IMusicFades& CScriptContext::MusicFades() {
   return fades;
 }
 
+engine::ISoundHooks& CScriptContext::SoundHooks() {
+  static MastovSoundHooks hooks;
+  return hooks;
+}
+
+void CScriptContext::KeepVoiceName() { std::memcpy(m_replayVoiceName, m_voiceName, sizeof m_replayVoiceName); }
+
 void AddSoundCommands(engine::OpcodeTable& t) {
   // Op 116 is the shared load with a missing file reported as a failed
   // load: the sets say nothing of it themselves.
@@ -484,14 +422,9 @@ void AddSoundCommands(engine::OpcodeTable& t) {
       .Set(115, CmdStopMusic)
       .Set(120, CmdLoadVoice)
       .Set(121, CmdFadeOutVoice)
-      .Set(123, CmdFadeOutEffect)
-      .Set(124, CmdMusicPosition)
-      .Set(127, CmdKeepVoiceName)
       .Set(144, CmdCdTrackRange)
       .Set(145, CmdPlayCd)
       .Set(146, CmdStopCd)
-      .Set(159, CmdCategoryVolume)
-      .Set(180, CmdSetOutputRate)
       .Set(190, CmdRestoreSounds);
 }
 

@@ -1,8 +1,7 @@
 // The panels' surfaces over the second branch's layer manager and image
 // loader: layers 0-7, the screen capture and the quiet loads. The message
-// windows' own surface, the screen manager's captured screen and the
-// thumbnail strip come from objects of their own; until the main window
-// gives them, they answer null.
+// window draws into its own frame and the screen manager's surfaces give
+// its captured screen and thumbnail strip, so these three answer null here.
 #pragma once
 #include <map>
 #include <memory>
@@ -21,17 +20,13 @@ class CLayerPanelSurfaces : public IPanelSurfaces {
  public:
   CLayerPanelSurfaces(CLayerManager& layers, CImageArchive* images) : layers_(layers), images_(images) {}
 
-  // The surfaces that other objects own (null: none).
-  void SetMessageWindowSurface(CAlphaSurface* s) { message_window_ = s; }
-  void SetCapturedScreen(CAlphaSurface* s) { captured_ = s; }
-  void SetThumbnailStrip(CAlphaSurface* s) { thumbnails_ = s; }
   // The message windows whose log the backlog reads (null: none).
   void SetMessageLog(CMessageWindowSet* set) { log_ = set; }
 
   CAlphaSurface* LayerSurface(int32_t n) override;
-  CAlphaSurface* MessageWindowSurface() override { return message_window_; }
-  CAlphaSurface* CapturedScreen() override { return captured_; }
-  CAlphaSurface* ThumbnailStrip() override { return thumbnails_; }
+  CAlphaSurface* MessageWindowSurface() override { return nullptr; }
+  CAlphaSurface* CapturedScreen() override { return nullptr; }
+  CAlphaSurface* ThumbnailStrip() override { return nullptr; }
   std::unique_ptr<CAlphaSurface> CaptureScreen() override;
   std::unique_ptr<CAlphaSurface> LoadImage(std::string_view name) override;
   std::unique_ptr<CAlphaSurface> LoadPalette(std::string_view name) override;
@@ -53,9 +48,6 @@ class CLayerPanelSurfaces : public IPanelSurfaces {
  private:
   CLayerManager& layers_;
   CImageArchive* images_;
-  CAlphaSurface* message_window_ = nullptr;
-  CAlphaSurface* captured_ = nullptr;
-  CAlphaSurface* thumbnails_ = nullptr;
   CMessageWindowSet* log_ = nullptr;
   std::map<std::pair<int32_t, bool>, std::unique_ptr<plat::Font>> fonts_;
 };

@@ -1,5 +1,6 @@
 #include "branch2/windows/message_buttons_layer.h"
 
+#include "branch2/script/script_context.h"
 #include "engine/engine_context.h"
 #include "engine/engine_objects.h"
 #include "engine/host_window.h"
@@ -17,9 +18,8 @@ constexpr int32_t kSecondSlot = 2;
 constexpr int32_t kIndicatorSlot = 3;
 constexpr int32_t kFirstButtonSlot = 9;
 
-// The engine's links: the script's state and the main window's commands.
-// The system menu is the screens' to open; until they are there, asking
-// for it does nothing.
+// The engine's links: the script's state, the screens it is linked to and
+// the main window's commands.
 class EngineButtonsLinks final : public IMessageButtonsLinks {
  public:
   explicit EngineButtonsLinks(engine::ScriptCore* script) : script_(script) {}
@@ -32,7 +32,9 @@ class EngineButtonsLinks final : public IMessageButtonsLinks {
     engine::ISaveFile* save = script_ ? script_->links().save : nullptr;
     return save ? save->SkipMode() : 0;
   }
-  void OpenSystemMenu() override {}
+  void OpenSystemMenu() override {
+    if (script_) OpenSystemMenuScreen(SecondBranch(*script_), script_->links().screens);
+  }
   void SendCommand(uint32_t command) override {
     if (engine::IPanelHost* h = engine::Ctx().windows.host) h->SendCommand(command);
   }
@@ -47,6 +49,11 @@ plat::Rect PartRect(const CPanelPart& p) {
 }
 
 }  // namespace
+
+bool OpenSystemMenuScreen(CScriptContext* script, engine::IScreenManager* screens) {
+  if (script) script->PrepareSaveState();
+  return screens && screens->OpenSystemMenu();
+}
 
 CMessageButtonsLayer::CMessageButtonsLayer(IPanelSurfaces* surfaces)
     : CPanel(surfaces), m_engineLinks(std::make_unique<EngineButtonsLinks>(nullptr)) {}

@@ -19,10 +19,18 @@
 #include "branch2/windows/panel.h"
 
 namespace engine {
+class IScreenManager;
 class ScriptCore;
 }
 
 namespace branch2 {
+
+class CScriptContext;
+
+// The system menu as the right click and the menu button open it: the
+// script keeps its sound state for a save from the menu (null: none), then
+// the screens open the menu. True when it opened.
+bool OpenSystemMenuScreen(CScriptContext* script, engine::IScreenManager* screens);
 
 // What the buttons read of the script and the save data, and whom they tell.
 class IMessageButtonsLinks {

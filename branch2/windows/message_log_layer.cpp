@@ -1,7 +1,5 @@
 #include "branch2/windows/message_log_layer.h"
 
-#include <cstring>
-
 #include "engine/text_helpers.h"
 #include "windows/panel_text.h"
 
@@ -16,38 +14,17 @@ CMessageLogLayer::CMessageLogLayer(IPanelSurfaces* surfaces) : CMessageFrameLaye
 
 CMessageLogLayer::~CMessageLogLayer() = default;
 
-void CMessageLogLayer::KeepHandOff(CLogHandOff h) {
-  if (m_handOffs.size() >= kHandOffsKept)
-    m_handOffs.erase(m_handOffs.begin(), m_handOffs.begin() + kHandOffsKept / 2);
-  m_handOffs.push_back(std::move(h));
-}
-
 void CMessageLogLayer::Append(std::string_view text, int32_t font_height, uint8_t italic, int32_t face,
                               uint8_t speaker, const char* voice_name) {
   const std::string piece(text.substr(0, text.find('\0')));
   m_ring.AppendLog(piece.c_str(), font_height, italic, face, speaker, voice_name);
-  CLogHandOff h;
-  h.kind = CLogHandOff::kPiece;
-  h.text = piece;
-  h.fontHeight = font_height;
-  h.italic = italic;
-  h.face = face;
-  h.speaker = speaker;
-  if (voice_name) h.voiceName.assign(voice_name, strnlen(voice_name, kVoiceNameLength));
-  KeepHandOff(std::move(h));
 }
 
-void CMessageLogLayer::EndMessage() {
-  m_ring.BeginMessage();
-  CLogHandOff h;
-  h.kind = CLogHandOff::kMessageEnd;
-  KeepHandOff(std::move(h));
-}
+void CMessageLogLayer::EndMessage() { m_ring.BeginMessage(); }
 
 void CMessageLogLayer::ClearLog() {
   m_ring.ClearLog();
   m_ring.m_messageStartPending = 1;
-  m_handOffs.clear();
 }
 
 int32_t CMessageLogLayer::SetCurrentPage(int32_t page) {

@@ -3,11 +3,6 @@
 // tagged with its font height and italic flag), laid out one page per
 // message with each message 70 pixels below the last, the newest 100
 // messages reachable, for the backlog screen through the holder.
-//
-// The layer also keeps the last hand-offs as they arrived (the pieces of
-// text with what they were shown in, the line breaks as "\n" and the
-// message ends), the last 512 to 1024 of them, so what the window hands on
-// can be inspected.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -15,24 +10,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "branch2/windows/message_frame_layer.h"
 #include "windows/text_log_ring.h"
 
 namespace branch2 {
-
-// One hand-off to the log.
-struct CLogHandOff {
-  enum Kind : uint8_t { kPiece, kMessageEnd };
-  Kind kind = kPiece;
-  std::string text;  // "\n" for a line break
-  int32_t fontHeight = 0;
-  uint8_t italic = 0;
-  int32_t face = 0;
-  uint8_t speaker = 0;
-  std::string voiceName;  // at most 13 characters
-};
 
 // What the backlog screen reads of a page: the entry that starts its message.
 using CLogPageEntry = engine::CTextLogLine;
@@ -49,7 +31,6 @@ class CMessageLogLayer : public CMessageFrameLayer {
  public:
   static constexpr size_t kVoiceNameLength = engine::CTextLogLine::kVoiceNameBytes;
   static constexpr int32_t kMaxPages = 100;
-  static constexpr size_t kHandOffsKept = 1024;
   // A line break as the window hands it on.
   static constexpr const char* kLineBreak = "\n";
 
@@ -57,11 +38,12 @@ class CMessageLogLayer : public CMessageFrameLayer {
   ~CMessageLogLayer() override;
 
   // A piece of shown text (or kLineBreak) with what it was shown in; the
-  // voice name is kept to 13 characters (null: none).
-  void Append(std::string_view text, int32_t font_height, uint8_t italic, int32_t face, uint8_t speaker,
-              const char* voice_name);
+  // voice name is kept to 13 characters (null: none). Both hand-offs are
+  // virtual, so a window made over the layer (a test's) can watch them.
+  virtual void Append(std::string_view text, int32_t font_height, uint8_t italic, int32_t face, uint8_t speaker,
+                      const char* voice_name);
   // The message ends: the next line started begins a new one.
-  void EndMessage();
+  virtual void EndMessage();
 
   // --- The backlog --------------------------------------------------------------------
   // True while at least two messages with text are in the ring.
@@ -94,19 +76,16 @@ class CMessageLogLayer : public CMessageFrameLayer {
   // Op 166: two spacing values, only kept.
   void SetLogSpacing(int32_t a, int32_t b);
 
-  const std::vector<CLogHandOff>& HandOffs() const { return m_handOffs; }
   const plat::Rect& LogArea() const { return m_logArea; }
   bool LogAreaSet() const { return m_logAreaSet != 0; }
   int32_t LogSpacingA() const { return m_logSpacingA; }
   int32_t LogSpacingB() const { return m_logSpacingB; }
 
  protected:
-  void KeepHandOff(CLogHandOff h);
   // The font of a run, made on first use.
   plat::Font* RunFont(int32_t height, bool italic);
 
   engine::CTextLogRing m_ring{kMaxPages};
-  std::vector<CLogHandOff> m_handOffs;
   std::map<std::pair<int32_t, bool>, std::unique_ptr<plat::Font>> m_runFonts;
   plat::Rect m_logArea;
   uint8_t m_logAreaSet = 0;

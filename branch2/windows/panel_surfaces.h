@@ -2,7 +2,7 @@
 // they bind: the layer manager's layers and message-window surface, its
 // screen capture, the screen manager's captured screen and thumbnail strip,
 // and the image loader. CLayerPanelSurfaces gives it over the layer manager
-// (the screen manager's part null until that one is there); tests give a fake.
+// and the screen manager adds its own part; tests give a fake.
 // Every surface is looked up at each use, so a slot never outlives what it
 // shows.
 #pragma once

@@ -201,7 +201,6 @@ class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
   bool CancelSkipIfActive();
   bool GetKeepSkip() const { return m_keepSkip != 0; }
   void SetKeepSkip(bool on) { m_keepSkip = on ? 1 : 0; }
-  bool IsPopupMenuOpen() const { return m_popupMenuOpen != 0; }
   void SetPopupMenuOpen(bool on) { m_popupMenuOpen = on ? 1 : 0; }
   uint8_t m_keepSkip = 0;
   uint8_t m_leftPressInClient = 0;

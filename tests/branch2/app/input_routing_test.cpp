@@ -55,17 +55,18 @@ TEST_F(MastovInputTest, PageUpAndHomeOnReleaseOpenTheBacklogWhileWindowZeroIsBus
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.key) + (r.busy ? " busy" : " no text") + (r.allowed ? "" : " not allowed"));
     RecordingWindow& w = Window();
+    CountingScreens& screens = w.CountScreens();
     w.SetBacklogAllowed(r.allowed);
     Layers().busy_window0 = r.busy;
     Send(w, {Key(K::kKeyDown, r.key)});
     if (!r.on_down_only) Send(w, {Key(K::kKeyUp, r.key)});
-    EXPECT_EQ(w.m_backlogRequests, r.opens);
+    EXPECT_EQ(screens.backlogs, r.opens);
     // The wheel turned away from the player and command 32812 ask the same.
-    w.m_backlogRequests = 0;
+    screens.backlogs = 0;
     plat::Message wheel{K::kWheel};
     wheel.param = 120;
     Send(w, {wheel, Command(32812)});
-    EXPECT_EQ(w.m_backlogRequests, r.on_down_only ? 2u : 2 * r.opens);
+    EXPECT_EQ(screens.backlogs, r.on_down_only ? 2u : 2 * r.opens);
     app_->ExitInstance();
   }
 }
@@ -124,6 +125,7 @@ TEST_F(MastovInputTest, TheRightClickSlidesTheWindowsOrOpensTheSystemMenu) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     RecordingWindow& w = Window();
+    CountingScreens& screens = w.CountScreens();
     ctx_->settings.m_rightClickEnabled = r.hiding ? 1 : 0;
     w.SetGameInputActive(r.game_input);
     Layers().windows_state = 1;
@@ -131,7 +133,7 @@ TEST_F(MastovInputTest, TheRightClickSlidesTheWindowsOrOpensTheSystemMenu) {
     log_ = EngineLog{};
     Send(w, {Button(K::kButtonDown, plat::kVkRButton, r.x, 100), Button(K::kButtonUp, plat::kVkRButton, r.x, 100)});
     EXPECT_EQ(log_.Has("layers hide windows"), r.slides);
-    EXPECT_EQ(w.m_systemMenuRequests, r.menus);
+    EXPECT_EQ(screens.menus, r.menus);
     if (w.clickAreas()) {
       // A click-area wait in mode 1 is not ended by the right button.
       w.clickAreas()->m_areaWaitMode = 1;
@@ -279,6 +281,7 @@ TEST_F(MastovInputTest, TheCommandsOnTheScriptAndWhatTheConfirmedQuitTurnsOff) {
     RecordingWindow& w = Window();
     Layers().windows_state = 1;
     Layers().busy_window0 = true;
+    CountingScreens& screens = w.CountScreens();
     w.SetBacklogAllowed(true);
     w.m_quitting = 1;
     log_ = EngineLog{};
@@ -288,7 +291,7 @@ TEST_F(MastovInputTest, TheCommandsOnTheScriptAndWhatTheConfirmedQuitTurnsOff) {
     EXPECT_FALSE(Script().IsAutoMode());
     EXPECT_EQ(w.m_displayMode, mode);
     EXPECT_EQ(Script().GetReadSkipFlags() & 2, 0);
-    EXPECT_EQ(w.m_backlogRequests, 0u);
+    EXPECT_EQ(screens.backlogs, 0u);
     app_->ExitInstance();
   }
 }

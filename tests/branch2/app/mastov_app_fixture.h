@@ -97,6 +97,31 @@ class FakeMastovFactory : public MastovFactory {
   bool fake_script_;
 };
 
+// A screen manager that opens nothing and counts what the window asks it
+// to open.
+class CountingScreens final : public engine::IScreenManager {
+ public:
+  bool Init() override { return true; }
+  bool OpenBacklog() override {
+    ++backlogs;
+    return false;
+  }
+  bool OpenSystemMenu() override {
+    ++menus;
+    return false;
+  }
+  void PaintBackBuffer(plat::Window&, const plat::Rect*) override {}
+  void CommitAll() override {}
+  uint32_t JoystickButtons() override { return 0; }
+  void SetScreenVariant(int32_t, int32_t) override {}
+  void SetScreenString(int32_t, int32_t, const std::string&) override {}
+  bool IsAnyScreenOpen() override { return false; }
+  void RestoreTopScreenCursor() override {}
+  void Step(uint32_t) override {}
+  uint32_t backlogs = 0;
+  uint32_t menus = 0;
+};
+
 // The idle calls' work, as the window is asked for it: "F@t" (frame
 // update, its period count in frame_counts), "S@t" (layer step), "L@t"
 // (slow update), with the frame timer's time t.
@@ -117,8 +142,21 @@ class RecordingWindow : public CMainWnd {
     events.push_back("L@" + std::to_string(now));
     CMainWnd::SlowTick(now);
   }
+  // The window's screens become a CountingScreens (MASTOV's manager is
+  // kept aside until the window goes, so nothing that was given it dangles).
+  CountingScreens& CountScreens() {
+    auto counting = std::make_unique<CountingScreens>();
+    CountingScreens& c = *counting;
+    kept_screens_.push_back(std::move(m_screens));
+    m_screens = std::move(counting);
+    m_screenManager = nullptr;
+    return c;
+  }
   std::vector<std::string> events;
   std::vector<uint32_t> frame_counts;
+
+ private:
+  std::vector<std::unique_ptr<engine::IScreenManager>> kept_screens_;
 };
 
 class TestMastovApp : public CEngineApp {

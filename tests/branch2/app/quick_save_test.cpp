@@ -26,6 +26,7 @@
 #include "fixtures/tools.h"
 #include "platform/headless/headless_platform.h"
 #include "storage/save_file.h"
+#include "mastov_program_fixture.h"
 
 namespace branch2::testing {
 namespace {
@@ -80,25 +81,16 @@ class MovieApp : public CEngineApp {
   std::unique_ptr<engine::CMainWndBase> MakeMainWindow() override { return std::make_unique<MovieWindow>(*this); }
 };
 
-class MastovQuickSave : public ::testing::Test {
+class MastovQuickSave : public MastovProgramFixture {
  protected:
   void SetUp() override {
-    folder_ = fixtures::TestFolder();
-    ASSERT_TRUE(fixtures::WriteMastovGame("timer", folder_));
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
+    ASSERT_TRUE(WriteGame("timer"));
     const fixtures::Bytes tone = fixtures::EncodeOgg(fixtures::TriangleSamples(22050 * 5, 2, 100, 8000), 2, 22050);
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "SE", {{"SE001.OGG", tone}}));
-    options_.log_boxes = false;
   }
   void TearDown() override {
     if (ctx_) ctx_->windows.sound = nullptr;
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(folder_);
+    MastovProgramFixture::TearDown();
   }
   // START runs `first`, sets variable 5 to 1 and waits long; LOAD copies
   // variable 5 into 6 and waits long.
@@ -106,23 +98,13 @@ class MastovQuickSave : public ::testing::Test {
     ScenarioWriter load;
     start.Op(65, Operands().U16(5).Val(1)).Op(kOpTimedWait, Operands().Val(kEndWait)).Op(0);
     load.Op(65, Operands().U16(6).Var(5)).Op(kOpTimedWait, Operands().Val(kEndWait)).Op(0);
-    fixtures::ScenarioOptions o;
-    o.encipher = true;
-    o.cipher = &MastovCipher();
-    if (!fixtures::WriteScenarioFolder(folder_, {{"START", start.Build(o)}, {"LOAD", load.Build(o)}})) return false;
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Mastov());
-    app_ = std::make_unique<MovieApp>(*ctx_, folder_);
-    if (app_->InitInstance() != 1) return false;
+    const AppMaker movie_app = [](engine::EngineContext& ctx, const fs::path& folder) {
+      return std::make_unique<MovieApp>(ctx, folder);
+    };
+    if (!StartProgram({{"START", &start}, {"LOAD", &load}}, movie_app)) return false;
     ctx_->windows.sound = &sound_;
-    for (int i = 0; i < 100000; ++i) {
-      if (Script() && Script()->m_state == kStateTimed) return true;
-      if (!app_->RunOnce()) return false;
-    }
-    return false;
+    return RunUntil([&] { return Script() && Script()->m_state == kStateTimed; }, 100000);
   }
-  CMainWnd* Window() { return app_ ? dynamic_cast<CMainWnd*>(app_->mainWindow()) : nullptr; }
-  CScriptContext* Script() { return Window() ? dynamic_cast<CScriptContext*>(Window()->script()) : nullptr; }
   engine::CSaveFile& Save() { return *dynamic_cast<engine::CSaveFile*>(Window()->saveFile()); }
   void AllowQuick() {
     Window()->SetMenuEnable(engine::kMenuEnableSave, true);
@@ -131,12 +113,6 @@ class MastovQuickSave : public ::testing::Test {
   bool SystemSoundLoaded() { return !sound_.played.empty() && sound_.played.back() == "SE001@35"; }
   RecordingPanelSound sound_;
   engine::testing::EngineLog log_;
-
-  fs::path folder_;
-  plat::HeadlessOptions options_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<CEngineApp> app_;
 };
 
 TEST_F(MastovQuickSave, TheEleventhQuickSaveReplacesTheOldestAndQuickLoadTakesTheNewest) {
@@ -148,7 +124,7 @@ TEST_F(MastovQuickSave, TheEleventhQuickSaveReplacesTheOldestAndQuickLoadTakesTh
   std::vector<uint32_t> offsets;
   for (int i = 0; i < 10; ++i) {
     AllowQuick();
-    Window()->OnKeyUp(kVkF3, 0);
+    Window()->OnKeyUp(kVkF3, 0, 0);
     ASSERT_EQ(Window()->m_quickSaves, static_cast<uint32_t>(i + 1));
     offsets.push_back(Save().EntryOffset(static_cast<uint32_t>(50 + i)));
     EXPECT_NE(offsets.back(), 0u) << 50 + i;
@@ -167,7 +143,7 @@ TEST_F(MastovQuickSave, TheEleventhQuickSaveReplacesTheOldestAndQuickLoadTakesTh
 
   Script()->m_variables->Set(5, 9);
   AllowQuick();
-  Window()->OnKeyUp(kVkF4, 0);
+  Window()->OnKeyUp(kVkF4, 0, 0);
   ASSERT_EQ(Window()->m_quickLoads, 1u);
   EXPECT_EQ(std::string(Script()->m_scenarioName), "LOAD");
   EXPECT_EQ(Script()->m_variables->Get(5), 2);
@@ -224,8 +200,8 @@ TEST_F(MastovQuickSave, TheConditions) {
   AllowQuick();
   const size_t sounds = sound_.played.size();
   const uint32_t saves = Window()->m_quickSaves, loads = Window()->m_quickLoads;
-  Window()->OnKeyUp(kVkF3, 0);
-  Window()->OnKeyUp(kVkF4, 0);
+  Window()->OnKeyUp(kVkF3, 0, 0);
+  Window()->OnKeyUp(kVkF4, 0, 0);
   EXPECT_EQ(Window()->m_quickSaves, saves);
   EXPECT_EQ(Window()->m_quickLoads, loads);
   EXPECT_EQ(sound_.played.size(), sounds);
@@ -238,7 +214,9 @@ TEST_F(MastovQuickSave, TheSystemMenuKeepsTheSoundStateForTheSave) {
   Script()->m_savedChannelNames.fill(0);
   Window()->SetGameInputActive(true);
   Window()->OnRButtonDown(0, plat::Point{700, 500});  // outside the picture: the system menu
-  EXPECT_EQ(Window()->m_systemMenuRequests, 1u);
+  // This game has no menu pictures: the menu's opening reports the first.
+  ASSERT_FALSE(platform_->boxes().empty()) << "the system menu was not asked to open";
+  EXPECT_EQ(platform_->boxes().back().text_cp932, engine::Sjis("MENU.ggp の読み込みに失敗しました。"));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(Script()->m_savedChannelNames.data()) + 33 * 13, 5), "BGM01");
 }
 
@@ -288,7 +266,7 @@ TEST_F(MastovQuickSave, TheConfirmationAsksFirstAndARefusedLoadArmsTheInput) {
     AllowQuick();
     log_.lines.clear();
     sound_.played.clear();
-    Window()->OnKeyUp(k.vk, 0);
+    Window()->OnKeyUp(k.vk, 0, 0);
     EXPECT_TRUE(SystemSoundLoaded());
     EXPECT_EQ(log_.With("screens"), (std::vector<std::string>{k.variant, "screens open confirm"}));
     EXPECT_EQ(screens->confirm_text, engine::Sjis(k.text));
@@ -296,7 +274,7 @@ TEST_F(MastovQuickSave, TheConfirmationAsksFirstAndARefusedLoadArmsTheInput) {
 
   ask(save);
   EXPECT_EQ(Window()->m_quickSaves, 0u) << "nothing before the answer";
-  Window()->OnKeyUp(kVkF3, 0);
+  Window()->OnKeyUp(kVkF3, 0, 0);
   EXPECT_EQ(log_.With("screens open"), std::vector<std::string>{"screens open confirm"}) << "asked once";
   answer(0);
   EXPECT_EQ(Window()->m_quickSaves, 0u);

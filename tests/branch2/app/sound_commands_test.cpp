@@ -26,6 +26,7 @@
 #include "fixtures/ogg_writer.h"
 #include "fixtures/scenario_writer.h"
 #include "fixtures/tools.h"
+#include "mastov_program_fixture.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
 #include "platform/message_box.h"
@@ -41,18 +42,10 @@ using fixtures::ScenarioWriter;
 constexpr uint8_t kOpTimedWait = 241;
 constexpr int32_t kEndWait = 1000000;
 
-// `ms` of a triangle at 22050 Hz, stereo, as Ogg Vorbis.
-fixtures::Bytes Tone(uint32_t ms) {
-  return fixtures::EncodeOgg(fixtures::TriangleSamples(22050 * ms / 1000, 2, 100, 8000), 2, 22050);
-}
-
-class MastovSoundCommands : public ::testing::Test {
+class MastovSoundCommands : public MastovProgramFixture {
  protected:
   void SetUp() override {
-    folder_ = fixtures::TestFolder();
-    ASSERT_TRUE(fixtures::WriteMastovGame("timer", folder_));
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
+    ASSERT_TRUE(WriteGame("timer"));
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "WMSC", {{"BGM01.OGG", Tone(3000)}}));
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "SE", {{"SE01.OGG", Tone(2000)},
                                                        {"LOOP.OGG", Tone(500)},
@@ -63,33 +56,14 @@ class MastovSoundCommands : public ::testing::Test {
     ASSERT_TRUE(fixtures::RunTool({"sox", "-r", "22050", "-n", "-c", "2", "-b", "16", "-e", "signed-integer",
                                    (folder_ / "CDDA" / "TRACK02.WAV").string(), "synth", "5", "sine", "440", "vol",
                                    "0.5"}));
-    options_.log_boxes = false;
-  }
-  void TearDown() override {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(folder_);
   }
 
   // START: `w` and the long wait; runs the program until the script is in
   // that wait (false when it does not get there within `turns`). `at_first_wait`
   // runs once when the script first waits on its timer.
   bool Run(ScenarioWriter& w, const std::function<void(CScriptContext&)>& at_first_wait = {}, int turns = 400000) {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
     w.Op(kOpTimedWait, Operands().Val(kEndWait)).Op(0);
-    fixtures::ScenarioOptions o;
-    o.encipher = true;
-    o.cipher = &MastovCipher();
-    if (!fixtures::WriteScenarioFolder(folder_, {{"START", w.Build(o)}})) return false;
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Mastov());
-    app_ = std::make_unique<CEngineApp>(*ctx_, folder_);
-    if (app_->InitInstance() != 1) return false;
+    if (!StartProgram({{"START", &w}})) return false;
     bool first = true;
     return RunUntil(
         [&] {
@@ -106,20 +80,11 @@ class MastovSoundCommands : public ::testing::Test {
     CScriptContext* s = Script();
     return s && s->m_state == kStateTimed && s->m_waitUntil - s->m_now > kEndWait / 2;
   }
-  bool RunUntil(const std::function<bool()>& done, int turns = 400000) {
-    for (int i = 0; i < turns; ++i) {
-      if (done()) return true;
-      if (!app_->RunOnce()) return false;
-    }
-    return done();
-  }
   // Runs the loop for `ms` more of the clock.
   void RunFor(uint32_t ms) {
     const uint32_t end = Now() + ms;
     RunUntil([&] { return plat::TimeDiff(Now(), end) >= 0; });
   }
-  CMainWnd* Window() { return app_ ? dynamic_cast<CMainWnd*>(app_->mainWindow()) : nullptr; }
-  CScriptContext* Script() { return Window() ? dynamic_cast<CScriptContext*>(Window()->script()) : nullptr; }
   engine::ISoundManager& Sound() { return *Window()->sound(); }
   engine::CCdAudioPlayer& Cd() { return *Window()->cdAudio()->player(); }
   int32_t Var(int32_t i) { return Script()->m_variables->Get(i); }
@@ -141,12 +106,6 @@ class MastovSoundCommands : public ::testing::Test {
     e.vk = plat::kVkControl;
     options_.events.push_back(e);
   }
-
-  fs::path folder_;
-  plat::HeadlessOptions options_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<CEngineApp> app_;
 };
 
 TEST_F(MastovSoundCommands, EffectsOnceLoopedAndNotWhileSkipping) {

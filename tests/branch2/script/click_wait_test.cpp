@@ -151,10 +151,10 @@ TEST_F(ClickWaitTest, TheMessageWaitSetsItsCursorsPermissionsAndByte) {
   w.Op(189, Operands().Val(5).Val(6).Val(7).Val(8));
   w.Op(141, Operands().U8(1).Val(0)).Op(kSetVariable, Operands().U16(1).Val(1)).Op(0);
   auto s = Start(w);
-  s->m_messageByteM1 = 0;
+  ctx_->app.m_textLogEnabled = 0;
   EXPECT_EQ(CallWaitEnds(*s, {{4, In::kDown, kLeft}, {5, In::kUp, kLeft}}), 5);
   EXPECT_EQ(stand_ins_.cursors.defaults, std::vector<int32_t>{5}) << "the click-wait cursor";
-  EXPECT_EQ(s->m_messageByteM1, 1);
+  EXPECT_EQ(ctx_->app.m_textLogEnabled, 1) << "the backlog records again";
   EXPECT_TRUE(stand_ins_.log.Has("menu 4 1")) << "quick load allowed";
   EXPECT_TRUE(stand_ins_.log.Has("menu 5 0")) << "quick save taken back at the end";
   EXPECT_FALSE(stand_ins_.host.right_button) << "game input off at the end";

@@ -1,6 +1,6 @@
 // MASTOV's opcode table against the interpreter's list of codes: KOLVEN's
 // handlers where the codes are shared or MASTOV's own are KOLVEN's, the
-// ignored codes and the stand-ins ending their waits, nothing elsewhere.
+// ignored codes ending their waits, nothing elsewhere.
 #include "branch2/script/opcode_table.h"
 
 #include <gtest/gtest.h>
@@ -28,23 +28,23 @@ const std::vector<int> kShared = Codes(
      {218, 218}, {229, 230}, {239, 239}, {243, 245}, {248, 248}, {255, 255}});
 const std::vector<int> kKolvensOwn = Codes({{1, 3},     {16, 18},   {20, 20},   {22, 22},   {42, 42},
                                             {45, 46},   {56, 57},   {74, 74},   {87, 87},   {97, 97},
-                                            {101, 101}, {111, 111}, {116, 117}, {122, 122}, {131, 132},
-                                            {164, 164}, {175, 175}, {189, 189}, {240, 240}, {247, 247}});
+                                            {101, 101}, {111, 111}, {116, 117}, {122, 124}, {127, 127},
+                                            {131, 132}, {159, 159}, {164, 164}, {175, 175}, {180, 180},
+                                            {189, 189}, {240, 240}, {247, 247}});
 const std::vector<int> kIgnored = Codes({{34, 36},   {100, 100}, {102, 104}, {135, 135}, {161, 162},
                                          {176, 177}, {188, 188}, {191, 191}, {208, 212}, {224, 228},
                                          {231, 232}, {242, 242}, {253, 253}});
-const std::vector<int> kStandIns;
 // The interpreter's own, MASTOV's graphics, sound and window commands and its thumbnail image.
-const std::vector<int> kInterpreters = {0,   55,  58,  75,  84,  85,  96,  99,  141, 241, 250, 251, 252, 112, 113,
-                                        114, 115, 120, 121, 123, 124, 127, 144, 145, 146, 159, 180, 190, 38,  166,
-                                        249, 234, 235, 233};
+const std::vector<int> kInterpreters = {0,   55,  58,  75,  84,  85,  96,  99,  141, 241, 250, 251,
+                                        252, 112, 113, 114, 115, 120, 121, 144, 145, 146, 190, 38,
+                                        166, 249, 234, 235, 233};
 
 TEST(MastovOpcodeTableTest, The180CodesAndTheirHandlers) {
   const engine::OpcodeTable& t = MastovOpcodeTable();
   const engine::OpcodeTable& kolven = engine::KolvenOpcodeTable();
   EXPECT_EQ(t.Count(), 180);
   std::set<int> listed;
-  for (const std::vector<int>* list : {&kShared, &kKolvensOwn, &kIgnored, &kStandIns, &kInterpreters})
+  for (const std::vector<int>* list : {&kShared, &kKolvensOwn, &kIgnored, &kInterpreters})
     for (int op : *list) EXPECT_TRUE(listed.insert(op).second) << op << " listed twice";
   for (const std::vector<int>* list : {&kShared, &kKolvensOwn}) {
     for (int op : *list) {
@@ -56,10 +56,6 @@ TEST(MastovOpcodeTableTest, The180CodesAndTheirHandlers) {
     }
   }
   for (int op : kIgnored) EXPECT_EQ(t[static_cast<uint8_t>(op)].handler, &IgnoredCommand) << op;
-  for (int op : kStandIns) {
-    EXPECT_EQ(t[static_cast<uint8_t>(op)].handler, &StandInCommand) << op;
-    EXPECT_EQ(t[static_cast<uint8_t>(op)].arg, op);
-  }
   for (int op : kInterpreters) {
     ASSERT_NE(t[static_cast<uint8_t>(op)].handler, nullptr) << op;
     EXPECT_NE(t[static_cast<uint8_t>(op)].handler, kolven[static_cast<uint8_t>(op)].handler) << op;
@@ -68,22 +64,17 @@ TEST(MastovOpcodeTableTest, The180CodesAndTheirHandlers) {
     if (!listed.count(op)) EXPECT_EQ(t[static_cast<uint8_t>(op)].handler, nullptr) << op;
 }
 
-class StandInRunTest : public MastovScriptFixture {};
+class IgnoredRunTest : public MastovScriptFixture {};
 
-TEST_F(StandInRunTest, IgnoredCodesAndStandInsEndTheirWaitsAndTheirOperandsAreSkipped) {
+TEST_F(IgnoredRunTest, IgnoredCodesEndTheirWaitsAndTheirOperandsAreSkipped) {
   ScenarioWriter w;
-  for (const std::vector<int>* list : {&kIgnored, &kStandIns})
-    for (int op : *list) w.Op(static_cast<uint8_t>(op), Operands().U8(0xFF).Val(1).Name("NAME"));
+  for (int op : kIgnored) w.Op(static_cast<uint8_t>(op), Operands().U8(0xFF).Val(1).Name("NAME"));
   w.Op(65, Operands().U16(1).Val(1)).Op(0);
   auto s = Start(w);
   const int calls = RunToEnd(*s);
-  EXPECT_EQ(calls, static_cast<int>(kIgnored.size() + kStandIns.size() + 2));
+  EXPECT_EQ(calls, static_cast<int>(kIgnored.size() + 2));
   EXPECT_EQ(s->m_variables->Get(1), 1);
   EXPECT_EQ(s->m_stopped, 0u);
-  for (int op = 0; op < 256; ++op) {
-    const bool stand_in = std::find(kStandIns.begin(), kStandIns.end(), op) != kStandIns.end();
-    EXPECT_EQ(s->m_standInCalls[static_cast<size_t>(op)], stand_in ? 1u : 0u) << op;
-  }
 }
 
 }  // namespace

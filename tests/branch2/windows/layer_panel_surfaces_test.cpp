@@ -73,15 +73,25 @@ TEST(LayerPanelSurfacesTest, PanelsSeeTheLayerManagersSurfacesAndLoadQuietly) {
   holder.state = 2;
   EXPECT_EQ(s.MessageWindowState(), 2);
 
-  // Surfaces owned elsewhere are null until given.
+  // Surfaces owned elsewhere are not these.
   EXPECT_EQ(s.MessageWindowSurface(), nullptr);
-  CAlphaSurface strip;
-  s.SetThumbnailStrip(&strip);
-  EXPECT_EQ(s.ThumbnailStrip(), &strip);
+  EXPECT_EQ(s.CapturedScreen(), nullptr);
+  EXPECT_EQ(s.ThumbnailStrip(), nullptr);
 }
 
 // ---------------------------------------------------------------------------
 // The panel's fade through the layer manager's part fade.
+
+// The layer manager's surfaces with a layer standing in for the screen
+// manager's captured screen.
+class CanvasSurfaces final : public CLayerPanelSurfaces {
+ public:
+  CanvasSurfaces(CLayerManager& layers, CAlphaSurface* canvas) : CLayerPanelSurfaces(layers, nullptr), canvas_(canvas) {}
+  CAlphaSurface* CapturedScreen() override { return canvas_; }
+
+ private:
+  CAlphaSurface* canvas_;
+};
 
 uint32_t OldPixel(int32_t x, int32_t y) {
   return static_cast<uint32_t>(((x * 7 + y) & 0xFF) | (((y * 3) & 0xFF) << 8) | (0x40 << 16));
@@ -171,8 +181,7 @@ TEST(LayerPanelSurfacesTest, APanelsFadeRunsThePartFadeAtTheHeadersSpeedAndItsPi
     layers.ShowLayer(0, 0, 0);
     // The shown layer stands in for the screen manager's canvas, so a
     // repaint of the layer manager shows what the fade left in slot 0.
-    CLayerPanelSurfaces surfaces(layers, nullptr);
-    surfaces.SetCapturedScreen(layers.Layer(0));
+    CanvasSurfaces surfaces(layers, layers.Layer(0));
     PlainPanel panel(&surfaces);
     ASSERT_TRUE(panel.BindSurface(0, kSlotCanvas));
     ASSERT_TRUE(panel.BindSurface(1, kSlotLayer0 + 2));

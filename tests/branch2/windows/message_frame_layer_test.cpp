@@ -214,18 +214,23 @@ TEST_F(Branch2FrameLayerTest, TheLogLayerRecordsWhatItIsHanded) {
   win.Append("\x82\xa0\x82\xa2", 24, 1, 3, 7, "VOICE_NAME_LONGER_THAN_13");
   win.Append(CMessageLogLayer::kLineBreak, 24, 1, 3, 7, nullptr);
   win.EndMessage();
-  const std::vector<CLogHandOff>& h = win.HandOffs();
-  ASSERT_EQ(h.size(), 3u);
-  EXPECT_EQ(h[0].kind, CLogHandOff::kPiece);
-  EXPECT_EQ(h[0].text, "\x82\xa0\x82\xa2");
-  EXPECT_EQ(h[0].fontHeight, 24);
-  EXPECT_EQ(h[0].italic, 1);
-  EXPECT_EQ(h[0].face, 3);
-  EXPECT_EQ(h[0].speaker, 7);
-  EXPECT_EQ(h[0].voiceName, "VOICE_NAME_LO");
-  EXPECT_EQ(h[1].text, "\n");
-  EXPECT_EQ(h[1].voiceName, "");
-  EXPECT_EQ(h[2].kind, CLogHandOff::kMessageEnd);
+  // The ring: the piece on the first line, tagged with its height and
+  // italic flag, what it was shown in, the voice kept to 13 characters; the
+  // break began the second line, which the message's end marks.
+  const engine::CTextLogRing& ring = win.Ring();
+  ASSERT_EQ(ring.m_writeIndex, 1);
+  const engine::CTextLogLine& line = ring.m_lines[0];
+  const std::vector<engine::LogRun> runs = engine::SplitLogRuns(line.text, line.size);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].text, "\x82\xa0\x82\xa2");
+  EXPECT_EQ(runs[0].size, 24);
+  EXPECT_TRUE(runs[0].styled);
+  EXPECT_EQ(line.face, 3);
+  EXPECT_EQ(line.speaker, 7);
+  EXPECT_STREQ(line.voice, "VOICE_NAME_LO");
+  EXPECT_TRUE(line.IsMessageStart());
+  EXPECT_TRUE(ring.m_lines[1].text.empty());
+  EXPECT_EQ(ring.m_lines[1].message_start, 1);
   EXPECT_FALSE(win.HasLogHistory());
   win.SetDefaultLogArea(plat::Rect{1, 2, 3, 4});
   EXPECT_EQ(win.LogArea().right, 3);
@@ -236,7 +241,8 @@ TEST_F(Branch2FrameLayerTest, TheLogLayerRecordsWhatItIsHanded) {
   EXPECT_EQ(win.LogSpacingA(), 5);
   EXPECT_EQ(win.LogSpacingB(), 6);
   win.ClearLog();
-  EXPECT_TRUE(win.HandOffs().empty());
+  EXPECT_EQ(win.Ring().m_writeIndex, 0);
+  EXPECT_TRUE(win.Ring().m_lines[0].text.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -12,6 +13,48 @@
 #include "windows/window_world.h"
 
 namespace branch2 {
+
+// One hand-off from the window to its log.
+struct LogHandOff {
+  enum Kind : uint8_t { kPiece, kMessageEnd };
+  Kind kind = kPiece;
+  std::string text;  // "\n" for a line break
+  int32_t fontHeight = 0;
+  uint8_t italic = 0;
+  int32_t face = 0;
+  uint8_t speaker = 0;
+  std::string voiceName;  // at most 13 characters
+};
+
+// The window with every hand-off to its log kept as it came.
+class HandOffWindow final : public CMessageWindow {
+ public:
+  using CMessageWindow::CMessageWindow;
+  void Append(std::string_view text, int32_t font_height, uint8_t italic, int32_t face, uint8_t speaker,
+              const char* voice_name) override {
+    LogHandOff h;
+    h.text = std::string(text.substr(0, text.find('\0')));
+    h.fontHeight = font_height;
+    h.italic = italic;
+    h.face = face;
+    h.speaker = speaker;
+    if (voice_name) h.voiceName.assign(voice_name, strnlen(voice_name, kVoiceNameLength));
+    handOffs.push_back(std::move(h));
+    CMessageWindow::Append(text, font_height, italic, face, speaker, voice_name);
+  }
+  void EndMessage() override {
+    LogHandOff h;
+    h.kind = LogHandOff::kMessageEnd;
+    handOffs.push_back(std::move(h));
+    CMessageWindow::EndMessage();
+  }
+  // The log emptied, and what it was handed with it.
+  void ClearLog() {
+    handOffs.clear();
+    CMessageWindow::ClearLog();
+  }
+  std::vector<LogHandOff> handOffs;
+};
 
 // What the window asks, answered from fields and noted.
 class FakeLinks final : public IMessageWindowLinks {
@@ -125,17 +168,17 @@ class Branch2MessageWindowTest : public ::testing::Test {
     win.OnLButtonDown(0, 100, 400);
     win.OnLButtonUp(0, 100, 400);
   }
-  std::vector<CLogHandOff> Log() const { return win.HandOffs(); }
+  std::vector<LogHandOff> Log() const { return win.handOffs; }
   std::string LoggedText() const {
     std::string out;
-    for (const CLogHandOff& h : win.HandOffs()) out += h.kind == CLogHandOff::kPiece ? h.text : "|";
+    for (const LogHandOff& h : win.handOffs) out += h.kind == LogHandOff::kPiece ? h.text : "|";
     return out;
   }
 
   engine::testing::WindowWorld world;
   FakeLinks links;
   FakeSurfaces surfaces;
-  CMessageWindow win{&surfaces};
+  HandOffWindow win{&surfaces};
 };
 
 }  // namespace branch2

@@ -54,7 +54,7 @@ class Branch2LineSetTest : public Branch2MessageWindowTest {
   }
   size_t Entries(const std::string& text) {
     size_t n = 0;
-    for (const CLogHandOff& h : win.HandOffs()) n += h.kind == CLogHandOff::kPiece && h.text == text ? 1 : 0;
+    for (const LogHandOff& h : win.handOffs) n += h.kind == LogHandOff::kPiece && h.text == text ? 1 : 0;
     return n;
   }
   Bytes line1, line2, line3;

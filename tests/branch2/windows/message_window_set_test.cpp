@@ -492,32 +492,26 @@ TEST_F(HolderOnLayersTest, ATextTypedThroughTheScriptUpToItsClickWaitAndOn) {
   EXPECT_GT(RunWithWindow(*s, 400), 0);
   EXPECT_EQ(s->m_variables->Get(8), 1);
 
-  std::vector<std::string> pieces;
-  int32_t breaks = 0, ends = 0;
-  for (const CLogHandOff& h : Win().HandOffs()) {
-    if (h.kind == CLogHandOff::kMessageEnd) {
-      ++ends;
-      continue;
-    }
-    if (h.text == "\n") {
-      ++breaks;
-      continue;
-    }
-    EXPECT_EQ(h.fontHeight, 16);
-    EXPECT_EQ(h.speaker, 4) << ::testing::PrintToString(h.text);
-    EXPECT_EQ(h.voiceName, "V0123");
-    pieces.push_back(h.text);
-  }
+  // The backlog's ring: the lines from the oldest, each with what its text
+  // was shown in; the message's end marks the line after its last.
+  const engine::CTextLogRing& ring = Win().Ring();
   std::string all;
-  for (const std::string& p : pieces) all += p;
+  int32_t lines = 0;
+  for (int32_t i = ring.m_oldestIndex; i != ring.m_writeIndex; i = engine::CTextLogRing::Next(i), ++lines) {
+    const engine::CTextLogLine& line = ring.m_lines[static_cast<size_t>(i)];
+    EXPECT_EQ(line.speaker, 4) << lines;
+    EXPECT_STREQ(line.voice, "V0123") << lines;
+    for (const engine::LogRun& run : engine::SplitLogRuns(line.text, line.size)) {
+      EXPECT_EQ(run.size, 16) << ::testing::PrintToString(run.text);
+      all += run.text;
+    }
+  }
   EXPECT_NE(all.find(Sjis("テキスト漢字")), std::string::npos) << all;
   EXPECT_NE(all.find(Sjis("０１２３４")), std::string::npos) << all;
   EXPECT_NE(all.find(Sjis("ＡＢです")), std::string::npos) << all;
-  EXPECT_GE(pieces.size(), 6u);  // one a character at the delay
-  EXPECT_EQ(breaks, 2);          // the new line and the page
-  EXPECT_EQ(ends, 1);
-  ASSERT_FALSE(Win().HandOffs().empty());
-  EXPECT_EQ(Win().HandOffs().back().kind, CLogHandOff::kMessageEnd);
+  EXPECT_EQ(lines, 2);  // ended by the new line and the page
+  EXPECT_TRUE(ring.m_lines[static_cast<size_t>(ring.m_writeIndex)].text.empty());
+  EXPECT_EQ(ring.m_lines[static_cast<size_t>(ring.m_writeIndex)].message_start, 1) << "the message ended";
 }
 
 }  // namespace

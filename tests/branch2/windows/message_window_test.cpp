@@ -291,16 +291,16 @@ TEST_F(Branch2MessageWindowTest, TheLogGetsPiecesBreaksMessageEndsSpeakerAndVoic
   win.AddSpeakerWord(6, "KO");
   Show(Cat({{19, 'K', 'O', '1', 0}, TextRun(Sjis("あい")), {6}, TextRun(Sjis("う")), {3}}));
   TypeOn();
-  const std::vector<CLogHandOff> log = Log();
+  const std::vector<LogHandOff> log = Log();
   ASSERT_GE(log.size(), 4u);
   std::string text;
-  for (const CLogHandOff& h : log) {
-    if (h.kind == CLogHandOff::kPiece && h.text != "\n") {
+  for (const LogHandOff& h : log) {
+    if (h.kind == LogHandOff::kPiece && h.text != "\n") {
       EXPECT_EQ(h.speaker, 6);
       EXPECT_EQ(h.voiceName, "KO1");
       EXPECT_EQ(h.fontHeight, kFont);
     }
-    text += h.kind == CLogHandOff::kPiece ? h.text : "|";
+    text += h.kind == LogHandOff::kPiece ? h.text : "|";
   }
   EXPECT_EQ(text, Sjis("あい\nう\n|"));
 }
@@ -538,7 +538,7 @@ TEST_F(Branch2MessageWindowTest, ANamePrintedIndentsTheLinesAndTheLog) {
   Show(Cat({{3, 4, 8}, TextRun(text), {0}, {6}, TextRun(Sjis("い"))}));
   TypeOn();
   std::string logged;
-  for (const CLogHandOff& h : Log()) logged += h.kind == CLogHandOff::kPiece ? h.text : "|";
+  for (const LogHandOff& h : Log()) logged += h.kind == LogHandOff::kPiece ? h.text : "|";
   // The name's width (16) is one full-width space of indent on the wrapped line.
   std::string want = Sjis("あああああああああ") + "\n" + Sjis("　あああ") + "\n" + Sjis("い");
   EXPECT_NE(logged.find(want), std::string::npos) << logged;
@@ -553,8 +553,8 @@ TEST_F(Branch2MessageWindowTest, LongRunsAreDrawnInPiecesOfAtMost128Bytes) {
   Show(Cat({{3}, TextRun(text)}));
   TypeOn();
   size_t total = 0;
-  for (const CLogHandOff& h : Log()) {
-    if (h.kind != CLogHandOff::kPiece || h.text == "\n") continue;
+  for (const LogHandOff& h : Log()) {
+    if (h.kind != LogHandOff::kPiece || h.text == "\n") continue;
     EXPECT_LE(h.text.size(), 128u);
     total += h.text.size();
   }
