@@ -172,7 +172,7 @@ TEST_F(MastovQuickSave, TheBacklogKeysAndTheQuickPermissionsAreOnFromTheStart) {
   EXPECT_EQ(Window()->m_menuEnables[engine::kMenuEnableSave], 1);
   EXPECT_EQ(Window()->m_menuEnables[engine::kMenuEnableLoad], 1);
   const uint32_t saves = Window()->m_quickSaves;
-  Window()->OnKeyUp(kVkF3, 0);
+  Window()->OnKeyUp(kVkF3, 0, 0);
   EXPECT_EQ(Window()->m_quickSaves, saves + 1) << "F3 saved";
 }
 
