@@ -138,6 +138,35 @@ TEST_F(Trenk2ConfigTest, ASecondStartWithTheSameTitleRaisesTheFirstAndMakesNoWin
   first_platform.reset();
 }
 
+struct DisplayCase {
+  const char* what;
+  plat::DisplayMode desktop;
+  bool found;
+  int32_t refresh;
+};
+
+TEST_F(Trenk2ConfigTest, FullScreenKeepsTheRefreshRateOfADesktopOfAtLeast640x480) {
+  const std::vector<DisplayCase> cases = {
+      {"desktop at 75 Hz: the 75 Hz mode", {1280, 1024, 32, 75}, true, 75},
+      {"desktop at 70 Hz: none at that rate", {1280, 1024, 32, 70}, false, 0},
+      {"a desktop below 640 x 480: any rate", {600, 400, 32, 70}, true, 60},
+  };
+  for (const DisplayCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::DisplayInfo d;
+    d.desktop = c.desktop;
+    d.modes = {plat::DisplayMode{640, 480, 16, 75}, plat::DisplayMode{640, 480, 32, 60},
+               plat::DisplayMode{640, 480, 32, 75}};
+    options_.display = d;
+    TestTrenk2App& app = MakeApp();
+    EXPECT_EQ(app.FindDisplayMode(32), c.found);
+    if (c.found) {
+      EXPECT_EQ(app.m_fullScreenMode.depth, 32);
+      EXPECT_EQ(app.m_fullScreenMode.refresh, c.refresh);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The creation.
 
