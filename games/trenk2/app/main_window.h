@@ -1,8 +1,8 @@
 // TRENK2's main window: KOLVEN's (app/main_window.h) with the CD-audio
-// player among its objects (its messages are KOLVEN's window's), without engine-drawn screens or panel sound, its own
-// creation in nine steps and destruction, its activation (skip and auto
-// mode kept only while their keys are held; the media paused and resumed
-// with the mixer lines 0-2) and the CD player's messages.
+// player among its objects (its messages are KOLVEN's window's), without
+// engine-drawn screens or panel sound, with its own creation in nine steps
+// and destruction, and its activation (skip and auto mode kept only while
+// their keys are held; the media paused and resumed with mixer lines 0-2).
 #pragma once
 #include <cstdint>
 #include <memory>
