@@ -55,6 +55,10 @@ class CMainWnd : public engine::CMainWnd {
   uint32_t IdleDue(uint32_t now) override;
   // The CD device's notice and the end of its fade-out.
   void OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam) override;
+  // Around a companion program in full screen (op 9): the saved levels of
+  // lines 0-2 kept and given back, line 0 at full level.
+  void KeepMixerLevels(ProgramMixerLevels& levels) override { KeepSavedLevels(levels); }
+  void RestoreMixerLevels(const ProgramMixerLevels& levels) override { RestoreSavedLevels(levels); }
 
   engine::CCdAudioPlayer* cdAudio() { return m_cdAudio.get(); }
   int32_t clickAreaRecordCount() const { return static_cast<int32_t>(m_clickAreaRecords.size()); }

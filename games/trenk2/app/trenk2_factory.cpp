@@ -2,6 +2,7 @@
 
 #include "engine/engine_context.h"
 #include "engine/private_messages.h"
+#include "games/trenk2/script/script_context.h"
 #include "platform/cd_audio.h"
 #include "platform/platform.h"
 #include "sound/cd_audio_player.h"
@@ -22,7 +23,7 @@ std::unique_ptr<engine::ILayerManager> Trenk2Factory::CreateLayerManager() {
 }
 
 std::unique_ptr<engine::IScriptContext> Trenk2Factory::CreateScriptContext() {
-  return engine::KolvenFactory::CreateScriptContext();
+  return std::make_unique<CScriptContext>();
 }
 
 std::unique_ptr<engine::CCdAudioPlayer> Trenk2Factory::MakeCdAudioPlayer(int32_t drive, int32_t first,
