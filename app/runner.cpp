@@ -20,7 +20,7 @@ namespace {
 
 void Usage(const char* prog) {
   std::fprintf(stderr,
-               "usage: %s [--headless] [--window] [--max-ms N] [--input FILE] [--answer yes|no|ok|cancel]\n"
+               "usage: %s [--headless] [--window] [--max-ms N] [--input FILE] [--answer yes|no|ok|cancel|retry|abort|ignore]\n"
                "          [--answers FILE] [--screenshot FILE.bmp] [--audio-out FILE.wav]\n"
                "          [--midi-out FILE.mid] [GAMEFOLDER]\n",
                prog);
@@ -31,6 +31,9 @@ bool ParseAnswer(const std::string& s, int32_t& out) {
   else if (s == "no") out = plat::kAnswerNo;
   else if (s == "ok") out = plat::kAnswerOk;
   else if (s == "cancel") out = plat::kAnswerCancel;
+  else if (s == "retry") out = plat::kAnswerRetry;
+  else if (s == "abort") out = plat::kAnswerAbort;
+  else if (s == "ignore") out = plat::kAnswerIgnore;
   else return false;
   return true;
 }
@@ -159,7 +162,7 @@ int RunProgram(int argc, char** argv, const ProgramProfile& profile, const AppFa
         if (line.empty() || line[0] == '#') continue;
         int32_t ans;
         if (!ParseAnswer(line, ans)) {
-          std::fprintf(stderr, "%s: answers are yes, no, ok or cancel, not '%s'\n", prog, line.c_str());
+          std::fprintf(stderr, "%s: answers are yes, no, ok, cancel, retry, abort or ignore, not '%s'\n", prog, line.c_str());
           return 2;
         }
         ho.answers.push_back(ans);

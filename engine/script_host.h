@@ -60,6 +60,8 @@ class IScriptHost {
   virtual bool IsMidiFading() = 0;
   // The player's log window is open (a program whose script waits while it is).
   virtual bool IsLogWindowOpen() { return false; }
+  // The window's script-blocking byte is set (a program whose step holds on it).
+  virtual bool IsScriptBlocked() { return false; }
   // A MIDI output is open.
   virtual bool IsMidiDeviceOpen() = 0;
 

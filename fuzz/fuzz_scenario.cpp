@@ -4,7 +4,8 @@
 // command run with nothing around the script (each wait is resumed once,
 // then ended, so the next instruction runs): through KOLVEN's context and
 // table, then through SORBE's with its cipher (in a folder of its own, where
-// its save-file commands write).
+// its save-file commands write), then through TRENK2's with its table and
+// cipher.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "games/sorbe/script/script_context.h"
+#include "games/trenk2/script/script_context.h"
 #include "scenario_fuzz_common.h"
 #include "script/script_context.h"
 
@@ -54,5 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!private_folder) return 0;
   static sorbe::CScriptContext sorbe_script(std::make_unique<fuzzing::OneEntrySet>(data, 0));
   RunScenario(sorbe_script, data, size);
+  static trenk2::CScriptContext trenk2_script(std::make_unique<fuzzing::OneEntrySet>(data, 0));
+  RunScenario(trenk2_script, data, size);
   return 0;
 }

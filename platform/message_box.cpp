@@ -19,6 +19,12 @@ int32_t FitAnswer(uint32_t flags, int32_t wished) {
       if (wished == kAnswerNo) return kAnswerNo;
       if (wished == kAnswerCancel) return kAnswerCancel;
       return kAnswerYes;
+    case kBoxRetryCancel:
+      if (wished == kAnswerCancel || wished == kAnswerNo) return kAnswerCancel;
+      return kAnswerRetry;
+    case kBoxAbortRetryIgnore:
+      if (wished == kAnswerRetry || wished == kAnswerIgnore) return wished;
+      return kAnswerAbort;
     default:
       return kAnswerOk;
   }

@@ -93,7 +93,10 @@ bool DrawMessageBox(Platform& p, std::string_view text, std::string_view caption
 // program goes on as Enter would have it.
 int32_t ReportMessageBox(std::string_view text, std::string_view caption, uint32_t flags) {
   const int32_t answer = FitAnswer(flags, kAnswerNone);
-  const char* taken = answer == kAnswerYes ? "Yes" : "OK";
+  const char* taken = answer == kAnswerYes     ? "Yes"
+                      : answer == kAnswerRetry ? "Retry"
+                      : answer == kAnswerAbort ? "Abort"
+                                               : "OK";
   std::string line = "[" + Cp932ToUtf8(caption) + "] " + Cp932ToUtf8(text) +
                      "\n(no window to show this message in: " + taken + " taken)\n";
   std::fputs(line.c_str(), stderr);

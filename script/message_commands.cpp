@@ -181,12 +181,13 @@ uint32_t CmdSetWindowString(ScriptCore& s, int32_t) {
   return Completed(s);
 }
 
-// Op 38: u8 window, value switch.
-uint32_t CmdSetTextSpeed(ScriptCore& s, int32_t) {
+// Op 38: u8 window, value switch. The window's delay is the configured
+// speed doubled; `as_set` 1 passes it unchanged (TRENK2's windows count it so).
+uint32_t CmdSetTextSpeed(ScriptCore& s, int32_t as_set) {
   const int32_t window = s.ReadByte();
   const int32_t on = s.ReadValue();
   EngineContext* ctx = EngineContext::Current();
-  const int32_t delay = on && ctx ? ctx->settings.m_messageSpeed * 2 : 0;
+  const int32_t delay = on && ctx ? ctx->settings.m_messageSpeed * (as_set ? 1 : 2) : 0;
   s.m_useTextSpeed = on ? 1 : 0;
   if (IMessageWindowService* m = Windows(s)) m->SetMessageWindowTextSpeed(window, delay);
   return Completed(s);
@@ -208,22 +209,24 @@ uint32_t CmdSetFontStyle(ScriptCore& s, int32_t) {
   return Completed(s);
 }
 
-// Op 41: u8 window. It slides in unless a skip runs.
-uint32_t CmdOpenWindow(ScriptCore& s, int32_t) {
+// Op 41: u8 window. It slides in unless a skip runs; `at_once` 1 opens it
+// without a slide in any case.
+uint32_t CmdOpenWindow(ScriptCore& s, int32_t at_once) {
   const int32_t window = s.ReadByte();
   if (IMessageWindowService* m = Windows(s)) {
-    if (SkipRuns(s)) m->OpenMessageWindow(window);
+    if (at_once || SkipRuns(s)) m->OpenMessageWindow(window);
     else m->OpenMessageWindowWithSlide(window, (100 - EffectSpeed(s)) * 2);
   }
   s.m_cancelWait = 0;
   return Completed(s);
 }
 
-// Op 42: u8 window. It slides out unless a skip runs.
-uint32_t CmdCloseWindow(ScriptCore& s, int32_t) {
+// Op 42: u8 window. It slides out unless a skip runs; `at_once` 1 closes it
+// without a slide in any case.
+uint32_t CmdCloseWindow(ScriptCore& s, int32_t at_once) {
   const int32_t window = s.ReadByte();
   if (IMessageWindowService* m = Windows(s)) {
-    if (SkipRuns(s)) m->CloseMessageWindow(window);
+    if (at_once || SkipRuns(s)) m->CloseMessageWindow(window);
     else m->CloseMessageWindowWithSlide(window, (100 - EffectSpeed(s)) * 2);
   }
   s.m_choiceWindow = -1;

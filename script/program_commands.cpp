@@ -121,8 +121,9 @@ const char* UnusableSetMessage(ArchiveKind kind) {
 // Opcode 240: u8 kind, name. The set of the kind the program's context
 // names is opened anew over the base name; one that then holds no archive
 // stops the script. A name that is not one plain file name is refused the
-// same way.
-uint32_t CmdReopenArchives(ScriptCore& s, int32_t) {
+// same way. With `scenarios_only` 1 only the scenario set stops the script:
+// another kind shows its message and the script goes on.
+uint32_t CmdReopenArchives(ScriptCore& s, int32_t scenarios_only) {
   const uint8_t code = s.ReadByte();
   char name[kNameBuffer];
   s.ReadName(name);
@@ -138,7 +139,10 @@ uint32_t CmdReopenArchives(ScriptCore& s, int32_t) {
       usable = host->ReopenArchiveSet(kind, name);
     }
   }
-  if (!usable) s.StopWithMessage(FormatText(Sjis(UnusableSetMessage(kind)), name));
+  if (usable) return Completed(s);
+  const std::string message = FormatText(Sjis(UnusableSetMessage(kind)), name);
+  if (scenarios_only && kind != kArchiveScenario) ShowError(message);
+  else s.StopWithMessage(message);
   return Completed(s);
 }
 

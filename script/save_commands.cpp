@@ -201,10 +201,19 @@ void CopyFromSlot(ScriptCore& s) {
 }
 
 // Opcode 239: u8 sub-command, then its operands. Every sub-command
-// completes; one outside 1..8 does nothing.
-uint32_t CmdSaveLoad(ScriptCore& s, int32_t) {
+// completes; one outside 1..8 does nothing. `short_form` 1 is the form whose
+// layout (6) has four values (the fifth 0) and whose 7 and 8 read nothing
+// and do nothing.
+uint32_t CmdSaveLoad(ScriptCore& s, int32_t short_form) {
   const uint8_t sub = s.ReadByte();
   IScriptHost* host = s.links().host;
+  if (short_form && sub == 6) {
+    int32_t v[4];
+    for (int32_t& x : v) x = s.ReadValue();
+    if (!s.m_stopped && s.links().layers) s.links().layers->SetTextLayout(v[0], v[1], v[2], v[3], false);
+    return Completed(s);
+  }
+  if (short_form && sub >= 7) return Completed(s);
   switch (sub) {
     case 1: {
       const int32_t slot = s.ReadValue();

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class CCdAudioPlayer;
+
 class ScriptContextBase : public ScriptCore, public IScriptContext {
  public:
   using ScriptCore::ScriptCore;
@@ -59,6 +61,12 @@ class ScriptContextBase : public ScriptCore, public IScriptContext {
   bool LoadScenario(std::string_view name) override { return ScriptCore::LoadScenario(name); }
   bool StartScenario(std::string_view name) override { return ScriptCore::StartScenario(name); }
   void SetYield(bool on) override { ScriptCore::SetYield(on); }
+
+  // The main window's CD-audio player, given when it connects the script
+  // (may be absent; not owned).
+  void SetCdAudio(CCdAudioPlayer* cd) { m_cdAudio = cd; }
+  CCdAudioPlayer* cdAudio() const { return m_cdAudio; }
+  CCdAudioPlayer* m_cdAudio = nullptr;
 
  protected:
   // A missing or empty scenario set shows "連結ファイル %s が使用できません。"

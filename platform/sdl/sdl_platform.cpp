@@ -716,6 +716,9 @@ class SdlPlatform final : public Platform {
       case kBoxYesNo: add(kAnswerYes, "Yes", kEnter); add(kAnswerNo, "No", kEsc); break;
       case kBoxYesNoCancel:
         add(kAnswerYes, "Yes", kEnter); add(kAnswerNo, "No", 0); add(kAnswerCancel, "Cancel", kEsc); break;
+      case kBoxRetryCancel: add(kAnswerRetry, "Retry", kEnter); add(kAnswerCancel, "Cancel", kEsc); break;
+      case kBoxAbortRetryIgnore:
+        add(kAnswerAbort, "Abort", kEnter); add(kAnswerRetry, "Retry", 0); add(kAnswerIgnore, "Ignore", 0); break;
       default: add(kAnswerOk, "OK", kEnter | kEsc); break;
     }
     uint32_t icon = flags & kBoxIconMask;

@@ -79,6 +79,8 @@ MessageBoxDialog::MessageBoxDialog(std::string_view text, std::string_view capti
     case kBoxOkCancel: buttons_ = {kIdOk, kIdCancel}; break;
     case kBoxYesNo: buttons_ = {kIdYes, kIdNo}; break;
     case kBoxYesNoCancel: buttons_ = {kIdYes, kIdNo, kIdCancel}; break;
+    case kBoxRetryCancel: buttons_ = {kIdRetry, kIdCancel}; break;
+    case kBoxAbortRetryIgnore: buttons_ = {kIdAbort, kIdRetry, kIdIgnore}; break;
     default: buttons_ = {kIdOk}; break;
   }
   bool has_cancel = std::find(buttons_.begin(), buttons_.end(), kIdCancel) != buttons_.end();
@@ -107,6 +109,9 @@ void MessageBoxDialog::BuildControls() {
       case kIdCancel: return labels.cancel;
       case kIdYes: return labels.yes;
       case kIdNo: return labels.no;
+      case kIdAbort: return labels.abort;
+      case kIdRetry: return labels.retry;
+      case kIdIgnore: return labels.ignore;
       default: return labels.ok;
     }
   };

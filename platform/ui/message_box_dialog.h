@@ -1,8 +1,9 @@
 // A message box drawn by the toolkit: an icon, the text broken to fit, and
 // the buttons of the box's flags (BoxFlags), whose ids are the answers
-// (kIdOk, kIdCancel, kIdYes, kIdNo). The first button is the default;
-// Escape and the close box answer Cancel, an OK-only box answers OK, and a
-// Yes/No box has neither.
+// (kIdOk, kIdCancel, kIdYes, kIdNo, kIdAbort, kIdRetry, kIdIgnore). The
+// first button is the default; Escape and the close box answer Cancel, an
+// OK-only box answers OK, and the Yes/No and Abort/Retry/Ignore boxes have
+// neither.
 #pragma once
 #include <cstdint>
 #include <string>

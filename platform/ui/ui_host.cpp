@@ -25,6 +25,9 @@ UiLabels UiLabels::Japanese() {
   l.yes = Utf8ToCp932("はい(&Y)");
   l.no = Utf8ToCp932("いいえ(&N)");
   l.apply = Utf8ToCp932("適用(&A)");
+  l.abort = Utf8ToCp932("中止(&A)");
+  l.retry = Utf8ToCp932("再試行(&R)");
+  l.ignore = Utf8ToCp932("無視(&I)");
   l.message_font_face = Utf8ToCp932("ＭＳ Ｐゴシック");
   return l;
 }
@@ -35,6 +38,9 @@ UiLabels UiLabels::English() {
   l.yes = "&Yes";
   l.no = "&No";
   l.apply = "&Apply";
+  l.abort = "&Abort";
+  l.retry = "&Retry";
+  l.ignore = "&Ignore";
   return l;
 }
 

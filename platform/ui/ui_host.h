@@ -36,6 +36,7 @@ class EditControl;
 // The texts the toolkit puts on its own buttons, and its message font (CP932).
 struct UiLabels {
   std::string ok, cancel, yes, no, apply;
+  std::string abort, retry, ignore;
   std::string message_font_face;
   static UiLabels Japanese();
   static UiLabels English();

@@ -12,6 +12,9 @@ namespace plat::ui {
 enum CommandId : int32_t {
   kIdOk = 1,
   kIdCancel = 2,
+  kIdAbort = 3,
+  kIdRetry = 4,
+  kIdIgnore = 5,
   kIdYes = 6,
   kIdNo = 7,
   kIdApply = 0x3021,     // a property sheet's Apply button

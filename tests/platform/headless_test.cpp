@@ -165,6 +165,12 @@ TEST(MessageBox, AnswersFitTheButtons) {
   EXPECT_EQ(FitAnswer(kBoxYesNo, kAnswerOk), kAnswerYes);
   EXPECT_EQ(FitAnswer(kBoxOkCancel, kAnswerNo), kAnswerCancel);
   EXPECT_EQ(FitAnswer(kBoxYesNo, kAnswerNone), kAnswerYes);
+  EXPECT_EQ(FitAnswer(kBoxRetryCancel, kAnswerYes), kAnswerRetry);
+  EXPECT_EQ(FitAnswer(kBoxRetryCancel, kAnswerNo), kAnswerCancel);
+  EXPECT_EQ(FitAnswer(kBoxOkCancel, kAnswerRetry), kAnswerOk);
+  EXPECT_EQ(FitAnswer(kBoxAbortRetryIgnore, kAnswerIgnore), kAnswerIgnore);
+  EXPECT_EQ(FitAnswer(kBoxAbortRetryIgnore, kAnswerRetry), kAnswerRetry);
+  EXPECT_EQ(FitAnswer(kBoxAbortRetryIgnore, kAnswerCancel), kAnswerAbort);
 }
 
 }  // namespace

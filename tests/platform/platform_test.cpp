@@ -86,6 +86,8 @@ TEST_F(PlatformMessageBox, WhereNoWindowIsSeenTheTextGoesToStandardErrorAndEnter
       {kBoxOkCancel, kAnswerOk, "OK"},
       {kBoxYesNo, kAnswerYes, "Yes"},
       {kBoxYesNoCancel | kBoxIconExclamation, kAnswerYes, "Yes"},
+      {kBoxRetryCancel, kAnswerRetry, "Retry"},
+      {kBoxAbortRetryIgnore, kAnswerAbort, "Abort"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);

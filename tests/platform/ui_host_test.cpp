@@ -160,6 +160,11 @@ TEST_F(HostTest, MessageBoxesAnswerFromTheScriptOrByKeys) {
       {"Escape on a Yes/No box does nothing", kBoxYesNo, {kVkEscape, kVkReturn}, kAnswerYes},
       {"Escape answers Cancel", kBoxOkCancel, {kVkEscape}, kAnswerCancel},
       {"Escape on an OK box is OK", kBoxOk | kBoxIconStop, {kVkEscape}, kAnswerOk},
+      {"Retry/Cancel: Enter retries", kBoxRetryCancel, {kVkReturn}, kAnswerRetry},
+      {"Retry/Cancel: Escape cancels", kBoxRetryCancel, {kVkEscape}, kAnswerCancel},
+      {"Abort/Retry/Ignore: Enter aborts", kBoxAbortRetryIgnore, {kVkReturn}, kAnswerAbort},
+      {"Abort/Retry/Ignore: the Ignore mnemonic", kBoxAbortRetryIgnore, {'I'}, kAnswerIgnore},
+      {"Abort/Retry/Ignore: Escape does nothing", kBoxAbortRetryIgnore, {kVkEscape, kVkTab, kVkReturn}, kAnswerRetry},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -46,6 +46,11 @@ class StandInHost : public IScriptHost {
   void CommitScreens() override { log_.Add("commit screens"); }
   bool IsMidiFading() override { return midi_fading; }
   bool IsMidiDeviceOpen() override { return midi_open; }
+  bool IsScriptBlocked() override { return script_blocked; }
+  int32_t ShowSaveLoadSheet(int32_t mode) override {
+    log_.Add("save/load sheet " + std::to_string(mode));
+    return -1;
+  }
   void SetRightButtonActive(bool on) override {
     right_button = on;
     log_.Add(std::string("right button ") + (on ? "1" : "0"));
@@ -107,6 +112,7 @@ class StandInHost : public IScriptHost {
   bool screen_open = false;
   bool midi_fading = false;
   bool midi_open = true;
+  bool script_blocked = false;
   bool right_button = true;
   bool backlog_allowed = false;
   std::array<bool, 13> enables{};

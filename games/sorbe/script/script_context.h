@@ -80,9 +80,6 @@ class CScriptContext : public engine::ScriptContextBase {
   // The property-sheet byte (1 at construction).
   bool IsPropertySheetEnabled() const { return m_autoModeAllowed != 0; }
   void SetPropertySheetEnabled(uint8_t on) { m_autoModeAllowed = on; }
-  // The main window's CD-audio player (may be absent).
-  void SetCdAudio(engine::CCdAudioPlayer* cd) { m_cdAudio = cd; }
-  engine::CCdAudioPlayer* cdAudio() const { return m_cdAudio; }
 
   // --- The music (games/sorbe/script/sound_commands.cpp) ----------------------------
   // The music kinds: 1 a MIDI song on the sequencer, 2 streamed on channel
@@ -139,7 +136,6 @@ class CScriptContext : public engine::ScriptContextBase {
   bool ReadSlotRecord(int32_t slot, SlotRecord& out) const;
 
   std::array<uint8_t, kTextWindows> m_textSpeed{1, 1, 1, 1, 1};
-  engine::CCdAudioPlayer* m_cdAudio = nullptr;
   // The layer manager's sprite animations (ops 92, 93, 100-105); may be absent.
   ISpriteAnimations* m_spriteAnimations = nullptr;
 

@@ -5,6 +5,7 @@
 
 #include "engine/engine_context.h"
 #include "games/trenk2/app/engine_app.h"
+#include "games/trenk2/script/script_context.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -93,6 +94,8 @@ bool CMainWnd::OnCreate() {
   if ((m_screenExport = factory_->CreateScreenImageExport()))
     m_screenExport->ConnectData(m_layers.get(), m_imageArchive.get());
   ConnectScript();
+  // The script's music routines reach the CD player the window owns.
+  if (auto* script = dynamic_cast<CScriptContext*>(m_script.get())) script->SetCdAudio(m_cdAudio.get());
   step("created");
   return true;
 }

@@ -52,6 +52,10 @@ class CMainWnd : public engine::CMainWnd {
   bool IsScrollViewRunning();
   void SlowTick(uint32_t now) override;
   uint32_t IdleDue(uint32_t now) override;
+  // Around a companion program in full screen (op 9): the saved levels of
+  // lines 0-2 kept and given back, line 0 at full level.
+  void KeepMixerLevels(ProgramMixerLevels& levels) override { KeepSavedLevels(levels); }
+  void RestoreMixerLevels(const ProgramMixerLevels& levels) override { RestoreSavedLevels(levels); }
 
   int32_t clickAreaRecordCount() const { return static_cast<int32_t>(m_clickAreaRecords.size()); }
   int32_t itemRecordCount() const { return static_cast<int32_t>(m_itemRecords.size()); }

@@ -1,6 +1,7 @@
 #include "games/trenk2/app/trenk2_factory.h"
 
 #include "engine/engine_context.h"
+#include "games/trenk2/script/script_context.h"
 
 namespace trenk2 {
 
@@ -17,7 +18,7 @@ std::unique_ptr<engine::ILayerManager> Trenk2Factory::CreateLayerManager() {
 }
 
 std::unique_ptr<engine::IScriptContext> Trenk2Factory::CreateScriptContext() {
-  return engine::KolvenFactory::CreateScriptContext();
+  return std::make_unique<CScriptContext>();
 }
 
 }  // namespace trenk2

@@ -24,7 +24,7 @@ class Trenk2Factory : public engine::KolvenFactory {
   // STAND-IN: KOLVEN's layer manager with KOLVEN's message-window set until
   // T03 and T04 bring TRENK2's graphics variants and its window set.
   std::unique_ptr<engine::ILayerManager> CreateLayerManager() override;
-  // STAND-IN: KOLVEN's script context until T02 brings TRENK2's interpreter.
+  // TRENK2's interpreter over the game folder's scenarios.
   std::unique_ptr<engine::IScriptContext> CreateScriptContext() override;
   std::unique_ptr<engine::IScreenManager> CreateScreenManager() override { return nullptr; }
   std::unique_ptr<engine::IPanelSound> CreatePanelSound(engine::ISoundSystem*, engine::IDataSet*,

@@ -1,0 +1,126 @@
+// TRENK2's forms of KOLVEN's commands (the text speed passed as set, the
+// windows opened and closed at once, the engine-state queries it answers,
+// the save/load sub-commands, the archive change that stops the script only
+// for the scenarios), its message box (179) and its CD-audio codes.
+#include <string>
+
+#include "engine/engine_context.h"
+#include "engine/host_window.h"
+#include "engine/text_helpers.h"
+#include "engine/user_messages.h"
+#include "games/trenk2/script/opcode_table.h"
+#include "games/trenk2/script/script_context.h"
+#include "platform/message_box.h"
+#include "platform/text.h"
+#include "script/script_core.h"
+
+namespace trenk2 {
+
+namespace {
+
+// Opcode 75 by TRENK2's queries.
+uint32_t CmdGetSystemState(engine::ScriptCore& s, int32_t) {
+  return engine::RunGetSystemState(s, Trenk2SystemRules());
+}
+
+// Opcode 179: val variable, text (at most 255 bytes), u8 style. A modal box
+// on the main window with the title as caption; its answer's code goes to
+// the variable.
+uint32_t CmdMessageBox(engine::ScriptCore& s, int32_t) {
+  const int32_t variable = s.ReadValue();
+  const std::string text = s.ReadLine(255);
+  const uint8_t style = s.ReadByte();
+  if (s.m_stopped) return engine::Completed(s);
+  const std::string shown = ExpandLineFeeds(text);
+  const uint32_t flags = MessageBoxButtons(style);
+  engine::EngineContext* ctx = engine::EngineContext::Current();
+  int32_t answer = plat::kAnswerOk;
+  if (ctx && ctx->host) answer = ctx->host->ShowMessageWithCaption(shown, ctx->app.m_titleText, flags);
+  else answer = engine::ShowEngineMessage(shown, flags);
+  s.SetVariable(variable, MessageBoxAnswerCode(answer));
+  return engine::Completed(s);
+}
+
+// STAND-IN: ops 144 (values first, last), 145 (value track, u8 loop, value
+// fade) and 146 (value fade) are recorded and end their wait; T07 gives the
+// CD player's routines.
+uint32_t CmdCdStandIn(engine::ScriptCore& s, int32_t opcode) {
+  CScriptContext::CdRequest r;
+  r.opcode = static_cast<uint8_t>(opcode);
+  if (opcode == 144) {
+    r.values[0] = s.ReadValue();
+    r.values[1] = s.ReadValue();
+  } else if (opcode == 145) {
+    r.values[0] = s.ReadValue();
+    r.values[1] = s.ReadByte();
+    r.values[2] = s.ReadValue();
+  } else {
+    r.values[0] = s.ReadValue();
+  }
+  if (CScriptContext* c = Trenk2Context(s); c && !s.m_stopped) c->m_cdRequests.push_back(r);
+  return engine::Completed(s);
+}
+
+}  // namespace
+
+const engine::SystemCommandRules& Trenk2SystemRules() {
+  static const engine::SystemCommandRules rules = [] {
+    engine::SystemCommandRules r = engine::KolvenSystemRules();
+    r.queries.reset(11);
+    r.queries.reset(12);
+    return r;
+  }();
+  return rules;
+}
+
+std::string ExpandLineFeeds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (plat::IsSjisLeadByte(c) && i + 1 < text.size()) {
+      out += text.substr(i, 2);
+      ++i;
+    } else if (c == 0x5C && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+int32_t MessageBoxAnswerCode(int32_t answer) {
+  switch (answer) {
+    case plat::kAnswerCancel: return 1;
+    case plat::kAnswerYes: return 2;
+    case plat::kAnswerNo: return 3;
+    case plat::kAnswerRetry: return 4;
+    case plat::kAnswerAbort: return 5;
+    case plat::kAnswerIgnore: return 6;
+    default: return 0;
+  }
+}
+
+uint32_t MessageBoxButtons(uint8_t style) {
+  switch (style) {
+    case 1: return plat::kBoxOkCancel;
+    case 2: return plat::kBoxYesNo;
+    case 3: return plat::kBoxYesNoCancel;
+    case 4: return plat::kBoxRetryCancel;
+    case 5: return plat::kBoxAbortRetryIgnore;
+    default: return plat::kBoxOk;
+  }
+}
+
+void AddTrenk2Commands(engine::OpcodeTable& t) {
+  const engine::OpcodeTable& k = engine::KolvenOpcodeTable();
+  // KOLVEN's handlers with their TRENK2 argument.
+  for (uint8_t code : {38, 41, 42, 239, 240}) t.Set(code, k[code].handler, 1);
+  t.Set(75, CmdGetSystemState);
+  t.Set(179, CmdMessageBox);
+  for (uint8_t code : {144, 145, 146}) t.Set(code, CmdCdStandIn, code);
+}
+
+}  // namespace trenk2
