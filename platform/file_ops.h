@@ -29,7 +29,7 @@ enum class OpenMode {
   kRead,             // an existing file, read only
   kReadWrite,        // an existing file, read and written
   kCreate,           // read and written, made when missing, kept when there
-  kCreateTruncate,   // written, made when missing, cut to nothing when there
+  kCreateTruncate,   // read and written, made when missing, cut to nothing when there
 };
 
 class FileOps {
