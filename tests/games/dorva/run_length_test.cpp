@@ -8,6 +8,7 @@
 #include "engine/store_file.h"
 #include "fixtures/bytes.h"
 #include "fixtures/container_writer.h"
+#include "fixtures/faulty_file_ops.h"
 #include "script/flag_set.h"
 
 namespace dorva::testing {
@@ -99,6 +100,22 @@ TEST(RunLengthTest, DamagedBlocks) {
       EXPECT_EQ(f.TestBit(i), want) << "flag " << i;
     }
   }
+}
+
+TEST(RunLengthTest, TheBlockOnARawFile) {
+  fixtures::FaultyFileOps ops;
+  const int fd = ops.Open("/f/MARKS", plat::OpenMode::kCreateTruncate);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ops.Write(fd, "ab", 2), 2);
+  engine::CFlagSet f(2048);
+  f.SetBit(0, 1);
+  ASSERT_TRUE(f.SaveRunLengthToHandle(ops, fd));
+  ops.Close(fd);
+  EXPECT_EQ(ops.Get("/f/MARKS"), (Bytes{'a', 'b', 3, 0, 0, 0, 0x81, 0x27, 0xFF})) << "at the file's position";
+  fixtures::FaultyFileOps failing;
+  failing.FailAt(fixtures::FaultyFileOps::Call::kWrite, 1, fixtures::FaultyFileOps::Fault::kEnospc);
+  const int fd2 = failing.Open("/f/MARKS", plat::OpenMode::kCreateTruncate);
+  EXPECT_FALSE(f.SaveRunLengthToHandle(failing, fd2));
 }
 
 TEST(RunLengthTest, RandomStoresComeBack) {

@@ -232,6 +232,25 @@ TEST_F(SaveContainerTest, DamagedIndexes) {
   EXPECT_EQ(CSaveContainer::DataOffset(), 132u);
 }
 
+TEST_F(SaveContainerTest, CreateSaveContainerOnlyWhenNoneIsThere) {
+  const CSaveContainer c(folder_.path(), "DORVA.SAV");
+  EXPECT_FALSE(c.Exists());
+  ASSERT_TRUE(c.CreateSaveContainer());
+  EXPECT_EQ(File(), Bytes(132, 0)) << "the zeroed index and nothing else";
+  const Bytes kept = ContainerFile({{4, Bytes(9, 4)}});
+  Put(kept);
+  ASSERT_TRUE(c.CreateSaveContainer());
+  EXPECT_EQ(File(), kept);
+  // Another spelling of the name is the same file.
+  std::filesystem::remove(Path());
+  Put(kept);
+  std::filesystem::rename(Path(), folder_ / "dorva.sav");
+  const CSaveContainer lower(folder_.path(), "DORVA.SAV");
+  EXPECT_EQ(lower.Path(), folder_ / "dorva.sav");
+  EXPECT_TRUE(lower.IsUsed(4));
+  EXPECT_FALSE(lower.IsUsed(5));
+}
+
 TEST_F(SaveContainerTest, StoreRangeWithoutAContainerOrWithAnotherKind) {
   auto s = Run();
   s->SetPersistentCounts(8, 8);
