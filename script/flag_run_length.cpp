@@ -1,7 +1,9 @@
 // The run-length block of a flag set (CFlagSet::RunLengthBlock and its
-// readers). The walk goes byte-wise over whole runs of 0x00 or 0xFF bytes,
-// so a large, sparse set costs little more than its byte count.
+// readers). The walk goes 64 flags at a time to the next change of value,
+// so a set costs about one step per run and per 64 flags.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cerrno>
 
 #include "platform/file_ops.h"
@@ -61,22 +63,39 @@ void PutLe32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 std::vector<uint8_t> CFlagSet::RunLengthBlock() const {
   std::vector<uint8_t> out(4, 0);
   const size_t bytes = std::min(m_bits.size(), static_cast<size_t>(std::max(m_byteCount, 0)));
+  const uint64_t total = static_cast<uint64_t>(bytes) * 8;
+  // 64 flags at a time: the bits equal to the run's value are made 0, so
+  // the run goes on to the lowest 1 (or past the word).
+  auto word = [&](uint64_t i) {
+    uint64_t w = 0;
+    const size_t from = static_cast<size_t>(i * 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      if (from + 8 <= bytes) {
+        std::memcpy(&w, m_bits.data() + from, 8);
+        return w;
+      }
+    }
+    for (size_t k = 0; k < 8 && from + k < bytes; ++k) w |= static_cast<uint64_t>(m_bits[from + k]) << (8 * k);
+    return w;
+  };
   bool v = false;
   uint64_t run = 0;
-  for (size_t i = 0; i < bytes; ++i) {
-    const uint8_t b = m_bits[i];
-    if (b == (v ? 0xFF : 0x00)) {
-      run += 8;
-      continue;
-    }
-    for (int j = 0; j < 8; ++j) {
-      const bool bit = (b >> j) & 1;
-      if (bit != v && run > 0) {
-        PutRun(out, v, run);
-        run = 0;
-      }
-      v = bit;
-      ++run;
+  for (uint64_t p = 0; p < total;) {
+    const unsigned off = static_cast<unsigned>(p % 64);
+    uint64_t w = word(p / 64);
+    if (v) w = ~w;
+    w >>= off;
+    const uint64_t rest = 64 - off;
+    uint64_t step = w == 0 ? rest : static_cast<uint64_t>(__builtin_ctzll(w));
+    step = std::min(step, total - p);
+    run += step;
+    p += step;
+    // A bit of the other value ends the run (the padding past the last
+    // byte is no bit of the store).
+    if (step < rest && p < total) {
+      if (run > 0) PutRun(out, v, run);  // none before a first set flag
+      v = !v;
+      run = 0;
     }
   }
   if (run > 0) PutRun(out, v, run);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "engine/engine_context.h"
 #include "platform/byte_order.h"
@@ -103,21 +104,6 @@ bool CSaveContainer::Exists() const {
   return ops_.Stat(Path(), st) == 0;
 }
 
-bool CSaveContainer::ReadWhole(std::vector<uint8_t>& out, bool& exists) const {
-  out.clear();
-  exists = false;
-  const int fd = ops_.Open(Path(), plat::OpenMode::kRead);
-  if (fd < 0) return errno == ENOENT;
-  FdCloser closer{ops_, fd};
-  exists = true;
-  plat::FileStat st;
-  if (ops_.FStat(fd, st) != 0 || !st.regular) return false;
-  out.resize(static_cast<size_t>(st.size));
-  for (size_t at = 0; at < out.size(); at += kCopyPiece)
-    if (!plat::ReadAllAt(ops_, fd, out.data() + at, std::min(kCopyPiece, out.size() - at), at)) return false;
-  return true;
-}
-
 BlockRead CSaveContainer::ReadIndexState(ContainerIndex& index, uint64_t& length) const {
   index.fill(0);
   length = 0;
@@ -180,43 +166,92 @@ bool CSaveContainer::CreateSaveContainer() const {
                            std::vector<uint8_t>(kIndexSize, 0), ops_);
 }
 
-bool CSaveContainer::Assemble(const std::vector<uint8_t>& old, const BlockPlan& plan, std::vector<uint8_t>& out) {
-  const ContainerIndex index = IndexOf(old);
-  if (!IndexInOrder(index, old.size())) return false;
-  out.assign(kIndexSize, 0);
+namespace {
+
+// The one routine of every writer: the new container's bytes by the plan,
+// the old blocks taken through `copy` (from an old offset into the new
+// bytes). Placeholder index first, the blocks in entry order, the real
+// index last.
+bool Build(const ContainerIndex& index, uint64_t length, const BlockPlan& plan,
+           const std::function<bool(uint64_t, uint8_t*, size_t)>& copy, std::vector<uint8_t>& out) {
+  if (!IndexInOrder(index, length)) return false;
   ContainerIndex fresh{};
+  std::array<std::pair<uint64_t, uint64_t>, kIndexEntries> from{};
+  uint64_t size = kIndexSize;
   for (int32_t e = 0; e < kIndexEntries; ++e) {
     const BlockAction& a = plan[static_cast<size_t>(e)];
+    uint64_t n = 0;
     if (a.kind == BlockAction::kNone) continue;
     if (a.kind == BlockAction::kNew) {
-      if (out.size() > UINT32_MAX - a.bytes.size()) return false;
-      fresh[static_cast<size_t>(e)] = static_cast<uint32_t>(out.size());
-      out.insert(out.end(), a.bytes.begin(), a.bytes.end());
-      continue;
+      n = a.bytes.size();
+    } else {
+      if (index[static_cast<size_t>(e)] == 0) continue;
+      const std::optional<std::pair<uint64_t, uint64_t>> extent = BlockExtent(index, length, e);
+      if (!extent) return false;
+      from[static_cast<size_t>(e)] = *extent;
+      n = extent->second - extent->first;
     }
-    if (index[static_cast<size_t>(e)] == 0) continue;
-    const std::optional<std::pair<uint64_t, uint64_t>> extent = BlockExtent(index, old.size(), e);
-    if (!extent) return false;
-    const uint64_t size = extent->second - extent->first;
-    if (out.size() > UINT32_MAX - size) return false;
-    fresh[static_cast<size_t>(e)] = static_cast<uint32_t>(out.size());
-    out.insert(out.end(), old.begin() + static_cast<ptrdiff_t>(extent->first),
-               old.begin() + static_cast<ptrdiff_t>(extent->second));
+    if (size > UINT32_MAX || n > UINT32_MAX - size) return false;
+    fresh[static_cast<size_t>(e)] = static_cast<uint32_t>(size);
+    size += n;
+  }
+  out.assign(static_cast<size_t>(size), 0);
+  for (int32_t e = 0; e < kIndexEntries; ++e) {
+    const BlockAction& a = plan[static_cast<size_t>(e)];
+    const uint32_t at = fresh[static_cast<size_t>(e)];
+    if (at == 0) continue;
+    if (a.kind == BlockAction::kNew) {
+      std::copy(a.bytes.begin(), a.bytes.end(), out.begin() + at);
+    } else {
+      const auto [begin, end] = from[static_cast<size_t>(e)];
+      for (uint64_t done = 0; done < end - begin; done += kCopyPiece) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyPiece, end - begin - done));
+        if (!copy(begin + done, out.data() + at + done, n)) return false;
+      }
+    }
   }
   for (size_t i = 0; i < fresh.size(); ++i) PutLe32(out, 4 * i, fresh[i]);
   return true;
 }
 
+}  // namespace
+
+bool CSaveContainer::Assemble(const std::vector<uint8_t>& old, const BlockPlan& plan, std::vector<uint8_t>& out) {
+  const uint64_t length = old.size() < kIndexSize ? 0 : old.size();
+  return Build(IndexOf(old), length, plan,
+               [&old](uint64_t from, uint8_t* to, size_t n) {
+                 std::copy_n(old.begin() + static_cast<ptrdiff_t>(from), n, to);
+                 return true;
+               },
+               out);
+}
+
 bool CSaveContainer::Rewrite(const BlockPlan& plan) const {
   if (!CreateSaveContainer()) return false;
-  std::vector<uint8_t> old;
-  bool exists = false;
-  if (!ReadWhole(old, exists)) return false;
-  // A container shorter than its index holds nothing to keep.
-  if (old.size() < kIndexSize) old.clear();
-  std::vector<uint8_t> bytes;
-  if (!Assemble(old, plan, bytes)) return false;
   const fs::path path = Path();
+  std::vector<uint8_t> bytes;
+  const int fd = ops_.Open(path, plat::OpenMode::kRead);
+  if (fd < 0) {
+    if (errno != ENOENT || !Assemble({}, plan, bytes)) return false;
+  } else {
+    FdCloser closer{ops_, fd};
+    plat::FileStat st;
+    if (ops_.FStat(fd, st) != 0 || !st.regular) return false;
+    ContainerIndex index{};
+    uint64_t length = 0;
+    // A container shorter than its index holds nothing to keep.
+    if (st.size >= kIndexSize) {
+      uint8_t b[kIndexSize];
+      if (!plat::ReadAllAt(ops_, fd, b, sizeof b, 0)) return false;
+      for (size_t i = 0; i < index.size(); ++i) index[i] = plat::GetLe32(b + 4 * i);
+      length = st.size;
+    }
+    // The old blocks go straight from the old file into their new places.
+    if (!Build(index, length, plan,
+               [this, fd](uint64_t from, uint8_t* to, size_t n) { return plat::ReadAllAt(ops_, fd, to, n, from); },
+               bytes))
+      return false;
+  }
   return plat::ReplaceFile(path.parent_path(), path.filename().string(), kTemporaryName, bytes, ops_);
 }
 

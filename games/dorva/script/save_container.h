@@ -101,9 +101,6 @@ class CSaveContainer {
   static constexpr uint32_t DataOffset() { return kIndexSize; }
 
  private:
-  // The container's bytes through `fd`: the index checked whole.
-  bool ReadWhole(std::vector<uint8_t>& out, bool& exists) const;
-
   fs::path folder_;
   std::string name_;
   plat::FileOps& ops_;
