@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/file_ops.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -155,31 +156,9 @@ bool ReadWholeFile(const fs::path& path, std::string& out) {
 }
 
 bool WriteWholeFile(const fs::path& path, const void* data, size_t size) {
-  fs::path tmp = path;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const char* p = static_cast<const char*>(data);
-  size_t left = size;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  const auto* p = static_cast<const uint8_t*>(data);
+  const std::string name = path.filename().string();
+  return ReplaceFile(path.parent_path(), name, name + ".tmp", std::vector<uint8_t>(p, p + size));
 }
 
 namespace {

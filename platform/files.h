@@ -31,8 +31,9 @@ std::optional<fs::path> PathForWrite(const fs::path& folder, std::string_view na
 // Reads a whole file; false on any error.
 bool ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out);
 bool ReadWholeFile(const fs::path& path, std::string& out);
-// Writes through a temporary file in the same folder and renames it over the
-// target, so a failed write never leaves a half file.
+// Writes through a temporary file in the same folder (the name and ".tmp")
+// by ReplaceFile (platform/file_ops.h), so a failed write never leaves a
+// half file.
 bool WriteWholeFile(const fs::path& path, const void* data, size_t size);
 
 // Matches a file name against a pattern with '*' and '?', ASCII case folded;

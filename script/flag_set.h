@@ -14,6 +14,10 @@
 
 #include "engine/store_file.h"
 
+namespace plat {
+class FileOps;
+}
+
 namespace engine {
 
 // The most flags or variables a store may be given: a larger count is
@@ -60,6 +64,24 @@ class CFlagSet {
   // negative position is refused.
   bool SaveRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position, bool within_count = true) const;
   bool LoadRangeAt(IStoreFile& f, int32_t first, int32_t last, int32_t position, bool within_count = true);
+
+  // The run-length block of all flag bytes (whole bytes, the spare bits
+  // of the last one too, from bit 0 upward): i32 code byte count N, then
+  // one code per run of equal bits. A code's first byte holds the bit in
+  // bit 7 and its length in bits 6-5: 1 byte for runs of 1-31, 2 for up
+  // to 8191, 3 for up to 0x1FFFFF, 4 for longer runs (cut into pieces of
+  // at most 0x1FFFFFFF); the run length follows big-endian, its top bits
+  // in the first byte's low five.
+  std::vector<uint8_t> RunLengthBlock() const;
+  bool SaveRunLength(IStoreFile& f) const;
+  // The same block at a raw file's position.
+  bool SaveRunLengthToHandle(plat::FileOps& ops, int fd) const;
+  // Reads a block: all flags cleared, then the coded runs set (a run past
+  // the last flag byte stops there). A negative N, a code needing more
+  // bytes than N or fewer bytes than N in the file change nothing (false).
+  bool LoadRunLength(IStoreFile& f);
+  // The same over the N code bytes alone.
+  bool DecodeRunLength(const uint8_t* codes, size_t n);
 
   void Free();
 

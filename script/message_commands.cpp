@@ -364,6 +364,7 @@ uint32_t CmdAllocateReadFlags(ScriptCore& s, int32_t) {
   const int32_t n = s.ReadInt();
   if (s.m_globalFlags && n >= 0 && n < INT32_MAX && s.m_globalFlags->Resize(n + 1)) {
     s.LoadGlobalFlags();
+    if (s.m_stopped) return Completed(s);
     s.m_globalFlagsReady = 1;
     return Completed(s);
   }

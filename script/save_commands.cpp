@@ -12,6 +12,7 @@
 #include "platform/byte_order.h"
 #include "platform/message_box.h"
 #include "script/opcode_table.h"
+#include "script/persistent_record.h"
 #include "script/script_core.h"
 
 namespace engine {
@@ -19,10 +20,6 @@ namespace engine {
 namespace {
 
 void ShowError(const char* utf8) { ShowEngineMessage(Sjis(utf8), plat::kBoxIconStop); }
-
-int32_t LastOf(int32_t first, int32_t count) {
-  return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(first) + count - 1, INT32_MAX));
-}
 
 // Opcode 56: u16 first, u16 last. The persistent flag record then holds
 // exactly that range.
@@ -102,21 +99,9 @@ bool RangeOnSaveFile(ScriptCore& s, int32_t position, int32_t first, int32_t cou
   const uint32_t entry = kind == 0 ? l.FlagRecordEntry() : l.VariableRecordEntry();
   const int64_t records = kind == 0 ? s.m_persistentFlagCount : s.m_persistentVariableCount;
   const uint32_t at = f ? f->EntryOffset(entry) : 0;
-  // A negative position would address bytes before the record; items below
-  // 0 do not exist (and would make the range reach across the whole record).
-  if (at == 0 || position < 0 || first < 0 || count <= 0 || position >= records) return true;
-  const int64_t items = kind == 0 ? s.m_flags->m_bitCount : s.m_variables->m_count;
-  count = static_cast<int32_t>(std::min<int64_t>({count, records - position, items - first}));
-  if (count <= 0) return true;
-  if (!f->Seek(at)) return true;
-  const int32_t last = LastOf(first, count);
-  const bool stored = s.PersistentRangesWithinStoredCount();
-  if (kind == 0)
-    store ? s.m_flags->SaveRangeAt(*f, first, last, position, stored)
-          : s.m_flags->LoadRangeAt(*f, first, last, position, stored);
-  else
-    store ? s.m_variables->SaveRangeAt(*f, first, last, position, stored)
-          : s.m_variables->LoadRangeAt(*f, first, last, position, stored);
+  if (at == 0 || !f->Seek(at)) return true;
+  RangeOnRecord(*f, store, kind, position, first, count, records, *s.m_flags, *s.m_variables,
+                s.PersistentRangesWithinStoredCount());
   return true;
 }
 

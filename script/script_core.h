@@ -284,7 +284,10 @@ class ScriptCore {
   virtual void KeepVoiceName() {}
   // The second flag set into its record once it is ready; its record back.
   bool SaveSystemData();
-  bool LoadGlobalFlags();
+  // Opcode 165's read, once the store has grown. A program that finds the
+  // record damaged may stop the script (opcode 165 then leaves the flags
+  // not ready, so nothing writes them back over the damaged record).
+  virtual bool LoadGlobalFlags();
   // The element counts of the persistent flag and variable records.
   virtual void ReadPersistentCounts();
   // Opcode 73's store of `count` items from `first` (flags: kind 0,

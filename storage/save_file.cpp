@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -19,60 +14,59 @@ namespace {
 constexpr uint8_t kNewAutoModeWait = 13;
 constexpr uint8_t kNewVoiceSwitch = 3;
 
-// All `n` bytes at `offset` through `io` (pread or pwrite), resumed after
-// short transfers and interruptions.
-template <class Byte, class Io>
-bool Whole(Io io, int fd, Byte* p, size_t n, uint64_t offset) {
-  while (n > 0) {
-    ssize_t r = io(fd, p, n, static_cast<off_t>(offset));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-    offset += static_cast<uint64_t>(r);
-  }
-  return true;
-}
-
-// The save file on disk, held open and locked for this program alone.
+// The save file on disk through a file layer, held open (and, for the
+// program's own save file, locked for it alone).
+//
+// The length is taken once at the open and then followed through the
+// writes: nobody else writes the file meanwhile, and a failed length query
+// later must never make a full file look empty (records would then be
+// placed over the ones there).
 class FileSaveBackend final : public SaveFileBackend {
  public:
-  explicit FileSaveBackend(int fd) : fd_(fd) {}
-  ~FileSaveBackend() override { ::close(fd_); }
+  FileSaveBackend(plat::FileOps& ops, int fd, uint64_t length) : ops_(ops), fd_(fd), length_(length) {}
+  ~FileSaveBackend() override { ops_.Close(fd_); }
 
   bool ReadAt(uint64_t offset, void* out, size_t n) override {
-    return Whole(::pread, fd_, static_cast<uint8_t*>(out), n, offset);
+    if (offset > length_ || n > length_ - offset) return false;
+    return plat::ReadAllAt(ops_, fd_, out, n, offset);
   }
   bool WriteAt(uint64_t offset, const void* data, size_t n) override {
-    return Whole(::pwrite, fd_, static_cast<const uint8_t*>(data), n, offset);
+    if (!plat::WriteAllAt(ops_, fd_, data, n, offset)) return false;
+    length_ = std::max<uint64_t>(length_, offset + n);
+    return true;
   }
-  uint64_t Length() override {
-    struct stat st{};
-    return ::fstat(fd_, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-  }
-  bool Flush() override { return ::fdatasync(fd_) == 0; }
+  uint64_t Length() override { return length_; }
+  bool Flush() override { return ops_.Fdatasync(fd_) == 0; }
 
  private:
+  plat::FileOps& ops_;
   int fd_;
+  uint64_t length_;
 };
+
+// The file's length at `fd`, or nothing (the descriptor then closed).
+std::unique_ptr<SaveFileBackend> BackendOn(plat::FileOps& ops, int fd) {
+  plat::FileStat st;
+  if (ops.FStat(fd, st) != 0 || !st.regular) {
+    ops.Close(fd);
+    return nullptr;
+  }
+  return std::make_unique<FileSaveBackend>(ops, fd, st.size);
+}
 
 }  // namespace
 
-std::unique_ptr<SaveFileBackend> OpenSaveFileBackend(const std::filesystem::path& path, SaveFileOpen mode) {
-  int flags = O_CLOEXEC;
+std::unique_ptr<SaveFileBackend> OpenSaveFileBackend(const std::filesystem::path& path, SaveFileOpen mode,
+                                                     plat::FileOps& ops) {
+  plat::OpenMode m = plat::OpenMode::kRead;
   switch (mode) {
-    case SaveFileOpen::kRead: flags |= O_RDONLY; break;
-    case SaveFileOpen::kReadWrite: flags |= O_RDWR; break;
-    case SaveFileOpen::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case SaveFileOpen::kRead: m = plat::OpenMode::kRead; break;
+    case SaveFileOpen::kReadWrite: m = plat::OpenMode::kReadWrite; break;
+    case SaveFileOpen::kCreate: m = plat::OpenMode::kCreateTruncate; break;
   }
-  const int fd = ::open(path.c_str(), flags, 0644);
+  const int fd = ops.Open(path, m);
   if (fd < 0) return nullptr;
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<FileSaveBackend>(fd);
+  return BackendOn(ops, fd);
 }
 
 SaveLayout SaveLayout::Of(const ProgramProfile& p) {
@@ -106,16 +100,19 @@ CSaveFile::CSaveFile(const SaveLayout& layout)
 
 CSaveFile::~CSaveFile() { Close(); }
 
-bool CSaveFile::Open(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+bool CSaveFile::Open(const std::filesystem::path& path) { return Open(path, plat::PosixFileOps()); }
+
+bool CSaveFile::Open(const std::filesystem::path& path, plat::FileOps& ops) {
+  int fd = ops.Open(path, plat::OpenMode::kCreate);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = ops.Open(path, plat::OpenMode::kRead);
   if (fd < 0) return false;
   // Another copy of the program writing the same file would undo this one's records.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
+  if (ops.Lock(fd, true) != 0) {
+    ops.Close(fd);
     return false;
   }
-  return OpenOn(std::make_unique<FileSaveBackend>(fd));
+  std::unique_ptr<SaveFileBackend> backend = BackendOn(ops, fd);
+  return backend && OpenOn(std::move(backend));
 }
 
 bool CSaveFile::OpenOn(std::unique_ptr<SaveFileBackend> backend) {

@@ -30,6 +30,7 @@
 
 #include "engine/engine_objects.h"
 #include "engine/program_profile.h"
+#include "platform/file_ops.h"
 
 namespace engine {
 
@@ -112,9 +113,10 @@ enum class SaveFileOpen {
   kReadWrite,  // an existing file, read and written
   kCreate,     // made anew (an existing one is cut to nothing), read and written
 };
-// The file at `path` as bytes, opened as `mode` asks (not locked); null when
-// it cannot be opened so.
-std::unique_ptr<SaveFileBackend> OpenSaveFileBackend(const std::filesystem::path& path, SaveFileOpen mode);
+// The file at `path` as bytes through the file layer, opened as `mode` asks
+// (not locked); null when it cannot be opened so.
+std::unique_ptr<SaveFileBackend> OpenSaveFileBackend(const std::filesystem::path& path, SaveFileOpen mode,
+                                                     plat::FileOps& ops = plat::PosixFileOps());
 
 class CSaveFile : public ISaveFile {
  public:
@@ -129,6 +131,8 @@ class CSaveFile : public ISaveFile {
   // the new-file header, written at once, and then the option values -1 in
   // memory. False when it cannot be opened at all.
   bool Open(const std::filesystem::path& path) override;
+  // The same through a file layer of the caller's (which outlives the file).
+  bool Open(const std::filesystem::path& path, plat::FileOps& ops);
   // The same over bytes of the caller's.
   bool OpenOn(std::unique_ptr<SaveFileBackend> backend);
   // Writes both blocks back and closes the file (the destructor does too).

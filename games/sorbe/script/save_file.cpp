@@ -9,6 +9,7 @@
 #include "platform/byte_order.h"
 #include "platform/files.h"
 #include "script/flag_set.h"
+#include "script/persistent_record.h"
 #include "script/variable_set.h"
 #include "storage/archive_set.h"
 
@@ -59,10 +60,6 @@ bool ReadU32At(engine::SaveFileBackend& f, uint64_t at, uint32_t& out) {
 
 void PutLe32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
   for (size_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-int32_t LastOf(int32_t first, int32_t count) {
-  return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(first) + count - 1, INT32_MAX));
 }
 
 fs::path SaveFolder() {
@@ -168,9 +165,9 @@ bool CreateSaveFile(const fs::path& path, uint64_t slot_size) {
 uint16_t ReadSavedCount(engine::SaveFileBackend& f, bool variables) {
   SaveHeader h;
   if (!h.Read(f) || !Within(f, h.FlagSection()) || !Within(f, h.VariableSection())) return 0;
-  uint32_t count = 0;
-  if (!ReadU32At(f, variables ? h.VariableSection() : h.FlagSection(), count)) return 0;
-  return static_cast<uint16_t>(count & 0xFFFF);
+  BackendStoreFile file(f);
+  file.Seek(variables ? h.VariableSection() : h.FlagSection());
+  return engine::RecordCount16(file);
 }
 
 uint16_t ReadSavedFlagCount(const fs::path& path) { return ReadSavedCountAt(path, false); }
@@ -294,9 +291,10 @@ void LoadFlagRange(engine::SaveFileBackend* f, engine::CFlagSet& flags, int32_t 
   if (f && h.Read(*f) && Within(*f, h.FlagSection())) {
     BackendStoreFile file(*f);
     file.Seek(h.FlagSection());
-    if (flags.LoadRange(file, first, last)) return;
+    engine::LoadFlagRangeOrClear(&file, flags, first, last);
+    return;
   }
-  flags.SetRange(first, last, 0);
+  engine::LoadFlagRangeOrClear(nullptr, flags, first, last);
 }
 
 SectionResult PersistentRange(engine::SaveFileBackend& f, bool store, uint8_t kind, int32_t position,
@@ -308,23 +306,12 @@ SectionResult PersistentRange(engine::SaveFileBackend& f, bool store, uint8_t ki
   const uint64_t at = kind == 0 ? h.FlagSection() : h.VariableSection();
   if (at == 0) return SectionResult::kDone;
   if (!Within(f, at)) return SectionResult::kFailed;
-  // The sections are reserved with 16-bit counts: a larger one is a damaged
-  // file, read as nothing stored; its range could reach gigabytes past the end.
-  if (stored > 0xFFFF) return SectionResult::kDone;
-  // A negative position would address bytes before the record; items below
-  // 0 do not exist.
-  if (position < 0 || first < 0 || count <= 0 || position >= stored) return SectionResult::kDone;
-  const int64_t items = kind == 0 ? flags.m_bitCount : variables.m_count;
-  count = static_cast<int32_t>(std::min<int64_t>({count, stored - position, items - first}));
-  if (count <= 0) return SectionResult::kDone;
-  const int32_t last = LastOf(first, count);
   BackendStoreFile file(f);
   file.Seek(at);
-  if (kind == 0)
-    store ? flags.SaveRangeAt(file, first, last, position) : flags.LoadRangeAt(file, first, last, position);
-  else
-    store ? variables.SaveRangeAt(file, first, last, position) : variables.LoadRangeAt(file, first, last, position);
-  if (store) f.Flush();
+  const bool ok = engine::RangeOnRecord(file, store, kind, position, first, count, stored, flags, variables);
+  // A store that did not reach the disk is reported (a load keeps what it
+  // could read, as ever).
+  if (store && (!ok || !f.Flush())) return SectionResult::kFailed;
   return SectionResult::kDone;
 }
 

@@ -1,0 +1,73 @@
+// The calls on files the save writers make, behind one interface so that a
+// test double can fail or "crash" at any of them. Every call answers as its
+// POSIX namesake: -1 with errno set on failure.
+//
+// ReplaceFile is the one safe way to put new bytes under a name: the bytes
+// go into a temporary file of the same folder, which is flushed to the disk
+// and renamed over the name, and the folder itself is then flushed so the
+// rename survives a power cut. At every moment the name holds the old bytes
+// or the new, whole.
+#pragma once
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+namespace fs = std::filesystem;
+
+struct FileStat {
+  uint64_t size = 0;
+  bool regular = false;
+};
+
+enum class OpenMode {
+  kRead,             // an existing file, read only
+  kReadWrite,        // an existing file, read and written
+  kCreate,           // read and written, made when missing, kept when there
+  kCreateTruncate,   // read and written, made when missing, cut to nothing when there
+};
+
+class FileOps {
+ public:
+  virtual ~FileOps() = default;
+  virtual int Open(const fs::path& path, OpenMode mode) = 0;
+  // An advisory lock on the whole file, not waiting (EWOULDBLOCK when held).
+  virtual int Lock(int fd, bool exclusive) = 0;
+  virtual ssize_t Read(int fd, void* out, size_t n) = 0;
+  virtual ssize_t PRead(int fd, void* out, size_t n, uint64_t offset) = 0;
+  virtual ssize_t Write(int fd, const void* data, size_t n) = 0;
+  virtual ssize_t PWrite(int fd, const void* data, size_t n, uint64_t offset) = 0;
+  virtual int Fsync(int fd) = 0;
+  virtual int Fdatasync(int fd) = 0;
+  virtual int Rename(const fs::path& from, const fs::path& to) = 0;
+  virtual int Unlink(const fs::path& path) = 0;
+  virtual int Stat(const fs::path& path, FileStat& out) = 0;
+  virtual int FStat(int fd, FileStat& out) = 0;
+  virtual int Close(int fd) = 0;
+  // Makes the folder's entries (names made, renamed or removed) durable.
+  virtual int SyncFolder(const fs::path& folder) = 0;
+};
+
+// The real file system.
+FileOps& PosixFileOps();
+
+// All `n` bytes at `offset` (or from the file position, for the forms
+// without one), resumed after short transfers and interruptions. False on
+// an error or an early end.
+bool ReadAllAt(FileOps& ops, int fd, void* out, size_t n, uint64_t offset);
+bool WriteAll(FileOps& ops, int fd, const void* data, size_t n);
+bool WriteAllAt(FileOps& ops, int fd, const void* data, size_t n, uint64_t offset);
+
+// `bytes` under folder/name through folder/temporary: the temporary made
+// (or cut when a stale one is there), written, fsynced and closed, renamed
+// over the name, the folder fsynced. Any failure removes the temporary and
+// answers false; the name then still holds what it held.
+bool ReplaceFile(const fs::path& folder, std::string_view name, std::string_view temporary,
+                 const std::vector<uint8_t>& bytes, FileOps& ops = PosixFileOps());
+
+}  // namespace plat
