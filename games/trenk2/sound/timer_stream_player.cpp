@@ -221,8 +221,17 @@ void CTimerStreamPlayer::OnRefillTimer() {
   if (adpcm_) {
     OnAdpcmRefillTimer();
   } else {
+    refill_read_from_ = read_pos_;
     vantis::CTimerStreamPlayer::OnRefillTimer();
   }
+}
+
+uint32_t CTimerStreamPlayer::DrainCount(uint32_t play) const {
+  const uint32_t ahead = vantis::CTimerStreamPlayer::DrainCount(play);
+  if (short_clip_) return ahead;
+  // Music that does not loop is read once, straight on.
+  const uint64_t written = read_pos_ >= refill_read_from_ ? read_pos_ - refill_read_from_ : 0;
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{ahead} + written, ring_size_));
 }
 
 void CTimerStreamPlayer::OnAdpcmRefillTimer() {

@@ -87,6 +87,10 @@ class CTimerStreamPlayer : public vantis::CTimerStreamPlayer {
 
  protected:
   bool RefillDue(uint32_t free_span) const override;
+  // VANTIS's count, and the music the refill that met the end wrote: in
+  // mode 0 one refill writes up to half a ring, which the end notice must
+  // not cut off.
+  uint32_t DrainCount(uint32_t play) const override;
 
  private:
   // Converts the data from the read position into the conversion buffer,
@@ -110,6 +114,7 @@ class CTimerStreamPlayer : public vantis::CTimerStreamPlayer {
   plat::WaveFormat pcm_format_;
   std::unique_ptr<plat::CodecStream> codec_;
   uint32_t ring_source_ = 0;
+  uint64_t refill_read_from_ = 0;  // the PCM tick's read position at its start
   uint32_t last_cursor_ = 0;
   uint32_t pcm_ahead_ = 0;
   std::atomic<uint32_t> adpcm_busy_{0};
