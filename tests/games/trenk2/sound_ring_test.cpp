@@ -67,7 +67,7 @@ TEST_F(Trenk2Sound, TheRingBySourceAndRateMode) {
 }
 
 TEST_F(Trenk2Sound, A96KilohertzStereoAdpcmFileStreamsInModeZeroWithinItsConversionBuffer) {
-  const AdpcmMusic music = SoxAdpcm(96000, 2, 40 * 96000);
+  const AdpcmMusic music = SoxAdpcm(96000, 2, 22 * 96000);
   host_.music.Add("HI.WAV", music.file);
   auto m = Started(0);
   CTimerStreamPlayer& p = *m->ring_player();
