@@ -1,6 +1,7 @@
 #include "games/trenk2/app/trenk2_factory.h"
 
 #include "engine/engine_context.h"
+#include "games/trenk2/sound/sound_manager.h"
 #include "engine/private_messages.h"
 #include "platform/cd_audio.h"
 #include "platform/platform.h"
@@ -14,7 +15,7 @@ Trenk2Factory::Trenk2Factory(engine::EngineContext& ctx) : engine::KolvenFactory
 Trenk2Factory::~Trenk2Factory() = default;
 
 std::unique_ptr<engine::ISoundSystem> Trenk2Factory::CreateSoundSystem(engine::ISoundHost* host) {
-  return engine::KolvenFactory::CreateSoundSystem(host);
+  return MakeSoundSystem(ctx_, host);
 }
 
 std::unique_ptr<engine::ILayerManager> Trenk2Factory::CreateLayerManager() {
