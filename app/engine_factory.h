@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/app_state.h"
 #include "engine/engine_objects.h"
@@ -11,6 +12,7 @@
 #include "sound/cd_audio_player.h"
 
 namespace plat {
+class CdAudioDevice;
 class Window;
 }
 
@@ -93,10 +95,15 @@ class KolvenFactory : public EngineFactory {
   std::unique_ptr<IPanelSound> CreatePanelSound(ISoundSystem* sound, IDataSet* effects, IDataSet* voices) override;
   std::unique_ptr<ISystemSheets> CreateSystemSheets(CMainWnd& window) override;
   IPopupService* Popups() override;
+  // For a program that asks for one: the player on the track folder of the
+  // game folder; the drive it plays stays with the factory, which outlives
+  // the window's objects.
+  std::unique_ptr<CCdAudioPlayer> MakeCdAudioPlayer(int32_t drive, int32_t first, int32_t last) override;
 
  protected:
   EngineContext& ctx_;
   std::unique_ptr<CPopupSet> popups_;
+  std::vector<std::unique_ptr<plat::CdAudioDevice>> drives_;
 };
 
 }  // namespace engine

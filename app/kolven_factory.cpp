@@ -6,6 +6,10 @@
 #include "app/system_sheets.h"
 #include "windows/message_window_set.h"
 #include "engine/engine_context.h"
+#include "engine/private_messages.h"
+#include "platform/cd_audio.h"
+#include "sound/cd_audio_player.h"
+#include "sound/cd_track_decoder.h"
 #include "engine/popup_service.h"
 #include "graphics/archive_set_on.h"
 #include "engine/host_window.h"
@@ -176,6 +180,16 @@ std::unique_ptr<IPanelSound> KolvenFactory::CreatePanelSound(ISoundSystem* sound
 
 std::unique_ptr<ISystemSheets> KolvenFactory::CreateSystemSheets(CMainWnd& window) {
   return std::make_unique<CSystemSheets>(window);
+}
+
+std::unique_ptr<CCdAudioPlayer> KolvenFactory::MakeCdAudioPlayer(int32_t drive, int32_t first, int32_t last) {
+  plat::CdTrackFolder tracks;
+  tracks.game_folder = ctx_.app.m_programFolder;
+  tracks.folder = ctx_.profile.cd_track_folder;
+  tracks.stem = ctx_.profile.cd_track_stem;
+  drives_.push_back(std::make_unique<plat::CdAudioDevice>(*ctx_.platform, tracks, OpenCdTrack, kMsgMciNotify));
+  return std::make_unique<CCdAudioPlayer>(ctx_.platform->queue(), drives_.back().get(), nullptr,
+                                          ctx_.platform->clock(), drive, first, last);
 }
 
 }  // namespace engine

@@ -41,6 +41,8 @@ CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<EngineFactory> factory)
 // Deletes the engine objects in their order; every pointer may be null when
 // the creation stopped early.
 CMainWnd::~CMainWnd() {
+  // The CD player fades through the mixer: it goes first.
+  m_cdAudio.reset();
   ShowShellBars(true);
   if (ctx_.windows.host == m_windowHost.get()) ctx_.windows.host = nullptr;
   if (ctx_.windows.message_host == m_windowHost.get()) ctx_.windows.message_host = nullptr;
@@ -248,6 +250,15 @@ void CMainWnd::HandleMessage(const plat::Message& m) {
 }
 
 void CMainWnd::OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam) {
+  if (code == kMsgMciNotify && m_cdAudio) {
+    const auto id = static_cast<uint32_t>(lparam);
+    if (wparam == kMciNotifySuccessful && id != 0 && id == m_cdAudio->deviceId()) m_cdAudio->OnPlayNotify();
+    return;
+  }
+  if (code == kMsgCdFadeOutDone && m_cdAudio) {
+    m_cdAudio->Close();
+    return;
+  }
   if (code != kMsgScreenImage) {
     CMainWndBase::OnPrivateMessage(code, wparam, lparam);
     return;

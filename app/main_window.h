@@ -61,7 +61,9 @@ class CMainWnd : public CMainWndBase {
   virtual void OpenPropertySheet(int32_t page);
   virtual void OpenLoadSaveSheet(int32_t kinds, int32_t which, int32_t page);
 
-  // The screen-image message besides the shared ones.
+  // The screen-image message besides the shared ones; with a CD player its
+  // device's notice (a successful end of its own play) and the end of its
+  // fade-out (the player closed).
   void OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam) override;
   void KeepPropertySheetOnTop();
 
@@ -83,6 +85,8 @@ class CMainWnd : public CMainWndBase {
   std::unique_ptr<IEntryStream> OpenBgmStreamFile(std::string_view name) override;
 
   IMidiPlayer* midi() override { return m_midi.get(); }
+  // The CD-audio player of a program that makes one (KOLVEN makes none).
+  CCdAudioPlayer* cdAudio() { return m_cdAudio.get(); }
   IArchiveSet* archives(ArchiveKind kind) override;
   IPopupMenu* popupMenu() { return m_popupMenu.get(); }
   IScreenImageExport* screenImageExport() { return m_screenExport.get(); }
@@ -131,6 +135,9 @@ class CMainWnd : public CMainWndBase {
   // The panels' sound side over m_sound (in the engine context while both exist).
   std::unique_ptr<IPanelSound> m_panelSound;
   std::unique_ptr<IMidiPlayer> m_midi;
+  // Made by the program's creation when it has one; paused and resumed with
+  // the program's media.
+  std::unique_ptr<CCdAudioPlayer> m_cdAudio;
   std::unique_ptr<IPopupMenu> m_popupMenu;
   std::unique_ptr<ISettingsSheet> m_settingsSheet;
   std::unique_ptr<ISystemSheets> m_systemSheets;

@@ -144,7 +144,6 @@ class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
     return true;
   }
 
-  engine::CCdAudioPlayer* cdAudio() { return m_cdAudio.get(); }
   engine::IMixerVolume* mixerVolume() { return m_mixer.get(); }
   // The layer manager as SORBE's (null for another kind, in tests).
   CLayerManager* sorbeLayers() const;
@@ -243,7 +242,6 @@ class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
   int32_t RunDataSheet(CVNQPSData& sheet);
 
   std::unique_ptr<IChildWindowPlaces> m_childPlaces;
-  std::unique_ptr<engine::CCdAudioPlayer> m_cdAudio;
   std::unique_ptr<engine::IMessageWindowService> m_childMessages;
   // The sprite animations' variables and popups.
   std::unique_ptr<ISpriteAnimHost> m_spriteHost;

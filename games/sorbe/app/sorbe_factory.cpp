@@ -12,10 +12,7 @@
 #include "games/sorbe/sound/mci_midi_player.h"
 #include "games/sorbe/sound/mixer_volume.h"
 #include "games/sorbe/script/script_context.h"
-#include "platform/cd_audio.h"
 #include "platform/platform.h"
-#include "sound/cd_audio_player.h"
-#include "sound/cd_track_decoder.h"
 #include "sound/sound_system.h"
 
 namespace sorbe {
@@ -71,17 +68,5 @@ std::unique_ptr<engine::IPopupWindow> SorbeFactory::CreateTextPopup(int32_t n) {
 }
 
 std::unique_ptr<engine::IPopupWindow> SorbeFactory::CreateLogWindow() { return nullptr; }
-
-std::unique_ptr<engine::CCdAudioPlayer> SorbeFactory::MakeCdAudioPlayer(int32_t drive, int32_t first,
-                                                                         int32_t last) {
-  plat::CdTrackFolder tracks;
-  tracks.game_folder = ctx_.app.m_programFolder;
-  tracks.folder = ctx_.profile.cd_track_folder;
-  tracks.stem = ctx_.profile.cd_track_stem;
-  drives_.push_back(
-      std::make_unique<plat::CdAudioDevice>(*ctx_.platform, tracks, engine::OpenCdTrack, engine::kMsgMciNotify));
-  return std::make_unique<engine::CCdAudioPlayer>(ctx_.platform->queue(), drives_.back().get(), nullptr,
-                                                  ctx_.platform->clock(), drive, first, last);
-}
 
 }  // namespace sorbe

@@ -16,10 +16,6 @@
 
 #include "app/engine_factory.h"
 
-namespace plat {
-class CdAudioDevice;
-}
-
 namespace sorbe {
 
 class CPopupSet;
@@ -52,12 +48,8 @@ class SorbeFactory : public engine::KolvenFactory {
   // The item popup on SORBE's popup set (made with the first call).
   engine::IPopupService* Popups() override;
   CPopupSet* SorbePopups();
-  // The player on the track folder of the game folder; the drive it plays
-  // stays with the factory, which outlives the window's objects.
-  std::unique_ptr<engine::CCdAudioPlayer> MakeCdAudioPlayer(int32_t drive, int32_t first, int32_t last) override;
 
  private:
-  std::vector<std::unique_ptr<plat::CdAudioDevice>> drives_;
   std::unique_ptr<CPopupSet> popups_;
   // The mixer made last, which the MIDI player fades through.
   engine::IMixerVolume* mixer_ = nullptr;

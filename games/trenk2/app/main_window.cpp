@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "engine/engine_context.h"
-#include "engine/private_messages.h"
 #include "games/trenk2/app/engine_app.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -22,10 +21,6 @@ CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<Trenk2Factory> factory)
   // items 6 to 18 start as KOLVEN's do: all on but items 11 and 18.
   m_menuEnables = {1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0};
 }
-
-// The CD player goes before the drive its factory keeps; the rest goes in
-// KOLVEN's order with the base.
-CMainWnd::~CMainWnd() { m_cdAudio.reset(); }
 
 bool CMainWnd::AllRecordsEmpty() const {
   auto empty_area = [](const ClickAreaRecord& r) {
@@ -175,21 +170,6 @@ uint32_t CMainWnd::IdleDue(uint32_t now) {
   if (!IsShownNotMinimized()) return engine::kIdleNothingDue;
   if (m_cdAudio && m_cdAudio->IsFading()) return engine::kIdleEveryCall;
   return engine::CMainWnd::IdleDue(now);
-}
-
-void CMainWnd::OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam) {
-  if (code == engine::kMsgMciNotify) {
-    // Only a successful end of the CD device's own play acts.
-    const auto id = static_cast<uint32_t>(lparam);
-    if (wparam == engine::kMciNotifySuccessful && m_cdAudio && id != 0 && id == m_cdAudio->deviceId())
-      m_cdAudio->OnPlayNotify();
-    return;
-  }
-  if (code == engine::kMsgCdFadeOutDone) {
-    if (m_cdAudio) m_cdAudio->Close();
-    return;
-  }
-  engine::CMainWnd::OnPrivateMessage(code, wparam, lparam);
 }
 
 }  // namespace trenk2

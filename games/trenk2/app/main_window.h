@@ -1,5 +1,5 @@
-// TRENK2's main window: KOLVEN's (app/main_window.h) with a CD-audio player
-// among its objects, without engine-drawn screens or panel sound, its own
+// TRENK2's main window: KOLVEN's (app/main_window.h) with the CD-audio
+// player among its objects (its messages are KOLVEN's window's), without engine-drawn screens or panel sound, its own
 // creation in nine steps and destruction, its activation (skip and auto
 // mode kept only while their keys are held; the media paused and resumed
 // with the mixer lines 0-2) and the CD player's messages.
@@ -30,7 +30,6 @@ class CMainWnd : public engine::CMainWnd {
   static constexpr int32_t kItemRecords = 64;
 
   CMainWnd(CEngineApp& app, std::unique_ptr<Trenk2Factory> factory);
-  ~CMainWnd() override;
 
   // The creation in its nine steps; false refuses the window.
   bool OnCreate() override;
@@ -53,10 +52,7 @@ class CMainWnd : public engine::CMainWnd {
   bool IsScrollViewRunning();
   void SlowTick(uint32_t now) override;
   uint32_t IdleDue(uint32_t now) override;
-  // The CD device's notice and the end of its fade-out.
-  void OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam) override;
 
-  engine::CCdAudioPlayer* cdAudio() { return m_cdAudio.get(); }
   int32_t clickAreaRecordCount() const { return static_cast<int32_t>(m_clickAreaRecords.size()); }
   int32_t itemRecordCount() const { return static_cast<int32_t>(m_itemRecords.size()); }
   bool AllRecordsEmpty() const;
@@ -77,7 +73,6 @@ class CMainWnd : public engine::CMainWnd {
   };
   std::vector<ClickAreaRecord> m_clickAreaRecords;
   std::vector<ItemRecord> m_itemRecords;
-  std::unique_ptr<engine::CCdAudioPlayer> m_cdAudio;
 };
 
 }  // namespace trenk2

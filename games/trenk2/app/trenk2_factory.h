@@ -1,9 +1,9 @@
 // Where TRENK2's main window gets its engine objects: KOLVEN's (movie
 // player, MIDI sequencer, mixer, archive sets, save file on TRENK2's layout,
-// cursor set, popups, popup menu, the screen image export) with TRENK2's
-// sound system, the CD-audio player over the game folder's track folder,
-// and without an
-// engine-drawn screen manager, panel sound or KOLVEN's property sheets.
+// cursor set, popups, popup menu, the screen image export, the CD-audio
+// player over the game folder's track folder) with TRENK2's sound system,
+// without an engine-drawn screen manager, panel sound or KOLVEN's property
+// sheets.
 // Tests substitute fakes through the same calls.
 #pragma once
 #include <cstdint>
@@ -11,10 +11,6 @@
 #include <vector>
 
 #include "app/engine_factory.h"
-
-namespace plat {
-class CdAudioDevice;
-}
 
 namespace trenk2 {
 
@@ -36,12 +32,6 @@ class Trenk2Factory : public engine::KolvenFactory {
     return nullptr;
   }
   std::unique_ptr<engine::ISystemSheets> CreateSystemSheets(engine::CMainWnd&) override { return nullptr; }
-  // The player on the track folder of the game folder; the drive it plays
-  // stays with the factory, which outlives the window's objects.
-  std::unique_ptr<engine::CCdAudioPlayer> MakeCdAudioPlayer(int32_t drive, int32_t first, int32_t last) override;
-
- private:
-  std::vector<std::unique_ptr<plat::CdAudioDevice>> drives_;
 };
 
 }  // namespace trenk2

@@ -11,6 +11,7 @@
 #include "engine/text_helpers.h"
 #include "fixtures/archive_writer.h"
 #include "fixtures/bytes.h"
+#include "fixtures/sound_files.h"
 #include "platform/keys.h"
 #include "sound/cd_audio_player.h"
 #include "trenk2_app_fixture.h"
@@ -135,6 +136,35 @@ TEST_F(Trenk2ConfigTest, ASecondStartWithTheSameTitleRaisesTheFirstAndMakesNoWin
   first_app.reset();
   first_ctx.reset();
   first_platform.reset();
+}
+
+struct DisplayCase {
+  const char* what;
+  plat::DisplayMode desktop;
+  bool found;
+  int32_t refresh;
+};
+
+TEST_F(Trenk2ConfigTest, FullScreenKeepsTheRefreshRateOfADesktopOfAtLeast640x480) {
+  const std::vector<DisplayCase> cases = {
+      {"desktop at 75 Hz: the 75 Hz mode", {1280, 1024, 32, 75}, true, 75},
+      {"desktop at 70 Hz: none at that rate", {1280, 1024, 32, 70}, false, 0},
+      {"a desktop below 640 x 480: any rate", {600, 400, 32, 70}, true, 60},
+  };
+  for (const DisplayCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::DisplayInfo d;
+    d.desktop = c.desktop;
+    d.modes = {plat::DisplayMode{640, 480, 16, 75}, plat::DisplayMode{640, 480, 32, 60},
+               plat::DisplayMode{640, 480, 32, 75}};
+    options_.display = d;
+    TestTrenk2App& app = MakeApp();
+    EXPECT_EQ(app.FindDisplayMode(32), c.found);
+    if (c.found) {
+      EXPECT_EQ(app.m_fullScreenMode.depth, 32);
+      EXPECT_EQ(app.m_fullScreenMode.refresh, c.refresh);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -477,6 +507,47 @@ TEST_F(Trenk2WindowTest, ActivationMovesTheLinesThePlayersAndTheCursor) {
   log_.lines.clear();
   w.PauseOrResume(true);
   EXPECT_FALSE(log_.Has("mixer set 0 255"));
+  app_->ExitInstance();
+}
+
+TEST_F(Trenk2WindowTest, ACdTrackPausesWithTheFocusAndResumes) {
+  fs::create_directories(folder_ / "CDDA");
+  ASSERT_TRUE(fixtures::MakeToneOgg(folder_ / "CDDA" / "TRACK02.OGG", 22050, 2, 5.0));
+  RecordingWindow& w = Start();
+  Pump();
+  plat::Clock& clock = platform_->clock();
+  engine::CCdAudioPlayer& cd = *w.cdAudio();
+  EXPECT_EQ(cd.firstTrack(), 2);
+  EXPECT_EQ(cd.lastTrack(), 17);
+  cd.SetTrack(2, false);
+  cd.Play();
+  ASSERT_TRUE(cd.IsPlaying());
+  // The place on the track (minutes, seconds, frames of 1/75 s), in ms.
+  auto position = [&cd] {
+    uint32_t t = 0, m = 0, sec = 0, f = 0;
+    if (!cd.GetPosition(2, &t, &m, &sec, &f)) return -1;
+    return static_cast<int32_t>((m * 60 + sec) * 1000 + f * 1000 / 75);
+  };
+  clock.Sleep(300);
+  const int32_t before = position();
+  EXPECT_GE(before, 250);
+  platform_->queue().Post(plat::Message{plat::MsgKind::kAppDeactivate});
+  Pump();
+  ASSERT_FALSE(w.IsActive());
+  EXPECT_FALSE(cd.IsPlaying()) << "paused while inactive";
+  clock.Sleep(1000);
+  platform_->queue().Post(plat::Message{plat::MsgKind::kAppActivate});
+  plat::Message window_active{plat::MsgKind::kWindowActivate};
+  window_active.param = 1;
+  platform_->queue().Post(window_active);
+  Pump();
+  ASSERT_TRUE(w.IsActive());
+  ASSERT_TRUE(cd.IsPlaying()) << "playing again";
+  const int32_t resumed = position();
+  EXPECT_GE(resumed, before);
+  EXPECT_LE(resumed, before + 50) << "from where it stood";
+  clock.Sleep(300);
+  EXPECT_GE(position() - resumed, 250);
   app_->ExitInstance();
 }
 
