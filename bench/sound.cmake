@@ -14,3 +14,10 @@ if(TARGET vn_sound_fixtures)
   add_executable(bench_vantis_refill ${CMAKE_CURRENT_SOURCE_DIR}/vantis_refill_bench.cpp)
   target_link_libraries(bench_vantis_refill PRIVATE vn_vantis_sound vn_sound_fixtures benchmark::benchmark)
 endif()
+
+# TRENK2's music ring in its 22050 Hz mode: one PCM and one IMA ADPCM refill
+# of half a ring.
+if(TARGET vn_sound_fixtures)
+  add_executable(bench_trenk2_refill ${CMAKE_CURRENT_SOURCE_DIR}/trenk2_refill_bench.cpp)
+  target_link_libraries(bench_trenk2_refill PRIVATE vn_trenk2_sound vn_sound_fixtures benchmark::benchmark)
+endif()

@@ -1,14 +1,16 @@
-// VANTIS's music ring over any bytes, on the virtual clock: the first byte
-// holds switches (bit 0 the music loops, bit 1 the ring is lost after its
-// first refill, bit 2 its first restore fails); the rest is the music file.
-// It is parsed and loaded, played for a few refills, stopped, played again
-// the other way and released.
+// VANTIS's music ring, or TRENK2's (with IMA ADPCM music), over any bytes,
+// on the virtual clock: the first byte holds switches (bit 0 the music
+// loops, bit 1 the ring is lost after its first refill, bit 2 its first
+// restore fails, bit 3 TRENK2's ring, bit 4 in its 44100 Hz rate mode); the
+// rest is the music file. It is parsed and loaded, played for a few
+// refills, stopped, played again the other way and released.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "games/trenk2/sound/timer_stream_player.h"
 #include "games/vantis/sound/timer_stream_player.h"
 #include "entry_fuzz_common.h"
 #include "platform/headless/headless_platform.h"
@@ -42,9 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool restore_fails = (data[0] & 4) != 0;
   Opener opener(std::vector<uint8_t>(data + 1, data + size));
   plat::VirtualClock& clock = platform.vclock();
+  const bool trenk2 = (data[0] & 8) != 0;
+  const uint32_t rate = trenk2 && !(data[0] & 16) ? 22050 : 44100;
   {
-    vantis::CTimerStreamPlayer ring(clock, platform.queue());
-    if (ring.Start(device, 44100, 2, 16, &opener, 0, 0) && ring.OpenTrack(nullptr, "MUSIC")) {
+    std::unique_ptr<vantis::CTimerStreamPlayer> player;
+    if (trenk2) {
+      player = std::make_unique<trenk2::CTimerStreamPlayer>(clock, platform.queue(), platform.codecs());
+    } else {
+      player = std::make_unique<vantis::CTimerStreamPlayer>(clock, platform.queue());
+    }
+    vantis::CTimerStreamPlayer& ring = *player;
+    if (ring.Start(device, rate, 2, 16, &opener, 0, 0) && ring.OpenTrack(nullptr, "MUSIC")) {
       ring.Play(0, loop);
       clock.Advance(600);
       if (lose && ring.ring()) {

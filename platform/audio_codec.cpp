@@ -48,6 +48,13 @@ class ImaStream final : public CodecStream {
     return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(n);
   }
 
+  uint32_t SourceSize(uint32_t destination_bytes) const override {
+    const uint64_t per_block = uint64_t{per_block_} * channels_ * 2;
+    if (per_block == 0) return 0;
+    const uint64_t n = destination_bytes / per_block * block_;
+    return n > 0xFFFFFFFFu ? 0xFFFFFFFFu / block_ * block_ : static_cast<uint32_t>(n);
+  }
+
   uint32_t Convert(const uint8_t* in, uint32_t size, bool end, std::vector<uint8_t>& out) override {
     uint32_t used = 0;
     std::vector<int16_t> pcm;

@@ -33,6 +33,9 @@ class CodecStream {
   virtual ~CodecStream() = default;
   // Destination bytes that `source_bytes` of source give at most.
   virtual uint32_t DestinationSize(uint32_t source_bytes) const = 0;
+  // The reverse: the source bytes, in whole blocks, that give at most
+  // `destination_bytes` of destination.
+  virtual uint32_t SourceSize(uint32_t destination_bytes) const = 0;
   // Converts whole source blocks of `in` (with `end`, also a last partial
   // block), appending the PCM to `out`. Returns the source bytes used.
   virtual uint32_t Convert(const uint8_t* in, uint32_t size, bool end, std::vector<uint8_t>& out) = 0;

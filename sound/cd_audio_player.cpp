@@ -71,14 +71,37 @@ bool CCdAudioPlayer::TrackSpan(int32_t track, plat::CdMsf* from, plat::CdMsf* to
   plat::CdMsf len;
   if (!m_device || !m_device->TrackLength(m_deviceId, track, &len)) return false;
   *from = plat::CdMsf{};
-  *to = len;
+  *to = TrackEnd(len);
+  return true;
+}
+
+plat::CdMsf CCdAudioPlayer::TrackEnd(const plat::CdMsf& len) {
+  plat::CdMsf end = len;
   // Two seconds short of the end; a track under two seconds keeps its length.
   if (len.seconds >= 2) {
-    to->seconds = len.seconds - 2;
+    end.seconds = len.seconds - 2;
   } else if (len.minutes > 0) {
-    to->seconds = len.seconds + 58;
-    to->minutes = len.minutes - 1;
+    end.seconds = len.seconds + 58;
+    end.minutes = len.minutes - 1;
   }
+  return end;
+}
+
+bool CCdAudioPlayer::GetTrackEnd(int32_t* out_track, uint32_t* tmsf, int32_t track) {
+  if (!m_device) return false;
+  // Asked between plays, the drive is opened for the question alone.
+  uint32_t id = m_deviceId;
+  bool media = false;
+  if (id == 0 && (id = m_device->Open(m_driveIndex, &media)) == 0) return false;
+  plat::CdMsf len;
+  const bool known = m_device->TrackLength(id, track, &len);
+  if (id != m_deviceId) m_device->Close(id);
+  if (!known) return false;
+  const plat::CdMsf end = TrackEnd(len);
+  if (out_track) *out_track = track;
+  if (tmsf)
+    *tmsf = (static_cast<uint32_t>(track) & 0xFF) | (end.minutes & 0xFF) << 8 | (end.seconds & 0xFF) << 16 |
+            (end.frames & 0xFF) << 24;
   return true;
 }
 

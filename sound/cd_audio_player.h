@@ -47,6 +47,10 @@ class CCdAudioPlayer {
   bool GetPosition(int32_t format, uint32_t* a, uint32_t* b = nullptr, uint32_t* c = nullptr, uint32_t* d = nullptr);
   bool IsPlaying() const { return m_playing != 0; }
   bool IsFading() const { return m_fading != 0; }
+  // The position two seconds before the end of `track` (a track under two
+  // seconds: its end) as track | minutes << 8 | seconds << 16 | frames << 24,
+  // and the track; false when the drive cannot tell the track's length.
+  bool GetTrackEnd(int32_t* out_track, uint32_t* tmsf, int32_t track);
   bool FadeOut(uint32_t ms);
   bool FadeIn(uint32_t ms);
   void UpdateFade(uint32_t now);
@@ -63,6 +67,8 @@ class CCdAudioPlayer {
  private:
   bool Open();
   bool TrackSpan(int32_t track, plat::CdMsf* from, plat::CdMsf* to);
+  // Two seconds short of `length`.
+  static plat::CdMsf TrackEnd(const plat::CdMsf& length);
   // Closes the device without the rest of Close's work.
   void Drop();
 

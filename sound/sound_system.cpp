@@ -42,7 +42,8 @@ uint8_t CSoundSystem::Init(uint32_t* result) {
     bool found = false;
     codecs.Enumerate([&](uint32_t id, uint32_t support) {
       found = false;
-      if (!(support & plat::kCodecSupportCodec) || (support & plat::kCodecSupportDisabled)) return true;
+      if (!(support & plat::kCodecSupportCodec)) return true;
+      if ((support & plat::kCodecSupportDisabled) && !m_countDisabledCodecs) return true;
       plat::CodecDriverDetails d;
       if (!codecs.Details(id, d)) return false;
       if (d.short_name == Sjis("Microsoft IMA ADPCM") && d.long_name == Sjis("Microsoft IMA ADPCM CODEC") &&

@@ -49,6 +49,9 @@ class CSoundSystem : public ISoundSystem {
   // ReadWaveHeader over the current file copy.
   int32_t ReadWaveHeader(WaveHeader& record) const;
 
+  // The codec search by name also takes drivers marked disabled (TRENK2's).
+  bool m_countDisabledCodecs = false;
+
   std::unique_ptr<CSoundManager> m_manager;
   uint8_t m_managerReady = 0;
   uint8_t m_acmReady = 0;

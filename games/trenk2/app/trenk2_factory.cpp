@@ -2,6 +2,7 @@
 
 #include "engine/engine_context.h"
 #include "games/trenk2/script/script_context.h"
+#include "games/trenk2/sound/sound_manager.h"
 
 namespace trenk2 {
 
@@ -10,7 +11,7 @@ Trenk2Factory::Trenk2Factory(engine::EngineContext& ctx) : engine::KolvenFactory
 Trenk2Factory::~Trenk2Factory() = default;
 
 std::unique_ptr<engine::ISoundSystem> Trenk2Factory::CreateSoundSystem(engine::ISoundHost* host) {
-  return engine::KolvenFactory::CreateSoundSystem(host);
+  return MakeSoundSystem(ctx_, host);
 }
 
 std::unique_ptr<engine::ILayerManager> Trenk2Factory::CreateLayerManager() {

@@ -1,8 +1,9 @@
 // Where TRENK2's main window gets its engine objects: KOLVEN's (movie
 // player, MIDI sequencer, mixer, archive sets, save file on TRENK2's layout,
 // cursor set, popups, popup menu, the screen image export, the CD-audio
-// player over the game folder's track folder), without an
-// engine-drawn screen manager, panel sound or KOLVEN's property sheets.
+// player over the game folder's track folder) with TRENK2's sound system,
+// without an engine-drawn screen manager, panel sound or KOLVEN's property
+// sheets.
 // Tests substitute fakes through the same calls.
 #pragma once
 #include <cstdint>
@@ -18,8 +19,7 @@ class Trenk2Factory : public engine::KolvenFactory {
   explicit Trenk2Factory(engine::EngineContext& ctx);
   ~Trenk2Factory() override;
 
-  // STAND-IN: KOLVEN's sound system and channel manager until T06 brings
-  // TRENK2's timer-driven sound manager.
+  // TRENK2's sound system with its timer-driven channel manager.
   std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override;
   // STAND-IN: KOLVEN's layer manager with KOLVEN's message-window set until
   // T03 and T04 bring TRENK2's graphics variants and its window set.

@@ -52,6 +52,10 @@ bool CTimerStreamPlayer::OpenTrack(const char* intro_name, const char* loop_name
   return LoadStream(std::move(loop.file));
 }
 
+bool CTimerStreamPlayer::FormatAccepted(const plat::WaveFormat& f) const {
+  return (f.bits == 8 || f.bits == 16) && f.block_align != 0;
+}
+
 bool CTimerStreamPlayer::ParseStreamHeader(const engine::IEntryStream& file, StreamHeader& out) {
   out = StreamHeader{};
   const uint64_t length = file.Size();
@@ -78,7 +82,7 @@ bool CTimerStreamPlayer::ParseStreamHeader(const engine::IEntryStream& file, Str
       // The samples are read as the format says: it must come first.
       if (!have_format) return false;
       const plat::WaveFormat& f = out.format;
-      if ((f.bits != 8 && f.bits != 16) || f.block_align == 0) return false;
+      if (!FormatAccepted(f)) return false;
       uint64_t n = std::min(size, length - pos);
       n -= n % f.block_align;
       if (n == 0) return false;
@@ -278,6 +282,7 @@ void CTimerStreamPlayer::OnRefillTimer() {
     return;
   }
 
+  if (!restart && !RefillDue(free_span)) return;
   plat::LockedRegions r;
   if (plat::AudioFailed(b->Lock(w, count, r))) return;
   for (auto [part, bytes] : {std::pair{r.first, r.first_bytes}, std::pair{r.second, r.second_bytes}}) {

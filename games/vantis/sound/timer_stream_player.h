@@ -99,6 +99,9 @@ class CTimerStreamPlayer : public engine::IStreamPlayer {
   // cut to what the entry holds and to whole blocks, and must hold one
   // block; only 8- and 16-bit samples are taken.
   virtual bool ParseStreamHeader(const engine::IEntryStream& file, StreamHeader& out);
+  // Whether the data chunk's format is streamed: 8- or 16-bit samples in
+  // blocks of some size.
+  virtual bool FormatAccepted(const plat::WaveFormat& format) const;
   // The ring's size for a header: the data, at most nSamplesPerSec x 40
   // bytes, at least two seconds, in whole blocks.
   virtual uint32_t RingSize(const StreamHeader& header) const;
@@ -147,6 +150,9 @@ class CTimerStreamPlayer : public engine::IStreamPlayer {
   bool FillFromData(uint8_t* dest, uint32_t n, bool looping);
   void FillSilence(uint8_t* dest, uint32_t n) const;
   uint8_t SilenceByte() const { return bits_ == 8 ? 0x80 : 0x00; }
+  // Whether a tick writes music into `free_span` freed bytes (every tick
+  // here; a restart of a lost ring always writes).
+  virtual bool RefillDue(uint32_t free_span) const { return true; }
   // The music ahead of play cursor `play` when a refill met the end of the
   // data (the write offset not yet moved).
   virtual uint32_t DrainCount(uint32_t play) const;

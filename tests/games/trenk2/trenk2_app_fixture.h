@@ -70,10 +70,19 @@ class LevelMixer : public engine::testing::FakeMixer {
   std::array<int32_t, 3> saved{11, 22, 33};
 };
 
+// TRENK2's own sound system in place of the fake one, its music files
+// from `music` (null: the window's).
+struct RealSound {
+  bool on = false;
+  engine::ISoundHost* music = nullptr;
+};
+
 class FakeTrenk2Factory : public Trenk2Factory {
  public:
-  FakeTrenk2Factory(engine::EngineContext& ctx, EngineLog& log, const FakeConfig& cfg, bool real_archives)
-      : Trenk2Factory(ctx), fakes(log, cfg), log_(log), cfg_(cfg), real_archives_(real_archives) {}
+  FakeTrenk2Factory(engine::EngineContext& ctx, EngineLog& log, const FakeConfig& cfg, bool real_archives,
+                    RealSound real_sound = {})
+      : Trenk2Factory(ctx), fakes(log, cfg), log_(log), cfg_(cfg), real_archives_(real_archives),
+        real_sound_(real_sound) {}
   std::unique_ptr<engine::IMoviePlayer> CreateMoviePlayer(plat::Window& w) override {
     return fakes.CreateMoviePlayer(w);
   }
@@ -93,6 +102,7 @@ class FakeTrenk2Factory : public Trenk2Factory {
     return m;
   }
   std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override {
+    if (real_sound_.on) return Trenk2Factory::CreateSoundSystem(real_sound_.music ? real_sound_.music : host);
     return fakes.CreateSoundSystem(host);
   }
   std::unique_ptr<engine::ILayerManager> CreateLayerManager() override {
@@ -134,6 +144,7 @@ class FakeTrenk2Factory : public Trenk2Factory {
   EngineLog& log_;
   const FakeConfig& cfg_;
   bool real_archives_;
+  RealSound real_sound_;
 };
 
 // The idle calls' work as the window is asked for it: "F@t" (frame step),
@@ -161,9 +172,9 @@ class RecordingWindow : public CMainWnd {
 class TestTrenk2App : public CEngineApp {
  public:
   TestTrenk2App(engine::EngineContext& ctx, fs::path folder, EngineLog& log, const FakeConfig& cfg,
-                bool real_archives, engine::StartOptions start)
-      : CEngineApp(ctx, std::move(folder), start, [&log, &cfg, real_archives](engine::EngineContext& c) {
-          return std::make_unique<FakeTrenk2Factory>(c, log, cfg, real_archives);
+                bool real_archives, engine::StartOptions start, RealSound real_sound = {})
+      : CEngineApp(ctx, std::move(folder), start, [&log, &cfg, real_archives, real_sound](engine::EngineContext& c) {
+          return std::make_unique<FakeTrenk2Factory>(c, log, cfg, real_archives, real_sound);
         }) {}
   std::unique_ptr<engine::CMainWndBase> MakeMainWindow() override {
     auto f = std::unique_ptr<FakeTrenk2Factory>(static_cast<FakeTrenk2Factory*>(make_factory_(ctx_).release()));
@@ -203,7 +214,7 @@ class Trenk2AppFixture : public ::testing::Test {
     log_ = EngineLog{};
     platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
     ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), MakeProfile("trenk2"));
-    app_ = std::make_unique<TestTrenk2App>(*ctx_, folder_, log_, cfg_, real_archives_, start);
+    app_ = std::make_unique<TestTrenk2App>(*ctx_, folder_, log_, cfg_, real_archives_, start, real_sound_);
     return *app_;
   }
   RecordingWindow& Start() {
@@ -244,6 +255,7 @@ class Trenk2AppFixture : public ::testing::Test {
   plat::HeadlessOptions options_;
   FakeConfig cfg_;
   bool real_archives_ = false;
+  RealSound real_sound_;
   EngineLog log_;
   std::unique_ptr<plat::HeadlessPlatform> platform_;
   std::unique_ptr<engine::EngineContext> ctx_;
