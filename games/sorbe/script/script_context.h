@@ -57,6 +57,10 @@ class CScriptContext : public engine::ScriptContextBase {
   // Closes a music entry still open.
   ~CScriptContext() override;
 
+  // SORBE's setup of the core: its cipher and table, the held keys left to
+  // the frame.
+  static engine::ScriptCoreSetup SorbeSetup();
+
   // --- The step --------------------------------------------------------------------
   // 0 while the sequencer fades; state -2 loads the start scenario (1); 242
   // ends at the op 241 time; -1 gives 1; every other state 0.
@@ -119,8 +123,12 @@ class CScriptContext : public engine::ScriptContextBase {
   std::string m_musicName;
 
   // --- "SORBE.SAV" --------------------------------------------------------------
+  // The file's numbers (the profile's at construction).
+  const OffsetFileLayout& SaveLayout() const { return m_saveLayout; }
   // A slot's size by the counts in force.
   uint64_t SlotSize() const;
+  // Op 74's failure text (UTF-8): SORBE's "フラグ・変数のロードに失敗しました。".
+  virtual const char* LoadRangeFailureText() const { return "フラグ・変数のロードに失敗しました。"; }
   // The counts of the persistent sections, from the file.
   void ReadPersistentCounts() override;
   // Opcode 73: nothing without a file or a section (success); an offset
@@ -143,7 +151,17 @@ class CScriptContext : public engine::ScriptContextBase {
   // The layer manager's sprite animations (ops 92, 93, 100-105); may be absent.
   ISpriteAnimations* m_spriteAnimations = nullptr;
 
+ protected:
+  // A program built on SORBE's context: its own core setup (cipher, table)
+  // and save-file layout; construction as SORBE's.
+  CScriptContext(std::unique_ptr<engine::IDataSet> scenarios, const engine::ScriptCoreSetup& setup,
+                 const OffsetFileLayout& layout);
+  // The scenario archives (the profile's scenario name, entry extension
+  // "ISF") of the first data folder.
+  static std::unique_ptr<engine::IDataSet> OpenScenarioArchives();
+
  private:
+  OffsetFileLayout m_saveLayout;
   SorbeOptionPages m_optionPages{*this};
 };
 
