@@ -182,8 +182,9 @@ uint16_t ReadSavedCount(engine::SaveFileBackend& f, bool variables, const Offset
   if (!h.Read(f) || !Within(f, h.FlagSection()) || !Within(f, h.VariableSection())) return 0;
   uint32_t count = 0;
   if (!ReadU32At(f, variables ? h.VariableSection() : h.FlagSection(), count)) return 0;
-  // The sections are made with 16-bit counts: a larger one is a damaged file.
-  return count > 0xFFFF ? 0 : static_cast<uint16_t>(count);
+  // The sections are made with 16-bit counts.
+  if (count > 0xFFFF && layout.wide_count_is_damage) return 0;
+  return static_cast<uint16_t>(count & 0xFFFF);
 }
 
 uint16_t ReadSavedFlagCount(const fs::path& path, const OffsetFileLayout& layout) {

@@ -59,6 +59,9 @@ struct OffsetFileLayout {
   int32_t header_entries = kHeaderEntries;
   // The thumbnail bytes right after a record's time (skipped when not drawn).
   uint32_t thumbnail_bytes = 0;
+  // A stored count above 16 bits reads as nothing stored (SORBE takes its
+  // low 16 bits).
+  bool wide_count_is_damage = false;
 
   // The header's bytes: all its entries (4 for just one).
   uint32_t HeaderSize(bool one_entry = false) const { return one_entry ? 4u : 4u * static_cast<uint32_t>(header_entries); }
@@ -126,10 +129,10 @@ bool SaveFileExists();
 // be made or written.
 bool CreateSaveFile(const fs::path& path, uint64_t slot_size, const OffsetFileLayout& layout = SorbeSaveLayout());
 
-// The count a persistent section starts with: 0 unless the header is whole,
-// both section offsets are set and lie within the file, and the count fits
-// 16 bits (a larger one is a damaged file). `variables` picks the variable
-// section.
+// The count a persistent section starts with: 0 unless the header is whole
+// and both section offsets are set and lie within the file; of a count
+// above 16 bits its low 16 bits, or 0 where the layout takes it for a
+// damaged file. `variables` picks the variable section.
 uint16_t ReadSavedCount(engine::SaveFileBackend& f, bool variables, const OffsetFileLayout& layout = SorbeSaveLayout());
 uint16_t ReadSavedFlagCount(const fs::path& path, const OffsetFileLayout& layout = SorbeSaveLayout());
 uint16_t ReadSavedVariableCount(const fs::path& path, const OffsetFileLayout& layout = SorbeSaveLayout());

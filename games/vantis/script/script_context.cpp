@@ -8,16 +8,22 @@ namespace vantis {
 
 namespace {
 
+// The profile's numbers; a stored count above 16 bits is a damaged file.
+sorbe::OffsetFileLayout LayoutOf(const engine::ProgramProfile& p) {
+  sorbe::OffsetFileLayout l = sorbe::OffsetFileLayout::Of(p);
+  l.wide_count_is_damage = true;
+  return l;
+}
+
 sorbe::OffsetFileLayout ProfileLayout() {
   engine::EngineContext* ctx = engine::EngineContext::Current();
-  return ctx ? sorbe::OffsetFileLayout::Of(ctx->profile) : VantisSaveLayout();
+  return ctx ? LayoutOf(ctx->profile) : VantisSaveLayout();
 }
 
 }  // namespace
 
 const sorbe::OffsetFileLayout& VantisSaveLayout() {
-  static const sorbe::OffsetFileLayout layout =
-      sorbe::OffsetFileLayout::Of(engine::ProgramProfile::Vantis());
+  static const sorbe::OffsetFileLayout layout = LayoutOf(engine::ProgramProfile::Vantis());
   return layout;
 }
 

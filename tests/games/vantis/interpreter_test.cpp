@@ -10,14 +10,18 @@
 
 #include "engine/engine_settings.h"
 #include "games/sorbe/script/opcode_table.h"
+#include "games/sorbe/app/main_window.h"
+#include "games/sorbe/graphics/layer_manager.h"
 #include "games/vantis/script/opcode_table.h"
+#include "games/vantis/script/vantis_cipher.h"
+#include "graphics/surface.h"
 #include "vantis_script_fixture.h"
 
 namespace vantis::testing {
 namespace {
 
 constexpr uint8_t kOpOpenWindow = 41, kOpShowWindow = 46, kOpSetAnchor = 47, kOpSystemSetting = 55,
-                  kOpJumpIfState = 58, kOpCalc = 68;
+                  kOpJumpIfState = 58, kOpCalc = 68, kOpColorFade = 85;
 
 using InterpreterTest = VantisScriptTest;
 
@@ -64,6 +68,20 @@ TEST_F(InterpreterTest, CodesVantisLacksAreSkippedByTheirLength) {
   EXPECT_EQ(s.m_variables->Get(kDoneVariable), 1);
   EXPECT_EQ(s.m_variables->Get(1), 5);
   EXPECT_EQ(s.m_variables->Get(2), 10);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(InterpreterTest, AScenarioEncipheredWithVantisTablesRuns) {
+  ScenarioWriter w;
+  w.Op(kOpSetVariable, Operands().U16(1).Val(77));
+  Finish(w);
+  fixtures::ScenarioOptions o;
+  o.encipher = true;
+  o.cipher = &VantisCipher();
+  WriteScenario("START", w, o);
+  CScriptContext& s = Start();
+  ASSERT_TRUE(IdleUntil([&s] { return s.m_variables->Get(kDoneVariable) == 1; }));
+  EXPECT_EQ(s.m_variables->Get(1), 77);
   EXPECT_TRUE(BoxTexts().empty());
 }
 
@@ -359,6 +377,57 @@ TEST_F(InterpreterTest, ResumingHoldsWhileTheSequencerFades) {
   EXPECT_EQ(s.GetWaitState(), kOpWaitTimer);
   Factory().fading->fading = false;
   EXPECT_TRUE(IdleUntil([&s] { return s.m_variables->Get(kDoneVariable) == 1; }));
+}
+
+// --- Op 85 ----------------------------------------------------------------------------
+
+uint32_t Blue(const engine::CSurface& s, int32_t x, int32_t y) { return s.ColorPlane().At32(x, y)[0]; }
+
+TEST_F(InterpreterTest, ColourFadeFillsAtOnceOrFadesOverItsTimeAndTheMusicPlaysOn) {
+  real_layers_ = true;
+  struct Frame {
+    uint32_t at;
+    uint32_t level;
+  };
+  // 0 ms: filled at once (blue 40); 300 ms: from white to black.
+  ScenarioWriter w;
+  w.Op(kOpColorFade, Operands().Val(0).U8(10).U8(20).U8(40));
+  w.Op(kOpSetVariable, Operands().U16(1).Val(1));
+  w.Op(kOpStartTimer, Operands().Val(50)).Op(kOpWaitTimer);
+  w.Op(kOpColorFade, Operands().Val(300).U8(0).U8(0).U8(0));
+  Finish(w);
+  WriteScenario("START", w);
+  CScriptContext& s = Start();
+  auto* layers = dynamic_cast<sorbe::CLayerManager*>(app_->window->sorbeLayers());
+  ASSERT_NE(layers, nullptr);
+  ASSERT_TRUE(IdleUntil([&s] { return s.m_variables->Get(1) == 1; }));
+  const int32_t visible = layers->VisibleLayer();
+  EXPECT_EQ(Blue(*layers->Layer(visible), 5, 5), 40u);
+  layers->FillLayer(visible, 255, 255, 255);
+  s.m_musicPlaying = 1;
+  std::vector<Frame> frames;
+  uint32_t start = 0;
+  layers->SetStepObserver([&](uint32_t now, const std::vector<plat::Rect>&) {
+    if (frames.empty()) start = now;
+    const engine::CSurface* p = layers->m_transitionPicture.get();
+    // Every other frame writes the pixel (a checkerboard): both pixels of a pair.
+    if (p) frames.push_back(Frame{now - start, std::min(Blue(*p, 100, 100), Blue(*p, 101, 100))});
+  });
+  ASSERT_TRUE(IdleUntil([&s] { return s.m_variables->Get(kDoneVariable) == 1; }));
+  ASSERT_GE(frames.size(), 3u);
+  auto level_at = [&frames](uint32_t t) {
+    const Frame* best = &frames.front();
+    for (const Frame& f : frames)
+      if (f.at <= t) best = &f;
+    return best->level;
+  };
+  EXPECT_GE(level_at(5), 230u) << "near white at the start";
+  EXPECT_NEAR(static_cast<int>(level_at(150)), 128, 30) << "half way at 150 ms";
+  EXPECT_LE(level_at(300), 10u) << "black at 300 ms";
+  EXPECT_LE(frames.back().at, 310u);
+  EXPECT_EQ(Blue(*layers->Layer(visible), 5, 5), 0u);
+  EXPECT_EQ(s.m_musicPlaying, 1) << "the music plays on";
+  layers->SetStepObserver(nullptr);
 }
 
 }  // namespace

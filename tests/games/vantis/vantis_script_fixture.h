@@ -36,9 +36,12 @@ class CFadingSequencer final : public engine::IMidiPlayer {
 class VantisFactory : public sorbe::testing::FakeSorbeFactory {
  public:
   VantisFactory(engine::EngineContext& ctx, engine::testing::EngineLog& log, const engine::testing::FakeConfig& cfg,
-                bool fading_sequencer)
-      : FakeSorbeFactory(ctx, log, cfg, true), fading_sequencer_(fading_sequencer) {}
+                bool fading_sequencer, bool real_layers)
+      : FakeSorbeFactory(ctx, log, cfg, true), fading_sequencer_(fading_sequencer), real_layers_(real_layers) {}
   std::unique_ptr<engine::IScriptContext> CreateScriptContext() override { return std::make_unique<CScriptContext>(); }
+  std::unique_ptr<engine::ILayerManager> CreateLayerManager() override {
+    return real_layers_ ? SorbeFactory::CreateLayerManager() : FakeSorbeFactory::CreateLayerManager();
+  }
   std::unique_ptr<engine::IMidiPlayer> CreateMidiPlayer() override {
     if (!fading_sequencer_) return FakeSorbeFactory::CreateMidiPlayer();
     auto s = std::make_unique<CFadingSequencer>();
@@ -49,16 +52,17 @@ class VantisFactory : public sorbe::testing::FakeSorbeFactory {
 
  private:
   bool fading_sequencer_;
+  bool real_layers_;
 };
 
 // SORBE's test application with VANTIS's factory.
 class TestVantisApp : public sorbe::testing::TestSorbeApp {
  public:
   TestVantisApp(engine::EngineContext& ctx, fs::path folder, engine::testing::EngineLog& log,
-                const engine::testing::FakeConfig& cfg, bool fading)
+                const engine::testing::FakeConfig& cfg, bool fading, bool real_layers)
       : TestSorbeApp(ctx, std::move(folder), log, cfg, true, engine::StartOptions{}) {
-    make_factory_ = [&log, &cfg, fading](engine::EngineContext& c) {
-      return std::make_unique<VantisFactory>(c, log, cfg, fading);
+    make_factory_ = [&log, &cfg, fading, real_layers](engine::EngineContext& c) {
+      return std::make_unique<VantisFactory>(c, log, cfg, fading, real_layers);
     };
   }
 };
@@ -81,8 +85,8 @@ class VantisScriptTest : public sorbe::testing::SorbeAppFixture {
     w.Op(kOpSetVariable, Operands().U16(kDoneVariable).Val(1));
     return w.Op(kOpStartTimer, Operands().Val(600000)).Op(kOpWaitTimer);
   }
-  void WriteScenario(const std::string& name, const ScenarioWriter& w) {
-    ASSERT_TRUE(fixtures::WriteBytes(folder_ / "ISF" / (name + ".ISF"), w.Build()));
+  void WriteScenario(const std::string& name, const ScenarioWriter& w, const fixtures::ScenarioOptions& o = {}) {
+    ASSERT_TRUE(fixtures::WriteBytes(folder_ / "ISF" / (name + ".ISF"), w.Build(o)));
   }
   // A new application with VANTIS's profile and context, started.
   CScriptContext& Start() {
@@ -97,7 +101,7 @@ class VantisScriptTest : public sorbe::testing::SorbeAppFixture {
     std::ofstream(folder_ / "VANTIS.SUF", std::ios::binary) << fixtures::SorbeSetupText("vantis");
     platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
     ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Vantis());
-    app_ = std::make_unique<TestVantisApp>(*ctx_, folder_, log_, cfg_, fading_sequencer_);
+    app_ = std::make_unique<TestVantisApp>(*ctx_, folder_, log_, cfg_, fading_sequencer_, real_layers_);
     EXPECT_EQ(app_->InitInstance(), 1);
     CScriptContext& s = Script();
     anchors_ = std::make_unique<CWindowAnchors>([this](int32_t i) { return app_->window->child(i); });
@@ -130,6 +134,7 @@ class VantisScriptTest : public sorbe::testing::SorbeAppFixture {
   VantisFactory& Factory() { return *static_cast<VantisFactory*>(app_->fakes); }
 
   bool fading_sequencer_ = false;
+  bool real_layers_ = false;
   std::unique_ptr<CWindowAnchors> anchors_;
 };
 
