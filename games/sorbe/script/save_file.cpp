@@ -11,6 +11,7 @@
 #include "script/flag_set.h"
 #include "script/variable_set.h"
 #include "storage/archive_set.h"
+#include "storage/offset_header_file.h"
 
 namespace sorbe {
 
@@ -114,31 +115,19 @@ bool SaveHeader::Write(engine::SaveFileBackend& f) const {
 
 uint64_t PlaceRecord(engine::SaveFileBackend& f, const SaveHeader& header, int32_t entry, uint64_t place,
                      uint64_t size, uint64_t slot_size) {
-  const uint64_t length = f.Length();
   const OffsetFileLayout& l = header.layout;
-  const uint64_t end = std::max<uint64_t>(length, l.HeaderSize());
-  // The header itself is never written over.
-  if (place < l.HeaderSize() || size > UINT64_MAX - place) return end;
-  for (int32_t i = 0; i < l.header_entries; ++i) {
-    const uint64_t o = header.entries[static_cast<size_t>(i)];
-    if (i == entry || o == 0) continue;
-    // The next record above: the new one must end before it.
-    if (o >= place && o - place < size) return end;
-    // A record below whose bytes reach the place.
-    uint64_t extent = slot_size;
-    uint32_t count = 0;
-    if (i == l.FlagSectionEntry())
-      extent = ReadU32At(f, o, count) ? FlagSectionBytes(count) : 4;
-    else if (i == l.VariableSectionEntry())
-      extent = ReadU32At(f, o, count) ? 4 + 4 * static_cast<uint64_t>(count) : 4;
-    if (o < place && place - o < extent) return end;
-  }
-  return place;
+  auto extent = [&](size_t i, uint64_t o) -> uint64_t {
+    if (static_cast<int32_t>(i) == l.FlagSectionEntry()) return engine::SectionExtent(f, o, false);
+    if (static_cast<int32_t>(i) == l.VariableSectionEntry()) return engine::SectionExtent(f, o, true);
+    return slot_size;
+  };
+  return engine::PlaceHeaderRecord(f, header.entries.data(), static_cast<size_t>(l.header_entries), l.HeaderSize(),
+                                   static_cast<size_t>(entry), place, size, extent);
 }
 
 uint64_t SlotSize(uint64_t flag_bytes, uint64_t variables) { return SorbeSaveLayout().SlotSize(flag_bytes, variables); }
 
-uint64_t FlagSectionBytes(uint32_t count) { return RoundUp4(4 + (static_cast<uint64_t>(count) + 7) / 8); }
+uint64_t FlagSectionBytes(uint32_t count) { return engine::FlagSectionBytes(count); }
 
 bool WriteRecord(engine::SaveFileBackend& f, SaveHeader& header, int32_t entry, uint64_t at,
                  const std::vector<uint8_t>& bytes) {
