@@ -379,6 +379,29 @@ TEST_F(InterpreterTest, ResumingHoldsWhileTheSequencerFades) {
   EXPECT_TRUE(IdleUntil([&s] { return s.m_variables->Get(kDoneVariable) == 1; }));
 }
 
+// --- Sound names ----------------------------------------------------------------------
+
+TEST_F(InterpreterTest, ANameWithoutExtensionIsNotLookedUpAsAWaveFileFirst) {
+  ASSERT_TRUE(fixtures::WriteFolder(folder_ / "WMSC", {{"DUO.WAV", fixtures::BytesOf("wave")},
+                                                       {"DUO.OGG", fixtures::BytesOf("ogg")}}));
+  ScenarioWriter w;
+  Finish(w);
+  Run(w);
+  sorbe::CMainWnd& win = *app_->window;
+  // No wave file first: the set's own lookup alone (its default extension).
+  engine::IDataSet* bare = win.FindBgmFile("DUO", true);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->GetFileSize(), 3);
+  bare->CloseFile();
+  std::unique_ptr<engine::IEntryStream> stream = win.OpenBgmStreamFile("DUO");
+  EXPECT_TRUE(!stream || stream->Size() == 3);
+  engine::IDataSet* wave = win.FindBgmFile("DUO.WAV", true);
+  ASSERT_NE(wave, nullptr);
+  EXPECT_EQ(wave->GetFileSize(), 4);
+  wave->CloseFile();
+  EXPECT_NE(win.OpenBgmStreamFile("DUO.OGG"), nullptr);
+}
+
 // --- Op 85 ----------------------------------------------------------------------------
 
 uint32_t Blue(const engine::CSurface& s, int32_t x, int32_t y) { return s.ColorPlane().At32(x, y)[0]; }

@@ -39,6 +39,10 @@ class VantisFactory : public sorbe::testing::FakeSorbeFactory {
                 bool fading_sequencer, bool real_layers)
       : FakeSorbeFactory(ctx, log, cfg, true), fading_sequencer_(fading_sequencer), real_layers_(real_layers) {}
   std::unique_ptr<engine::IScriptContext> CreateScriptContext() override { return std::make_unique<CScriptContext>(); }
+  // The real archive sets over the game folder's data folders.
+  std::unique_ptr<engine::IArchiveSet> CreateArchiveSet(engine::ArchiveKind kind) override {
+    return SorbeFactory::CreateArchiveSet(kind);
+  }
   std::unique_ptr<engine::ILayerManager> CreateLayerManager() override {
     return real_layers_ ? SorbeFactory::CreateLayerManager() : FakeSorbeFactory::CreateLayerManager();
   }
