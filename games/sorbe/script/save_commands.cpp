@@ -76,11 +76,7 @@ uint32_t CmdLoadPersistentRange(engine::ScriptCore& s, int32_t) {
   const uint8_t kind = s.ReadByte();
   CScriptContext* c = SorbeContext(s);
   if (s.m_stopped || !c) return engine::Completed(s);
-  std::unique_ptr<engine::SaveFileBackend> f = Open(engine::SaveFileOpen::kRead);
-  const int64_t stored = kind == 0 ? s.m_persistentFlagCount : s.m_persistentVariableCount;
-  if (f && PersistentRange(*f, false, kind, position, first, count, stored, *s.m_flags, *s.m_variables,
-                           c->SaveLayout()) != SectionResult::kDone)
-    ShowError(c->LoadRangeFailureText());
+  c->LoadPersistentRange(position, first, count, kind);
   return engine::Completed(s);
 }
 

@@ -169,6 +169,18 @@ bool CScriptContext::SavePersistentRange(int32_t position, int32_t first, int32_
   return false;
 }
 
+bool CScriptContext::LoadPersistentRange(int32_t position, int32_t first, int32_t count, uint8_t kind) {
+  std::unique_ptr<engine::SaveFileBackend> f =
+      engine::OpenSaveFileBackend(GetSaveFilePath(), engine::SaveFileOpen::kRead);
+  if (!f) return true;
+  const int64_t stored = kind == 0 ? m_persistentFlagCount : m_persistentVariableCount;
+  if (PersistentRange(*f, false, kind, position, first, count, stored, *m_flags, *m_variables, m_saveLayout) ==
+      SectionResult::kDone)
+    return true;
+  ShowError(LoadRangeFailureText());
+  return false;
+}
+
 SlotRecord CScriptContext::MakeSlotRecord(const std::array<plat::Point, kSlotWindowCount>& positions) const {
   SlotRecord r;
   engine::EngineContext* ctx = engine::EngineContext::Current();

@@ -127,8 +127,15 @@ class CScriptContext : public engine::ScriptContextBase {
   const OffsetFileLayout& SaveLayout() const { return m_saveLayout; }
   // A slot's size by the counts in force.
   uint64_t SlotSize() const;
+  uint64_t GetSaveSlotSize() const { return SlotSize(); }
+  // The header's size (4 for one entry).
+  uint32_t GetSaveHeaderSize(bool one_entry = false) const { return m_saveLayout.HeaderSize(one_entry); }
   // Op 74's failure text (UTF-8): SORBE's "フラグ・変数のロードに失敗しました。".
   virtual const char* LoadRangeFailureText() const { return "フラグ・変数のロードに失敗しました。"; }
+  // Opcode 74's reader: `count` items from `first` out of the section's
+  // elements from `position`; a missing file or section is silent, an
+  // offset beyond the file or another kind shows LoadRangeFailureText.
+  bool LoadPersistentRange(int32_t position, int32_t first, int32_t count, uint8_t kind);
   // The counts of the persistent sections, from the file.
   void ReadPersistentCounts() override;
   // Opcode 73: nothing without a file or a section (success); an offset
