@@ -308,12 +308,12 @@ std::unique_ptr<IEntryStream> CMainWnd::OpenBgmStreamFile(std::string_view name)
   if (file.find('.') == std::string::npos) {
     // A name taken as it stands is found as FindSoundFile finds it: the
     // wave file first, then the Ogg file.
-    if (!ctx_.profile.wav_names_as_ogg) {
+    if (!ctx_.profile.wav_names_as_ogg && ctx_.profile.bare_sound_name_retry[kArchiveMusic]) {
       if (std::unique_ptr<IEntryStream> wave = m_musicArchives->Locate(file + ".WAV")) return wave;
       return m_musicArchives->Locate(file + ".OGG");
     }
     // The set's default extension, as its own lookups add it.
-    file += ".ogg";
+    if (ctx_.profile.wav_names_as_ogg) file += ".ogg";
   }
   return m_musicArchives->Locate(file);
 }

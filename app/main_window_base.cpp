@@ -722,8 +722,13 @@ IDataSet* CMainWndBase::FindSoundFile(IDataSet* set, std::string_view name, bool
   std::string file = ctx_.profile.wav_names_as_ogg ? WavNameAsOgg(name) : std::string(name);
   if (!set) return nullptr;
   // A program that takes sound names as they stand looks a name without an
-  // extension up as a wave file first, then as an Ogg file.
-  if (!ctx_.profile.wav_names_as_ogg && file.find('.') == std::string::npos) {
+  // extension up as a wave file first, then as an Ogg file, in the sets of
+  // the kinds its profile marks.
+  bool retry = false;
+  for (int k = 0; k < kArchiveKinds; ++k)
+    if (static_cast<IDataSet*>(archives(static_cast<ArchiveKind>(k))) == set)
+      retry = ctx_.profile.bare_sound_name_retry[static_cast<size_t>(k)];
+  if (!ctx_.profile.wav_names_as_ogg && retry && file.find('.') == std::string::npos) {
     if (set->OpenFile(file + ".WAV", true)) return set;
     file += ".OGG";
   }

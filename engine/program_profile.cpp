@@ -64,4 +64,28 @@ ProgramProfile ProgramProfile::Sorbe() {
   return p;
 }
 
+ProgramProfile ProgramProfile::Vantis() {
+  ProgramProfile p;
+  p.name = "VANTIS";
+  p.setup_file = "VANTIS.SUF";
+  p.save_file = "VANTIS.SAV";
+  p.registry_file = "VANTIS.REG";
+  p.start_scenario = "START";
+  // 30 slots, each with a 160 x 120 thumbnail (its 40-byte bitmap header
+  // and the pixels) after the time; the header holds 32 offsets.
+  p.slot_count = 30;
+  p.directory_entries = 30;
+  p.thumb_width = 160;
+  p.thumb_height = 120;
+  p.slot_thumbnail_bytes = 40 + 160 * 120 * 3;
+  // The stores of a new context are SORBE's: 1024 flags, 256 variables.
+  p.flag_count = 1024;
+  p.variable_count = 256;
+  // Sound names are looked up exactly as the script gives them.
+  p.wav_names_as_ogg = false;
+  p.bare_sound_name_retry.fill(false);
+  p.start_backlog_allowed = 1;
+  return p;
+}
+
 }  // namespace engine

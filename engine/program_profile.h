@@ -35,6 +35,13 @@ struct ProgramProfile {
   int32_t voice_test_count = 1;
   // A sound name given with ".WAV" is looked up with ".OGG" instead.
   bool wav_names_as_ogg = true;
+  // With `wav_names_as_ogg` off, a sound name without an extension is
+  // looked up as ".WAV", then as ".OGG", in the sets of the kinds marked
+  // here (ArchiveKind order); elsewhere it is taken as it stands.
+  std::array<bool, 7> bare_sound_name_retry{true, true, true, true, true, true, true};
+  // The bytes of a slot's thumbnail right after its save time, in the files
+  // of slot offsets (SORBE's family; 0: none).
+  uint32_t slot_thumbnail_bytes = 0;
   // The mixer line the music volume setting drives.
   int32_t bgm_mixer_line = 1;
   // The CD drive's tracks: this folder of the game folder, track n named
@@ -60,6 +67,8 @@ struct ProgramProfile {
   static ProgramProfile Mastov();
   // The first game program on the shared engine.
   static ProgramProfile Sorbe();
+  // SORBE's family with its own interpreter and 30-slot save file.
+  static ProgramProfile Vantis();
 };
 
 }  // namespace engine

@@ -3,9 +3,9 @@
 // every position of the code and the script stepped until it ends, every
 // command run with nothing around the script (each wait is resumed once,
 // then ended, so the next instruction runs): through KOLVEN's context and
-// table, then through SORBE's with its cipher (in a folder of its own, where
-// its save-file commands write), then through TRENK2's with its table and
-// cipher.
+// table, then through SORBE's and VANTIS's with their ciphers (in a folder
+// of their own, where their save-file commands write), then through
+// TRENK2's with its table and cipher.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 
 #include "games/sorbe/script/script_context.h"
 #include "games/trenk2/script/script_context.h"
+#include "games/vantis/script/script_context.h"
 #include "scenario_fuzz_common.h"
 #include "script/script_context.h"
 
@@ -38,7 +39,8 @@ void RunScenario(Context& s, const uint8_t* data, size_t size) {
   }
 }
 
-// SORBE's context writes "SORBE.SAV" into the working folder: a private one.
+// SORBE's and VANTIS's contexts write their save files into the working
+// folder: a private one.
 bool EnterPrivateFolder() {
   char folder[] = "/tmp/vn_fuzz_sorbe_XXXXXX";
   return mkdtemp(folder) && chdir(folder) == 0;
@@ -58,5 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunScenario(sorbe_script, data, size);
   static trenk2::CScriptContext trenk2_script(std::make_unique<fuzzing::OneEntrySet>(data, 0));
   RunScenario(trenk2_script, data, size);
+  static vantis::CScriptContext vantis_script(std::make_unique<fuzzing::OneEntrySet>(data, 0));
+  RunScenario(vantis_script, data, size);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/byte_order.h"
+#include "storage/offset_header_file.h"
 
 namespace engine {
 
@@ -107,14 +108,15 @@ bool CLayoutSlotStore::SaveSlot(int32_t slot) {
   std::vector<uint8_t> body = source_.Body();
   body.resize(static_cast<size_t>(size - layout_.BodyAt()), 0);
   std::copy(body.begin(), body.end(), record.begin() + layout_.BodyAt());
-  // The own place while the record ends before every other record above
-  // it; else the file's end.
-  const uint64_t length = f->Length();
-  uint64_t at = layout_.HeaderBytes() + static_cast<uint64_t>(slot) * size;
-  uint64_t room = UINT64_MAX;
-  for (uint32_t e = 0; e < layout_.header_entries; ++e)
-    if (e != static_cast<uint32_t>(slot) && header[e] >= at && header[e] != 0) room = std::min<uint64_t>(room, header[e]);
-  if (at + size > room) at = length;
+  // The own place while the record reaches no other record (one above, or
+  // one below running into it); else the file's end. The entries after the
+  // slots are the persistent flag and variable sections.
+  auto extent = [&](size_t e, uint64_t o) -> uint64_t {
+    if (e < layout_.slots) return size;
+    return SectionExtent(*f, o, e != layout_.slots);
+  };
+  const uint64_t at = PlaceHeaderRecord(*f, header.data(), header.size(), layout_.HeaderBytes(), static_cast<size_t>(slot),
+                                        layout_.HeaderBytes() + static_cast<uint64_t>(slot) * size, size, extent);
   uint8_t entry[4];
   PutLe32(entry, static_cast<uint32_t>(at));
   if (at + size > UINT32_MAX || !f->WriteAt(at, record.data(), record.size()) || !f->Flush() ||

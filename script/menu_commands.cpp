@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "script/opcode_table.h"
 #include "script/script_context.h"
+#include "script/script_context_base.h"
 #include "script/script_core.h"
 #include "engine/user_messages.h"
 
@@ -138,14 +139,14 @@ void AddMenuCommands(OpcodeTable& t) {
 
 // --- The popup menu's sub-scenarios -------------------------------------------------
 
-void CScriptContext::RememberPopupReturn() {
+void ScriptContextBase::RememberPopupReturn() {
   std::memcpy(m_popupReturnName, m_scenarioName, sizeof m_popupReturnName);
   const bool pending = m_state >= 0 && !m_pcMoved && m_pc > m_instrStart && m_pc <= NextInstruction();
   m_popupReturnOffset = pending ? m_instrStart : m_pc;
 }
 
 // The menu's two scenario entries, as the window's menu commands run them.
-void CScriptContext::RunPopupEntry(int32_t item) {
+void ScriptContextBase::RunPopupEntry(int32_t item) {
   if (m_ended || m_stopped || (item != 0 && item != 1)) return;
   const char* name = item == 0 ? "PPMENU1" : "PPMENU2";
   if (item == 1) ResetStacks();

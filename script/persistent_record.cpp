@@ -8,9 +8,12 @@
 
 namespace engine {
 
-uint16_t RecordCount16(IStoreFile& f) {
+uint16_t RecordCount16(IStoreFile& f, bool wide_count_is_damage) {
   uint32_t count = 0;
-  return ReadU32(f, count) ? static_cast<uint16_t>(count & 0xFFFF) : 0;
+  if (!ReadU32(f, count)) return 0;
+  // The records are made with 16-bit counts.
+  if (count > 0xFFFF && wide_count_is_damage) return 0;
+  return static_cast<uint16_t>(count & 0xFFFF);
 }
 
 void LoadFlagRangeOrClear(IStoreFile* f, CFlagSet& flags, int32_t first, int32_t last) {

@@ -15,8 +15,9 @@ class CFlagSet;
 class CVariableSet;
 
 // The low 16 bits of the count the record starts with; 0 when it cannot be
-// read.
-uint16_t RecordCount16(IStoreFile& f);
+// read, or when it is wider than 16 bits and the program takes that as a
+// damaged file.
+uint16_t RecordCount16(IStoreFile& f, bool wide_count_is_damage = false);
 
 // Opcode 57: the record's bits into first.., the rest up to last cleared;
 // without a record (null) or one that cannot be read, first..last cleared.

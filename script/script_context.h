@@ -27,8 +27,6 @@ class CScriptContext : public ScriptContextBase {
 
   // True when either voice name is empty or both are the same.
   bool IsSameVoice() const;
-  // Op 127: the voice name into the saved one.
-  void KeepVoiceName() override;
 
   // Once per idle call, before Step: 0 while the MIDI player fades or a
   // system screen is open, or while an instruction is pending; the timer
@@ -52,22 +50,6 @@ class CScriptContext : public ScriptContextBase {
   OptionPageSet* OptionPages() override { return &m_optionPages; }
   void ApplyOptionValuesToVariables() override { m_optionPages.ApplyValuesToVariables(); }
 
-  // --- The popup menu's sub-scenarios (script/menu_commands.cpp) ----------
-  // Remembers the current scenario and the pc, or the instruction start
-  // while the instruction is pending with the pc not placed by it.
-  void RememberPopupReturn() override;
-  // A scenario item of the popup menu was chosen (0 or 1): the remembered
-  // return point goes on the stack (the second item first empties both
-  // stacks), "PPMENU1" or "PPMENU2" is loaded, the step yields and the wait
-  // ends. Nothing once the script has ended.
-  void RunPopupEntry(int32_t item) override;
-  bool CallMenuScenario(std::string_view name) override;
-
-  // KOLVEN's own fields (their commands come with the command handlers).
-  char m_popupReturnName[kScenarioNameSize] = {};
-  uint32_t m_popupReturnOffset = 0;
-  char m_voiceName[260] = {};
-  char m_savedVoiceName[260] = {};
   // The scenario's option pages (m_optionPages of the settings sheet).
   ScriptOptionPages m_optionPages{*this};
 

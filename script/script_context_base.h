@@ -67,6 +67,26 @@ class ScriptContextBase : public ScriptCore, public IScriptContext {
   void SetCdAudio(CCdAudioPlayer* cd) { m_cdAudio = cd; }
   CCdAudioPlayer* cdAudio() const { return m_cdAudio; }
   CCdAudioPlayer* m_cdAudio = nullptr;
+  // --- The voice names (script/sound_commands.cpp) -----------------------
+  // Op 127: the loaded voice name (op 120's) into the saved one.
+  void KeepVoiceName() override;
+
+  // --- The popup menu's sub-scenarios (script/menu_commands.cpp) ----------
+  // Remembers the current scenario and the pc, or the instruction start
+  // while the instruction is pending with the pc not placed by it.
+  void RememberPopupReturn() override;
+  // A scenario item of the popup menu was chosen (0 or 1): the remembered
+  // return point goes on the stack (the second item first empties both
+  // stacks), "PPMENU1" or "PPMENU2" is loaded, the step yields and the wait
+  // ends. Nothing once the script has ended.
+  void RunPopupEntry(int32_t item) override;
+  bool CallMenuScenario(std::string_view name) override;
+
+  // Every program's context keeps these for the shared commands.
+  char m_popupReturnName[kScenarioNameSize] = {};
+  uint32_t m_popupReturnOffset = 0;
+  char m_voiceName[260] = {};
+  char m_savedVoiceName[260] = {};
 
  protected:
   // A missing or empty scenario set shows "連結ファイル %s が使用できません。"

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "script/opcode_table.h"
 #include "script/script_context.h"
+#include "script/script_context_base.h"
 #include "script/script_core.h"
 #include "script/sound_rules.h"
 
@@ -250,8 +251,8 @@ uint32_t CmdPlayVoice(ScriptCore& s, int32_t) {
   return 1;
 }
 
-// KOLVEN's voice names (null on another program's context).
-CScriptContext* VoiceRecord(ScriptCore& s) { return dynamic_cast<CScriptContext*>(&s); }
+// The voice names every program's context keeps (null on a bare core).
+ScriptContextBase* VoiceRecord(ScriptCore& s) { return dynamic_cast<ScriptContextBase*>(&s); }
 
 // Opcode 120: name.
 uint32_t CmdLoadVoice(ScriptCore& s, int32_t) {
@@ -261,7 +262,7 @@ uint32_t CmdLoadVoice(ScriptCore& s, int32_t) {
   Sound snd(s);
   EndVoice(s, snd);
   if (snd.manager) snd.manager->ReleaseChannel(kVoice);
-  CScriptContext* record = VoiceRecord(s);
+  ScriptContextBase* record = VoiceRecord(s);
   if (record) std::memset(record->m_voiceName, 0, sizeof record->m_voiceName);
   if (!snd.system || snd.system->GetStatus() == 2) return Completed(s);
   // A voice that cannot be loaded is left out.
@@ -384,7 +385,7 @@ ISoundHooks& ScriptCore::SoundHooks() {
   return kolven;
 }
 
-void CScriptContext::KeepVoiceName() { std::memcpy(m_savedVoiceName, m_voiceName, sizeof m_savedVoiceName); }
+void ScriptContextBase::KeepVoiceName() { std::memcpy(m_savedVoiceName, m_voiceName, sizeof m_savedVoiceName); }
 
 void AddSoundCommands(OpcodeTable& t) {
   t.Set(111, CmdShowSaveThumbnail)

@@ -58,15 +58,7 @@ void SetMessageMode(ScriptCore& s, EngineSettings& e, uint32_t v) {
 uint32_t CmdSystemSetting(ScriptCore& s, int32_t) { return RunSystemSetting(s, KolvenSystemRules()); }
 
 // Opcode 58: u8 query, u8 value, u16 label.
-uint32_t CmdJumpIfSystemState(ScriptCore& s, int32_t) {
-  const uint8_t q = s.ReadByte();
-  const uint8_t v = s.ReadByte();
-  const uint16_t label = s.ReadWord();
-  EngineContext* ctx = EngineContext::Current();
-  if (s.m_stopped || !ctx || !EngineStateHolds(s, *ctx, q, v)) return Completed(s);
-  s.JumpToLabel(label);
-  return ContinueAtPc(s);
-}
+uint32_t CmdJumpIfSystemState(ScriptCore& s, int32_t) { return RunJumpIfSystemState(s, KolvenSystemRules()); }
 
 // Opcode 75: u16 variable, u8 query. Unknown queries change nothing.
 uint32_t CmdGetSystemState(ScriptCore& s, int32_t) { return RunGetSystemState(s, KolvenSystemRules()); }
@@ -105,6 +97,18 @@ uint32_t RunSystemSetting(ScriptCore& s, const SystemCommandRules& rules) {
     default: ApplySharedSystemSetting(s, *ctx, sub, v); break;
   }
   return 1;
+}
+
+uint32_t RunJumpIfSystemState(ScriptCore& s, const SystemCommandRules& rules) {
+  const uint8_t q = s.ReadByte();
+  const uint8_t v = s.ReadByte();
+  const uint16_t label = s.ReadWord();
+  EngineContext* ctx = EngineContext::Current();
+  if (s.m_stopped || !ctx || q >= SystemCommandRules::kQueries || !rules.jump_queries[q] ||
+      !EngineStateHolds(s, *ctx, q, v))
+    return Completed(s);
+  s.JumpToLabel(label);
+  return ContinueAtPc(s);
 }
 
 uint32_t RunGetSystemState(ScriptCore& s, const SystemCommandRules& rules) {

@@ -49,14 +49,20 @@ struct SystemCommandRules {
   std::array<uint8_t, kKinds> limits{};
   std::bitset<kKinds> active;
   std::bitset<kQueries> queries;
+  // The queries opcode 58 tests (any other continues with the next
+  // instruction); KOLVEN's and SORBE's 0-15.
+  std::bitset<kQueries> jump_queries{0xFFFF};
 };
 // KOLVEN's: the limits of SystemSettingAllowed, every kind, queries 0, 4,
-// 5, 8-12, 16 and 20.
+// 5, 8-12, 16 and 20; jumps on queries 0-15.
 const SystemCommandRules& KolvenSystemRules();
 
 // Opcode 55 (u8 kind, u8 value) by `rules`: the wait ends first; a value
 // above its kind's limit or a kind that does not act changes nothing.
 uint32_t RunSystemSetting(ScriptCore& s, const SystemCommandRules& rules);
+// Opcode 58 (u8 query, u8 value, u16 label) by `rules`: the pc moves to
+// the label when a query of `rules.jump_queries` holds.
+uint32_t RunJumpIfSystemState(ScriptCore& s, const SystemCommandRules& rules);
 // Opcode 75 (u16 variable, u8 query) by `rules`: query 0 the op 241 time
 // reached, 10 Ctrl held, the others as ReadSharedEngineState.
 uint32_t RunGetSystemState(ScriptCore& s, const SystemCommandRules& rules);

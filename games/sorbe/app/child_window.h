@@ -15,6 +15,12 @@ class IChildWindow : public engine::IItemPopup {
  public:
   // Moves the window to `rect` without changing its order or activating it.
   virtual void Place(const plat::Rect& rect) = 0;
+  // The place the window was asked to stand at (client coordinates; by
+  // default where it stands).
+  virtual plat::Point StoredPosition() const {
+    const plat::Rect r = ScreenRect();
+    return plat::Point{r.left, r.top};
+  }
   // Shown (false: hidden, the window kept, as the middle button hides it).
   virtual void SetShown(bool shown) = 0;
   // The window closed: an item popup's items and its selection dropped

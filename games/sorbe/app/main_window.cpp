@@ -397,7 +397,8 @@ CLayerManager* CMainWnd::sorbeLayers() const { return dynamic_cast<CLayerManager
 bool CMainWnd::CreateSaveFile(const std::filesystem::path& path) {
   const uint64_t flag_bytes = m_script ? (static_cast<uint64_t>(m_script->FlagCount()) + 7) / 8 : 0;
   const uint64_t variables = m_script ? m_script->VariableCount() : 0;
-  return sorbe::CreateSaveFile(path, SlotSize(flag_bytes, variables));
+  const OffsetFileLayout layout = OffsetFileLayout::Of(ctx_.profile);
+  return sorbe::CreateSaveFile(path, layout.SlotSize(flag_bytes, variables), layout);
 }
 
 void CMainWnd::OnDestroy() {

@@ -21,7 +21,7 @@ std::unique_ptr<engine::SaveFileBackend> Open(engine::SaveFileOpen mode) {
 
 // The file for writing, made first when there is none.
 std::unique_ptr<engine::SaveFileBackend> OpenOrCreate(const CScriptContext& c) {
-  if (!SaveFileExists() && !CreateSaveFile(GetSaveFilePath(), c.SlotSize())) return nullptr;
+  if (!SaveFileExists() && !CreateSaveFile(GetSaveFilePath(), c.SlotSize(), c.SaveLayout())) return nullptr;
   return Open(engine::SaveFileOpen::kReadWrite);
 }
 
@@ -35,7 +35,7 @@ uint32_t CmdReserveSections(engine::ScriptCore& s, int32_t) {
     return engine::Completed(s);
   std::unique_ptr<engine::SaveFileBackend> f = OpenOrCreate(*c);
   std::optional<std::pair<uint32_t, uint32_t>> counts;
-  if (f) counts = ReserveSections(*f, c->SlotSize(), flags, variables);
+  if (f) counts = ReserveSections(*f, c->SlotSize(), flags, variables, c->SaveLayout());
   if (counts)
     s.SetPersistentCounts(counts->first, counts->second);
   else
@@ -50,7 +50,7 @@ uint32_t CmdSaveFlagRange(engine::ScriptCore& s, int32_t) {
   CScriptContext* c = SorbeContext(s);
   if (s.m_stopped || !c) return engine::Completed(s);
   std::unique_ptr<engine::SaveFileBackend> f = OpenOrCreate(*c);
-  if (!f || SaveFlagRange(*f, c->SlotSize(), *s.m_flags, first, last) != SectionResult::kDone)
+  if (!f || SaveFlagRange(*f, c->SlotSize(), *s.m_flags, first, last, c->SaveLayout()) != SectionResult::kDone)
     ShowError("フラグの保存に失敗しました。");
   return engine::Completed(s);
 }
@@ -60,9 +60,10 @@ uint32_t CmdSaveFlagRange(engine::ScriptCore& s, int32_t) {
 uint32_t CmdLoadFlagRange(engine::ScriptCore& s, int32_t) {
   const uint16_t first = s.ReadWord();
   const uint16_t last = s.ReadWord();
+  CScriptContext* c = SorbeContext(s);
   if (s.m_stopped) return engine::Completed(s);
   std::unique_ptr<engine::SaveFileBackend> f = Open(engine::SaveFileOpen::kRead);
-  LoadFlagRange(f.get(), *s.m_flags, first, last);
+  LoadFlagRange(f.get(), *s.m_flags, first, last, c ? c->SaveLayout() : SorbeSaveLayout());
   return engine::Completed(s);
 }
 
@@ -73,12 +74,9 @@ uint32_t CmdLoadPersistentRange(engine::ScriptCore& s, int32_t) {
   const int32_t first = s.ReadValue();
   const int32_t count = s.ReadValue();
   const uint8_t kind = s.ReadByte();
-  if (s.m_stopped) return engine::Completed(s);
-  std::unique_ptr<engine::SaveFileBackend> f = Open(engine::SaveFileOpen::kRead);
-  const int64_t stored = kind == 0 ? s.m_persistentFlagCount : s.m_persistentVariableCount;
-  if (f && PersistentRange(*f, false, kind, position, first, count, stored, *s.m_flags, *s.m_variables) !=
-               SectionResult::kDone)
-    ShowError("フラグ・変数のロードに失敗しました。");
+  CScriptContext* c = SorbeContext(s);
+  if (s.m_stopped || !c) return engine::Completed(s);
+  c->LoadPersistentRange(position, first, count, kind);
   return engine::Completed(s);
 }
 

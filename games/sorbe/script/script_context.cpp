@@ -38,13 +38,9 @@ std::string StartScenarioName() {
   return ctx->app.m_startScenarioName.empty() ? ctx->profile.start_scenario : ctx->app.m_startScenarioName;
 }
 
-engine::ScriptCoreSetup SorbeSetup() {
-  engine::ScriptCoreSetup setup;
-  setup.cipher = &SorbeCipher();
-  setup.opcodes = &SorbeOpcodeTable();
-  // SORBE's frame handles the held Ctrl and Shift itself.
-  setup.held_keys_skip = false;
-  return setup;
+OffsetFileLayout ProfileSaveLayout() {
+  engine::EngineContext* ctx = engine::EngineContext::Current();
+  return ctx ? OffsetFileLayout::Of(ctx->profile) : SorbeSaveLayout();
 }
 
 void ShowError(const char* utf8) { engine::ShowEngineMessage(engine::Sjis(utf8), plat::kBoxIconStop); }
@@ -57,10 +53,25 @@ int32_t SorbeOptionPages::Variable(uint32_t i) const {
 
 void SorbeOptionPages::SetVariable(uint32_t i, int32_t v) { script_.SetVariable(static_cast<int32_t>(i), v); }
 
+engine::ScriptCoreSetup CScriptContext::SorbeSetup() {
+  engine::ScriptCoreSetup setup;
+  setup.cipher = &SorbeCipher();
+  setup.opcodes = &SorbeOpcodeTable();
+  // SORBE's frame handles the held Ctrl and Shift itself.
+  setup.held_keys_skip = false;
+  return setup;
+}
+
+std::unique_ptr<engine::IDataSet> CScriptContext::OpenScenarioArchives() { return OpenScenarioSet(); }
+
 CScriptContext::CScriptContext() : CScriptContext(OpenScenarioSet()) {}
 
 CScriptContext::CScriptContext(std::unique_ptr<engine::IDataSet> scenarios)
-    : engine::ScriptContextBase(std::move(scenarios), SorbeSetup()) {
+    : CScriptContext(std::move(scenarios), SorbeSetup(), ProfileSaveLayout()) {}
+
+CScriptContext::CScriptContext(std::unique_ptr<engine::IDataSet> scenarios, const engine::ScriptCoreSetup& setup,
+                               const OffsetFileLayout& layout)
+    : engine::ScriptContextBase(std::move(scenarios), setup), m_saveLayout(layout) {
   ReadPersistentCounts();
   CheckScenarioSet(ScenarioBaseName());
   if (m_stopped) {
@@ -137,13 +148,13 @@ void CScriptContext::SetRightClickEnabled(uint8_t) {
 bool CScriptContext::IsRightClickEnabled() const { return m_links.host && m_links.host->IsBacklogAllowed(); }
 
 uint64_t CScriptContext::SlotSize() const {
-  return sorbe::SlotSize(static_cast<uint64_t>(m_flags ? m_flags->m_byteCount : 0),
-                         static_cast<uint64_t>(m_variables ? m_variables->m_count : 0));
+  return m_saveLayout.SlotSize(static_cast<uint64_t>(m_flags ? m_flags->m_byteCount : 0),
+                              static_cast<uint64_t>(m_variables ? m_variables->m_count : 0));
 }
 
 void CScriptContext::ReadPersistentCounts() {
   const fs::path path = GetSaveFilePath();
-  SetPersistentCounts(ReadSavedFlagCount(path), ReadSavedVariableCount(path));
+  SetPersistentCounts(ReadSavedFlagCount(path, m_saveLayout), ReadSavedVariableCount(path, m_saveLayout));
 }
 
 bool CScriptContext::SavePersistentRange(int32_t position, int32_t first, int32_t count, uint8_t kind) {
@@ -151,10 +162,22 @@ bool CScriptContext::SavePersistentRange(int32_t position, int32_t first, int32_
       engine::OpenSaveFileBackend(GetSaveFilePath(), engine::SaveFileOpen::kReadWrite);
   if (!f) return true;
   const int64_t stored = kind == 0 ? m_persistentFlagCount : m_persistentVariableCount;
-  if (PersistentRange(*f, true, kind, position, first, count, stored, *m_flags, *m_variables) ==
+  if (PersistentRange(*f, true, kind, position, first, count, stored, *m_flags, *m_variables, m_saveLayout) ==
       SectionResult::kDone)
     return true;
   ShowError("フラグ・変数の保存に失敗しました。");
+  return false;
+}
+
+bool CScriptContext::LoadPersistentRange(int32_t position, int32_t first, int32_t count, uint8_t kind) {
+  std::unique_ptr<engine::SaveFileBackend> f =
+      engine::OpenSaveFileBackend(GetSaveFilePath(), engine::SaveFileOpen::kRead);
+  if (!f) return true;
+  const int64_t stored = kind == 0 ? m_persistentFlagCount : m_persistentVariableCount;
+  if (PersistentRange(*f, false, kind, position, first, count, stored, *m_flags, *m_variables, m_saveLayout) ==
+      SectionResult::kDone)
+    return true;
+  ShowError(LoadRangeFailureText());
   return false;
 }
 
@@ -174,16 +197,16 @@ SlotRecord CScriptContext::MakeSlotRecord(const std::array<plat::Point, kSlotWin
 
 bool CScriptContext::WriteSlotRecord(int32_t slot, const std::array<plat::Point, kSlotWindowCount>& positions) {
   const fs::path path = GetSaveFilePath();
-  if (!SaveFileExists() && !CreateSaveFile(path, SlotSize())) return false;
+  if (!SaveFileExists() && !CreateSaveFile(path, SlotSize(), m_saveLayout)) return false;
   std::unique_ptr<engine::SaveFileBackend> f = engine::OpenSaveFileBackend(path, engine::SaveFileOpen::kReadWrite);
-  return f && WriteSlot(*f, slot, MakeSlotRecord(positions));
+  return f && WriteSlot(*f, slot, MakeSlotRecord(positions), m_saveLayout);
 }
 
 bool CScriptContext::ReadSlotRecord(int32_t slot, SlotRecord& out) const {
   std::unique_ptr<engine::SaveFileBackend> f =
       engine::OpenSaveFileBackend(GetSaveFilePath(), engine::SaveFileOpen::kRead);
   return f && ReadSlot(*f, slot, static_cast<size_t>(m_flags->m_byteCount),
-                       static_cast<size_t>(m_variables->m_count), out);
+                       static_cast<size_t>(m_variables->m_count), out, m_saveLayout);
 }
 
 CScriptContext* SorbeContext(engine::ScriptCore& s) { return dynamic_cast<CScriptContext*>(&s); }

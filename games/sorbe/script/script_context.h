@@ -57,6 +57,10 @@ class CScriptContext : public engine::ScriptContextBase {
   // Closes a music entry still open.
   ~CScriptContext() override;
 
+  // SORBE's setup of the core: its cipher and table, the held keys left to
+  // the frame.
+  static engine::ScriptCoreSetup SorbeSetup();
+
   // --- The step --------------------------------------------------------------------
   // 0 while the sequencer fades; state -2 loads the start scenario (1); 242
   // ends at the op 241 time; -1 gives 1; every other state 0.
@@ -116,8 +120,19 @@ class CScriptContext : public engine::ScriptContextBase {
   std::string m_musicName;
 
   // --- "SORBE.SAV" --------------------------------------------------------------
+  // The file's numbers (the profile's at construction).
+  const OffsetFileLayout& SaveLayout() const { return m_saveLayout; }
   // A slot's size by the counts in force.
   uint64_t SlotSize() const;
+  uint64_t GetSaveSlotSize() const { return SlotSize(); }
+  // The header's size (4 for one entry).
+  uint32_t GetSaveHeaderSize(bool one_entry = false) const { return m_saveLayout.HeaderSize(one_entry); }
+  // Op 74's failure text (UTF-8): SORBE's "フラグ・変数のロードに失敗しました。".
+  virtual const char* LoadRangeFailureText() const { return "フラグ・変数のロードに失敗しました。"; }
+  // Opcode 74's reader: `count` items from `first` out of the section's
+  // elements from `position`; a missing file or section is silent, an
+  // offset beyond the file or another kind shows LoadRangeFailureText.
+  bool LoadPersistentRange(int32_t position, int32_t first, int32_t count, uint8_t kind);
   // The counts of the persistent sections, from the file.
   void ReadPersistentCounts() override;
   // Opcode 73: nothing without a file or a section (success); an offset
@@ -139,7 +154,17 @@ class CScriptContext : public engine::ScriptContextBase {
   // The layer manager's sprite animations (ops 92, 93, 100-105); may be absent.
   ISpriteAnimations* m_spriteAnimations = nullptr;
 
+ protected:
+  // A program built on SORBE's context: its own core setup (cipher, table)
+  // and save-file layout; construction as SORBE's.
+  CScriptContext(std::unique_ptr<engine::IDataSet> scenarios, const engine::ScriptCoreSetup& setup,
+                 const OffsetFileLayout& layout);
+  // The scenario archives (the profile's scenario name, entry extension
+  // "ISF") of the first data folder.
+  static std::unique_ptr<engine::IDataSet> OpenScenarioArchives();
+
  private:
+  OffsetFileLayout m_saveLayout;
   SorbeOptionPages m_optionPages{*this};
 };
 
