@@ -70,8 +70,17 @@ struct LayerTextSettings {
 // its bytes from the text itself. Lines are cut by bytes. The values come
 // from the script, so the wrap is kept to 1..255 and the indent below it:
 // every line moves on and fits its 256-byte buffer. Returns the line count.
+// How many lines wrapped text has.
+enum class WrapLines : uint8_t {
+  // min(length, maximum) / wrap + 1, the maximum deciding only the count.
+  kByMaximum,
+  // The text cut at the maximum, lines until it is used up (none for an
+  // empty text).
+  kUntilUsedUp,
+};
 int32_t ForEachWrappedLine(const char* text, const WrappedTextLayout& layout,
-                           const std::function<void(int32_t, const char*)>& line);
+                           const std::function<void(int32_t, const char*)>& line,
+                           WrapLines count = WrapLines::kByMaximum);
 
 // What the coded text asks of its drawer.
 struct CodedTextSink {
@@ -104,7 +113,7 @@ using LayerStringDrawer = std::function<int32_t(int32_t x, int32_t y, const char
 // (x, y + (height + 2) i). Returns the area they cover, 2 pixels larger on
 // every side (the repaint of a shown layer).
 plat::Rect DrawWrappedLines(const char* text, const LayerTextSettings& settings, int32_t x, int32_t y,
-                            const LayerStringDrawer& draw);
+                            const LayerStringDrawer& draw, WrapLines count = WrapLines::kByMaximum);
 // The coded text, each character drawn at the running x under its
 // fixed-pitch switch (the program's setting is back after each); code 1
 // sets the settings' colour. Returns the line it covers, 2 pixels larger on
