@@ -62,6 +62,12 @@ class CLayerManager : public engine::CLayerManager {
   // y + i x (size + 2); the covered area repainted when the layer is shown.
   void DrawTextOnLayer(int32_t layer, int32_t x, int32_t y, const char* text) override;
 
+  // One mosaic step's picture into the screen surface: every `block` x
+  // `block` block of the running transition's rectangle (m_transition)
+  // filled with one pixel of the new picture, the block's centre (clamped)
+  // or its top left.
+  void FillMosaicBlocks(int32_t block, bool centre);
+
   // Fields TRENK2 adds: the display groups (current, saved), shown at start.
   std::array<uint8_t, kGroups> m_groups{1, 1, 1};
   std::array<uint8_t, kGroups> m_groupsSaved{};
@@ -78,7 +84,6 @@ class CLayerManager : public engine::CLayerManager {
   // each of duration / (1 + log2 of the larger side), until a block covers
   // both sides; then the new picture.
   void Mosaic(int32_t duration, bool centre);
-  void FillMosaicBlocks(int32_t block, bool centre);
   // Stripes of `width` lines (1 when the length is smaller) shown one more
   // a step, duration / stripes each; then the new picture.
   void Stripes(int32_t duration, int32_t width, bool columns);
