@@ -351,8 +351,7 @@ void CEngineApp::ClearReleasedSkipKeys(CMainWndBase& w) {
 
 CEngineApp::IdleCadence CEngineApp::BeginIdleCadence(CMainWndBase& w, uint32_t now) {
   IdleCadence c;
-  ILayerIdle* layers = w.layers();
-  c.alternating = layers && layers->IsGsfPlaying();
+  c.alternating = AlternatesIdleSteps(w);
   bool guard = false;
   if (!c.alternating) {
     g_animPhase = 0;
@@ -381,6 +380,11 @@ CEngineApp::IdleCadence CEngineApp::BeginIdleCadence(CMainWndBase& w, uint32_t n
   if (c.alternating && g_animPhase == 1 && !guard && !c.stepped && plat::Elapsed(now, m_frameBase, 17))
     frame_update();
   return c;
+}
+
+bool CEngineApp::AlternatesIdleSteps(CMainWndBase& w) {
+  ILayerIdle* layers = w.layers();
+  return layers && layers->IsGsfPlaying();
 }
 
 void CEngineApp::RunScriptStep(CMainWndBase& w, uint32_t now) {

@@ -169,6 +169,9 @@ class CEngineApp {
   // Ctrl up ends the held skip, Shift up clears the Shift state.
   void ClearReleasedSkipKeys(CMainWndBase& w);
   IdleCadence BeginIdleCadence(CMainWndBase& w, uint32_t now);
+  // Whether the frame update and the window's step (StepAnimation) take
+  // turns 10 ms apart now (KOLVEN: while a frame animation plays).
+  virtual bool AlternatesIdleSteps(CMainWndBase& w);
   // While the window is shown and not minimised: the resumption and, when it
   // lets the script go on, one instruction; an instruction that reports the
   // end destroys the window and ends the script.
@@ -197,10 +200,10 @@ class CEngineApp {
   // The last wait of the loop was longer than a millisecond.
   bool slept_ = false;
 
- private:
-  // The inactive window's share of the idle call: the cadences keep their
-  // phase and the time since the last call counts as paused.
-  void FollowInactiveTime(uint32_t now);
+  // The inactive window's share of the idle call (and of a sleep while
+  // inactive): the cadences keep their phase and the time since the last
+  // call counts as paused (a later program's may count none).
+  virtual void FollowInactiveTime(uint32_t now);
 };
 
 }  // namespace engine

@@ -143,11 +143,8 @@ bool CMainWndBase::OpenImageArchive() {
 bool CMainWndBase::OpenSetOf(IArchiveSet& set, ArchiveKind kind, const std::string& base) {
   // The voices have their own data folder; each kind its default extension.
   const size_t folder = kind == kArchiveVoice ? 2 : 1;
-  const char* ext = kind == kArchiveImage  ? "GGD"
-                    : kind == kArchiveMidi ? "MID"
-                    : kind == kArchiveData ? ""
-                                           : "ogg";
-  return set.Open(ctx_.app.m_dataFolders[folder], base, ext);
+  const std::string& ext = ctx_.profile.archive_extensions[static_cast<size_t>(kind)];
+  return set.Open(ctx_.app.m_dataFolders[folder], base, ext.c_str());
 }
 
 std::filesystem::path CMainWndBase::DataFolderPath(size_t n) const {

@@ -7,6 +7,7 @@
 # The goal is under 0.01 (1% of one core).
 #   bench/idle_cost.sh PATH/TO/kolven [SECONDS]
 #   bench/idle_cost.sh PATH/TO/sorbe [SECONDS]
+#   bench/idle_cost.sh PATH/TO/trenk2 [SECONDS]     (or trenk: KOLVEN's folder)
 #   bench/idle_cost.sh PATH/TO/mastov SECONDS MASTOV-GAMEFOLDER
 set -euo pipefail
 PROG="$1"

@@ -9,6 +9,7 @@
 # window's name looked for. The goal is under 500 ms.
 #   bench/startup_time.sh PATH/TO/kolven [RUNS [GAMEFOLDER]]
 #   bench/startup_time.sh PATH/TO/sorbe [RUNS]
+#   bench/startup_time.sh PATH/TO/trenk2 [RUNS]     (or trenk)
 #   bench/startup_time.sh PATH/TO/mastov RUNS MASTOV-GAMEFOLDER
 set -euo pipefail
 PROG="$1"
@@ -34,6 +35,12 @@ fi
 if [ "$setup" = SORBE.SUF ] && [ -z "$GAME" ]; then
   mkdir -p "$work/game/QVGRP" "$work/game/QVSNR"
   printf '\x08\x00\x00\x00\x97\xd1\x5a\x00\x0e\xf9\x3f\xd8\xf6\xff\x0d\xfd\xff\xfd' >"$work/game/QVSNR/START.ISF"
+fi
+# TRENK2 and TRENK (KOLVEN's data names): the graphics set and a START that
+# waits for a click (op 141), as bench/idle_cost.sh writes it.
+if { [ "$setup" = TRENK2.SUF ] || [ "$setup" = TRENK.SUF ]; } && [ -z "$GAME" ]; then
+  mkdir -p "$work/game/GGD" "$work/game/ISF"
+  printf '\x08\x00\x00\x00\x97\xd1\x00\x00\x72\xf8\xff\xff\xff\xff\xff\xff\xfd' >"$work/game/ISF/START.ISF"
 fi
 if [ -z "${DISPLAY:-}" ]; then
   Xvfb :96 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &

@@ -44,6 +44,9 @@ struct ProgramProfile {
   // The data names, fixed by the program, in ArchiveKind order: scenarios,
   // graphics, MIDI songs, streamed music, sound effects, voices, other data.
   std::array<std::string, 7> archive_names{"ISF", "GGD", "MIDI", "WMSC", "SE", "VOICE", "DATA"};
+  // The extension each kind's set adds to a name without one, in the same
+  // order (the scenarios' entry unused).
+  std::array<std::string, 7> archive_extensions{"", "GGD", "MID", "ogg", "ogg", "ogg", ""};
   // The main window's switches at construction: the backlog byte (op 55
   // option 15, op 58 query 15; MASTOV's backlog keys, SORBE's one
   // right-click-enabled byte) and the load and save permissions of the

@@ -1,0 +1,195 @@
+#include "games/trenk2/app/main_window.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/engine_context.h"
+#include "engine/private_messages.h"
+#include "games/trenk2/app/engine_app.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "sound/cd_audio_player.h"
+#include "windows/cursor_set.h"
+
+namespace trenk2 {
+
+CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<Trenk2Factory> factory)
+    : engine::CMainWnd(app, factory ? std::move(factory) : std::make_unique<Trenk2Factory>(app.ctx())),
+      m_clickAreaRecords(kClickAreaRecords),
+      m_itemRecords(kItemRecords) {
+  // Accelerator table 166 is the shared key table; the menu switches of
+  // items 6 to 18 start as KOLVEN's do: all on but items 11 and 18.
+  m_menuEnables = {1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0};
+}
+
+// The CD player goes before the drive its factory keeps; the rest goes in
+// KOLVEN's order with the base.
+CMainWnd::~CMainWnd() { m_cdAudio.reset(); }
+
+bool CMainWnd::AllRecordsEmpty() const {
+  auto empty_area = [](const ClickAreaRecord& r) {
+    return r.valid == 0 && std::all_of(std::begin(r.neighbours), std::end(r.neighbours), [](uint8_t n) { return n == 0; });
+  };
+  auto empty_item = [](const ItemRecord& r) { return r.used == 0 && r.value == 0; };
+  return std::all_of(m_clickAreaRecords.begin(), m_clickAreaRecords.end(), empty_area) &&
+         std::all_of(m_itemRecords.begin(), m_itemRecords.end(), empty_item);
+}
+
+bool CMainWnd::OnCreate() {
+  plat::Window& w = ctx_.platform->window();
+  auto step = [this](const char* name) { m_createLog.push_back(name); };
+  // 1. The class library's own creation.
+  step("window");
+  if (!BaseCreate()) return false;
+  m_created = 1;
+  // 2. The movie player, the MIDI player, the CD player (the drive of the
+  // start, tracks 2 to 17), the mixer and the sound system.
+  step("objects");
+  if (!(m_movie = factory_->CreateMoviePlayer(w))) return false;
+  if (!(m_midi = factory_->CreateMidiPlayer())) return false;
+  if (!(m_cdAudio = factory_->MakeCdAudioPlayer(kCdDrive, kFirstTrack, kLastTrack))) return false;
+  if (!(m_mixer = factory_->CreateMixer())) return false;
+  m_cdAudio->SetMixer(m_mixer.get());
+  // 3. The sound system's questions: without a sound device the voices and
+  // effects (and, without MIDI, the music) are off; No refuses the window.
+  step("sound system");
+  if (!CreateSoundSystem()) return false;
+  if (engine::ISoundManager* sm = sound()) sm->SetEffectMute(ctx_.settings.m_effectsOn == 0);
+  // 4. The wave line at full level.
+  step("mixer");
+  m_mixer->SetVolume(0, 255);
+  InstallWindowHost();
+  // 5. The layer manager.
+  step("layer manager");
+  if (!(m_layers = factory_->CreateLayerManager()) || !m_layers->Init()) return false;
+  // 6. The graphics set, required; the MIDI, wave-music, effect, voice and
+  // data sets, each opened when it can be.
+  step("image set");
+  if (!OpenImageArchive()) return false;
+  step("data sets");
+  OpenArchiveSet(m_midiArchives, engine::kArchiveMidi);
+  OpenArchiveSet(m_musicArchives, engine::kArchiveMusic);
+  OpenArchiveSet(m_effectArchives, engine::kArchiveEffect);
+  OpenArchiveSet(m_voiceArchives, engine::kArchiveVoice);
+  OpenArchiveSet(m_dataArchives, engine::kArchiveData);
+  // 7. In full screen the window is shown.
+  step("shown");
+  if (FullScreen()) w.Show();
+  // 8. The system save file.
+  step("save file");
+  if (!(m_saveFile = factory_->CreateSaveFile())) return false;
+  {
+    std::optional<std::filesystem::path> p = plat::PathForWrite(DataFolderPath(0), ctx_.profile.save_file);
+    m_saveFile->Open(p ? *p : DataFolderPath(0) / ctx_.profile.save_file);
+  }
+  // 9. The script context (refused without its scenario), the cursor set
+  // with its default shape, the popup menu.
+  step("script context");
+  if (!(m_script = factory_->CreateScriptContext()) || !m_script->HasCodeBlock()) return false;
+  m_layers->Connect(engine::LayerLinks{m_imageArchive.get(), m_dataArchives.get(), m_saveFile.get(), m_script.get()});
+  step("cursor set");
+  if (!(m_cursorSet = factory_->CreateCursorSet(w, m_dataArchives.get()))) return false;
+  m_cursorSet->SetDefaultCursor(-2);
+  step("popup menu");
+  if (!(m_popupMenu = factory_->CreatePopupMenu())) return false;
+  // The screen image a script asks for (op 253, message 0x592) goes to the
+  // shared export: TRENK2 keeps both the command and the message's handler.
+  if ((m_screenExport = factory_->CreateScreenImageExport()))
+    m_screenExport->ConnectData(m_layers.get(), m_imageArchive.get());
+  ConnectScript();
+  step("created");
+  return true;
+}
+
+void CMainWnd::OnDestroy() {
+  ChangeDisplayMode(0, 0);
+  if (m_script) m_script->WritePersistentData();
+  StopForDestroy();
+  if (m_cdAudio) m_cdAudio->Close();
+  if (m_mixer)
+    for (int32_t line = 0; line < 3; ++line)
+      if (line == 0 || m_mixer->HasLine(line)) m_mixer->RestoreLine(line, 0);
+  // The colour fade runs on the main thread: there is no worker to wait for.
+}
+
+void CMainWnd::PauseOrResume(bool resume) {
+  plat::Platform& p = *ctx_.platform;
+  if (!resume) {
+    m_wasPaused = 1;
+    if (!m_enabled) return;
+    m_mediaResumed = 0;
+    if (m_midi) m_midi->SetPaused(1);
+    if (m_cdAudio) m_cdAudio->SetPaused(true);
+    if (m_movie) m_movie->Pause();
+    if (m_mixer)
+      for (int32_t line = 0; line < 3; ++line)
+        if (line == 0 || m_mixer->HasLine(line)) m_mixer->RestoreLine(line, 0);
+    ClearPopupHighlights();
+    p.window().ClipCursor(plat::Rect{});
+    if (m_script) m_script->PausePlayTimer(true);
+    return;
+  }
+  if (m_wasPaused) m_reactivated = 1;
+  if (!p.KeyHeld(plat::kVkControl)) ToggleSkipMode(-1);
+  // Auto mode, not the Shift-held skip, follows Shift.
+  if (!p.KeyHeld(plat::kVkShift) && m_script) m_script->SetAutoMode(0);
+  if (m_mediaResumed) return;
+  ResumeMedia(false);
+  if (m_movie && m_movie->State() == 2) m_movie->Resume();
+}
+
+void CMainWnd::ResumeMedia(bool play_again) {
+  plat::Platform& p = *ctx_.platform;
+  m_mediaResumed = 1;
+  if (m_mixer && m_active) {
+    m_mixer->SetVolume(0, 255);
+    for (int32_t line = 1; line < 3; ++line)
+      if (m_mixer->HasLine(line)) m_mixer->SetVolume(line, ctx_.settings.m_musicVolume);
+  }
+  if (m_midi) m_midi->SetPaused(0);
+  if (m_cdAudio) m_cdAudio->SetPaused(false);
+  if (play_again && m_movie && m_movie->State() == 2) m_movie->Play();
+  if (m_cursorClip) p.window().ClipCursor(*m_cursorClip);
+  if (m_script) m_script->PausePlayTimer(false);
+}
+
+bool CMainWnd::IsScrollViewRunning() {
+  return m_layers && m_layers->IsScrollViewSetUp() && (m_layers->IsMode(1) || m_layers->IsMode(2));
+}
+
+bool CMainWnd::StepAnimation(uint32_t now) {
+  if (!IsShownNotMinimized() || !m_layers) return false;
+  if (m_layers->IsGsfPlaying()) return m_layers->RunGsf(now);
+  if (!IsScrollViewRunning()) return false;
+  m_layers->UpdateScrollAndShake(now);
+  return true;
+}
+
+void CMainWnd::SlowTick(uint32_t now) {
+  if (IsShownNotMinimized() && m_cdAudio) m_cdAudio->UpdateFade(now);
+  engine::CMainWnd::SlowTick(now);
+}
+
+uint32_t CMainWnd::IdleDue(uint32_t now) {
+  if (!IsShownNotMinimized()) return engine::kIdleNothingDue;
+  if (m_cdAudio && m_cdAudio->IsFading()) return engine::kIdleEveryCall;
+  return engine::CMainWnd::IdleDue(now);
+}
+
+void CMainWnd::OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam) {
+  if (code == engine::kMsgMciNotify) {
+    // Only a successful end of the CD device's own play acts.
+    const auto id = static_cast<uint32_t>(lparam);
+    if (wparam == engine::kMciNotifySuccessful && m_cdAudio && id != 0 && id == m_cdAudio->deviceId())
+      m_cdAudio->OnPlayNotify();
+    return;
+  }
+  if (code == engine::kMsgCdFadeOutDone) {
+    if (m_cdAudio) m_cdAudio->Close();
+    return;
+  }
+  engine::CMainWnd::OnPrivateMessage(code, wparam, lparam);
+}
+
+}  // namespace trenk2

@@ -1,0 +1,40 @@
+#include "games/trenk2/app/trenk2_factory.h"
+
+#include "engine/engine_context.h"
+#include "engine/private_messages.h"
+#include "platform/cd_audio.h"
+#include "platform/platform.h"
+#include "sound/cd_audio_player.h"
+#include "sound/cd_track_decoder.h"
+
+namespace trenk2 {
+
+Trenk2Factory::Trenk2Factory(engine::EngineContext& ctx) : engine::KolvenFactory(ctx) {}
+
+Trenk2Factory::~Trenk2Factory() = default;
+
+std::unique_ptr<engine::ISoundSystem> Trenk2Factory::CreateSoundSystem(engine::ISoundHost* host) {
+  return engine::KolvenFactory::CreateSoundSystem(host);
+}
+
+std::unique_ptr<engine::ILayerManager> Trenk2Factory::CreateLayerManager() {
+  return engine::KolvenFactory::CreateLayerManager();
+}
+
+std::unique_ptr<engine::IScriptContext> Trenk2Factory::CreateScriptContext() {
+  return engine::KolvenFactory::CreateScriptContext();
+}
+
+std::unique_ptr<engine::CCdAudioPlayer> Trenk2Factory::MakeCdAudioPlayer(int32_t drive, int32_t first,
+                                                                         int32_t last) {
+  plat::CdTrackFolder tracks;
+  tracks.game_folder = ctx_.app.m_programFolder;
+  tracks.folder = ctx_.profile.cd_track_folder;
+  tracks.stem = ctx_.profile.cd_track_stem;
+  drives_.push_back(
+      std::make_unique<plat::CdAudioDevice>(*ctx_.platform, tracks, engine::OpenCdTrack, engine::kMsgMciNotify));
+  return std::make_unique<engine::CCdAudioPlayer>(ctx_.platform->queue(), drives_.back().get(), nullptr,
+                                                  ctx_.platform->clock(), drive, first, last);
+}
+
+}  // namespace trenk2

@@ -1,0 +1,47 @@
+// Where TRENK2's main window gets its engine objects: KOLVEN's (movie
+// player, MIDI sequencer, mixer, archive sets, save file on TRENK2's layout,
+// cursor set, popups, popup menu, the screen image export) with the
+// CD-audio player over the game folder's track folder, and without an
+// engine-drawn screen manager, panel sound or KOLVEN's property sheets.
+// Tests substitute fakes through the same calls.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/engine_factory.h"
+
+namespace plat {
+class CdAudioDevice;
+}
+
+namespace trenk2 {
+
+class Trenk2Factory : public engine::KolvenFactory {
+ public:
+  explicit Trenk2Factory(engine::EngineContext& ctx);
+  ~Trenk2Factory() override;
+
+  // STAND-IN: KOLVEN's sound system and channel manager until T06 brings
+  // TRENK2's timer-driven sound manager.
+  std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override;
+  // STAND-IN: KOLVEN's layer manager with KOLVEN's message-window set until
+  // T03 and T04 bring TRENK2's graphics variants and its window set.
+  std::unique_ptr<engine::ILayerManager> CreateLayerManager() override;
+  // STAND-IN: KOLVEN's script context until T02 brings TRENK2's interpreter.
+  std::unique_ptr<engine::IScriptContext> CreateScriptContext() override;
+  std::unique_ptr<engine::IScreenManager> CreateScreenManager() override { return nullptr; }
+  std::unique_ptr<engine::IPanelSound> CreatePanelSound(engine::ISoundSystem*, engine::IDataSet*,
+                                                        engine::IDataSet*) override {
+    return nullptr;
+  }
+  std::unique_ptr<engine::ISystemSheets> CreateSystemSheets(engine::CMainWnd&) override { return nullptr; }
+  // The player on the track folder of the game folder; the drive it plays
+  // stays with the factory, which outlives the window's objects.
+  std::unique_ptr<engine::CCdAudioPlayer> MakeCdAudioPlayer(int32_t drive, int32_t first, int32_t last) override;
+
+ private:
+  std::vector<std::unique_ptr<plat::CdAudioDevice>> drives_;
+};
+
+}  // namespace trenk2
