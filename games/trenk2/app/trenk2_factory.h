@@ -25,8 +25,9 @@ class Trenk2Factory : public engine::KolvenFactory {
   // STAND-IN: KOLVEN's sound system and channel manager until T06 brings
   // TRENK2's timer-driven sound manager.
   std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override;
-  // STAND-IN: KOLVEN's layer manager with KOLVEN's message-window set until
-  // T03 and T04 bring TRENK2's graphics variants and its window set.
+  // TRENK2's layer manager (games/trenk2/graphics/layer_manager.h) with its
+  // frame-animation player and the transition forms of TRENK2.
+  // STAND-IN: KOLVEN's message-window set until T04 brings TRENK2's.
   std::unique_ptr<engine::ILayerManager> CreateLayerManager() override;
   // STAND-IN: KOLVEN's script context until T02 brings TRENK2's interpreter.
   std::unique_ptr<engine::IScriptContext> CreateScriptContext() override;
