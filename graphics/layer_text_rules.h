@@ -63,21 +63,21 @@ struct LayerTextSettings {
   uint32_t ColorRef() const { return red | uint32_t{green} << 8 | uint32_t{blue} << 16; }
 };
 
-// Calls `line(i, bytes)` for each line i of `text` (zero-terminated line
-// bytes): min(length, maximum) / wrap + 1 lines; from the first indented
-// line on, the indent's spaces, then wrap - indent bytes of the text (fewer
-// where it ends). The maximum decides only the line count: each line takes
-// its bytes from the text itself. Lines are cut by bytes. The values come
-// from the script, so the wrap is kept to 1..255 and the indent below it:
-// every line moves on and fits its 256-byte buffer. Returns the line count.
 // How many lines wrapped text has.
 enum class WrapLines : uint8_t {
-  // min(length, maximum) / wrap + 1, the maximum deciding only the count.
+  // min(length, maximum) / wrap + 1, the maximum deciding only the count
+  // (each line takes its bytes from the text itself).
   kByMaximum,
   // The text cut at the maximum, lines until it is used up (none for an
   // empty text).
   kUntilUsedUp,
 };
+// Calls `line(i, bytes)` for each line i of `text` (zero-terminated line
+// bytes), as many as `count` gives; from the first indented line on, the
+// indent's spaces, then wrap - indent bytes of the text (fewer where it
+// ends). Lines are cut by bytes. The values come from the script, so the
+// wrap is kept to 1..255 and the indent below it: every line moves on and
+// fits its 256-byte buffer. Returns the line count.
 int32_t ForEachWrappedLine(const char* text, const WrappedTextLayout& layout,
                            const std::function<void(int32_t, const char*)>& line,
                            WrapLines count = WrapLines::kByMaximum);
