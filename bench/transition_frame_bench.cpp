@@ -195,13 +195,9 @@ int Register() {
     for (auto level : {engine::SimdLevel::kPlain, engine::SimdLevel::kSse2, engine::SimdLevel::kAvx2})
       if (const PixelKernels* k = engine::KernelsFor(level))
         benchmark::RegisterBenchmark((std::string(name) + "/" + SimdLevelName(level)).c_str(), fn, k);
-  for (auto level : {engine::SimdLevel::kPlain, engine::SimdLevel::kSse2, engine::SimdLevel::kAvx2}) {
-    if (!engine::KernelsFor(level)) continue;
-    benchmark::RegisterBenchmark((std::string("trenk2_mosaic_fill/") + SimdLevelName(level)).c_str(),
-                                 Trenk2MosaicFill, level)
-        ->Arg(2)
-        ->Arg(16);
-  }
+  // Neither uses the kernels: a mosaic row is built once and copied, the
+  // thumbnail reads single pixels.
+  benchmark::RegisterBenchmark("trenk2_mosaic_fill", Trenk2MosaicFill, engine::SimdLevel::kPlain)->Arg(2)->Arg(16);
   benchmark::RegisterBenchmark("trenk2_thumbnail", Trenk2Thumbnail, engine::SimdLevel::kPlain);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/engine_context.h"
 #include "engine/expansion_table.h"
@@ -116,17 +117,34 @@ void CLayerManager::RunEffect(int32_t effect, int32_t duration, int32_t p9, int3
   }
 }
 
+// One row of blocks is built once as a line of pixels and copied into each
+// of its rows: small blocks would otherwise cost a fill call each (76800 of
+// them for 2 x 2 blocks on the screen).
 void CLayerManager::FillMosaicBlocks(int32_t block, bool centre) {
   const engine::TransitionWork& t = m_transition;
-  const engine::PixelKernels& k = EffectKernels();
+  if (block < 1 || t.width <= 0 || t.height <= 0) return;
   engine::PixelPlane d = t.screen->ColorPlane();
-  for (int32_t y = 0; y < t.height; y = static_cast<int32_t>(std::min<int64_t>(int64_t{y} + block, t.height)))
-    for (int32_t x = 0; x < t.width; x = static_cast<int32_t>(std::min<int64_t>(int64_t{x} + block, t.width))) {
-      const int32_t sx = centre ? static_cast<int32_t>(std::min<int64_t>(int64_t{x} + block / 2, t.width - 1)) : x;
-      const int32_t sy = centre ? static_cast<int32_t>(std::min<int64_t>(int64_t{y} + block / 2, t.height - 1)) : y;
-      k.fill(d.At32(t.dst.x + x, t.dst.y + y), d.stride, SourcePixel(sx, sy), std::min(block, t.width - x),
-             std::min(block, t.height - y));
+  const engine::PixelPlane sp = t.source->ColorPlane();
+  std::vector<uint32_t> line(static_cast<size_t>(t.width));
+  uint32_t* out = line.data();
+  for (int64_t y = 0; y < t.height; y += block) {
+    const int32_t sy = static_cast<int32_t>(centre ? std::min<int64_t>(y + block / 2, t.height - 1) : y);
+    // A 32-bit source is read straight from its row; an 8-bit one through its colours.
+    const uint8_t* srow = t.bytes_per_pixel == 4 ? sp.At32(t.src.left, t.src.top + sy) : nullptr;
+    for (int64_t x = 0; x < t.width; x += block) {
+      const int32_t sx = static_cast<int32_t>(centre ? std::min<int64_t>(x + block / 2, t.width - 1) : x);
+      uint32_t c;
+      if (srow)
+        std::memcpy(&c, srow + 4 * static_cast<size_t>(sx), 4);
+      else
+        c = SourcePixel(sx, sy);
+      const int64_t end = std::min<int64_t>(x + block, t.width);
+      for (int64_t i = x; i < end; ++i) out[i] = c;
     }
+    const int64_t rows = std::min<int64_t>(block, t.height - y);
+    for (int64_t r = 0; r < rows; ++r)
+      std::memcpy(d.At32(t.dst.x, t.dst.y + static_cast<int32_t>(y + r)), line.data(), line.size() * 4);
+  }
 }
 
 void CLayerManager::Mosaic(int32_t duration, bool centre) {
