@@ -106,4 +106,10 @@ class KolvenFactory : public EngineFactory {
   std::vector<std::unique_ptr<plat::CdAudioDevice>> drives_;
 };
 
+class IGsfSoundCues;
+// The frame animations' sound cues on the main window's script and sound
+// manager as they are when a cue comes (either may be missing): what KOLVEN's
+// layer manager gives its player, for the programs that make their own.
+std::unique_ptr<IGsfSoundCues> MakeMainWindowCues(EngineContext& ctx);
+
 }  // namespace engine

@@ -84,6 +84,8 @@ class KolvenLayerManager final : public CLayerManager {
 
 }  // namespace
 
+std::unique_ptr<IGsfSoundCues> MakeMainWindowCues(EngineContext& ctx) { return std::make_unique<MainWindowCues>(ctx); }
+
 std::unique_ptr<IMoviePlayer> KolvenFactory::CreateMoviePlayer(plat::Window& window) {
   return std::make_unique<CMoviePlayer>(ctx_, window);
 }

@@ -10,6 +10,12 @@
 //   sorbe_rule_frame        one round of a rule transition: the rule step
 //                           over every pixel, then the present of the screen
 //   rule_step               the rule step alone, as pixel_bench has it
+//   trenk2_mosaic_fill/B    one step of TRENK2's mosaic: every B x B block
+//                           of the screen filled with one pixel of the new
+//                           picture (B 2 has the most blocks)
+//   trenk2_thumbnail        TRENK2's 240 x 180 save thumbnail of a screen
+// The last two count share_of_17ms, their time as a share of one 17 ms
+// frame (the goal: 0.25 or less, four times faster than the frame).
 //   build/bench/bench/transition_frame_bench --benchmark_min_time=0.5
 #include <benchmark/benchmark.h>
 
@@ -18,6 +24,8 @@
 #include <vector>
 
 #include "bench/simd_level_name.h"
+#include "engine/engine_context.h"
+#include "games/trenk2/graphics/layer_manager.h"
 #include "graphics/pixel_kernels.h"
 #include "graphics/surface.h"
 
@@ -123,6 +131,62 @@ void RuleStep(benchmark::State& state, const PixelKernels* k) {
   CountAgainstSpacing(state);
 }
 
+// Time per iteration as a share of one 17 ms frame.
+void CountAgainstFrame(benchmark::State& state) {
+  state.counters["share_of_17ms"] = benchmark::Counter(static_cast<double>(state.iterations()) * 0.017,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// TRENK2's layer manager without a platform, its screen layer 0 and the
+// new picture on layer 2, the transition's rectangle the whole screen.
+struct Trenk2Screen {
+  explicit Trenk2Screen(engine::SimdLevel level) : ctx(nullptr, Profile()), layers(ctx) {
+    layers.Init();
+    auto fresh = std::make_unique<CSurface>();
+    fresh->Create(kW, kH, 0);
+    FillSurface(*fresh, 21);
+    FillSurface(*layers.Layer(0), 22);
+    layers.SetLayer(2, std::move(fresh));
+    layers.ShowLayer(0, 0, 0);
+    layers.m_mmx = level != engine::SimdLevel::kPlain;
+    engine::UsePixelKernels(level);
+    engine::TransitionWork& t = layers.m_transition;
+    t.source = layers.Layer(2);
+    t.screen = layers.Layer(0);
+    t.src = plat::Rect{0, 0, kW, kH};
+    t.width = kW;
+    t.height = kH;
+  }
+  static engine::ProgramProfile Profile() {
+    engine::ProgramProfile p = engine::ProgramProfile::Kolven();
+    p.thumb_width = 240;
+    p.thumb_height = 180;
+    return p;
+  }
+  engine::EngineContext ctx;
+  trenk2::CLayerManager layers;
+};
+
+void Trenk2MosaicFill(benchmark::State& state, engine::SimdLevel level) {
+  Trenk2Screen screen(level);
+  const int32_t block = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    screen.layers.FillMosaicBlocks(block, true);
+    benchmark::ClobberMemory();
+  }
+  CountAgainstFrame(state);
+}
+
+void Trenk2Thumbnail(benchmark::State& state, engine::SimdLevel level) {
+  Trenk2Screen screen(level);
+  std::vector<uint8_t> thumb(screen.layers.ThumbnailBytes());
+  for (auto _ : state) {
+    screen.layers.MakeThumbnail(-1, 240, 180, thumb.data());
+    benchmark::ClobberMemory();
+  }
+  CountAgainstFrame(state);
+}
+
 int Register() {
   using Fn = void (*)(benchmark::State&, const PixelKernels*);
   const std::pair<const char*, Fn> frames[] = {
@@ -131,6 +195,10 @@ int Register() {
     for (auto level : {engine::SimdLevel::kPlain, engine::SimdLevel::kSse2, engine::SimdLevel::kAvx2})
       if (const PixelKernels* k = engine::KernelsFor(level))
         benchmark::RegisterBenchmark((std::string(name) + "/" + SimdLevelName(level)).c_str(), fn, k);
+  // Neither uses the kernels: a mosaic row is built once and copied, the
+  // thumbnail reads single pixels.
+  benchmark::RegisterBenchmark("trenk2_mosaic_fill", Trenk2MosaicFill, engine::SimdLevel::kPlain)->Arg(2)->Arg(16);
+  benchmark::RegisterBenchmark("trenk2_thumbnail", Trenk2Thumbnail, engine::SimdLevel::kPlain);
   return 0;
 }
 const int registered = Register();

@@ -1,6 +1,7 @@
 // Scenario bytes as SORBE's layer text: the coded text of the number-text
 // command on a layer with a mask and on one without, and the same bytes as
-// a plain string on both kinds of surface, at positions partly outside.
+// a plain string on both kinds of surface, at positions partly outside, in
+// SORBE's character rule and in TRENK2's.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "engine/engine_context.h"
 #include "games/sorbe/graphics/layer_manager.h"
 #include "games/sorbe/graphics/surface_text.h"
+#include "games/trenk2/graphics/surface_text.h"
 #include "platform/fonts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -39,5 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t colour = data[3] & 4 ? 0 : 0xFFFFFF;
   sorbe::DrawPlainString(masked, x, y, colour, font.get(), data[3] >> 4, text.c_str());
   sorbe::DrawPlainString(unmasked, x, y, colour, font.get(), data[3] >> 4, text.c_str());
+  trenk2::DrawPlainString(masked, x, y, colour, font.get(), data[3] >> 4, text.c_str());
+  trenk2::DrawPlainString(unmasked, x, y, colour, font.get(), data[3] >> 4, text.c_str());
   return 0;
 }

@@ -325,7 +325,7 @@ bool CGsfPlayer::Step(uint32_t now) {
         break;
       }
       case 2: {
-        if (static_cast<uint32_t>(now - m_lastPresent) < m_wait || !Flip()) {
+        if (static_cast<uint32_t>(now - m_lastPresent) < m_wait || !PresentStep()) {
           m_commandIndex = index;
           return false;
         }

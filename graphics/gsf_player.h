@@ -141,6 +141,10 @@ class CGsfPlayer : public IFramePlayer {
   // when the frame cannot be decoded.
   bool ShowFrame(int32_t n);
   bool Flip();
+  // The present record's step: the back buffer's frame becomes the shown
+  // one (here Flip; a program's player may draw it elsewhere first). False
+  // when the back buffer holds no decoded frame yet.
+  virtual bool PresentStep() { return Flip(); }
   // The frame's data to the end of the file (empty when outside the file).
   std::span<const uint8_t> FrameData(int32_t n) const;
 

@@ -384,6 +384,14 @@ class CLayerManager : public ILayerManager,
   void MotionDone() override { EndScriptWait(); }
 
   // ---- The effects (transition_effects.cpp) ---------------------------------------
+  // Protected from here on: a program's layer manager builds its own forms of
+  // effects from these steps.
+ protected:
+  // One effect of RunTransition's switch over the clipped rectangle of
+  // m_transition (never empty here); a program's layer manager answers the
+  // effect numbers whose routine it has in its own form and leaves the rest
+  // to this one.
+  virtual void RunEffect(int32_t effect, int32_t duration, int32_t p9, int32_t p10, int32_t p11, int32_t p12);
   uint32_t ClockNow();
   uint32_t PollClock();
   // Polls the clock until `t` has come.
@@ -435,6 +443,7 @@ class CLayerManager : public ILayerManager,
   // A strip of lines [from, to) across the clipped rectangle (columns or rows).
   plat::Rect Strip(int32_t from, int32_t to, bool columns) const;
 
+ private:
   EngineContext& ctx_;
   WindowSetMaker make_windows_;
   StepObserver step_observer_;

@@ -30,15 +30,18 @@ plat::FontRequest LayerTextFontRequest(const EngineContext& ctx, int32_t height,
 }
 
 int32_t ForEachWrappedLine(const char* text, const WrappedTextLayout& layout,
-                           const std::function<void(int32_t, const char*)>& line) {
+                           const std::function<void(int32_t, const char*)>& line, WrapLines count) {
   if (!text) return 0;
   const int32_t wrap = std::clamp(layout.wrap, 1, kLineBuffer - 1);
   const int32_t indent_width = std::clamp(layout.indent, 0, wrap - 1);
-  const int32_t length = static_cast<int32_t>(strnlen(text, 1 << 20));
+  int32_t length = static_cast<int32_t>(strnlen(text, 1 << 20));
   const int32_t n = std::max(0, std::min(length, layout.max_length));
-  const int32_t lines = n / wrap + 1;
+  const bool to_end = count == WrapLines::kUntilUsedUp;
+  if (to_end) length = n;
+  const int32_t lines = to_end ? INT32_MAX : n / wrap + 1;
   int32_t pos = 0;
-  for (int32_t i = 0; i < lines; ++i) {
+  int32_t i = 0;
+  for (; i < lines && !(to_end && pos >= length); ++i) {
     char bytes[kLineBuffer] = {};
     const int32_t indent = i >= layout.first_indented ? indent_width : 0;
     std::memset(bytes, ' ', static_cast<size_t>(indent));
@@ -47,7 +50,7 @@ int32_t ForEachWrappedLine(const char* text, const WrappedTextLayout& layout,
     line(i, bytes);
     pos = std::min(pos + wrap - indent, length);
   }
-  return lines;
+  return i;
 }
 
 void ReadCodedText(const uint8_t* codes, int32_t length, const OneByteTable& table, uint32_t language,
@@ -132,12 +135,12 @@ void ReadCodedText(const uint8_t* codes, int32_t length, const OneByteTable& tab
 }
 
 plat::Rect DrawWrappedLines(const char* text, const LayerTextSettings& settings, int32_t x, int32_t y,
-                            const LayerStringDrawer& draw) {
+                            const LayerStringDrawer& draw, WrapLines count) {
   const int32_t height = settings.height;
   int32_t widest = 0;
-  const int32_t lines = ForEachWrappedLine(text, settings.layout, [&](int32_t i, const char* line) {
-    widest = std::max(widest, draw(x, y + (height + 2) * i, line));
-  });
+  const int32_t lines = ForEachWrappedLine(
+      text, settings.layout,
+      [&](int32_t i, const char* line) { widest = std::max(widest, draw(x, y + (height + 2) * i, line)); }, count);
   return plat::Rect{x - 2, y - 2, x + widest + 2, y + (height + 2) * lines + 2};
 }
 

@@ -63,15 +63,24 @@ struct LayerTextSettings {
   uint32_t ColorRef() const { return red | uint32_t{green} << 8 | uint32_t{blue} << 16; }
 };
 
+// How many lines wrapped text has.
+enum class WrapLines : uint8_t {
+  // min(length, maximum) / wrap + 1, the maximum deciding only the count
+  // (each line takes its bytes from the text itself).
+  kByMaximum,
+  // The text cut at the maximum, lines until it is used up (none for an
+  // empty text).
+  kUntilUsedUp,
+};
 // Calls `line(i, bytes)` for each line i of `text` (zero-terminated line
-// bytes): min(length, maximum) / wrap + 1 lines; from the first indented
-// line on, the indent's spaces, then wrap - indent bytes of the text (fewer
-// where it ends). The maximum decides only the line count: each line takes
-// its bytes from the text itself. Lines are cut by bytes. The values come
-// from the script, so the wrap is kept to 1..255 and the indent below it:
-// every line moves on and fits its 256-byte buffer. Returns the line count.
+// bytes), as many as `count` gives; from the first indented line on, the
+// indent's spaces, then wrap - indent bytes of the text (fewer where it
+// ends). Lines are cut by bytes. The values come from the script, so the
+// wrap is kept to 1..255 and the indent below it: every line moves on and
+// fits its 256-byte buffer. Returns the line count.
 int32_t ForEachWrappedLine(const char* text, const WrappedTextLayout& layout,
-                           const std::function<void(int32_t, const char*)>& line);
+                           const std::function<void(int32_t, const char*)>& line,
+                           WrapLines count = WrapLines::kByMaximum);
 
 // What the coded text asks of its drawer.
 struct CodedTextSink {
@@ -104,7 +113,7 @@ using LayerStringDrawer = std::function<int32_t(int32_t x, int32_t y, const char
 // (x, y + (height + 2) i). Returns the area they cover, 2 pixels larger on
 // every side (the repaint of a shown layer).
 plat::Rect DrawWrappedLines(const char* text, const LayerTextSettings& settings, int32_t x, int32_t y,
-                            const LayerStringDrawer& draw);
+                            const LayerStringDrawer& draw, WrapLines count = WrapLines::kByMaximum);
 // The coded text, each character drawn at the running x under its
 // fixed-pitch switch (the program's setting is back after each); code 1
 // sets the settings' colour. Returns the line it covers, 2 pixels larger on

@@ -52,6 +52,11 @@ void CLayerManager::RuleTransition(int32_t mode, int32_t layer, int32_t p3, int3
     return;
   }
   if (mode < 0 || mode > 2) return;
+  if (p3 == 0 && forms_.rule_zero_shows_picture) {
+    screen->Blit(plat::Point{0, 0}, *source, kFull);
+    Repaint(kFull);
+    return;
+  }
   // Mode 1 without a duration does nothing at all.
   if (mode == 1 && p3 == 0) return;
   m_transitionRunning = 1;

@@ -177,42 +177,46 @@ void CLayerManager::RunTransition(int32_t layer, int32_t x, int32_t y, int32_t w
   // Nothing to bring in: no routine, only the repaint.
   if (!t.src.Empty()) {
     FrameLog::Scope timed(frame_log_.get(), "effect", effect);
-    switch (effect) {
-      case 0: DissolveCells(duration); break;
-      case 1: Wipe(duration, false, false); break;
-      case 2: Wipe(duration, false, true); break;
-      case 3: Wipe(duration, true, false); break;
-      case 4: Wipe(duration, true, true); break;
-      case 5: DissolveBands(duration, false, false); break;
-      case 6: DissolveBands(duration, false, true); break;
-      case 7: DissolveBands(duration, true, false); break;
-      case 8: DissolveBands(duration, true, true); break;
-      case 9:
-      case 11:
-        MosaicResolve(duration, effect == 11);
-        FinalCopy();
-        Repaint(WindowRectOfTransition());
-        break;
-      case 10:
-      case 12: MosaicDissolve(duration, effect == 12); break;
-      case 13:
-      case 14: BlindsGrow(duration, p9, p10, effect == 14); break;
-      case 15:
-      case 16: BlindsSweep(duration, p9, p10, effect == 16); break;
-      case 17: CrossFadeRect(duration); break;
-      case 22:
-      case 23:
-      case 24:
-      case 25: RevealTransition(duration, effect - 22); break;
-      case 26:
-      case 27: StaggeredBands(duration, p9, p10, p11 % 4, p12, effect == 27); break;
-      default: break;
-    }
+    RunEffect(effect, duration, p9, p10, p11, p12);
   }
   m_transitionRunning = 0;
   t.source = nullptr;
   t.screen = nullptr;
   Repaint(plat::kScreenRect);
+}
+
+void CLayerManager::RunEffect(int32_t effect, int32_t duration, int32_t p9, int32_t p10, int32_t p11, int32_t p12) {
+  switch (effect) {
+    case 0: DissolveCells(duration); break;
+    case 1: Wipe(duration, false, false); break;
+    case 2: Wipe(duration, false, true); break;
+    case 3: Wipe(duration, true, false); break;
+    case 4: Wipe(duration, true, true); break;
+    case 5: DissolveBands(duration, false, false); break;
+    case 6: DissolveBands(duration, false, true); break;
+    case 7: DissolveBands(duration, true, false); break;
+    case 8: DissolveBands(duration, true, true); break;
+    case 9:
+    case 11:
+      MosaicResolve(duration, effect == 11);
+      FinalCopy();
+      Repaint(WindowRectOfTransition());
+      break;
+    case 10:
+    case 12: MosaicDissolve(duration, effect == 12); break;
+    case 13:
+    case 14: BlindsGrow(duration, p9, p10, effect == 14); break;
+    case 15:
+    case 16: BlindsSweep(duration, p9, p10, effect == 16); break;
+    case 17: CrossFadeRect(duration); break;
+    case 22:
+    case 23:
+    case 24:
+    case 25: RevealTransition(duration, effect - 22); break;
+    case 26:
+    case 27: StaggeredBands(duration, p9, p10, p11 % 4, p12, effect == 27); break;
+    default: break;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -31,6 +31,9 @@ struct TransitionForms {
   // A rule image that is not in the data set goes unreported (the
   // transition then ends without a message).
   bool rule_lookup_quiet = false;
+  // A rule transition without a length shows the new picture at once (the
+  // final copy and the repaint) instead of doing nothing.
+  bool rule_zero_shows_picture = false;
 
   static TransitionForms Kolven() { return TransitionForms{}; }
   // SORBE's (VANTIS and TRENK2 take them too): frames at least 33 ms apart,
@@ -42,6 +45,13 @@ struct TransitionForms {
     f.cross_fade_no_repaint_closing = true;
     f.rule_duration = RuleDuration::kAbsolute;
     f.rule_lookup_quiet = true;
+    return f;
+  }
+
+  // TRENK2's: SORBE's, but a rule transition of 0 ms shows the new picture.
+  static TransitionForms Trenk2() {
+    TransitionForms f = Sorbe();
+    f.rule_zero_shows_picture = true;
     return f;
   }
 

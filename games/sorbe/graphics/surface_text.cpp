@@ -8,10 +8,15 @@ int32_t MaskedCharBytes(const char* p) { return static_cast<unsigned char>(p[0])
 
 int32_t DrawPlainString(engine::CSurface& surface, int32_t x, int32_t y, uint32_t colour, plat::Font* font,
                         int32_t spacing, const char* text) {
+  return DrawPlainString(surface, x, y, colour, font, spacing, text, MaskedCharBytes);
+}
+
+int32_t DrawPlainString(engine::CSurface& surface, int32_t x, int32_t y, uint32_t colour, plat::Font* font,
+                        int32_t spacing, const char* text, engine::CSurface::CharLengthRule masked_rule) {
   const int32_t cell = font ? font->Request().height : 0;
   const bool masked = surface.m_alphaMode == 0 && surface.HasMask();
   return surface.DrawStringSpacedBy(x, y, colour, font, cell, text, spacing,
-                                    masked ? MaskedCharBytes : engine::CharBytes);
+                                    masked && masked_rule ? masked_rule : engine::CharBytes);
 }
 
 }  // namespace sorbe

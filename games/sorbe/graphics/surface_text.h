@@ -14,6 +14,10 @@ namespace sorbe {
 // Total advance; the cell size of the advance rule is the font's height.
 int32_t DrawPlainString(engine::CSurface& surface, int32_t x, int32_t y, uint32_t colour, plat::Font* font,
                         int32_t spacing, const char* text);
+// The same with the character split of a surface with a mask given
+// (SORBE's is MaskedCharBytes; a surface without one splits by the code page).
+int32_t DrawPlainString(engine::CSurface& surface, int32_t x, int32_t y, uint32_t colour, plat::Font* font,
+                        int32_t spacing, const char* text, engine::CSurface::CharLengthRule masked_rule);
 
 // The character split on a surface with a mask.
 int32_t MaskedCharBytes(const char* p);

@@ -1,8 +1,12 @@
 #include "games/trenk2/app/trenk2_factory.h"
 
 #include "engine/engine_context.h"
+#include "games/trenk2/graphics/gsf_player.h"
+#include "games/trenk2/graphics/layer_manager.h"
 #include "games/trenk2/script/script_context.h"
 #include "games/trenk2/sound/sound_manager.h"
+#include "graphics/gsf_player.h"
+#include "windows/message_window_set.h"
 
 namespace trenk2 {
 
@@ -14,8 +18,30 @@ std::unique_ptr<engine::ISoundSystem> Trenk2Factory::CreateSoundSystem(engine::I
   return MakeSoundSystem(ctx_, host);
 }
 
+namespace {
+
+// TRENK2's layer manager owns its frame-animation player and the cues' link.
+class Trenk2LayerManager final : public CLayerManager {
+ public:
+  Trenk2LayerManager(engine::EngineContext& ctx, WindowSetMaker make)
+      : CLayerManager(ctx, std::move(make)), cues_(engine::MakeMainWindowCues(ctx)) {
+    SetFramePlayer(std::make_unique<CGsfPlayer>(ctx, *this, cues_.get()));
+  }
+  ~Trenk2LayerManager() override { SetFramePlayer(nullptr); }
+
+ private:
+  std::unique_ptr<engine::IGsfSoundCues> cues_;
+};
+
+}  // namespace
+
 std::unique_ptr<engine::ILayerManager> Trenk2Factory::CreateLayerManager() {
-  return engine::KolvenFactory::CreateLayerManager();
+  auto layers = std::make_unique<Trenk2LayerManager>(
+      ctx_, [](engine::CLayerManager&) -> std::unique_ptr<engine::IMessageWindowSet> {
+        return std::make_unique<engine::CMessageWindowSet>();
+      });
+  layers->SetTransitionForms(engine::TransitionForms::Trenk2());
+  return layers;
 }
 
 std::unique_ptr<engine::IScriptContext> Trenk2Factory::CreateScriptContext() {

@@ -21,8 +21,9 @@ class Trenk2Factory : public engine::KolvenFactory {
 
   // TRENK2's sound system with its timer-driven channel manager.
   std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override;
-  // STAND-IN: KOLVEN's layer manager with KOLVEN's message-window set until
-  // T03 and T04 bring TRENK2's graphics variants and its window set.
+  // TRENK2's layer manager (games/trenk2/graphics/layer_manager.h) with its
+  // frame-animation player and the transition forms of TRENK2.
+  // STAND-IN: KOLVEN's message-window set until T04 brings TRENK2's.
   std::unique_ptr<engine::ILayerManager> CreateLayerManager() override;
   // TRENK2's interpreter over the game folder's scenarios.
   std::unique_ptr<engine::IScriptContext> CreateScriptContext() override;
