@@ -44,9 +44,9 @@ class NoSyncOps final : public plat::FileOps {
   int SyncFolder(const std::filesystem::path&) override { return 0; }
 };
 
-engine::CFlagSet RandomRuns(int32_t bits, int mean, uint32_t seed) {
+engine::CFlagSet RandomRuns(int32_t bits, int mean, uint32_t start) {
   engine::CFlagSet f(bits);
-  std::mt19937 random(seed);
+  std::mt19937 random(start);
   std::geometric_distribution<int32_t> length(1.0 / mean);
   bool on = false;
   for (int32_t at = 0; at < bits;) {
