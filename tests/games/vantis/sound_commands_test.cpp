@@ -137,7 +137,9 @@ class VantisSoundTest : public ::testing::Test {
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "WMSC", {{"BGM01.WAV", RampWave(kMusicMs)},
                                                          {"TONE.WAV", Tone(kMusicMs)},
                                                          {"JUNK.WAV", fixtures::BytesOf("RIFF but no sound")}}));
-    ASSERT_TRUE(fs::exists(folder_ / "WMSC"));
+    // Outside the sets: a name that climbs out finds nothing.
+    for (const char* f : {"TONE.WAV", "SE01.WAV", "V001.WAV"})
+      ASSERT_TRUE(fixtures::WriteBytes(folder_ / f, Tone(kMusicMs)));
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "SE", {{"SE01.WAV", Tone(kEffectMs)},
                                                        {"SE02.OGG", Tone(kEffectMs)},
                                                        {"LOOP.WAV", Tone(400)}}));
@@ -415,6 +417,9 @@ TEST_F(VantisCommandTest, EffectsAndVoices) {
       {"op 116 does not find SE02 as its Ogg file", [](ScenarioWriter& w) {
          w.Op(116, Operands().Name("SE02").Val(6)).Op(117, Operands().Val(38));
        }, {0, 6, 0, false, 0, 0, 0, false, {"SE02 がオープンできません。"}}},
+      {"op 116 with a folder in the name", [](ScenarioWriter& w) {
+         w.Op(116, Operands().Name("..\\SE01").Val(7)).Op(117, Operands().Val(39));
+       }, {0, 7, 0, false, 0, 0, 0, false, {"..\\SE01 がオープンできません。"}}},
       {"op 116 with -3 loads nothing", [](ScenarioWriter& w) {
          w.Op(116, Operands().Name("SE01").Val(-3)).Op(117, Operands().Val(61)).Op(117, Operands().Val(35));
        }, {0, 29, 0, false, 0}},
@@ -578,12 +583,17 @@ TEST_F(VantisSoundTest, TheMusicPositionFollowsTheKind) {
   }
 }
 
-// Op 127 copies the name op 120 loaded; a voice that is missing clears it.
-TEST_F(VantisSoundTest, TheVoiceNamesOfOps120And127) {
+// Op 119 with mode 1 leaves the voice playing, nobody waiting; op 127
+// copies the name op 120 loaded; a voice that is missing clears it.
+TEST_F(VantisSoundTest, TheVoiceRecordsAndNamesOfOps119To127) {
   ScenarioWriter w;
-  w.Op(120, Operands().Name("V001.WAV")).Op(127);
+  w.Op(120, Operands().Name("V001.WAV")).Op(119, Operands().U8(1)).Op(127);
   ASSERT_TRUE(RunScenario(w));
   CScriptContext& s = *Script();
+  EXPECT_LT(Now(), kVoiceMs / 2);
+  EXPECT_TRUE(Manager().IsChannelPlaying(32));
+  EXPECT_EQ(s.GetVoiceState(), 1);
+  EXPECT_EQ(s.GetChannelState(32), 2);
   EXPECT_STREQ(s.m_voiceName, "V001.WAV");
   EXPECT_STREQ(s.m_savedVoiceName, "V001.WAV");
   ScenarioWriter missing;
