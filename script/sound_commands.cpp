@@ -268,7 +268,8 @@ uint32_t CmdLoadVoice(ScriptCore& s, int32_t form) {
   ScriptContextBase* record = VoiceRecord(s);
   if (record) std::memset(record->m_voiceName, 0, sizeof record->m_voiceName);
   if (!snd.system || snd.system->GetStatus() == 2) return Completed(s);
-  // KOLVEN leaves a voice that cannot be loaded out silently.
+  // KOLVEN's own form adds no message of its own (its set reports a
+  // missing entry); a voice that cannot be loaded is left out.
   const bool shows_failure = form == kVoiceLoadShowsFailure;
   bool loaded = false;
   if (IDataSet* entry = snd.host ? snd.host->FindVoiceFile(name, shows_failure) : nullptr) {
