@@ -131,6 +131,8 @@ class ISoundManager : public ISoundIdle {
   virtual void Play(int32_t ch, uint8_t loop, uint8_t wait) {}
   virtual void ReleaseChannel(int32_t ch) {}
   virtual void SetChannelLooping(int32_t ch, uint8_t loop) {}
+  // 1 when the channel loops.
+  virtual uint8_t IsChannelLooping(int32_t ch) const { return 0; }
   // Volume 0..255.
   virtual void SetChannelVolume(int32_t ch, uint8_t volume) {}
   virtual bool FadeOutChannel(int32_t ch, uint32_t ms) { return false; }

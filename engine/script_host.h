@@ -64,6 +64,9 @@ class IScriptHost {
   virtual bool IsScriptBlocked() { return false; }
   // A MIDI output is open.
   virtual bool IsMidiDeviceOpen() = 0;
+  // Some text window skips (its skip byte set, or the skip key held down):
+  // what VANTIS's wait for the voice asks.
+  virtual bool IsAnyTextWindowSkipping() { return false; }
 
   // --- Switches ----------------------------------------------------------------
   virtual void SetRightButtonActive(bool on) = 0;

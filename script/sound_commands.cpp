@@ -229,13 +229,15 @@ uint32_t CmdFreeEffect(ScriptCore& s, int32_t) {
 
 bool CtrlHeld(Sound& snd) { return snd.ctx && snd.ctx->platform && snd.ctx->platform->AsyncKeyHeld(plat::kVkControl); }
 
-// Opcode 119: u8 mode (1: nobody waits for it).
-uint32_t CmdPlayVoice(ScriptCore& s, int32_t) {
+// Opcode 119: u8 mode (1: nobody waits for it). With kVoiceWithoutCtrlSkip
+// a held Ctrl key does not keep the voice from playing.
+uint32_t CmdPlayVoice(ScriptCore& s, int32_t form) {
   const uint8_t mode = s.ReadByte();
   if (s.m_stopped) return Completed(s);
   Sound snd(s);
   EndVoice(s, snd);
-  if (!snd.ctx || !snd.manager || snd.settings().m_voiceOn == 0 || IsSkippingNow(s) || CtrlHeld(snd))
+  if (!snd.ctx || !snd.manager || snd.settings().m_voiceOn == 0 || IsSkippingNow(s) ||
+      (form != kVoiceWithoutCtrlSkip && CtrlHeld(snd)))
     return Completed(s);
   snd.manager->SetChannelVolume(kVoice, snd.settings().m_voiceVolume);
   snd.manager->Play(kVoice, 0, 0);
@@ -254,8 +256,9 @@ uint32_t CmdPlayVoice(ScriptCore& s, int32_t) {
 // The voice names every program's context keeps (null on a bare core).
 ScriptContextBase* VoiceRecord(ScriptCore& s) { return dynamic_cast<ScriptContextBase*>(&s); }
 
-// Opcode 120: name.
-uint32_t CmdLoadVoice(ScriptCore& s, int32_t) {
+// Opcode 120: name. With kVoiceLoadShowsFailure the voice is looked up
+// quietly and one message tells that it is missing or cannot be loaded.
+uint32_t CmdLoadVoice(ScriptCore& s, int32_t form) {
   char name[kNameBuffer];
   s.ReadName(name);
   if (s.m_stopped) return Completed(s);
@@ -265,13 +268,17 @@ uint32_t CmdLoadVoice(ScriptCore& s, int32_t) {
   ScriptContextBase* record = VoiceRecord(s);
   if (record) std::memset(record->m_voiceName, 0, sizeof record->m_voiceName);
   if (!snd.system || snd.system->GetStatus() == 2) return Completed(s);
-  // A voice that cannot be loaded is left out.
-  if (IDataSet* entry = snd.host ? snd.host->FindVoiceFile(name, false) : nullptr) {
+  // KOLVEN's own form adds no message of its own (its set reports a
+  // missing entry); a voice that cannot be loaded is left out.
+  const bool shows_failure = form == kVoiceLoadShowsFailure;
+  bool loaded = false;
+  if (IDataSet* entry = snd.host ? snd.host->FindVoiceFile(name, shows_failure) : nullptr) {
     const int32_t size = entry->GetFileSize();
-    if (size >= 0 && snd.system->LoadSoundFrom(*entry, static_cast<uint32_t>(size), kVoice) && record)
-      std::strncpy(record->m_voiceName, name, sizeof record->m_voiceName - 1);
+    loaded = size >= 0 && snd.system->LoadSoundFrom(*entry, static_cast<uint32_t>(size), kVoice);
+    if (loaded && record) std::strncpy(record->m_voiceName, name, sizeof record->m_voiceName - 1);
     entry->CloseFile();
   }
+  if (!loaded && shows_failure) ShowFailure(kVoiceLoadFailed);
   return Completed(s);
 }
 

@@ -29,6 +29,13 @@ constexpr uint8_t kLoaded = 1;
 constexpr uint8_t kStarted = 2;  // looping, or not waited for
 constexpr uint8_t kOnce = 4;     // released at its end
 
+// The arguments ops 119 and 120 may be bound with (0 is KOLVEN's form):
+// op 119 without the skip by a held Ctrl key; op 120 looking the voice up
+// quietly and showing its own message when it is missing or unloadable.
+constexpr int32_t kVoiceWithoutCtrlSkip = 1;
+constexpr int32_t kVoiceLoadShowsFailure = 1;
+constexpr const char* kVoiceLoadFailed = "音声ファイルの読み込みに失敗しました。";
+
 // Music modes of opcode 112 (and of the reload).
 constexpr uint8_t kModeLoop = 0;
 constexpr uint8_t kModeLoadOnly = 1;

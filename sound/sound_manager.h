@@ -107,7 +107,7 @@ class CSoundManager : public ISoundManager, public IStreamFileOpener {
   void PauseChannel(int32_t ch);
   void ResumeChannel(int32_t ch);
   void SetChannelLooping(int32_t ch, uint8_t loop) override;
-  uint8_t IsChannelLooping(int32_t ch) const;
+  uint8_t IsChannelLooping(int32_t ch) const override;
   void SetChannelVolume(int32_t ch, uint8_t volume) override;
   bool FadeOutChannel(int32_t ch, uint32_t ms) override;
   void FadeInChannel(int32_t ch, uint8_t target, uint32_t ms) override;

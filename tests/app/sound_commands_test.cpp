@@ -266,6 +266,16 @@ TEST_F(SoundCommandsTest, TheVoicePlaysOnItsChannelAndIsWaitedFor) {
   EXPECT_EQ(Manager()->ChannelVolume(32), 128);
 }
 
+// A voice that is missing is left out: the set says it cannot open it,
+// op 120 adds nothing of its own and clears the loaded name.
+TEST_F(SoundCommandsTest, AMissingVoiceIsLeftOutWithTheSetsMessageAlone) {
+  ScenarioWriter w;
+  w.Op(120, Operands().Name("V001")).Op(120, Operands().Name("V009")).Op(119, Operands().U8(0));
+  ASSERT_TRUE(RunScenario(w));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Sjis("V009 がオープンできません。")});
+  EXPECT_EQ(std::string(Script()->m_voiceName), "");
+}
+
 // Op 180 with the other rate restarts the device; the looping effect and
 // the streamed music play again. With the current rate nothing happens.
 TEST_F(SoundCommandsTest, AnotherOutputRateRestartsTheDeviceAndTheSoundsResume) {

@@ -119,6 +119,17 @@ class CScriptContext : public engine::ScriptContextBase {
   // The current music's name as the script gave it.
   std::string m_musicName;
 
+  // What became of a music change: no player for its kind (or no engine),
+  // a song the MIDI set does not have, a missing or refused file (its
+  // message shown, channel 33 free), a play that failed (the same), or
+  // loaded (and started for the play modes with the music on).
+  enum class MusicLoad : uint8_t { kNoPlayer, kSongMissing, kFailed, kPlayFailed, kLoaded };
+  // PlayMusic's steps but the music-playing byte, which each program sets
+  // by its own rule: the name and channel 33's state by the mode, the
+  // music in force stopped by its kind, the new one loaded by the kind its
+  // name gives and, for the play modes with the music on, started.
+  MusicLoad ChangeMusic(std::string_view name, uint8_t mode);
+
   // --- "SORBE.SAV" --------------------------------------------------------------
   // The file's numbers (the profile's at construction).
   const OffsetFileLayout& SaveLayout() const { return m_saveLayout; }

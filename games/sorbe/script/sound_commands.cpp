@@ -26,7 +26,6 @@ using namespace engine::sound_rules;
 
 constexpr const char* kMidiOpenFailed = "MIDI デバイスのオープンに失敗しました。";
 constexpr const char* kMusicPlayFailed = "音楽の再生に失敗しました。";
-constexpr const char* kVoiceLoadFailed = "音声ファイルの読み込みに失敗しました。";
 
 // Op 117's bound argument: whether a message that may be skipped keeps a
 // waited effect from playing, as a running skip does.
@@ -60,13 +59,21 @@ uint8_t CScriptContext::MusicKindOf(std::string_view name) const {
 
 engine::IMidiPlayer* CScriptContext::Sequencer() const { return m_links.midi; }
 
-void CScriptContext::PlayMusic(std::string_view name_in, uint8_t mode) {
+void CScriptContext::PlayMusic(std::string_view name, uint8_t mode) {
+  const MusicLoad r = ChangeMusic(name, mode);
+  // A song the MIDI set does not have leaves channel 33 free; only music
+  // that loaded and started counts as playing.
+  if (r == MusicLoad::kSongMissing) SetChannelState(kMusic, kFree);
+  if (r == MusicLoad::kLoaded && PlaysNow(mode)) m_musicPlaying = 1;
+}
+
+CScriptContext::MusicLoad CScriptContext::ChangeMusic(std::string_view name_in, uint8_t mode) {
   const std::string name(name_in);
   m_musicName = name;
   SetChannelName(*this, kMusic, name);
   SetChannelState(kMusic, MusicStateOfMode(mode));
   Sound snd(*this);
-  if (!snd.ctx) return;
+  if (!snd.ctx) return MusicLoad::kNoPlayer;
   engine::IMidiPlayer* seq = Sequencer();
   // The music in force stops by its kind.
   if (m_musicKind == kMusicMidi) {
@@ -84,24 +91,20 @@ void CScriptContext::PlayMusic(std::string_view name_in, uint8_t mode) {
   }
   m_musicKind = MusicKindOf(name);
   if (m_musicKind == kMusicStreamed) {
-    if (!snd.manager) return;
-    if (LoadStreamMusic(*this, snd, name, mode) && PlaysNow(mode)) m_musicPlaying = 1;
-    return;
+    if (!snd.manager) return MusicLoad::kNoPlayer;
+    return LoadStreamMusic(*this, snd, name, mode) ? MusicLoad::kLoaded : MusicLoad::kFailed;
   }
-  if (!seq || !seq->IsDeviceAvailable()) return;
+  if (!seq || !seq->IsDeviceAvailable()) return MusicLoad::kNoPlayer;
   engine::IDataSet* set = snd.host ? snd.host->ArchiveSetOf(engine::kArchiveMidi) : nullptr;
-  if (!set || !set->OpenFile(name, false)) {
-    SetChannelState(kMusic, kFree);
-    return;
-  }
+  if (!set || !set->OpenFile(name, false)) return MusicLoad::kSongMissing;
   const int32_t size = set->GetFileSize();
   if (size < 0 || !seq->LoadSongFrom(*set, static_cast<uint32_t>(size), name.c_str())) {
     ShowFailure(kMidiOpenFailed);
     set->CloseFile();
     SetChannelState(kMusic, kFree);
-    return;
+    return MusicLoad::kFailed;
   }
-  bool played = true;
+  MusicLoad r = MusicLoad::kLoaded;
   if (PlaysNow(mode)) {
     SetMusicLoop(mode == kModeLoop ? 1 : 0);
     if (snd.settings().m_musicOn) {
@@ -109,12 +112,12 @@ void CScriptContext::PlayMusic(std::string_view name_in, uint8_t mode) {
       if (!seq->Play(snd.host, GetMusicLoop(), 0)) {
         ShowFailure(kMusicPlayFailed);
         SetChannelState(kMusic, kFree);
-        played = false;
+        r = MusicLoad::kPlayFailed;
       }
     }
   }
   set->CloseFile();
-  if (played && PlaysNow(mode)) m_musicPlaying = 1;
+  return r;
 }
 
 void CScriptContext::RestartMusic(uint8_t loop) {

@@ -1,7 +1,8 @@
 // VANTIS's table and its own commands: the window anchors (41, 46, 47), the
 // system option (55) and the jump on engine state (58) by VANTIS's rules,
-// the colour fade (85), the commands that only end the wait, and the
-// stand-ins of the music, sound and movie commands.
+// the colour fade (85), the commands that only end the wait, the sound
+// commands (games/vantis/script/sound_commands.cpp) and the stand-in of the
+// movie command.
 #include "games/vantis/script/opcode_table.h"
 
 #include "engine/engine_context.h"
@@ -9,6 +10,7 @@
 #include "engine/script_graphics.h"
 #include "games/sorbe/script/opcode_table.h"
 #include "games/vantis/script/script_context.h"
+#include "games/vantis/script/sound_commands.h"
 #include "games/vantis/script/window_anchors.h"
 #include "script/script_core.h"
 
@@ -80,9 +82,8 @@ uint32_t CmdFadeToColor(engine::ScriptCore& s, int32_t) {
 
 uint32_t CmdNothing(engine::ScriptCore& s, int32_t) { return engine::Completed(s); }
 
-// STAND-IN: VANTIS's music, sound-effect and voice commands (112-116, 119,
-// 122, 124) and its movie command (243) come with V03 and V05; until then
-// each is read by its length and only ends the wait.
+// STAND-IN: VANTIS's movie command (243) comes with V05; until then it is
+// read by its length and only ends the wait.
 uint32_t CmdNotYetPlayed(engine::ScriptCore& s, int32_t) { return engine::Completed(s); }
 
 }  // namespace
@@ -114,8 +115,8 @@ const engine::OpcodeTable& VantisOpcodeTable() {
     t.Set(41, CmdOpenTextWindow).Set(46, CmdShowTextWindow).Set(47, CmdSetAnchor);
     t.Set(55, CmdSystemSetting).Set(58, CmdJumpIfSystemState).Set(85, CmdFadeToColor);
     t.Set(240, CmdNothing);
-    // SORBE's op 117 plays the sound effects until V03's form lands.
-    for (uint8_t code : {112, 113, 114, 115, 116, 119, 122, 124, 243}) t.Set(code, CmdNotYetPlayed);
+    AddVantisSoundCommands(t);
+    t.Set(243, CmdNotYetPlayed);
     return t;
   }();
   return table;

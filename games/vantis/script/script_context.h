@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "games/sorbe/script/script_context.h"
 
@@ -41,6 +42,20 @@ class CScriptContext : public sorbe::CScriptContext {
   void CancelSkipOnClick() { CancelSkip(); }
 
   const char* LoadRangeFailureText() const override { return "フラグ・変数の保存に失敗しました。"; }
+
+  // --- The music (games/vantis/script/sound_commands.cpp) ---------------------------
+  // Streamed for ".WAV" (any case) alone; every other name, ".ogg" too, is
+  // a MIDI song.
+  uint8_t MusicKindOf(std::string_view name) const override;
+  // SORBE's change of music, except that a song the MIDI set does not have
+  // changes nothing more, and the play modes count the music as playing
+  // also with the music off, without a player, or after a failed play;
+  // only a missing file or a failed load leaves the byte as it was.
+  void PlayMusic(std::string_view name, uint8_t mode) override;
+  // Before a movie: the streamed music stopped, its record left as the
+  // mode that plays it again (2 looping, 4 once), its entry closed and
+  // channel 33 released; then every channel released. A MIDI song plays on.
+  void StopMusicForMovie();
 
   // The main window's anchors (ops 41, 46 and 47); may be absent.
   CWindowAnchors* m_anchors = nullptr;

@@ -15,6 +15,7 @@
 #include "games/vantis/script/opcode_table.h"
 #include "games/vantis/script/vantis_cipher.h"
 #include "graphics/surface.h"
+#include "script/sound_rules.h"
 #include "vantis_script_fixture.h"
 
 namespace vantis::testing {
@@ -46,13 +47,22 @@ TEST(VantisTable, HoldsTheCodesOfVantisFromTheirOrigins) {
   EXPECT_EQ(t[0].handler, nullptr);
   EXPECT_EQ(t.Count(), 142);
   const engine::OpcodeTable& kolven = engine::KolvenOpcodeTable();
-  for (uint8_t c : {9, 68, 73, 120, 127, 132, 208, 209, 210, 211, 212, 242, 255})
+  for (uint8_t c : {9, 68, 73, 119, 120, 127, 132, 208, 209, 210, 211, 212, 242, 255})
     EXPECT_EQ(t[c].handler, kolven[c].handler) << "KOLVEN's " << int(c);
   const engine::OpcodeTable& sorbe = sorbe::SorbeOpcodeTable();
-  for (uint8_t c : {45, 56, 57, 72, 74, 75, 76, 117, 229})
+  for (uint8_t c : {45, 56, 57, 72, 74, 75, 76, 114, 115, 116, 117, 124, 229})
     EXPECT_EQ(t[c].handler, sorbe[c].handler) << "SORBE's " << int(c);
-  for (uint8_t c : {41, 46, 47, 55, 58, 85, 240})
+  for (uint8_t c : {41, 46, 47, 55, 58, 85, 112, 113, 122, 240})
     EXPECT_NE(t[c].handler, sorbe[c].handler) << "VANTIS's own " << int(c);
+  EXPECT_NE(t[122].handler, kolven[122].handler);
+  // The voice entries in their VANTIS form; the effect without the test of
+  // a message that may be skipped; KOLVEN's keep theirs.
+  EXPECT_EQ(t[119].arg, engine::sound_rules::kVoiceWithoutCtrlSkip);
+  EXPECT_EQ(t[120].arg, engine::sound_rules::kVoiceLoadShowsFailure);
+  EXPECT_EQ(kolven[119].arg, 0);
+  EXPECT_EQ(kolven[120].arg, 0);
+  EXPECT_EQ(t[117].arg, 0);
+  EXPECT_NE(sorbe[117].arg, 0);
 }
 
 TEST_F(InterpreterTest, CodesVantisLacksAreSkippedByTheirLength) {
