@@ -343,6 +343,8 @@ void AddTrenk2SoundCommands(engine::OpcodeTable& t) {
   const engine::OpcodeTable& k = engine::KolvenOpcodeTable();
   t.Set(94, k[94].handler, engine::kTransitionStartsMusic | engine::kTransitionEndsWithTrack)
       .Set(95, k[95].handler, engine::kTransitionEndsWithTrack)
+      // A name no effect set has fails as a file that cannot be read.
+      .Set(116, k[116].handler, 1)
       .Set(112, CmdLoadMusic)
       .Set(113, CmdRestartMusic)
       .Set(124, CmdMusicPosition)
