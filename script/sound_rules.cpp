@@ -172,10 +172,11 @@ void ReloadSounds(ScriptCore& s, Sound& snd, bool streamed_only) {
   // later op 113 can start it.
   if (music == kFree && s.m_musicEntryOpen && s.m_musicKind == 2) music = kLoaded;
   if (music == kFree) return;
+  const uint8_t mode = music == kLoaded ? kModeLoadOnly : music == kStarted ? kModeLoop : kModeOnce;
+  if (s.SoundHooks().ReloadMusic(s, mode)) return;
   const std::string name = ChannelName(s, kMusic);
   s.m_musicKind = streamed_only || HasExtension(name, ".ogg") ? 2 : 1;
   if (s.m_musicKind != 2) return;
-  const uint8_t mode = music == kLoaded ? kModeLoadOnly : music == kStarted ? kModeLoop : kModeOnce;
   if (LoadStreamMusic(s, snd, name, mode) && mode != kModeLoadOnly) s.m_musicPlaying = 1;
 }
 

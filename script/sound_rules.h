@@ -124,6 +124,10 @@ class ISoundHooks {
   // The music reloaded after the device restarted (op 180) is always the
   // streamed kind (a program without MIDI songs); else its name tells.
   virtual bool StreamedMusicOnly() const { return false; }
+  // The music of the record reloaded after the device restarted, in `mode`
+  // (op 180), by the program's own music routine, its kind kept; false
+  // leaves it to the shared reload (the kind by the name).
+  virtual bool ReloadMusic(ScriptCore& s, uint8_t mode) { return false; }
 };
 
 }  // namespace engine

@@ -276,6 +276,14 @@ class Trenk2SoundHooks final : public engine::ISoundHooks {
   int32_t OtherMusicLine(const ScriptCore& s) override {
     return s.GetMusicKind() == CScriptContext::kMusicCd ? kCdLine : -1;
   }
+  // Its names carry no extension: the kind stays, and a stream is found
+  // and loaded again by op 112's lookup; a MIDI song and a CD track do not
+  // use the device.
+  bool ReloadMusic(ScriptCore& s, uint8_t mode) override {
+    CScriptContext* c = Trenk2Context(s);
+    if (c && c->GetMusicKind() == CScriptContext::kMusicStreamed) c->PlayMusic(c->m_musicName, mode);
+    return true;
+  }
 };
 
 // Op 112: name, u8 mode (0 loop, 1 load only, 2 once).

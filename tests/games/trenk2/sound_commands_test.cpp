@@ -362,6 +362,30 @@ TEST_F(Trenk2SoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
          }
          EXPECT_TRUE(s.m_flags->TestBit(24));
        }},
+      {"op 180 while the stream plays keeps its kind, and it plays again",
+       [](ScenarioWriter& w) {
+         w.Op(112, Operands().Name("BGM01").U8(0));
+         WaitMs(w, 200);
+         // One of the two changes the rate, whichever the start had.
+         w.Op(180, Operands().Val(0)).Op(180, Operands().Val(1));
+       },
+       [](T& t, CScriptContext& s) {
+         EXPECT_EQ(s.GetMusicKind(), 2);
+         EXPECT_EQ(t.Manager().RateKind(), 1);
+         ASSERT_TRUE(t.RunFor(kRunMs));
+         EXPECT_TRUE(t.Manager().IsChannelPlaying(33));
+         EXPECT_GT(t.LastLevel(200), 100.0);
+       }},
+      {"op 180 while a CD plays keeps its kind and the CD",
+       [](ScenarioWriter& w) {
+         w.Op(145, Operands().Val(3).U8(1).Val(0));
+         WaitMs(w, 200);
+         w.Op(180, Operands().Val(0)).Op(180, Operands().Val(1));
+       },
+       [](T& t, CScriptContext& s) {
+         EXPECT_EQ(s.GetMusicKind(), 4);
+         EXPECT_TRUE(t.Cd().IsPlaying());
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
