@@ -362,6 +362,34 @@ TEST_F(Trenk2SoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
          }
          EXPECT_TRUE(s.m_flags->TestBit(24));
        }},
+      {"op 113 with 500 raises the stream on channel 33",
+       [](ScenarioWriter& w) {
+         w.Op(112, Operands().Name("BGM01").U8(1)).Op(113, Operands().U8(0).Val(500));
+       },
+       [](T& t, CScriptContext& s) {
+         EXPECT_TRUE(s.IsMusicPlaying());
+         EXPECT_EQ(s.GetMusicLoop(), 1);
+         ASSERT_TRUE(t.RunFor(100));
+         const double early = t.LastLevel(50);
+         ASSERT_TRUE(t.RunFor(600));
+         EXPECT_GT(t.LastLevel(50), early * 1.5);
+       }},
+      {"op 113 with 0 and with 500 on the MIDI song: the second ramps controller 7",
+       [](ScenarioWriter& w) {
+         w.Op(112, Operands().Name("SONG05").U8(1)).Op(113, Operands().U8(0).Val(0));
+         WaitMs(w, 300);
+         w.Op(kOpSetVariable, Operands().U16(30).Val(1));
+         w.Op(113, Operands().U8(0).Val(500));
+       },
+       [](T& t, CScriptContext& s) {
+         EXPECT_TRUE(s.IsMusicPlaying());
+         ASSERT_TRUE(t.RunFor(800));
+         size_t volumes = 0;
+         for (const plat::MidiEvent& e : t.platform_->midi_log().Events())
+           if (e.bytes.size() == 3 && (e.bytes[0] & 0xF0) == 0xB0 && e.bytes[1] == 7) ++volumes;
+         EXPECT_GE(volumes, 10u) << "a ramp, not one setting";
+         EXPECT_GE(t.NotesOn(), 2u);
+       }},
       {"op 180 while the stream plays keeps its kind, and it plays again",
        [](ScenarioWriter& w) {
          w.Op(112, Operands().Name("BGM01").U8(0));
