@@ -125,6 +125,7 @@ void RunBesideMusicFade(ScriptCore& s, IScriptGraphics& g, uint8_t mode, Run run
   g.SetPollTick(pass);
   run();
   g.SetPollTick({});
+  if (!s.MusicFades().WaitsForFadeAfterPicture()) return;
   while (!over && clock) {
     const uint32_t base = clock->Now();
     while (!over && !plat::Elapsed(clock->Now(), base, 100)) {
@@ -292,7 +293,8 @@ uint32_t CmdStopAnimation(ScriptCore& s, int32_t) {
 // duration, op 95 fades it out over it; the transition runs beside the
 // fade, and the command ends when both are over: the screen is repainted
 // and the wait ends.
-uint32_t CmdTransitionWithMusic(ScriptCore& s, int32_t start_music) {
+uint32_t CmdTransitionWithMusic(ScriptCore& s, int32_t arg) {
+  const bool start_music = (arg & kTransitionStartsMusic) != 0;
   const uint8_t e = s.ReadByte();
   const int32_t layer = s.ReadValue();
   const RectOperands r = ReadRect(s);
@@ -302,6 +304,12 @@ uint32_t CmdTransitionWithMusic(ScriptCore& s, int32_t start_music) {
   if (start_music) {
     loop_switch = s.ReadValue();
     track = s.ReadValue();  // the CD track, for a program with CD music
+  }
+  // A program whose both forms end with a CD track: it is the track the
+  // music starts on.
+  if (arg & kTransitionEndsWithTrack) {
+    const int32_t cd_track = s.ReadValue();
+    if (start_music) track = cd_track;
   }
   IScriptGraphics* g = Screen(s);
   if (!g || s.m_stopped) return Completed(s);
@@ -405,7 +413,7 @@ void AddGraphicsCommands(OpcodeTable& t) {
       .Set(91, CmdDrawNumberText)
       .Set(92, CmdPlayAnimation)
       .Set(93, CmdStopAnimation)
-      .Set(94, CmdTransitionWithMusic, 1)
+      .Set(94, CmdTransitionWithMusic, kTransitionStartsMusic)
       .Set(95, CmdTransitionWithMusic, 0)
       .Set(96, CmdRuleTransition)
       .Set(97, CmdCopyLayerRect)

@@ -9,6 +9,12 @@ namespace engine {
 
 class ScriptCore;
 
+// The bound argument of the handler of ops 94 and 95: op 94 starts the
+// music (op 95 fades it); a program whose forms end with one more value, a
+// CD track, has the second bit (op 94 starts that track).
+constexpr int32_t kTransitionStartsMusic = 1;
+constexpr int32_t kTransitionEndsWithTrack = 2;
+
 // Starts the loaded music with a fade-in of `ms` (none when ms <= 0),
 // looped when `loop` is 1; the music counts as playing in every case.
 void StartMusicWithFadeIn(ScriptCore& s, int32_t ms, uint8_t loop);
@@ -37,6 +43,9 @@ class IMusicFades {
   virtual void StopMusic(ScriptCore& s) { engine::StopMusic(s); }
   // One pass of the wait beside the transition; false once it is over.
   virtual bool FadePass(ScriptCore& s, uint8_t mode, uint32_t now) = 0;
+  // Whether the command waits for the fade once the picture is done; else
+  // it ends with the transition and the fade goes on in the slow update.
+  virtual bool WaitsForFadeAfterPicture() const { return true; }
 };
 
 // The first branch's: the routines above.

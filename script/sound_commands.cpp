@@ -23,6 +23,7 @@
 #include "script/script_context.h"
 #include "script/script_context_base.h"
 #include "script/script_core.h"
+#include "script/music_fades.h"
 #include "script/sound_rules.h"
 
 namespace engine {
@@ -111,54 +112,15 @@ uint32_t CmdPlayMusic(ScriptCore& s, int32_t) {
   const int32_t ms = s.ReadValue();
   if (s.m_stopped) return Completed(s);
   Sound snd(s);
-  if (!snd.ctx) return Completed(s);
-  const EngineSettings& set = snd.settings();
-  s.SetMusicLoop(loop);
-  if (s.m_musicKind == 2) {
-    if (snd.manager) {
-      snd.manager->SetBgmMute(set.m_musicOn == 0 ? 1 : 0);
-      if (s.m_musicEntryOpen) {
-        snd.SetMixer(1, set.m_musicVolume);
-        snd.manager->SetChannelVolume(kMusic, set.m_musicVolume);
-        if (ms > 0) snd.manager->PrepareFadeIn(kMusic, static_cast<uint32_t>(ms));
-        snd.manager->Play(kMusic, loop, 0);
-      }
-    }
-  } else if (s.m_musicKind == 1 && snd.HasMidiDevice()) {
-    snd.midi->Stop();
-    if (snd.mixer) snd.mixer->SetMidiMute(set.m_musicOn == 0 ? 1 : 0);
-    if (ms > 0) {
-      snd.midi->PlayFromSilence(nullptr, loop, 0);
-      snd.SetMixer(1, set.m_musicVolume);
-      snd.Sleep(400);
-      snd.midi->FadeIn(ms);
-    } else {
-      snd.midi->Play(nullptr, loop, 0);
-      snd.Sleep(400);
-      snd.SetMixer(1, set.m_musicVolume);
-    }
-  }
-  s.m_musicPlaying = 1;
+  if (snd.ctx) RestartMusic(s, snd, ms, loop);
   return Completed(s);
 }
 
-// Opcode 114: val ms.
+// Opcode 114: val ms. The program's own music routine fades it.
 uint32_t CmdFadeOutMusic(ScriptCore& s, int32_t) {
   const int32_t ms = s.ReadValue();
   if (s.m_stopped) return Completed(s);
-  Sound snd(s);
-  s.m_musicPlaying = 0;
-  if (s.m_musicKind == 1 && snd.midi) {
-    if (ms <= 0)
-      snd.midi->Stop();
-    else
-      snd.midi->FadeOut(ms);
-  } else if (s.m_musicKind == 2 && snd.manager) {
-    if (ms > 0)
-      snd.manager->FadeOutChannel(kMusic, static_cast<uint32_t>(ms));
-    else
-      snd.manager->StopChannel(kMusic, false);
-  }
+  s.MusicFades().FadeMusic(s, ms);
   return Completed(s);
 }
 

@@ -85,6 +85,36 @@ bool LoadStreamMusic(ScriptCore& s, Sound& snd, const std::string& name, uint8_t
   return true;
 }
 
+void RestartMusic(ScriptCore& s, Sound& snd, int32_t ms, uint8_t loop) {
+  const EngineSettings& set = snd.settings();
+  s.SetMusicLoop(loop);
+  if (s.m_musicKind == 2) {
+    if (snd.manager) {
+      snd.manager->SetBgmMute(set.m_musicOn == 0 ? 1 : 0);
+      if (s.m_musicEntryOpen) {
+        snd.SetMixer(1, set.m_musicVolume);
+        snd.manager->SetChannelVolume(kMusic, set.m_musicVolume);
+        if (ms > 0) snd.manager->PrepareFadeIn(kMusic, static_cast<uint32_t>(ms));
+        snd.manager->Play(kMusic, loop, 0);
+      }
+    }
+  } else if (s.m_musicKind == 1 && snd.HasMidiDevice()) {
+    snd.midi->Stop();
+    if (snd.mixer) snd.mixer->SetMidiMute(set.m_musicOn == 0 ? 1 : 0);
+    if (ms > 0) {
+      snd.midi->PlayFromSilence(nullptr, loop, 0);
+      snd.SetMixer(1, set.m_musicVolume);
+      snd.Sleep(400);
+      snd.midi->FadeIn(ms);
+    } else {
+      snd.midi->Play(nullptr, loop, 0);
+      snd.Sleep(400);
+      snd.SetMixer(1, set.m_musicVolume);
+    }
+  }
+  s.m_musicPlaying = 1;
+}
+
 // Loads the effect `name` into channel `ch` (after releasing it); the
 // message when it cannot be loaded (with `missing_fails` also when no set
 // has it). True when loaded.
@@ -142,10 +172,11 @@ void ReloadSounds(ScriptCore& s, Sound& snd, bool streamed_only) {
   // later op 113 can start it.
   if (music == kFree && s.m_musicEntryOpen && s.m_musicKind == 2) music = kLoaded;
   if (music == kFree) return;
+  const uint8_t mode = music == kLoaded ? kModeLoadOnly : music == kStarted ? kModeLoop : kModeOnce;
+  if (s.SoundHooks().ReloadMusic(s, mode)) return;
   const std::string name = ChannelName(s, kMusic);
   s.m_musicKind = streamed_only || HasExtension(name, ".ogg") ? 2 : 1;
   if (s.m_musicKind != 2) return;
-  const uint8_t mode = music == kLoaded ? kModeLoadOnly : music == kStarted ? kModeLoop : kModeOnce;
   if (LoadStreamMusic(s, snd, name, mode) && mode != kModeLoadOnly) s.m_musicPlaying = 1;
 }
 

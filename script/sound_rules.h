@@ -89,6 +89,12 @@ uint8_t MusicStateOfMode(uint8_t mode);
 // the music on, starts it. False (after the message, the record of channel
 // 33 cleared) when the track cannot be had.
 bool LoadStreamMusic(ScriptCore& s, Sound& snd, const std::string& name, uint8_t mode);
+// Plays the loaded music again, looping when `loop` is 1: a MIDI song
+// from its start (from silence with a fade-in over `ms` when above 0, the
+// device's 400 ms settle either way), the streamed track held on channel
+// 33 (a fade-in when ms > 0); muted with the music off. It counts as
+// playing in every case. Op 113 and the programs' transitions share it.
+void RestartMusic(ScriptCore& s, Sound& snd, int32_t ms, uint8_t loop);
 // Loads the effect `name` into channel `ch` (after releasing it); the
 // message when it cannot be loaded, and with `missing_fails` also when no
 // set has it. True when loaded.
@@ -125,6 +131,10 @@ class ISoundHooks {
   // The music reloaded after the device restarted (op 180) is always the
   // streamed kind (a program without MIDI songs); else its name tells.
   virtual bool StreamedMusicOnly() const { return false; }
+  // The music of the record reloaded after the device restarted, in `mode`
+  // (op 180), by the program's own music routine, its kind kept; false
+  // leaves it to the shared reload (the kind by the name).
+  virtual bool ReloadMusic(ScriptCore& s, uint8_t mode) { return false; }
 };
 
 }  // namespace engine

@@ -165,7 +165,18 @@ bool CMainWnd::StepAnimation(uint32_t now) {
 }
 
 void CMainWnd::SlowTick(uint32_t now) {
-  if (IsShownNotMinimized() && m_cdAudio) m_cdAudio->UpdateFade(now);
+  if (!IsShownNotMinimized()) return;
+  if (m_cdAudio) {
+    m_cdAudio->UpdateFade(now);
+    // A music stop waits for the CD as for a song or a stream: the device
+    // closes, and KOLVEN's update below then ends the wait.
+    if (m_musicStopPending == 1 && !m_fadeThreadRunning.load() && m_script &&
+        m_script->GetMusicKind() == CScriptContext::kMusicCd && m_cdAudio->IsPlaying())
+      m_cdAudio->Close();
+  }
+  // The layers' scroll and shake, the sound manager's fades, the channels'
+  // ends, the waits they end, the music stop and (while active) the
+  // message windows' typing: KOLVEN's update.
   engine::CMainWnd::SlowTick(now);
 }
 

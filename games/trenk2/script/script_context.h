@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <string>
 
 #include "script/script_context.h"
 
@@ -34,13 +34,42 @@ class CScriptContext : public engine::CScriptContext {
   // The current text window (-1: none), op 42 clears it.
   int32_t CurrentTextWindow() const { return m_choiceWindow; }
 
-  // STAND-IN: the CD-audio codes (144 track range, 145 play, 146 stop) are
-  // recorded and end their wait until T07 gives their routines.
-  struct CdRequest {
-    uint8_t opcode = 0;
-    int32_t values[3] = {};
-  };
-  std::vector<CdRequest> m_cdRequests;
+  // --- The music (games/trenk2/script/sound_commands.cpp) ------------------
+  // Op 112: the name kept, channel 33's state by the mode, the music in
+  // force stopped by its kind; the name with ".WAV" in the wave music sets
+  // streams on channel 33 (kind 2), else the MIDI song of the name (kind
+  // 1). Modes 0 and 2 play it (silent with the music off) and count it as
+  // playing. A failure shows its message and leaves channel 33's state 0.
+  void PlayMusic(const std::string& name, uint8_t mode);
+  // Op 113: the loaded MIDI song or stream again, faded in over `ms`.
+  void RestartMusic(int32_t ms, uint8_t loop);
+  // Op 94's music: as RestartMusic; a `track` above 0 makes it the CD's
+  // (the music in force stopped first), and the CD plays that track with
+  // its line at the music volume, raised from 0 over `ms` when above 0.
+  void StartTransitionMusic(int32_t ms, uint8_t loop, int32_t track);
+  // Op 145: the MIDI song or stream stopped, the CD track played as above.
+  void PlayCd(int32_t track, uint8_t loop, int32_t ms);
+  // Op 146: the CD closed (ms 0) or faded out over `ms`; not playing.
+  void StopMusicState(int32_t ms);
+  using engine::ScriptCore::StopMusicState;
+  // Ops 114, 94/95 and 85: the music faded by its kind (stopped, or the CD
+  // closed, for ms < 1); no longer playing.
+  void FadeOutMusic(int32_t ms);
+  // Op 85 without time: the music stopped at once by its kind.
+  void StopMusic();
+  // Op 124: the music's position in ms by its kind (0 while none plays).
+  uint32_t MusicPosition();
+  engine::IMusicFades& MusicFades() override;
+  engine::ISoundHooks& SoundHooks() override;
+
+  // The music's name as the script gave it.
+  std::string m_musicName;
+
+ private:
+  // The music in force stops by its kind (the CD only with `cd_too`).
+  void StopCurrentMusic(bool cd_too);
+  // The CD plays `track` (looping by `loop`) with the fade-in of `ms`.
+  void PlayCdTrack(int32_t track, uint8_t loop, int32_t ms);
 };
 
 // The context behind a handler of TRENK2's table (one checked downcast);

@@ -1,7 +1,7 @@
 // TRENK2's forms of KOLVEN's commands (the text speed passed as set, the
 // windows opened and closed at once, the engine-state queries it answers,
 // the save/load sub-commands, the archive change that stops the script only
-// for the scenarios), its message box (179) and its CD-audio codes.
+// for the scenarios) and its message box (179).
 #include <string>
 
 #include "engine/engine_context.h"
@@ -38,26 +38,6 @@ uint32_t CmdMessageBox(engine::ScriptCore& s, int32_t) {
   if (ctx && ctx->host) answer = ctx->host->ShowMessageWithCaption(shown, ctx->app.m_titleText, flags);
   else answer = engine::ShowEngineMessage(shown, flags);
   s.SetVariable(variable, MessageBoxAnswerCode(answer));
-  return engine::Completed(s);
-}
-
-// STAND-IN: ops 144 (values first, last), 145 (value track, u8 loop, value
-// fade) and 146 (value fade) are recorded and end their wait; T07 gives the
-// CD player's routines.
-uint32_t CmdCdStandIn(engine::ScriptCore& s, int32_t opcode) {
-  CScriptContext::CdRequest r;
-  r.opcode = static_cast<uint8_t>(opcode);
-  if (opcode == 144) {
-    r.values[0] = s.ReadValue();
-    r.values[1] = s.ReadValue();
-  } else if (opcode == 145) {
-    r.values[0] = s.ReadValue();
-    r.values[1] = s.ReadByte();
-    r.values[2] = s.ReadValue();
-  } else {
-    r.values[0] = s.ReadValue();
-  }
-  if (CScriptContext* c = Trenk2Context(s); c && !s.m_stopped) c->m_cdRequests.push_back(r);
   return engine::Completed(s);
 }
 
@@ -120,7 +100,7 @@ void AddTrenk2Commands(engine::OpcodeTable& t) {
   for (uint8_t code : {38, 41, 42, 239, 240}) t.Set(code, k[code].handler, 1);
   t.Set(75, CmdGetSystemState);
   t.Set(179, CmdMessageBox);
-  for (uint8_t code : {144, 145, 146}) t.Set(code, CmdCdStandIn, code);
+  AddTrenk2SoundCommands(t);
 }
 
 }  // namespace trenk2

@@ -418,19 +418,15 @@ TEST_F(Trenk2InterpreterTest, Op229AsksTheWindowsSaveLoadSheet) {
   EXPECT_EQ(s->m_variables->Get(kDone), 1);
 }
 
-TEST_F(Trenk2InterpreterTest, TheCdCodesAreRecordedAndEndTheirWait) {
+// Without a CD player the codes read their operands and go on.
+TEST_F(Trenk2InterpreterTest, TheCdCodesWithoutAPlayerEndTheirWait) {
   ScenarioWriter w;
   w.Op(144, Operands().Val(2).Val(9)).Op(145, Operands().Val(3).U8(1).Val(500)).Op(146, Operands().Val(0));
   w.Op(kOpSetVariable, Operands().U16(kDone).Val(1)).Op(0);
   auto s = Begin(w);
   RunToEnd(*s, 10);
-  ASSERT_EQ(s->m_cdRequests.size(), 3u);
-  EXPECT_EQ(s->m_cdRequests[0].opcode, 144);
-  EXPECT_EQ(s->m_cdRequests[0].values[1], 9);
-  EXPECT_EQ(s->m_cdRequests[1].values[0], 3);
-  EXPECT_EQ(s->m_cdRequests[1].values[1], 1);
-  EXPECT_EQ(s->m_cdRequests[1].values[2], 500);
-  EXPECT_EQ(s->m_cdRequests[2].opcode, 146);
+  EXPECT_EQ(s->GetMusicKind(), CScriptContext::kMusicCd);
+  EXPECT_FALSE(s->IsMusicPlaying());
   EXPECT_EQ(s->m_variables->Get(kDone), 1);
 }
 
