@@ -211,6 +211,32 @@ void CMainWnd::StopForDestroy() {
   }
 }
 
+void CMainWnd::RestoreAllMixerLines() {
+  if (!m_mixer) return;
+  for (int32_t line = 0; line < 3; ++line)
+    if (line == 0 || m_mixer->HasLine(line)) m_mixer->RestoreLine(line, 0);
+}
+
+void CMainWnd::PauseWindowMedia() {
+  if (m_midi) m_midi->SetPaused(1);
+  if (m_cdAudio) m_cdAudio->SetPaused(true);
+  if (m_movie) m_movie->Pause();
+  RestoreAllMixerLines();
+}
+
+void CMainWnd::ResumeWindowMedia(bool play_again) {
+  if (m_mixer && m_active) {
+    m_mixer->SetVolume(0, 255);
+    for (int32_t line = 1; line < 3; ++line)
+      if (m_mixer->HasLine(line)) m_mixer->SetVolume(line, ctx_.settings.m_musicVolume);
+  }
+  if (m_midi) m_midi->SetPaused(0);
+  if (m_cdAudio) m_cdAudio->SetPaused(false);
+  if (play_again && m_movie && m_movie->State() == 2) m_movie->Play();
+  if (m_cursorClip) ctx_.platform->window().ClipCursor(*m_cursorClip);
+  if (m_script) m_script->PausePlayTimer(false);
+}
+
 void CMainWnd::OnDestroy() {
   ChangeDisplayMode(0, 0);
   if (m_script) m_script->WritePersistentData();

@@ -112,6 +112,16 @@ class CMainWnd : public CMainWndBase {
   // confinement freed, the MIDI song stopped and closed, the music channel
   // and a movie stopped.
   void StopForDestroy();
+  // For the later programs' windows with a CD player and three mixer lines
+  // (KOLVEN itself keeps its own two-line steps): every line there is put
+  // back as it was before the program; the MIDI song, the CD and a movie
+  // paused with the lines put back; the lines set again (wave at full, the
+  // music lines at the setting, while the window is active), the MIDI and
+  // the CD going on, a paused movie played again when asked, the cursor
+  // confinement and the play timer back.
+  void RestoreAllMixerLines();
+  void PauseWindowMedia();
+  void ResumeWindowMedia(bool play_again);
   void OpenArchiveSet(std::unique_ptr<IArchiveSet>& slot, ArchiveKind kind);
   // Hands an input message to its handler; true when it was one.
   bool RouteInput(const plat::Message& m);

@@ -127,4 +127,15 @@ void CArchiveSet::CloseAll() {
   m_archiveCount = 0;
 }
 
+fs::path SaveFileFolder() {
+  if (std::optional<fs::path> p = ResolveDataFolder(0)) return *p;
+  EngineContext* ctx = EngineContext::Current();
+  return ctx ? ctx->app.m_programFolder : fs::path(".");
+}
+
+std::string SaveFileNameOr(const char* fallback) {
+  EngineContext* ctx = EngineContext::Current();
+  return ctx && !ctx->profile.save_file.empty() ? ctx->profile.save_file : std::string(fallback);
+}
+
 }  // namespace engine

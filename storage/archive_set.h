@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -59,5 +60,12 @@ std::string_view LanguageSuffix(uint32_t language);
 // Data folder `index` (0..3) of the application, under the program folder;
 // null when it is not there.
 std::optional<fs::path> ResolveDataFolder(size_t index);
+
+// Where a program's save file lives: data folder 0, else the program
+// folder, else the working folder.
+fs::path SaveFileFolder();
+// The profile's save-file name, `fallback` when the profile names none or
+// there is no engine context.
+std::string SaveFileNameOr(const char* fallback);
 
 }  // namespace engine

@@ -16,20 +16,9 @@ namespace {
 // Copies read the old container in pieces of this size.
 constexpr size_t kCopyPiece = 64 * 1024;
 
-void PutLe32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (size_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
+fs::path SaveFolder() { return engine::SaveFileFolder(); }
 
-fs::path SaveFolder() {
-  if (std::optional<fs::path> p = engine::ResolveDataFolder(0)) return *p;
-  engine::EngineContext* ctx = engine::EngineContext::Current();
-  return ctx ? ctx->app.m_programFolder : fs::path(".");
-}
-
-std::string SaveFileName() {
-  engine::EngineContext* ctx = engine::EngineContext::Current();
-  return ctx && !ctx->profile.save_file.empty() ? ctx->profile.save_file : std::string("DORVA.SAV");
-}
+std::string SaveFileName() { return engine::SaveFileNameOr("DORVA.SAV"); }
 
 // Closes `fd` when the scope ends.
 struct FdCloser {
@@ -79,13 +68,13 @@ std::optional<std::pair<uint64_t, uint64_t>> BlockExtent(const ContainerIndex& i
 std::vector<uint8_t> ReservedFlagBlock(uint32_t count) {
   const uint64_t room = ((uint64_t{count} + 7) / 8 + 4 + 3) & ~uint64_t{3};
   std::vector<uint8_t> b(static_cast<size_t>(4 + room), 0);
-  PutLe32(b, 0, count);
+  plat::PutLe32(b.data(), count);
   return b;
 }
 
 std::vector<uint8_t> ReservedVariableBlock(uint32_t count) {
   std::vector<uint8_t> b(static_cast<size_t>(4 + 4 * (uint64_t{count} + 1)), 0);
-  PutLe32(b, 0, count);
+  plat::PutLe32(b.data(), count);
   return b;
 }
 
@@ -210,7 +199,7 @@ bool Build(const ContainerIndex& index, uint64_t length, const BlockPlan& plan,
       }
     }
   }
-  for (size_t i = 0; i < fresh.size(); ++i) PutLe32(out, 4 * i, fresh[i]);
+  for (size_t i = 0; i < fresh.size(); ++i) plat::PutLe32(out.data() + 4 * i, fresh[i]);
   return true;
 }
 

@@ -404,9 +404,7 @@ bool CMainWnd::CreateSaveFile(const std::filesystem::path& path) {
 void CMainWnd::OnDestroy() {
   ChangeDisplayMode(0, 0);
   StopForDestroy();
-  if (m_mixer)
-    for (int32_t line = 0; line < 3; ++line)
-      if (line == 0 || m_mixer->HasLine(line)) m_mixer->RestoreLine(line, 0);
+  RestoreAllMixerLines();
   // The colour fade runs on the main thread: there is no worker to wait for.
 }
 
@@ -472,31 +470,16 @@ void CMainWnd::SuspendOnDeactivate(int32_t active) {
   m_wasPaused = 1;
   if (!m_enabled) return;
   m_soundSuspended = 0;
-  if (m_midi) m_midi->SetPaused(1);
-  if (m_cdAudio) m_cdAudio->SetPaused(true);
-  if (m_movie) m_movie->Pause();
-  if (m_mixer)
-    for (int32_t line = 0; line < 3; ++line)
-      if (line == 0 || m_mixer->HasLine(line)) m_mixer->RestoreLine(line, 0);
+  PauseWindowMedia();
   if (IChildWindow* item = children_[kItemWindow]) item->ClearHighlights();
   p.window().ClipCursor(plat::Rect{});
   if (m_script) m_script->PausePlayTimer(true);
 }
 
 void CMainWnd::ResumeMedia(bool play_again) {
-  plat::Platform& p = *ctx_.platform;
   m_mediaResumed = 1;
   m_soundSuspended = 1;
-  if (m_mixer && m_active) {
-    m_mixer->SetVolume(0, 255);
-    for (int32_t line = 1; line < 3; ++line)
-      if (m_mixer->HasLine(line)) m_mixer->SetVolume(line, ctx_.settings.m_musicVolume);
-  }
-  if (m_midi) m_midi->SetPaused(0);
-  if (m_cdAudio) m_cdAudio->SetPaused(false);
-  if (play_again && m_movie && m_movie->State() == 2) m_movie->Play();
-  if (m_cursorClip) p.window().ClipCursor(*m_cursorClip);
-  if (m_script) m_script->PausePlayTimer(false);
+  ResumeWindowMedia(play_again);
 }
 
 void CMainWnd::OnMove(int32_t x, int32_t y) {

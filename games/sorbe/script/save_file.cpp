@@ -61,16 +61,9 @@ void PutLe32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
   for (size_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-fs::path SaveFolder() {
-  if (std::optional<fs::path> p = engine::ResolveDataFolder(0)) return *p;
-  engine::EngineContext* ctx = engine::EngineContext::Current();
-  return ctx ? ctx->app.m_programFolder : fs::path(".");
-}
+fs::path SaveFolder() { return engine::SaveFileFolder(); }
 
-std::string SaveFileName() {
-  engine::EngineContext* ctx = engine::EngineContext::Current();
-  return ctx && !ctx->profile.save_file.empty() ? ctx->profile.save_file : std::string("SORBE.SAV");
-}
+std::string SaveFileName() { return engine::SaveFileNameOr("SORBE.SAV"); }
 
 uint16_t ReadSavedCountAt(const fs::path& path, bool variables, const OffsetFileLayout& layout) {
   std::unique_ptr<engine::SaveFileBackend> f = engine::OpenSaveFileBackend(path, engine::SaveFileOpen::kRead);

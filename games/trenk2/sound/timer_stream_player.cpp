@@ -13,11 +13,6 @@ namespace trenk2 {
 
 namespace {
 
-// As VANTIS's ring: no focus flag, so the music is silent while the program
-// is not the active one (the refills go on).
-constexpr uint32_t kRingFlags = plat::kBufLocSoftware | plat::kBufCtrlFrequency | plat::kBufCtrlPan |
-                                plat::kBufCtrlVolume;
-
 struct BusyRelease {
   std::atomic<uint32_t>& word;
   ~BusyRelease() { word.exchange(0, std::memory_order_acq_rel); }
@@ -83,37 +78,14 @@ bool CTimerStreamPlayer::LoadStream(std::unique_ptr<engine::IEntryStream> file) 
 
   const plat::WaveFormat pcm = plat::WaveFormat::Pcm(h.format.channels, h.format.rate, 16);
   const uint32_t ring = RingSize(h);
-  plat::BufferDesc d;
-  d.flags = kRingFlags;
-  d.bytes = ring;
-  d.format = pcm;
-  if (ring == 0 || plat::AudioFailed(device_->CreateBuffer(d, buffers_[0]))) {
-    buffers_[0].reset();
-    return false;
-  }
-  for (size_t i = 1; i < buffers_.size(); ++i) {
-    if (plat::AudioFailed(device_->DuplicateBuffer(buffers_[0], buffers_[i]))) buffers_[i].reset();
-  }
   // The staging block takes the ADPCM of one ring (some four times fewer
   // bytes than the ring); the conversion buffer must take a whole ring of
   // PCM, which a rate above 88200 Hz (mode 0) or 96000 Hz (mode 1) makes
   // larger than its fixed size.
-  staging_.clear();
-  staging_.shrink_to_fit();
-  bool staged = !hooks.no_staging;
-  if (staged) {
-    try {
-      staging_.assign(ring, 0);
-      if (conversion_.capacity() < ring) conversion_.reserve(ring);
-    } catch (const std::bad_alloc&) {
-      staged = false;
-    }
-  }
-  if (!staged) {
-    engine::ShowEngineMessage(engine::Sjis("メモリ不足のためデータが読み込めません。"), plat::kBoxOk);
-    for (auto& b : buffers_) b.reset();
+  if (!MakeRingAndStaging(ring, pcm, [&] {
+        if (conversion_.capacity() < ring) conversion_.reserve(ring);
+      }))
     return false;
-  }
   header_ = h;
   ring_size_ = ring;
   bits_ = 16;

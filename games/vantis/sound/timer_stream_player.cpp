@@ -107,16 +107,12 @@ uint32_t CTimerStreamPlayer::RingSize(const StreamHeader& h) const {
   return ring > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(ring);
 }
 
-bool CTimerStreamPlayer::LoadStream(std::unique_ptr<engine::IEntryStream> file) {
-  Release();
-  if (!file || !device_) return false;
-  StreamHeader h;
-  if (!ParseStreamHeader(*file, h)) return false;
-  const uint32_t ring = RingSize(h);
+bool CTimerStreamPlayer::MakeRingAndStaging(uint32_t ring, const plat::WaveFormat& format,
+                                            const std::function<void()>& reserve_more) {
   plat::BufferDesc d;
   d.flags = kRingFlags;
   d.bytes = ring;
-  d.format = h.format;
+  d.format = format;
   if (ring == 0 || plat::AudioFailed(device_->CreateBuffer(d, buffers_[0]))) {
     buffers_[0].reset();
     return false;
@@ -132,6 +128,7 @@ bool CTimerStreamPlayer::LoadStream(std::unique_ptr<engine::IEntryStream> file) 
   if (staged) {
     try {
       staging_.assign(ring, 0);
+      if (reserve_more) reserve_more();
     } catch (const std::bad_alloc&) {
       staged = false;
     }
@@ -141,6 +138,16 @@ bool CTimerStreamPlayer::LoadStream(std::unique_ptr<engine::IEntryStream> file) 
     for (auto& b : buffers_) b.reset();
     return false;
   }
+  return true;
+}
+
+bool CTimerStreamPlayer::LoadStream(std::unique_ptr<engine::IEntryStream> file) {
+  Release();
+  if (!file || !device_) return false;
+  StreamHeader h;
+  if (!ParseStreamHeader(*file, h)) return false;
+  const uint32_t ring = RingSize(h);
+  if (!MakeRingAndStaging(ring, h.format)) return false;
   header_ = h;
   ring_size_ = ring;
   bits_ = h.format.bits;

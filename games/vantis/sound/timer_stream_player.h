@@ -24,6 +24,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -139,6 +140,12 @@ class CTimerStreamPlayer : public engine::IStreamPlayer {
 
  protected:
   static void RefillTick(void* self);
+  // LoadStream's allocation: the ring of `ring` bytes in `format` and its
+  // three duplicates, then the zeroed staging block (and what `reserve_more`
+  // asks for besides). A failure leaves no ring; without memory the player
+  // is told so.
+  bool MakeRingAndStaging(uint32_t ring, const plat::WaveFormat& format,
+                          const std::function<void()>& reserve_more = {});
   // Stops the refill timer (shared by the stop, the release and the close).
   void StopRefillTimer();
   // Up to `n` bytes of the data from the read position into `dest`; bytes

@@ -15,8 +15,8 @@
 #include "engine/private_messages.h"
 #include "fixtures/tools.h"
 #include "fixtures/wave_writer.h"
+#include "../vantis/vantis_sound_fixture.h"
 #include "games/trenk2/sound/sound_manager.h"
-#include "sound/sound_fixture.h"
 
 namespace trenk2::testing {
 
@@ -78,7 +78,7 @@ inline AdpcmMusic SoxAdpcm(uint32_t rate, uint16_t channels, uint64_t samples) {
   return m;
 }
 
-class Trenk2Sound : public engine::testing::SoundFixture {
+class Trenk2Sound : public vantis::testing::StreamedMusicSound {
  protected:
   // A manager started on the headless output in rate mode `mode`.
   std::unique_ptr<CSoundManager> Started(uint8_t mode) {
@@ -88,36 +88,6 @@ class Trenk2Sound : public engine::testing::SoundFixture {
     notices.clear();
     return m;
   }
-  void PlayMusic(CSoundManager& m, uint8_t loop) {
-    origin_ = clock().Now();
-    heard_from_ = audio().Capture().size();
-    m.Play(engine::kMusicChannel, loop, 0);
-  }
-  // Moves the clock on by `ms`, at most one refill period at a time, taking
-  // the end notices as they are posted.
-  void Run(uint32_t ms) {
-    while (ms > 0) {
-      const uint32_t step = std::min<uint32_t>(ms, CTimerStreamPlayer::kRefillPeriodMs);
-      clock().Advance(step);
-      ms -= step;
-      plat::Message msg;
-      while (platform_->queue().Take(msg)) {
-        if (msg.kind == plat::MsgKind::kPrivate && msg.code == engine::kMsgStreamStopped)
-          notices.push_back(clock().Now() - origin_);
-      }
-    }
-  }
-  // Interleaved stereo samples heard since PlayMusic.
-  std::vector<int16_t> Heard() {
-    std::vector<int16_t> c = audio().Capture();
-    return std::vector<int16_t>(c.begin() + static_cast<std::ptrdiff_t>(heard_from_), c.end());
-  }
-
-  std::vector<uint32_t> notices;
-
- private:
-  uint32_t origin_ = 0;
-  size_t heard_from_ = 0;
 };
 
 // The first frame where `heard` (stereo, from frame `from`) differs from

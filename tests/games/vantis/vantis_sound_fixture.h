@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,18 +38,13 @@ inline std::vector<uint8_t> RampWave(uint32_t ms) {
   return fixtures::PcmWave(2, kRate, RampSamples(uint64_t{kRate} * ms / 1000));
 }
 
-class VantisSound : public engine::testing::SoundFixture {
+// Channel 33 streamed by a timer-refilled ring on the headless mixer: the
+// music played, the clock run with the end notices taken as they come, and
+// what was heard since. TRENK2's sound tests take it as it is.
+class StreamedMusicSound : public engine::testing::SoundFixture {
  protected:
-  // A manager started on the headless output.
-  std::unique_ptr<CSoundManager> Started() {
-    auto m = std::make_unique<CSoundManager>(*ctx_, &host_);
-    EXPECT_EQ(m->Init(nullptr, 0), 0);
-    EXPECT_EQ(audio().OutputRate(), kRate);
-    notices.clear();
-    return m;
-  }
   // Plays channel 33; the notices' times and what was heard count from here.
-  void PlayMusic(CSoundManager& m, uint8_t loop) {
+  void PlayMusic(engine::CSoundManager& m, uint8_t loop) {
     origin_ = clock().Now();
     heard_from_ = audio().Capture().size();
     m.Play(engine::kMusicChannel, loop, 0);
@@ -72,6 +68,25 @@ class VantisSound : public engine::testing::SoundFixture {
     std::vector<int16_t> c = audio().Capture();
     return std::vector<int16_t>(c.begin() + static_cast<std::ptrdiff_t>(heard_from_), c.end());
   }
+
+  // Milliseconds from PlayMusic to each end notice.
+  std::vector<uint32_t> notices;
+
+ private:
+  uint32_t origin_ = 0;
+  size_t heard_from_ = 0;
+};
+
+class VantisSound : public StreamedMusicSound {
+ protected:
+  // A manager started on the headless output.
+  std::unique_ptr<CSoundManager> Started() {
+    auto m = std::make_unique<CSoundManager>(*ctx_, &host_);
+    EXPECT_EQ(m->Init(nullptr, 0), 0);
+    EXPECT_EQ(audio().OutputRate(), kRate);
+    notices.clear();
+    return m;
+  }
   // The ring's bytes.
   static std::vector<uint8_t> RingBytes(CTimerStreamPlayer& p) {
     plat::LockedRegions r;
@@ -80,13 +95,6 @@ class VantisSound : public engine::testing::SoundFixture {
     p.ring()->Unlock(r);
     return out;
   }
-
-  // Milliseconds from PlayMusic to each end notice.
-  std::vector<uint32_t> notices;
-
- private:
-  uint32_t origin_ = 0;
-  size_t heard_from_ = 0;
 };
 
 // The first sample where `heard` (from frame `from`) differs from the ramp
