@@ -6,7 +6,6 @@
 #include "engine/engine_context.h"
 #include "engine/expansion_table.h"
 #include "engine/message_window_host.h"
-#include "games/trenk2/graphics/surface_text.h"
 #include "platform/text.h"
 #include "windows/cursor_set.h"
 #include "windows/message_window_links.h"
@@ -23,6 +22,9 @@ using engine::window_links::Host;
 bool IsLead(uint8_t b) { return plat::IsSjisLeadByte(b); }
 
 }  // namespace
+
+// The text speed of the settings: updates between characters.
+CMessageWindow::CMessageWindow() { m_speed = engine::Ctx().settings.m_messageSpeed; }
 
 engine::IMessageScript* CMessageWindow::Script() const { return engine::window_links::Script(); }
 
@@ -309,7 +311,11 @@ bool CMessageWindow::RunInserted() {
 void CMessageWindow::Flush() {
   if (m_piece.empty()) return;
   int32_t w = 0;
-  if (m_textSurface) w = DrawPlainString(*m_textSurface, m_pieceX, m_y, m_textColor, m_font.get(), 0, m_piece.c_str());
+  // The text surface is composed by its alpha plane: the alpha form of the
+  // string drawing fills it.
+  if (m_textSurface && m_font)
+    w = m_textSurface->DrawStringAlpha(m_pieceX, m_y, m_textColor, m_frameColors[1], m_font.get(),
+                                       m_font->Request().height, m_piece.c_str(), false);
   if (m_skipPagePending) {
     m_skipPagePending = 0;
     AddDirty(InnerRect());

@@ -31,7 +31,7 @@ class CMessageWindow : public CMessageLogLayer {
   static constexpr size_t kLineBufferBytes = 80;
   static constexpr int32_t kVoiceChannel = 32;
 
-  CMessageWindow() = default;
+  CMessageWindow();
   ~CMessageWindow() override = default;
 
   // Op 41 / op 42. Close also erases (kind-1 windows are the set's concern).

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "games/trenk2/graphics/surface_text.h"
 #include "games/trenk2/windows/message_window_set.h"
 #include "windows/message_fakes.h"
 #include "windows/message_frame_layer.h"
@@ -102,11 +101,13 @@ TEST_F(Trenk2WindowTest, TypedTextIsTheStringDrawnWithTheSameFont) {
   Run(Cat({TextRun("AB\x82\xa0"), Code5()}));
   auto ref = engine::MakeTextSurface(win.m_width, win.m_height);
   ASSERT_TRUE(ref);
-  DrawPlainString(*ref, 16, 16, 0xFFFFFF, win.m_font.get(), 0, (Full("AB") + "\x82\xa0").c_str());
+  ref->DrawStringAlpha(16, 16, 0xFFFFFF, 0, win.m_font.get(), 20, (Full("AB") + "\x82\xa0").c_str(), false);
   int lit = 0;
   for (int32_t y = 0; y < win.m_height; ++y)
     for (int32_t x = 0; x < win.m_width; ++x) {
       ASSERT_EQ(engine::testing::Rgb(*win.m_textSurface, x, y), engine::testing::Rgb(*ref, x, y)) << x << "," << y;
+      ASSERT_EQ(win.m_textSurface->m_alphaPlane[y * win.m_textSurface->m_alphaWidth + x],
+                ref->m_alphaPlane[y * ref->m_alphaWidth + x]);
       lit += engine::testing::Rgb(*ref, x, y) != 0;
     }
   EXPECT_GT(lit, 20);
