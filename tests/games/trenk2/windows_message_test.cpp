@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "games/trenk2/windows/message_window_set.h"
+#include "platform/keys.h"
 #include "windows/message_fakes.h"
 #include "windows/message_frame_layer.h"
 #include "windows/window_world.h"
@@ -230,6 +231,46 @@ TEST_F(Trenk2WindowTest, ClicksTable) {
   win.OnLButtonUp(700, 400);  // under the capture
   EXPECT_FALSE(host.captured);
   EXPECT_EQ(win.m_mode, CMessageWindow::kTyping);
+}
+
+TEST_F(Trenk2WindowTest, TheRestOfARunAtOnce) {
+  struct Case {
+    const char* what;
+    int32_t speed;
+    bool ctrl, skipping;
+    uint8_t read_bits;
+    uint32_t after_first_step;  // characters shown by the first typing step
+  };
+  const std::vector<Case> cases = {
+      {"paced", 3, false, false, 0, 1},        {"speed 0", 0, false, false, 0, 5},
+      {"Ctrl held", 3, true, false, 0, 5},     {"skipping", 3, false, true, 0, 5},
+      {"read-skip", 3, false, false, 3, 5},
+  };
+  for (const Case& c : cases) {
+    w.platform()->input().SetSync(plat::kVkControl, c.ctrl);
+    script.skipping = c.skipping;
+    script.read_bits = c.read_bits;
+    win.SetTextSpeed(c.speed);
+    const Bytes s = Cat({TextRun("ABCDE"), Code5()});
+    win.BeginRun(s.data(), static_cast<int32_t>(s.size()));
+    while (win.m_wait > 0) win.Update();
+    win.Update();
+    EXPECT_EQ(win.m_shownChars, c.after_first_step) << c.what;
+  }
+  w.platform()->input().SetSync(plat::kVkControl, false);
+}
+
+TEST_F(Trenk2WindowTest, NewPageAndLineStartCodes) {
+  win.SetStringSlot(0, "NAME", 4);
+  // Code 4 sets a hanging indent; code 0 takes the line start back to the
+  // left edge; code 3 erases and goes back to the top left.
+  Run(Cat({Bytes{4, 0}, Bytes{6}, Bytes{0}, TextRun("A"), Bytes{3}, Code5()}));
+  EXPECT_EQ(win.m_lineStart, 16);
+  EXPECT_EQ(win.m_x, 16);
+  EXPECT_EQ(win.m_y, 16);
+  EXPECT_EQ(win.m_shownChars, 0u);
+  EXPECT_EQ(win.m_status, 0u);
+  EXPECT_EQ(LogLine(1), Full("A"));
 }
 
 TEST_F(Trenk2WindowTest, APressWhileTheVoicePlaysPassesTheRunsClickWaits) {
