@@ -3,12 +3,15 @@
 // font size and the text area; the rest is the stream, typed at once with a
 // click at every click wait until it ends or the updates run out. The
 // window has no surfaces, so only the reading and the pen's moves run.
+// A first byte of 5 to 9 feeds TRENK2's window instead, on a real frame
+// and text surface, with its string slots and inserted strings.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "engine/engine_context.h"
 #include "graphics/layer_manager.h"
+#include "games/trenk2/windows/message_window.h"
 #include "windows/message_window.h"
 #include "window_fuzz_common.h"
 
@@ -17,6 +20,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::EngineContext ctx(fuzzing::WindowPlatform(), engine::ProgramProfile::Kolven());
   engine::CLayerManager layers(ctx);
   ctx.language = data[0] % 5;  // 4: a language without widths
+  if (data[0] / 5 == 1) {
+    trenk2::CMessageWindow t;
+    auto frame = std::make_unique<engine::CSurface>();
+    if (!frame->Create(40 + data[1] % 600, 40 + data[2] % 100, 0) || !t.SetFrame(std::move(frame))) return 0;
+    t.SetTextSpeed(data[1] & 1);
+    t.SetStringSlot(1, "\x82\x60\x82", 3);
+    t.SetStringSlot(2, "ABC", 3);
+    t.Open();
+    auto stream = std::make_unique<uint8_t[]>(size - 3);
+    for (size_t i = 3; i < size; ++i) stream[i - 3] = data[i];
+    t.BeginRun(stream.get(), static_cast<int32_t>(size - 3));
+    stream.reset();
+    for (int i = 0; i < 64 && t.m_mode != trenk2::CMessageWindow::kNone; ++i) {
+      t.Update();
+      if (t.IsInClickWait()) {
+        t.OnLButtonDown(10, 400);
+        t.OnLButtonUp(10, 400);
+      }
+    }
+    return 0;
+  }
   engine::CMessageWindow win;
   win.m_width = 640;
   win.m_height = 140;

@@ -43,11 +43,16 @@ int32_t LogTextBytes(const std::string& text) {
   return n;
 }
 
-CTextLogRing::CTextLogRing(int32_t max_pages) : m_lines(kLines), m_maxPages(std::max(max_pages, 1)) {}
+CTextLogRing::CTextLogRing(int32_t max_pages, LogSettings settings)
+    : m_lines(kLines), m_maxPages(std::max(max_pages, 1)), m_settings(settings) {
+  for (int32_t i = 0; i < kLines; ++i) ResetLine(i);
+}
 
 void CTextLogRing::ResetLine(int32_t i) {
   if (i < 0 || i >= kLines || !HasRing()) return;
-  Line(i) = CTextLogLine{};
+  CTextLogLine& line = Line(i);
+  line = CTextLogLine{};
+  line.size = line.height = m_settings.start_size;
 }
 
 void CTextLogRing::ClearLog() {
@@ -105,7 +110,10 @@ void CTextLogRing::AppendLog(const char* text, int32_t size, int32_t style, int3
     else
       line->text.append(p, static_cast<size_t>(n));
     m_lineBytes += n;
-    line->height = size - 10;
+    if (!m_settings.height_from_other_sizes)
+      line->height = size - 10;
+    else if (size != m_settings.start_size)
+      line->height = size;
     p += n;
   }
 }

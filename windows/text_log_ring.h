@@ -44,8 +44,18 @@ class CTextLogRing {
   // The bytes of a line's text the layout reads for the size table.
   static constexpr size_t kSizeScanBytes = 255;
 
+  // How a program's log starts a line and grows its height. KOLVEN's: size
+  // 12, the height the size less 10. TRENK2's: size 20, the height the size
+  // of a character whose size is not the start size.
+  struct LogSettings {
+    int32_t start_size = 12;
+    bool height_from_other_sizes = false;
+  };
+
   // `max_pages`: how many of the newest messages the pages reach.
-  explicit CTextLogRing(int32_t max_pages);
+  explicit CTextLogRing(int32_t max_pages) : CTextLogRing(max_pages, LogSettings{}) {}
+  CTextLogRing(int32_t max_pages, LogSettings settings);
+  const LogSettings& RingSettings() const { return m_settings; }
 
   // Appends each character of `text`; "\n" ends the line. Heights are
   // tagged within 0-99 (a tag has room for two digits); a tab of the text
@@ -97,6 +107,7 @@ class CTextLogRing {
   bool ScanSizes(const std::string& text);
 
   int32_t m_maxPages;
+  LogSettings m_settings;
   std::vector<CLogTextSize> m_sizeTable;
 };
 

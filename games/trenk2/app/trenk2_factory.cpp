@@ -5,8 +5,8 @@
 #include "games/trenk2/graphics/layer_manager.h"
 #include "games/trenk2/script/script_context.h"
 #include "games/trenk2/sound/sound_manager.h"
+#include "games/trenk2/windows/message_window_set.h"
 #include "graphics/gsf_player.h"
-#include "windows/message_window_set.h"
 
 namespace trenk2 {
 
@@ -38,7 +38,7 @@ class Trenk2LayerManager final : public CLayerManager {
 std::unique_ptr<engine::ILayerManager> Trenk2Factory::CreateLayerManager() {
   auto layers = std::make_unique<Trenk2LayerManager>(
       ctx_, [](engine::CLayerManager&) -> std::unique_ptr<engine::IMessageWindowSet> {
-        return std::make_unique<engine::CMessageWindowSet>();
+        return std::make_unique<trenk2::CMessageWindowSet>();
       });
   layers->SetTransitionForms(engine::TransitionForms::Trenk2());
   return layers;

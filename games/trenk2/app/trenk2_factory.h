@@ -22,8 +22,8 @@ class Trenk2Factory : public engine::KolvenFactory {
   // TRENK2's sound system with its timer-driven channel manager.
   std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override;
   // TRENK2's layer manager (games/trenk2/graphics/layer_manager.h) with its
-  // frame-animation player and the transition forms of TRENK2.
-  // STAND-IN: KOLVEN's message-window set until T04 brings TRENK2's.
+  // frame-animation player, the transition forms and the message windows
+  // of TRENK2.
   std::unique_ptr<engine::ILayerManager> CreateLayerManager() override;
   // TRENK2's interpreter over the game folder's scenarios.
   std::unique_ptr<engine::IScriptContext> CreateScriptContext() override;

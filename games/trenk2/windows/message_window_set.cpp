@@ -1,0 +1,147 @@
+#include "games/trenk2/windows/message_window_set.h"
+
+namespace trenk2 {
+
+bool CMessageWindowSet::CreateWindows() {
+  for (auto& w : m_windows) {
+    w = MakeWindow();
+    if (!w) return false;
+  }
+  return true;
+}
+
+int32_t CMessageWindowSet::HitTestPoint(int32_t x, int32_t y, int32_t* window) const {
+  for (int32_t i = 0; i < kWindows; ++i) {
+    const CMessageWindow* w = GetWindow(i);
+    if (!w) continue;
+    if (const int32_t hit = w->HitTestPoint(x, y)) {
+      if (window) *window = i;
+      return hit;
+    }
+  }
+  return 0;
+}
+
+void CMessageWindowSet::DrawAll(engine::CSurface& target, plat::Point dest, const plat::Rect& src) {
+  ForEach([&](CMessageWindow& w) { w.DrawWindow(target, dest, src); });
+}
+
+void CMessageWindowSet::HideAll(bool hide) {
+  ForEach([&](CMessageWindow& w) { w.SetShown(!hide); });
+}
+
+int32_t CMessageWindowSet::WindowsState() {
+  int32_t state = 0;
+  ForEach([&](CMessageWindow& w) {
+    const int32_t s = w.WindowState();
+    if (s == 1)
+      state = 1;
+    else if (s == 2 && state == 0)
+      state = 2;
+  });
+  return state;
+}
+
+void CMessageWindowSet::UpdateAll() {
+  ForEach([](CMessageWindow& w) { w.Update(); });
+}
+
+bool CMessageWindowSet::IsAnyInClickWait() {
+  bool any = false;
+  ForEach([&](CMessageWindow& w) { any = any || w.IsInClickWait(); });
+  return any;
+}
+
+engine::CSurface* CMessageWindowSet::GetFrameImage(int32_t i) {
+  CMessageWindow* w = GetWindow(i);
+  return w ? w->m_frameImage.get() : nullptr;
+}
+
+uint32_t CMessageWindowSet::GetMessageWindowStatus() {
+  CMessageWindow* w = GetWindow(0);
+  return w ? w->m_status : 0;
+}
+
+void CMessageWindowSet::SetMessageWindowStatus(uint32_t value) {
+  With(0, [&](CMessageWindow& w) { w.m_status = value; });
+}
+
+void CMessageWindowSet::SetMessageWindowTextColor(int32_t i, int32_t slot, uint32_t colour) {
+  With(i, [&](CMessageWindow& w) { w.SetFrameColor(slot, colour); });
+}
+
+void CMessageWindowSet::HideMessageWindow(int32_t i, bool hide) {
+  With(i, [&](CMessageWindow& w) { w.SetShown(!hide); });
+}
+
+int32_t CMessageWindowSet::GetMessageWindowState(int32_t i) {
+  CMessageWindow* w = GetWindow(i);
+  return w ? w->WindowState() : 0;
+}
+
+void CMessageWindowSet::MoveMessageWindow(int32_t i, int32_t x, int32_t y) {
+  With(i, [&](CMessageWindow& w) { w.MoveTo(x, y); });
+}
+
+bool CMessageWindowSet::LoadMessageWindowImages(int32_t i, const char* frame, const char*, const char*,
+                                                const char*) {
+  CMessageWindow* w = GetWindow(i);
+  return w && w->LoadFrame(frame);
+}
+
+void CMessageWindowSet::SetMessageWindowString(int32_t i, int32_t slot, const char* text, int32_t length) {
+  With(i, [&](CMessageWindow& w) { w.SetStringSlot(slot, text, length); });
+}
+
+void CMessageWindowSet::SetMessageWindowTextSpeed(int32_t i, int32_t delay) {
+  With(i, [&](CMessageWindow& w) { w.SetTextSpeed(delay); });
+}
+
+void CMessageWindowSet::OpenMessageWindow(int32_t i) {
+  With(i, [](CMessageWindow& w) { w.Open(); });
+}
+
+void CMessageWindowSet::CloseMessageWindow(int32_t i) {
+  With(i, [](CMessageWindow& w) { w.Close(); });
+}
+
+void CMessageWindowSet::ShowMessageText(int32_t i, const uint8_t* stream, int32_t length) {
+  With(i, [&](CMessageWindow& w) { w.BeginRun(stream, length); });
+}
+
+void CMessageWindowSet::CloseAllMessageWindows() {
+  ForEach([](CMessageWindow& w) { w.Close(); });
+}
+
+void CMessageWindowSet::CancelAllMessageWindowWaits() {
+  ForEach([](CMessageWindow& w) { w.CancelWait(); });
+}
+
+bool CMessageWindowSet::IsAnyMessageWindowBusy() {
+  bool any = false;
+  ForEach([&](CMessageWindow& w) { any = any || (w.WindowState() == 1 && w.m_mode == CMessageWindow::kTyping); });
+  return any;
+}
+
+bool CMessageWindowSet::IsMessageWindowBusy() {
+  CMessageWindow* w = GetWindow(0);
+  return w && w->WindowState() == 1 && w->m_mode != CMessageWindow::kNone;
+}
+
+void CMessageWindowSet::MessageWindowsLButtonDown(uint32_t, int32_t x, int32_t y) {
+  ForEach([&](CMessageWindow& w) { w.OnLButtonDown(x, y); });
+}
+
+void CMessageWindowSet::MessageWindowsLButtonUp(uint32_t, int32_t x, int32_t y) {
+  ForEach([&](CMessageWindow& w) { w.OnLButtonUp(x, y); });
+}
+
+void CMessageWindowSet::SetLogSpeakerDefault(uint8_t speaker) {
+  ForEach([&](CMessageWindow& w) { w.m_value = speaker; });
+}
+
+void CMessageWindowSet::ClearTextLog() {
+  ForEach([](CMessageWindow& w) { w.ClearBacklog(); });
+}
+
+}  // namespace trenk2

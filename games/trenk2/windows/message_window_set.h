@@ -1,0 +1,81 @@
+// TRENK2's eight message windows, made together and deleted together. The
+// set is the shared window service the layer manager, the script's window
+// commands and the main window reach; window 0's backlog is the one the
+// history reads. Window numbers outside 0..7 name no window.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "engine/message_window_set.h"
+#include "games/trenk2/windows/message_window.h"
+
+namespace trenk2 {
+
+class CMessageWindowSet : public engine::IMessageWindowSet {
+ public:
+  static constexpr int32_t kWindows = 8;
+
+  CMessageWindowSet() = default;
+  ~CMessageWindowSet() override = default;
+
+  CMessageWindow* GetWindow(int32_t i) const {
+    return i >= 0 && i < kWindows ? m_windows[static_cast<size_t>(i)].get() : nullptr;
+  }
+  // The first window whose hit test answers (1 or 2) ends the search: its
+  // answer, 0 when none does.
+  int32_t HitTestPoint(int32_t x, int32_t y, int32_t* window = nullptr) const;
+
+  // IMessageWindowSet.
+  bool CreateWindows() override;
+  void DrawAll(engine::CSurface& target, plat::Point dest, const plat::Rect& src) override;
+  void HideAll(bool hide) override;
+  int32_t WindowsState() override;
+  void UpdateAll() override;
+  bool IsAnyInClickWait() override;
+  engine::CSurface* GetFrameImage(int32_t i) override;
+  uint32_t GetMessageWindowStatus() override;
+  void SetMessageWindowStatus(uint32_t value) override;
+  void SetMessageWindowTextColor(int32_t i, int32_t slot, uint32_t colour) override;
+
+  // IMessageWindowService.
+  void HideMessageWindow(int32_t i, bool hide) override;
+  int32_t GetMessageWindowState(int32_t i) override;
+  void MoveMessageWindow(int32_t i, int32_t x, int32_t y) override;
+  bool LoadMessageWindowImages(int32_t i, const char* frame, const char* buttons, const char* hit_mask,
+                               const char* indicator) override;
+  void SetMessageWindowString(int32_t i, int32_t slot, const char* text, int32_t length) override;
+  void SetMessageWindowTextSpeed(int32_t i, int32_t delay) override;
+  void OpenMessageWindow(int32_t i) override;
+  void OpenMessageWindowWithSlide(int32_t i, int32_t) override { OpenMessageWindow(i); }
+  void CloseMessageWindow(int32_t i) override;
+  void CloseMessageWindowWithSlide(int32_t i, int32_t) override { CloseMessageWindow(i); }
+  void ShowMessageText(int32_t i, const uint8_t* stream, int32_t length) override;
+  void CloseAllMessageWindows() override;
+  void CancelAllMessageWindowWaits() override;
+  bool IsAnyMessageWindowBusy() override;
+  bool IsMessageWindowBusy() override;
+  void MessageWindowsLButtonDown(uint32_t flags, int32_t x, int32_t y) override;
+  void MessageWindowsLButtonUp(uint32_t flags, int32_t x, int32_t y) override;
+  void SetLogSpeakerDefault(uint8_t speaker) override;
+  void ClearTextLog() override;
+
+  std::array<std::unique_ptr<CMessageWindow>, kWindows> m_windows;
+
+ protected:
+  // One window of the set (the programs built on TRENK2's give their own).
+  virtual std::unique_ptr<CMessageWindow> MakeWindow() { return std::make_unique<CMessageWindow>(); }
+
+ private:
+  template <class F>
+  void ForEach(F f) {
+    for (auto& w : m_windows)
+      if (w) f(*w);
+  }
+  template <class F>
+  void With(int32_t i, F f) {
+    if (CMessageWindow* w = GetWindow(i)) f(*w);
+  }
+};
+
+}  // namespace trenk2
