@@ -23,7 +23,8 @@ inline constexpr std::array<uint8_t, 3> kKolvenCodesTrenk2Lacks = {173, 174, 175
 // KOLVEN's rules.
 const engine::SystemCommandRules& Trenk2SystemRules();
 
-// TRENK2's own commands: 38, 41, 42, 75, 179, 239, 240 and the sound ones.
+// TRENK2's own commands: 38, 41, 42, 55 (the backlog kind reaches its
+// windows), 75, 179, 239, 240 and the sound ones.
 void AddTrenk2Commands(engine::OpcodeTable& table);
 // TRENK2's music and CD commands: 94 and 95 with their CD track, 112, 113,
 // 116 (a missing name fails), 124, 144, 145 and 146 (114 is KOLVEN's,

@@ -10,6 +10,8 @@
 #include "engine/user_messages.h"
 #include "games/trenk2/script/opcode_table.h"
 #include "games/trenk2/script/script_context.h"
+#include "games/trenk2/windows/message_window_extras.h"
+#include "graphics/layer_manager.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
 #include "script/script_core.h"
@@ -21,6 +23,23 @@ namespace {
 // Opcode 75 by TRENK2's queries.
 uint32_t CmdGetSystemState(engine::ScriptCore& s, int32_t) {
   return engine::RunGetSystemState(s, Trenk2SystemRules());
+}
+
+// The backlog kind of opcode 55.
+constexpr uint8_t kBacklogSetting = 19;
+
+// Opcode 55 by KOLVEN's rules; the backlog kind also sets the switch of
+// TRENK2's windows, which append what they draw only while it is on.
+uint32_t CmdSystemSetting(engine::ScriptCore& s, int32_t) {
+  const uint8_t kind = s.InstructionBytesLeft() > 0 ? s.m_code[s.m_pc] : 0;
+  const uint32_t done = engine::RunSystemSetting(s, Trenk2SystemRules());
+  engine::EngineContext* ctx = engine::EngineContext::Current();
+  if (kind != kBacklogSetting || !ctx) return done;
+  // The shared logic has judged the value: the switch follows its outcome.
+  auto* layers = dynamic_cast<engine::CLayerManager*>(s.links().messages);
+  if (auto* extras = layers ? dynamic_cast<IMessageWindowExtras*>(layers->message_windows()) : nullptr)
+    extras->SetBacklogSwitch(ctx->app.m_textLogEnabled != 0);
+  return done;
 }
 
 // Opcode 179: val variable, text (at most 255 bytes), u8 style. A modal box
@@ -98,6 +117,7 @@ void AddTrenk2Commands(engine::OpcodeTable& t) {
   const engine::OpcodeTable& k = engine::KolvenOpcodeTable();
   // KOLVEN's handlers with their TRENK2 argument.
   for (uint8_t code : {38, 41, 42, 239, 240}) t.Set(code, k[code].handler, 1);
+  t.Set(55, CmdSystemSetting);
   t.Set(75, CmdGetSystemState);
   t.Set(179, CmdMessageBox);
   AddTrenk2SoundCommands(t);

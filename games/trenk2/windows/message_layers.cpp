@@ -26,6 +26,7 @@ bool CMessageFrameLayer::SetFrame(std::unique_ptr<engine::CSurface> frame) {
   m_configured = 0;
   m_frameImage.reset();
   m_textSurface.reset();
+  m_faceImage.reset();
   if (was_shown) Present(plat::Rect{0, 0, old.Width(), old.Height()});
   if (!frame) return false;
   std::unique_ptr<engine::CSurface> text = engine::MakeTextSurface(frame->m_width, frame->m_height);
@@ -36,6 +37,37 @@ bool CMessageFrameLayer::SetFrame(std::unique_ptr<engine::CSurface> frame) {
   m_textSurface = std::move(text);
   m_configured = 1;
   return true;
+}
+
+bool CMessageFrameLayer::LoadImages(const char* const (&names)[6]) {
+  if (!LoadFrame(names[0])) return false;
+  engine::IPanelHost* host = engine::Ctx().windows.host;
+  engine::IImageArchive* images = host ? host->Images() : nullptr;
+  if (images && names[1] && *names[1]) SetFaceImage(images->LoadImage(names[1], false));
+  return true;
+}
+
+void CMessageFrameLayer::SetFaceImage(std::unique_ptr<engine::CSurface> face) {
+  const plat::Rect old = FaceRect();
+  m_faceImage = std::move(face);
+  if (m_configured && m_open && m_shown) Present(old.Union(FaceRect()));
+}
+
+void CMessageFrameLayer::SetFacePosition(int32_t x, int32_t y) {
+  const plat::Rect old = FaceRect();
+  m_faceX = x;
+  m_faceY = y;
+  if (m_configured && m_open && m_shown) Present(old.Union(FaceRect()));
+}
+
+plat::Rect CMessageFrameLayer::FaceRect() const {
+  if (!m_faceImage) return plat::Rect{};
+  const plat::Rect face{m_faceX, m_faceY, m_faceX + m_faceImage->m_width, m_faceY + m_faceImage->m_height};
+  return face.Intersect(plat::Rect{0, 0, m_width, m_height});
+}
+
+void CMessageFrameLayer::RedrawFace() const {
+  if (m_configured && m_open && m_shown) Present(FaceRect());
 }
 
 void CMessageFrameLayer::MoveTo(int32_t x, int32_t y) {
@@ -76,6 +108,11 @@ void CMessageFrameLayer::DrawWindow(engine::CSurface& target, plat::Point dest, 
                         part.bottom - placed.top};
   const plat::Point at{part.left, part.top};
   if (m_frameImage) target.DrawTransparent(at, *m_frameImage, from);
+  const plat::Rect face = FaceRect().Intersect(from);
+  if (!face.Empty())
+    target.DrawTransparent(plat::Point{at.x + face.left - from.left, at.y + face.top - from.top}, *m_faceImage,
+                           plat::Rect{face.left - m_faceX, face.top - m_faceY, face.right - m_faceX,
+                                      face.bottom - m_faceY});
   if (m_textSurface) target.DrawTransparent(at, *m_textSurface, from);
 }
 
@@ -88,6 +125,40 @@ void CMessageFrameLayer::Present(const plat::Rect& r) const {
 CMessageLogLayer::CMessageLogLayer()
     : engine::CTextLogRing(kMaxPages, engine::CTextLogRing::LogSettings{kFontHeight, true}) {
   m_font = engine::CreatePanelFont(kFontHeight, true, false);
+}
+
+void CMessageLogLayer::SetFontSize(int32_t size) {
+  // A size no font can be made at (CreatePanelFont's bounds) changes nothing.
+  if (!m_configured) return;
+  const int32_t old = m_fontHeight;
+  m_fontHeight = size;
+  if (!CreateTextFont()) {
+    m_fontHeight = old;
+    return;
+  }
+  m_lineHeight = size + 4;
+}
+
+void CMessageLogLayer::SetFontStyle(uint32_t bits) {
+  if (!m_configured) return;
+  m_bold = bits & 1;
+  m_italic = (bits >> 1) & 1;
+  m_shadow = (bits >> 2) & 1;
+  CreateTextFont();
+}
+
+void CMessageLogLayer::SetStyleFlag(int32_t which, bool value, bool recreate) {
+  uint8_t* flag = which == 0 ? &m_bold : which == 1 ? &m_italic : which == 2 ? &m_shadow : nullptr;
+  if (!flag || *flag == (value ? 1 : 0)) return;
+  *flag = value ? 1 : 0;
+  if (recreate) CreateTextFont();
+}
+
+bool CMessageLogLayer::CreateTextFont() {
+  std::unique_ptr<plat::Font> f = engine::CreatePanelFont(m_fontHeight, m_bold != 0, m_italic != 0);
+  if (!f) return false;
+  m_font = std::move(f);
+  return true;
 }
 
 int32_t CMessageLogLayer::HitTestPoint(int32_t x, int32_t y) const {

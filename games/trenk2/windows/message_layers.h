@@ -11,6 +11,7 @@
 
 #include "graphics/surface.h"
 #include "platform/fonts.h"
+#include "games/trenk2/windows/message_window_extras.h"
 #include "platform/types.h"
 #include "windows/text_log_ring.h"
 
@@ -29,6 +30,19 @@ class CMessageFrameLayer {
   bool LoadFrame(const char* name);
   // The frame as a surface (the archive's load ends here too).
   bool SetFrame(std::unique_ptr<engine::CSurface> frame);
+  // Op 33's names in its order: the frame (as LoadFrame), then the face
+  // image; the four names after it are read by the command and name nothing
+  // TRENK2's window draws (it has no button level). A face that cannot be
+  // loaded is reported by the archive and the window goes on without one.
+  bool LoadImages(const char* const (&names)[6]);
+  // The face image, drawn over the frame and under the text at the face
+  // position (window coordinates); null takes it away. Redrawn at once.
+  void SetFaceImage(std::unique_ptr<engine::CSurface> face);
+  void SetFacePosition(int32_t x, int32_t y);
+  // Shows the face's rectangle again (the frame's and the text's parts
+  // under it too), while the window is shown.
+  void RedrawFace() const;
+  plat::Rect FaceRect() const;
   void MoveTo(int32_t x, int32_t y);
   // Op 249: slot 0, 1 or 2 takes the value; other slots are ignored.
   void SetFrameColor(int32_t slot, uint32_t colour);
@@ -53,6 +67,9 @@ class CMessageFrameLayer {
   int32_t m_width = 0;
   int32_t m_height = 0;
   std::array<uint32_t, 3> m_frameColors{0xFFFFFF, 0, 0};
+  std::unique_ptr<engine::CSurface> m_faceImage;
+  int32_t m_faceX = 0;
+  int32_t m_faceY = 0;
   std::array<std::string, kStringSlots> m_strings;
   int32_t m_fontHeight = 20;
   int32_t m_lineHeight = 24;
@@ -70,8 +87,25 @@ class CMessageLogLayer : public CMessageFrameLayer, public engine::CTextLogRing 
   void ClearBacklog() { ClearLog(); }
   // 2 inside the window, 1 elsewhere on the 640 x 480 screen, 0 outside.
   int32_t HitTestPoint(int32_t x, int32_t y) const;
+  // Op 39 (only once the window has its frame): the text font's height,
+  // which is also the line layout's font height and the backlog's size.
+  void SetFontSize(int32_t size);
+  // Op 40 (only once the window has its frame): bit 0 bold (weight 900,
+  // else 400), bit 1 italic (the backlog's style byte), bit 2 the shadow.
+  void SetFontStyle(uint32_t bits);
+  // Op 248: which 0 bold, 1 italic, 2 shadow; the font is made anew when
+  // `recreate` and the flag changed.
+  void SetStyleFlag(int32_t which, bool value, bool recreate);
+  // The font of the current height and flags; false (the old one kept)
+  // when it cannot be made.
+  bool CreateTextFont();
 
   std::unique_ptr<plat::Font> m_font;
+  uint8_t m_bold = 1;
+  uint8_t m_italic = 0;
+  uint8_t m_shadow = 0;
+  // The history view's look (the set's operations).
+  HistoryLook m_history;
 };
 
 }  // namespace trenk2

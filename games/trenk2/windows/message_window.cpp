@@ -315,7 +315,7 @@ void CMessageWindow::Flush() {
   // string drawing fills it.
   if (m_textSurface && m_font)
     w = m_textSurface->DrawStringAlpha(m_pieceX, m_y, m_textColor, m_frameColors[1], m_font.get(),
-                                       m_font->Request().height, m_piece.c_str(), false);
+                                       m_font->Request().height, m_piece.c_str(), m_shadow != 0);
   if (m_skipPagePending) {
     m_skipPagePending = 0;
     AddDirty(InnerRect());
@@ -332,9 +332,9 @@ void CMessageWindow::AppendBacklog(const char* text) {
     // A line under a hanging indent begins with spaces up to it.
     const int32_t space = std::max(1, Width(" "));
     const std::string pad(static_cast<size_t>((m_lineStart - m_textRect.left) / space), ' ');
-    if (!pad.empty()) AppendLog(pad.c_str(), m_fontHeight, m_style, 0, m_value, m_voiceName);
+    if (!pad.empty()) AppendLog(pad.c_str(), m_fontHeight, m_italic, 0, m_value, m_voiceName);
   }
-  AppendLog(text, m_fontHeight, m_style, 0, m_value, m_voiceName);
+  AppendLog(text, m_fontHeight, m_italic, 0, m_value, m_voiceName);
   if (text[0] != '\n') {
     const size_t room = kLineBufferBytes - 1;
     if (m_lineBuffer.size() < room) m_lineBuffer.append(text, std::min(std::strlen(text), room - m_lineBuffer.size()));
@@ -355,7 +355,7 @@ void CMessageWindow::DrawSlotLine(int32_t slot) {
 
 bool CMessageWindow::NewLine() {
   Flush();
-  if (m_backlogOn) AppendLog("\n", m_fontHeight, m_style, 0, m_value, m_voiceName);
+  if (m_backlogOn) AppendLog("\n", m_fontHeight, m_italic, 0, m_value, m_voiceName);
   m_status = 1;
   m_lineBuffer.clear();
   m_x = m_lineStart;
@@ -382,11 +382,16 @@ void CMessageWindow::NewPage() {
     m_skipPagePending = 1;
   else
     AddDirty(InnerRect());
-  if (m_backlogOn && m_lineBytes > 0) AppendLog("\n", m_fontHeight, m_style, 0, m_value, m_voiceName);
+  if (m_backlogOn && m_lineBytes > 0) AppendLog("\n", m_fontHeight, m_italic, 0, m_value, m_voiceName);
   m_status = 0;
   m_x = m_lineStart = m_textRect.left;
   m_y = m_textRect.top;
   m_shownChars = 0;
+  NotifyPageEnd();
+}
+
+void CMessageWindow::NotifyPageEnd() {
+  if (m_backlogOn) BeginMessage();
 }
 
 void CMessageWindow::BeginClickWait() {
@@ -459,10 +464,18 @@ void CMessageWindow::OnLButtonUp(int32_t x, int32_t y) {
     m_pause = 0;
     m_wait = 0;
   }
+  ServeHistoryRequest();
   if (m_captured) {
     m_captured = 0;
     if (engine::IMessageWindowHost* h = Host()) h->SetMouseCapture(false);
   }
+}
+
+void CMessageWindow::ServeHistoryRequest() {
+  if (m_historyRequest < 0) return;
+  const int32_t page = m_historyRequest;
+  m_historyRequest = -1;
+  OpenHistory(page);
 }
 
 }  // namespace trenk2

@@ -54,6 +54,10 @@ class CMessageWindow : public CMessageLogLayer {
   bool IsInClickWait() const { return m_mode == kClickWait; }
   // The advance of `text` as the window draws it.
   int32_t Width(const char* text) const;
+  // The history view on `page` is opened at the next button release in the
+  // window (below 0: no request).
+  void RequestHistory(int32_t page) { m_historyRequest = page < 0 ? -1 : page; }
+  int32_t m_historyRequest = -1;
 
   // ---- Fields ----------------------------------------------------------------
   engine::TextStream m_text;
@@ -79,7 +83,6 @@ class CMessageWindow : public CMessageLogLayer {
   uint32_t m_textColor = 0xFFFFFF;
   uint8_t m_value = 0;        // op 218: the backlog's speaker field
   uint8_t m_backlogOn = 1;    // op 55 sub-command 19
-  uint8_t m_style = 0;
   uint8_t m_skipPagePending = 0;
   uint8_t m_pageWaitPending = 0;  // the click wait of a full area: a new page follows
   std::string m_pendingChar;      // the character a full area's wait held back
@@ -91,6 +94,12 @@ class CMessageWindow : public CMessageLogLayer {
   bool Paced() const;
   bool Skipping() const;
   engine::IMessageScript* Script() const;
+  // A new page ends the backlog's page: the next line it takes begins a
+  // message, so the history shows the page by itself.
+  virtual void NotifyPageEnd();
+  // Opens the history view on `page`.
+  // STAND-IN: T05 builds the history view; until then the request is only taken.
+  virtual void OpenHistory(int32_t page) {}
 
  private:
   void TypeStep();
@@ -112,6 +121,8 @@ class CMessageWindow : public CMessageLogLayer {
   void DrawSlotLine(int32_t slot);
   void AddDirty(const plat::Rect& r);
   void AppendBacklog(const char* text);
+  // The release's last step: a pending history request opens the view.
+  void ServeHistoryRequest();
   std::string m_piece;
   int32_t m_pieceX = 0;
 };

@@ -144,4 +144,64 @@ void CMessageWindowSet::ClearTextLog() {
   ForEach([](CMessageWindow& w) { w.ClearBacklog(); });
 }
 
+bool CMessageWindowSet::LoadMessageWindowImageSet(int32_t i, const char* const (&names)[6]) {
+  CMessageWindow* w = GetWindow(i);
+  return w && w->LoadImages(names);
+}
+
+void CMessageWindowSet::SetMessageWindowFontSize(int32_t i, int32_t size) {
+  With(i, [&](CMessageWindow& w) { w.SetFontSize(size); });
+}
+
+void CMessageWindowSet::SetMessageWindowFontStyle(int32_t i, uint32_t bits) {
+  With(i, [&](CMessageWindow& w) { w.SetFontStyle(bits); });
+}
+
+void CMessageWindowSet::SetMessageWindowStyleFlag(int32_t i, int32_t which, bool value, bool recreate) {
+  With(i, [&](CMessageWindow& w) { w.SetStyleFlag(which, value, recreate); });
+}
+
+void CMessageWindowSet::SetMessageWindowFacePosition(int32_t i, int32_t x, int32_t y) {
+  With(i, [&](CMessageWindow& w) { w.SetFacePosition(x, y); });
+}
+
+void CMessageWindowSet::RefreshMessageWindowFaces() {
+  ForEach([](CMessageWindow& w) { w.RedrawFace(); });
+}
+
+void CMessageWindowSet::SetBacklogSwitch(bool on) {
+  ForEach([&](CMessageWindow& w) { w.m_backlogOn = on ? 1 : 0; });
+}
+
+void CMessageWindowSet::SetHistoryColors(uint32_t text, uint32_t shadow) {
+  ForEach([&](CMessageWindow& w) {
+    w.m_history.text_color = text;
+    w.m_history.shadow_color = shadow;
+  });
+}
+
+void CMessageWindowSet::SetPageNumber(uint32_t colour, uint32_t shadow, int32_t x, int32_t y, int32_t size,
+                                      bool shown) {
+  ForEach([&](CMessageWindow& w) {
+    HistoryLook& h = w.m_history;
+    h.page_color = colour;
+    h.page_shadow = shadow;
+    h.page_x = x;
+    h.page_y = y;
+    h.page_size = size;
+    h.page_shown = shown ? 1 : 0;
+  });
+}
+
+void CMessageWindowSet::SetLineGap(int32_t value, int32_t gap) {
+  ForEach([&](CMessageWindow& w) {
+    w.m_history.value = value;
+    w.m_history.line_gap = gap;
+  });
+}
+
+void CMessageWindowSet::RequestHistory(int32_t i, int32_t page) {
+  With(i, [&](CMessageWindow& w) { w.RequestHistory(page); });
+}
+
 }  // namespace trenk2

@@ -9,10 +9,11 @@
 
 #include "engine/message_window_set.h"
 #include "games/trenk2/windows/message_window.h"
+#include "games/trenk2/windows/message_window_extras.h"
 
 namespace trenk2 {
 
-class CMessageWindowSet : public engine::IMessageWindowSet {
+class CMessageWindowSet : public engine::IMessageWindowSet, public IMessageWindowExtras {
  public:
   static constexpr int32_t kWindows = 8;
 
@@ -59,6 +60,22 @@ class CMessageWindowSet : public engine::IMessageWindowSet {
   void MessageWindowsLButtonUp(uint32_t flags, int32_t x, int32_t y) override;
   void SetLogSpeakerDefault(uint8_t speaker) override;
   void ClearTextLog() override;
+
+  // Op 33 (the frame, the face), ops 39, 40 and 248, the face's place and
+  // its redraw.
+  bool LoadMessageWindowImageSet(int32_t i, const char* const (&names)[6]) override;
+  void SetMessageWindowFontSize(int32_t i, int32_t size) override;
+  void SetMessageWindowFontStyle(int32_t i, uint32_t bits) override;
+  void SetMessageWindowStyleFlag(int32_t i, int32_t which, bool value, bool recreate) override;
+  void SetMessageWindowFacePosition(int32_t i, int32_t x, int32_t y) override;
+  void RefreshMessageWindowFaces() override;
+
+  // IMessageWindowExtras.
+  void SetBacklogSwitch(bool on) override;
+  void SetHistoryColors(uint32_t text, uint32_t shadow) override;
+  void SetPageNumber(uint32_t colour, uint32_t shadow, int32_t x, int32_t y, int32_t size, bool shown) override;
+  void SetLineGap(int32_t value, int32_t gap) override;
+  void RequestHistory(int32_t i, int32_t page) override;
 
   std::array<std::unique_ptr<CMessageWindow>, kWindows> m_windows;
 

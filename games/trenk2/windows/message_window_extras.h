@@ -1,0 +1,42 @@
+// What TRENK2's window set has beyond the shared window service: the
+// backlog switch (op 55 kind 19), the look of the history view (its text
+// colours, the page number, the line gap) and the history request a
+// pressed button holds until its release. The script and the main window
+// reach it through the layer manager's set (CLayerManager::message_windows()).
+// Header only: the script's library takes it without the windows' one.
+#pragma once
+#include <cstdint>
+
+namespace trenk2 {
+
+// The history view's look as the set's operations leave it (colours are
+// 0x00BBGGRR).
+struct HistoryLook {
+  uint32_t text_color = 0xFFFFFF;
+  uint32_t shadow_color = 0xFF0000;
+  uint32_t page_color = 255;
+  uint32_t page_shadow = 0xFF0000;
+  int32_t page_x = 464;
+  int32_t page_y = 4;
+  int32_t page_size = 20;
+  uint8_t page_shown = 0;
+  // Stored for what asks; the history's drawing does not read it.
+  int32_t value = 30;
+  int32_t line_gap = 2;
+};
+
+class IMessageWindowExtras {
+ public:
+  virtual ~IMessageWindowExtras() = default;
+  // All eight windows append what they draw to their backlog while on.
+  virtual void SetBacklogSwitch(bool on) = 0;
+  // The history look of all eight windows.
+  virtual void SetHistoryColors(uint32_t text, uint32_t shadow) = 0;
+  virtual void SetPageNumber(uint32_t colour, uint32_t shadow, int32_t x, int32_t y, int32_t size, bool shown) = 0;
+  virtual void SetLineGap(int32_t value, int32_t gap) = 0;
+  // Window i opens its history view on `page` at the next button release
+  // (a page below 0 withdraws the request).
+  virtual void RequestHistory(int32_t i, int32_t page) = 0;
+};
+
+}  // namespace trenk2
