@@ -4,8 +4,8 @@
 # click wait (the settings' speed 0: each run at once). The screen stands
 # still at the click wait with the wait cursor (cursor file 0, which START
 # loads first) on it, and the cursor is no longer it after the click, which
-# goes on: the second run and the number (code 10) are typed and the script goes on to
-# STEP1; exit 0.
+# goes on: the second run and the number (code 10) are typed and the
+# script goes on to STEP1; exit 0.
 source "$(dirname "$0")/lib.sh"
 game="$WORK/game"
 "$GAME_WRITER" text "$game" || fail "the game writer failed"

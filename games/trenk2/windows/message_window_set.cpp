@@ -83,10 +83,11 @@ void CMessageWindowSet::MoveMessageWindow(int32_t i, int32_t x, int32_t y) {
   With(i, [&](CMessageWindow& w) { w.MoveTo(x, y); });
 }
 
-bool CMessageWindowSet::LoadMessageWindowImages(int32_t i, const char* frame, const char*, const char*,
-                                                const char*) {
-  CMessageWindow* w = GetWindow(i);
-  return w && w->LoadFrame(frame);
+bool CMessageWindowSet::LoadMessageWindowImages(int32_t i, const char* frame, const char* face, const char* third,
+                                                const char* fourth) {
+  // The layer manager hands op 33's first four names on in this form.
+  const char* const names[6] = {frame, face, third, fourth, nullptr, nullptr};
+  return LoadMessageWindowImageSet(i, names);
 }
 
 void CMessageWindowSet::SetMessageWindowString(int32_t i, int32_t slot, const char* text, int32_t length) {

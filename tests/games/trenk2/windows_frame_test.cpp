@@ -114,6 +114,9 @@ TEST_F(Trenk2FrameTest, AMissingFaceIsReportedAndTheWindowGoesOnWithoutOne) {
   Load("");
   EXPECT_FALSE(Win().m_faceImage);
   set.RefreshMessageWindowFaces();
+  // The four-name form the layer manager forwards takes the second as the face.
+  ASSERT_TRUE(set.LoadMessageWindowImages(0, "FRAME", "FACE", nullptr, ""));
+  EXPECT_TRUE(Win().m_faceImage);
   const char* const missing[6] = {"NOFRAME", "FACE", "", "", "", ""};
   EXPECT_FALSE(set.LoadMessageWindowImageSet(0, missing));
   EXPECT_EQ(Win().WindowState(), 0);
