@@ -4,7 +4,8 @@
 // click at every click wait until it ends or the updates run out. The
 // window has no surfaces, so only the reading and the pen's moves run.
 // A first byte of 5 to 9 feeds TRENK2's window instead, on a real frame
-// and text surface, with its string slots and inserted strings.
+// and text surface, with its string slots and inserted strings, at a font
+// size and style of its own.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto frame = std::make_unique<engine::CSurface>();
     if (!frame->Create(40 + data[1] % 600, 40 + data[2] % 100, 0) || !t.SetFrame(std::move(frame))) return 0;
     t.SetTextSpeed(data[1] & 1);
+    // Ops 39 and 40: the line layout and the shadow follow the font.
+    t.SetFontSize(8 + data[2] % 40);
+    t.SetFontStyle(data[1] >> 1);
     t.SetStringSlot(1, "\x82\x60\x82", 3);
     t.SetStringSlot(2, "ABC", 3);
     t.Open();
