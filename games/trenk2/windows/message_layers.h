@@ -1,7 +1,8 @@
 // The two lower levels of TRENK2's message window. The frame level holds
-// the window's surfaces, place and size, its frame image, the three frame
-// colour slots, the 32 string slots and the line layout heights; the log
-// level adds the text font and the backlog ring. TRENK2's chain is smaller
+// the window's surfaces, place and size, its frame and face images, the
+// three frame colour slots, the 32 string slots and the line layout
+// heights; the log level adds the text font with its size and style, the
+// backlog ring and the history view's look. TRENK2's chain is smaller
 // than KOLVEN's: no panel and no button level under it.
 #pragma once
 #include <array>
@@ -9,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "games/trenk2/windows/message_window_extras.h"
 #include "graphics/surface.h"
 #include "platform/fonts.h"
-#include "games/trenk2/windows/message_window_extras.h"
 #include "platform/types.h"
 #include "windows/text_log_ring.h"
 
