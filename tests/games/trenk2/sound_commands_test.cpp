@@ -340,7 +340,7 @@ TEST_F(Trenk2SoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
          EXPECT_TRUE(t.HasBox("効果音ファイルの読み込みに失敗しました。"));
          EXPECT_EQ(s.m_variables->Get(20), 1);
        }},
-      {"op 124 gives the position of MIDI and the CD",
+      {"op 124 gives the position of MIDI, the stream and the CD",
        [](ScenarioWriter& w) {
          w.Op(112, Operands().Name("SONG05").U8(0));
          WaitMs(w, 300);
@@ -354,8 +354,7 @@ TEST_F(Trenk2SoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
          w.Op(124, Operands().U8(0).U16(24));
        },
        [](T&, CScriptContext& s) {
-         // (22: the stream's, which TRENK2's timer-streamed channel does not report yet.)
-         for (uint16_t v : {21, 23}) {
+         for (uint16_t v : {21, 22, 23}) {
            SCOPED_TRACE(v);
            EXPECT_GE(s.m_variables->Get(v), 200);
            EXPECT_LE(s.m_variables->Get(v), 400);
