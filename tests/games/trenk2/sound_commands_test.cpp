@@ -32,6 +32,7 @@
 #include "games/trenk2/script/script_context.h"
 #include "platform/headless/headless_platform.h"
 #include "sound/cd_audio_player.h"
+#include "sound/sound_manager.h"
 
 namespace trenk2::testing {
 namespace {
@@ -145,6 +146,35 @@ class Trenk2SoundTest : public ::testing::Test {
     for (size_t i = got.size() - n; i < got.size(); ++i) sum += std::abs(static_cast<double>(got[i]));
     return n ? sum / static_cast<double>(n) : 0;
   }
+
+  // The capture's mean level in each `ms` from its start on.
+  std::vector<double> Levels(uint32_t ms) {
+    const std::vector<int16_t> got = platform_->haudio().Capture();
+    const size_t n = static_cast<size_t>(platform_->haudio().CaptureRate()) * ms / 1000 *
+                     platform_->haudio().CaptureChannels();
+    std::vector<double> out;
+    for (size_t at = 0; n && at + n <= got.size(); at += n) {
+      double sum = 0;
+      for (size_t i = at; i < at + n; ++i) sum += std::abs(static_cast<double>(got[i]));
+      out.push_back(sum / static_cast<double>(n));
+    }
+    return out;
+  }
+  // The windows of Levels(ms) between the last one at the loudest and the
+  // first silent one after it: a fall that takes them is a fade, a stop
+  // takes none.
+  size_t FallingWindows(uint32_t ms) {
+    const std::vector<double> l = Levels(ms);
+    if (l.empty()) return 0;
+    const double top = *std::max_element(l.begin(), l.end());
+    size_t i = l.size();
+    while (i > 0 && l[i - 1] < 0.9 * top) --i;
+    size_t n = 0;
+    for (; i < l.size() && l[i] >= 0.02 * top; ++i)
+      if (l[i] < 0.9 * top) ++n;
+    return n;
+  }
+  engine::CSoundManager& Channels() { return dynamic_cast<engine::CSoundManager&>(Manager()); }
 
   fs::path folder_;
   fixtures::Bytes setup_;
@@ -320,6 +350,23 @@ TEST_F(Trenk2SoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
          ASSERT_TRUE(t.RunFor(2500));
          EXPECT_EQ(t.Cd().deviceId(), 0u);
        }},
+      {"op 85 with its music flag while a CD plays fades it with the picture and closes it at the end",
+       [](ScenarioWriter& w) {
+         w.Op(145, Operands().Val(3).U8(1).Val(0));
+         WaitMs(w, 300);
+         w.Op(85, Operands().Val(600).U8(0).U8(0).U8(0).U8(1));
+         w.Op(kOpSetVariable, Operands().U16(20).Val(1));
+       },
+       [](T& t, CScriptContext& s) {
+         EXPECT_EQ(s.m_variables->Get(20), 1) << "the wait ended";
+         EXPECT_EQ(t.Cd().deviceId(), 0u);
+         EXPECT_FALSE(t.Cd().IsFading());
+         EXPECT_FALSE(s.IsMusicPlaying());
+         EXPECT_EQ(s.GetMusicKind(), 4);
+         EXPECT_GE(t.Now(), 900u) << "after the picture's 600 ms";
+         EXPECT_GE(t.FallingWindows(50), 6u) << "faded, not cut";
+         EXPECT_LT(t.LastLevel(50), 1.0) << "closed";
+       }},
       {"op 116 takes channel 33 as 1 and -32 as 0, and leaves -1",
        [](ScenarioWriter& w) {
          w.Op(116, Operands().Name("HIT").Val(33));
@@ -412,6 +459,92 @@ TEST_F(Trenk2SoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
        [](T& t, CScriptContext& s) {
          EXPECT_EQ(s.GetMusicKind(), 4);
          EXPECT_TRUE(t.Cd().IsPlaying());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScenarioWriter w;
+    c.scenario(w);
+    ASSERT_TRUE(RunScenario(w, c.before));
+    c.check(*this, *Script());
+    app_->ExitInstance();
+  }
+}
+
+// The 50 ms update after each scenario: what it finds ended and what it
+// steps on.
+TEST_F(Trenk2SoundTest, TheSlowUpdateClearsWhatEndedAndStepsTheFadesLeftRunning) {
+  using T = Trenk2SoundTest;
+  const std::vector<Case> cases = {
+      {"a play-once effect that ended: state 0, released",
+       [](ScenarioWriter& w) {
+         w.Op(116, Operands().Name("HIT").Val(3));
+         w.Op(117, Operands().Val(32 + 3).Val(0));
+       },
+       [](T& t, CScriptContext& s) {
+         EXPECT_EQ(s.GetChannelState(3), 4);
+         EXPECT_TRUE(t.Manager().IsChannelPlaying(3));
+         ASSERT_TRUE(t.RunFor(600));
+         EXPECT_EQ(s.GetChannelState(3), 0);
+         EXPECT_EQ(t.Channels().ChannelBufferCount(3), 0) << "released";
+       }},
+      {"a waited effect that ended: the wait ends",
+       [](ScenarioWriter& w) {
+         w.Op(116, Operands().Name("HIT").Val(4));
+         w.Op(117, Operands().Val(4).Val(0));
+         w.Op(kOpSetVariable, Operands().U16(20).Val(1));
+       },
+       [](T& t, CScriptContext& s) {
+         EXPECT_EQ(s.m_variables->Get(20), 1);
+         EXPECT_GE(t.Now(), 300u) << "after the effect's 300 ms";
+         EXPECT_LT(t.Now(), 600u);
+         EXPECT_EQ(s.GetChannelState(4), 0);
+         EXPECT_EQ(s.GetWaitedSeChannel(), -1);
+       }},
+      {"channel 33 played once to its end: its state 0",
+       [](ScenarioWriter& w) { w.Op(112, Operands().Name("BGM01").U8(2)); },
+       [](T& t, CScriptContext& s) {
+         EXPECT_EQ(s.GetChannelState(33), 4);
+         ASSERT_TRUE(t.RunFor(2000));
+         EXPECT_FALSE(t.Manager().IsChannelPlaying(33));
+         EXPECT_EQ(s.GetChannelState(33), 0);
+       }},
+      // A picture drawn at once (an effect without a routine) ends the
+      // command at once; the music's fade is the window's to finish.
+      {"op 95 ends with its picture, the stream's fade-out goes on",
+       [](ScenarioWriter& w) {
+         w.Op(112, Operands().Name("BGM01").U8(0));
+         WaitMs(w, 200);
+         w.Op(95, Operands().U8(21).Val(0).Val(0).Val(0).Val(640).Val(480).Val(800).Val(0).Val(0).Val(0));
+         w.Op(kOpSetVariable, Operands().U16(20).Val(1));
+       },
+       [](T& t, CScriptContext& s) {
+         EXPECT_EQ(s.m_variables->Get(20), 1);
+         EXPECT_LT(t.Now(), 400u);
+         EXPECT_TRUE(t.Manager().IsFadingOut(33));
+         ASSERT_TRUE(t.RunFor(200));
+         const double early = t.LastLevel(50);
+         ASSERT_TRUE(t.RunFor(400));
+         EXPECT_LT(t.LastLevel(50), early * 0.7) << "falling";
+         ASSERT_TRUE(t.RunFor(500));
+         EXPECT_FALSE(t.Manager().IsChannelPlaying(33));
+         EXPECT_EQ(s.GetChannelState(33), 0);
+       }},
+      {"op 94 with a CD track ends with its picture, the CD's fade-in goes on",
+       [](ScenarioWriter& w) {
+         w.Op(94, Operands().U8(21).Val(0).Val(0).Val(0).Val(640).Val(480).Val(1000).Val(0).Val(0).Val(0).Val(0).Val(3));
+         w.Op(kOpSetVariable, Operands().U16(20).Val(1));
+       },
+       [](T& t, CScriptContext& s) {
+         EXPECT_EQ(s.m_variables->Get(20), 1);
+         EXPECT_LT(t.Now(), 200u);
+         EXPECT_EQ(s.GetMusicKind(), 4);
+         EXPECT_TRUE(t.Cd().IsFading());
+         ASSERT_TRUE(t.RunFor(250));
+         const double early = t.LastLevel(50);
+         ASSERT_TRUE(t.RunFor(1000));
+         EXPECT_FALSE(t.Cd().IsFading());
+         EXPECT_GT(t.LastLevel(50), early * 2);
        }},
   };
   for (const Case& c : cases) {
