@@ -54,9 +54,17 @@ fixtures::Bytes Tone(uint32_t ms, int16_t level = 6000) {
 
 void WaitMs(ScenarioWriter& w, int32_t ms) { w.Op(kOpStartTimer, Operands().Val(ms)).Op(kOpWaitTimer); }
 
-// Op 94 over the screen for `ms` (effect 2), looping, with CD track `track`.
-Operands MusicTransition(int32_t ms, int32_t track) {
-  return Operands().U8(2).Val(0).Val(0).Val(0).Val(640).Val(480).Val(ms).Val(0).Val(0).Val(0).Val(0).Val(track);
+// An effect byte whose effect has no routine: the picture is drawn at once.
+constexpr uint8_t kDrawnAtOnce = 21;
+
+// Op 94 over the screen for `ms` (effect byte 2 unless given), looping,
+// with CD track `track`.
+Operands MusicTransition(int32_t ms, int32_t track, uint8_t effect = 2) {
+  return Operands().U8(effect).Val(0).Val(0).Val(0).Val(640).Val(480).Val(ms).Val(0).Val(0).Val(0).Val(0).Val(track);
+}
+// Op 95 over the screen for `ms`, no CD track.
+Operands FadeTransition(int32_t ms, uint8_t effect = 2) {
+  return Operands().U8(effect).Val(0).Val(0).Val(0).Val(640).Val(480).Val(ms).Val(0).Val(0).Val(0);
 }
 
 class Trenk2SoundTest : public ::testing::Test {
@@ -191,6 +199,18 @@ struct Case {
   std::function<void(engine::EngineContext&)> before = {};
 };
 
+// The cases, each on a fresh start of the program.
+void RunCases(Trenk2SoundTest& t, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScenarioWriter w;
+    c.scenario(w);
+    ASSERT_TRUE(t.RunScenario(w, c.before));
+    c.check(t, *t.Script());
+    t.app_->ExitInstance();
+  }
+}
+
 TEST_F(Trenk2SoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
   using T = Trenk2SoundTest;
   const std::vector<Case> cases = {
@@ -320,7 +340,7 @@ TEST_F(Trenk2SoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
        [](ScenarioWriter& w) {
          w.Op(112, Operands().Name("BGM01").U8(0));
          WaitMs(w, 200);
-         w.Op(95, Operands().U8(2).Val(0).Val(0).Val(0).Val(640).Val(480).Val(300).Val(0).Val(0).Val(0));
+         w.Op(95, FadeTransition(300));
          w.Op(kOpSetVariable, Operands().U16(20).Val(1));
        },
        [](T& t, CScriptContext& s) {
@@ -461,14 +481,7 @@ TEST_F(Trenk2SoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
          EXPECT_TRUE(t.Cd().IsPlaying());
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScenarioWriter w;
-    c.scenario(w);
-    ASSERT_TRUE(RunScenario(w, c.before));
-    c.check(*this, *Script());
-    app_->ExitInstance();
-  }
+  RunCases(*this, cases);
 }
 
 // The 50 ms update after each scenario: what it finds ended and what it
@@ -509,13 +522,13 @@ TEST_F(Trenk2SoundTest, TheSlowUpdateClearsWhatEndedAndStepsTheFadesLeftRunning)
          EXPECT_FALSE(t.Manager().IsChannelPlaying(33));
          EXPECT_EQ(s.GetChannelState(33), 0);
        }},
-      // A picture drawn at once (an effect without a routine) ends the
-      // command at once; the music's fade is the window's to finish.
+      // A picture drawn at once ends the command at once; the music's fade
+      // is the window's to finish.
       {"op 95 ends with its picture, the stream's fade-out goes on",
        [](ScenarioWriter& w) {
          w.Op(112, Operands().Name("BGM01").U8(0));
          WaitMs(w, 200);
-         w.Op(95, Operands().U8(21).Val(0).Val(0).Val(0).Val(640).Val(480).Val(800).Val(0).Val(0).Val(0));
+         w.Op(95, FadeTransition(800, kDrawnAtOnce));
          w.Op(kOpSetVariable, Operands().U16(20).Val(1));
        },
        [](T& t, CScriptContext& s) {
@@ -532,7 +545,7 @@ TEST_F(Trenk2SoundTest, TheSlowUpdateClearsWhatEndedAndStepsTheFadesLeftRunning)
        }},
       {"op 94 with a CD track ends with its picture, the CD's fade-in goes on",
        [](ScenarioWriter& w) {
-         w.Op(94, Operands().U8(21).Val(0).Val(0).Val(0).Val(640).Val(480).Val(1000).Val(0).Val(0).Val(0).Val(0).Val(3));
+         w.Op(94, MusicTransition(1000, 3, kDrawnAtOnce));
          w.Op(kOpSetVariable, Operands().U16(20).Val(1));
        },
        [](T& t, CScriptContext& s) {
@@ -547,14 +560,7 @@ TEST_F(Trenk2SoundTest, TheSlowUpdateClearsWhatEndedAndStepsTheFadesLeftRunning)
          EXPECT_GT(t.LastLevel(50), early * 2);
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScenarioWriter w;
-    c.scenario(w);
-    ASSERT_TRUE(RunScenario(w, c.before));
-    c.check(*this, *Script());
-    app_->ExitInstance();
-  }
+  RunCases(*this, cases);
 }
 
 // The 50 ms update: a music stop requested while the CD plays closes the

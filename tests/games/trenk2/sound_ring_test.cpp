@@ -45,10 +45,7 @@ TEST_F(Trenk2Sound, TheRingBySourceAndRateMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Make();
-    host_ = engine::testing::FakeSoundHost{};
-    host_.music.Add("M.WAV", c.file);
-    auto m = Started(c.mode);
+    auto m = StartedWith(c.file, c.mode);
     CTimerStreamPlayer& p = *m->ring_player();
     EXPECT_EQ(p.rate_mode(), c.mode);
     EXPECT_EQ(p.conversion_capacity(), c.mode ? 3840000u : 1764000u);
@@ -84,11 +81,8 @@ TEST_F(Trenk2Sound, A96KilohertzStereoAdpcmFileStreamsInModeZeroWithinItsConvers
 TEST_F(Trenk2Sound, ModeZeroRefillsPcmOnlyOnceHalfTheRingIsFreeModeOneAtEveryTick) {
   for (uint8_t mode : {0, 1}) {
     SCOPED_TRACE(int{mode});
-    Make();
-    host_ = engine::testing::FakeSoundHost{};
     const uint32_t rate = RateOfMode(mode);
-    host_.music.Add("M.WAV", RampWave(rate, uint64_t{rate} * 60));
-    auto m = Started(mode);
+    auto m = StartedWith(RampWave(rate, uint64_t{rate} * 60), mode);
     CTimerStreamPlayer& p = *m->ring_player();
     ASSERT_TRUE(m->LoadStreamTrack("M.WAV"));
     const uint32_t ring = p.ring_size();
@@ -129,11 +123,8 @@ TEST_F(Trenk2Sound, PcmMusicIsHeardExactlyAcrossRefillsAndLoopPointsInBothModes)
   };
   for (const Case& c : {Case{0, 0, 12000}, Case{0, 1, 7000}, Case{1, 0, 25000}, Case{1, 1, 12000}}) {
     SCOPED_TRACE(std::to_string(c.mode) + " loop " + std::to_string(c.loop));
-    Make();
-    host_ = engine::testing::FakeSoundHost{};
     const uint64_t frames = Frames(c.mode, c.music_ms);
-    host_.music.Add("M.WAV", RampWave(RateOfMode(c.mode), frames));
-    auto m = Started(c.mode);
+    auto m = StartedWith(RampWave(RateOfMode(c.mode), frames), c.mode);
     ASSERT_TRUE(m->LoadStreamTrack("M.WAV"));
     PlayMusic(*m, c.loop);
     const uint32_t run = c.loop ? 30000 : c.music_ms + 3000;
@@ -171,10 +162,7 @@ TEST_F(Trenk2Sound, TheMusicPositionIsThePlayCursorsBetweenTheTicks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Make();
-    host_ = engine::testing::FakeSoundHost{};
-    host_.music.Add("M.WAV", c.file);
-    auto m = Started(c.mode);
+    auto m = StartedWith(c.file, c.mode);
     ASSERT_TRUE(m->LoadStreamTrack("M.WAV"));
     PlayMusic(*m, 1);
     uint32_t at = 0;
