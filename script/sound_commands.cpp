@@ -290,15 +290,8 @@ uint32_t CmdMusicPosition(ScriptCore& s, int32_t) {
   const uint16_t number = s.ReadWord();
   if (s.m_stopped) return Completed(s);
   Sound snd(s);
-  uint32_t ms = 0;
-  if (s.m_musicKind == 1) {
-    if (snd.midi && snd.midi->IsPlaying()) snd.midi->GetPlayPosition(0, &ms, nullptr, nullptr);
-  } else if (s.m_musicKind == 2) {
-    ms = ChannelPosition(snd, kMusic);
-  } else {
-    ms = s.SoundHooks().OtherMusicPosition(s);
-  }
-  StorePosition(s, target, number, ms);
+  StorePosition(s, target, number,
+                MusicPositionOfKind(snd, snd.midi, s.m_musicKind, s.SoundHooks().OtherMusicPosition(s)));
   return Completed(s);
 }
 

@@ -146,6 +146,19 @@ uint32_t ChannelPosition(Sound& snd, int32_t ch) {
   return snd.manager->GetChannelPositionMs(ch);
 }
 
+uint32_t MusicPositionOfKind(Sound& snd, IMidiPlayer* midi, uint8_t kind, uint32_t other_ms) {
+  uint32_t ms = 0;
+  switch (kind) {
+    case 1:
+      if (midi && midi->IsPlaying() && !midi->GetPlayPosition(0, &ms, nullptr, nullptr)) ms = 0;
+      return ms;
+    case 2:
+      return ChannelPosition(snd, kMusic);
+    default:
+      return other_ms;
+  }
+}
+
 // After the device restarted: the effects and the streamed music the record
 // holds are loaded again, and those that played are started again. The MIDI
 // song does not use the device; the voice is not reloaded.

@@ -103,6 +103,10 @@ bool LoadEffect(Sound& snd, int32_t ch, const std::string& name, bool missing_fa
 void EndVoice(ScriptCore& s, Sound& snd);
 // The play position of a channel while it plays, else 0.
 uint32_t ChannelPosition(Sound& snd, int32_t ch);
+// The music's play position by its kind while it plays, else 0: kind 1 the
+// song's on `midi`, kind 2 channel 33's; any other kind's (a CD's) is
+// `other_ms`, which the program's own player gives.
+uint32_t MusicPositionOfKind(Sound& snd, IMidiPlayer* midi, uint8_t kind, uint32_t other_ms);
 // After the device restarted: the effects and the streamed music the record
 // holds are loaded again, and those that played are started again. The MIDI
 // song does not use the device; the voice is not reloaded. With

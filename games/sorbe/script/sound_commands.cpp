@@ -178,23 +178,11 @@ void CScriptContext::StopCdMusic(int32_t ms) {
 }
 
 uint32_t CScriptContext::MusicPosition() {
-  uint32_t ms = 0;
   Sound snd(*this);
-  engine::IMidiPlayer* seq = Sequencer();
-  switch (m_musicKind) {
-    case kMusicMidi:
-      if (seq && seq->IsPlaying() && !seq->GetPlayPosition(0, &ms, nullptr, nullptr)) ms = 0;
-      break;
-    case kMusicStreamed:
-      ms = ChannelPosition(snd, kMusic);
-      break;
-    case kMusicCd:
-      if (m_cdAudio && m_cdAudio->IsPlaying() && !m_cdAudio->GetPosition(0, &ms)) ms = 0;
-      break;
-    default:
-      break;
-  }
-  return ms;
+  // The player gives 0 while the CD does not play.
+  uint32_t cd_ms = 0;
+  if (m_musicKind == kMusicCd && m_cdAudio) m_cdAudio->GetPosition(0, &cd_ms);
+  return MusicPositionOfKind(snd, Sequencer(), m_musicKind, cd_ms);
 }
 
 namespace {

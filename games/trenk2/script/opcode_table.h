@@ -27,8 +27,8 @@ const engine::SystemCommandRules& Trenk2SystemRules();
 // windows), 75, 179, 239, 240 and the sound ones.
 void AddTrenk2Commands(engine::OpcodeTable& table);
 // TRENK2's music and CD commands: 94 and 95 with their CD track, 112, 113,
-// 116 (a missing name fails), 124, 144, 145 and 146 (114 is KOLVEN's,
-// through the context's music fade).
+// 116 (a missing name fails), 144, 145 and 146 (114 and 124 are KOLVEN's,
+// through the context's music fade and its CD's position).
 void AddTrenk2SoundCommands(engine::OpcodeTable& table);
 
 const engine::OpcodeTable& Trenk2OpcodeTable();

@@ -57,8 +57,6 @@ class CScriptContext : public engine::CScriptContext {
   void FadeOutMusic(int32_t ms);
   // Op 85 without time: the music stopped at once by its kind.
   void StopMusic();
-  // Op 124: the music's position in ms by its kind (0 while none plays).
-  uint32_t MusicPosition();
   engine::IMusicFades& MusicFades() override;
   engine::ISoundHooks& SoundHooks() override;
 

@@ -201,25 +201,6 @@ void CScriptContext::StopMusic() {
   m_musicPlaying = 0;
 }
 
-uint32_t CScriptContext::MusicPosition() {
-  uint32_t ms = 0;
-  Sound snd(*this);
-  switch (m_musicKind) {
-    case kMusicMidi:
-      if (snd.midi && snd.midi->IsPlaying() && !snd.midi->GetPlayPosition(0, &ms, nullptr, nullptr)) ms = 0;
-      break;
-    case kMusicStreamed:
-      ms = ChannelPosition(snd, kMusic);
-      break;
-    case kMusicCd:
-      if (m_cdAudio && m_cdAudio->IsPlaying() && !m_cdAudio->GetPosition(0, &ms)) ms = 0;
-      break;
-    default:
-      break;
-  }
-  return ms;
-}
-
 namespace {
 
 // The transitions' music through the context's routines. The pass is the
@@ -269,9 +250,12 @@ class Trenk2MusicFades final : public engine::IMusicFades {
 // The CD as the music's third kind for the shared ops 124 and 159.
 class Trenk2SoundHooks final : public engine::ISoundHooks {
  public:
+  // The player gives 0 while the CD does not play.
   uint32_t OtherMusicPosition(ScriptCore& s) override {
+    uint32_t ms = 0;
     CScriptContext* c = Trenk2Context(s);
-    return c && c->GetMusicKind() == CScriptContext::kMusicCd ? c->MusicPosition() : 0;
+    if (c && c->GetMusicKind() == CScriptContext::kMusicCd && c->cdAudio()) c->cdAudio()->GetPosition(0, &ms);
+    return ms;
   }
   int32_t OtherMusicLine(const ScriptCore& s) override {
     return s.GetMusicKind() == CScriptContext::kMusicCd ? kCdLine : -1;
@@ -300,14 +284,6 @@ uint32_t CmdRestartMusic(ScriptCore& s, int32_t) {
   const uint8_t loop = s.ReadByte() == 0 ? 1 : 0;
   const int32_t ms = s.ReadValue();
   if (CScriptContext* c = Trenk2Context(s); c && !s.m_stopped) c->RestartMusic(ms, loop);
-  return Completed(s);
-}
-
-// Op 124: u8 target (0 a flag), u16 number.
-uint32_t CmdMusicPosition(ScriptCore& s, int32_t) {
-  const uint8_t target = s.ReadByte();
-  const uint16_t number = s.ReadWord();
-  if (CScriptContext* c = Trenk2Context(s); c && !s.m_stopped) StorePosition(s, target, number, c->MusicPosition());
   return Completed(s);
 }
 
@@ -355,7 +331,6 @@ void AddTrenk2SoundCommands(engine::OpcodeTable& t) {
       .Set(116, k[116].handler, 1)
       .Set(112, CmdLoadMusic)
       .Set(113, CmdRestartMusic)
-      .Set(124, CmdMusicPosition)
       .Set(144, CmdCdTrackRange)
       .Set(145, CmdPlayCd)
       .Set(146, CmdStopCd);

@@ -218,6 +218,8 @@ void CTimerStreamPlayer::OnAdpcmRefillTimer() {
   if (b->GetStatus() & plat::kStatusBufferLost) {
     if (plat::AudioFailed(b->Restore())) return;
     // The ring's content is gone: all of it is written again from here.
+    // The count goes on as if the cursor had come round to 0.
+    played_.fetch_add((ring - last_cursor_) % ring, std::memory_order_acq_rel);
     write_offset_ = 0;
     last_cursor_ = 0;
     pcm_ahead_ = 0;
@@ -296,6 +298,18 @@ void CTimerStreamPlayer::Release() {
     adpcm_format_ = plat::WaveFormat{};
   }
   vantis::CTimerStreamPlayer::Release();
+}
+
+uint32_t CTimerStreamPlayer::GetPositionMs() {
+  plat::SoundBuffer* b = ring();
+  plat::WaveFormat f;
+  if (!b || ring_size_ == 0 || plat::AudioFailed(b->GetFormat(&f)) || f.bytes_per_second == 0) return 0;
+  // Both ticks keep the count at the cursor they saw modulo the ring.
+  uint64_t played = played_.load(std::memory_order_acquire);
+  uint32_t play = 0;
+  if ((b->GetStatus() & plat::kStatusPlaying) && !plat::AudioFailed(b->GetCurrentPosition(&play, nullptr)))
+    played += (uint64_t{play} + ring_size_ - played % ring_size_) % ring_size_;
+  return static_cast<uint32_t>(played * 1000 / f.bytes_per_second);
 }
 
 void CTimerStreamPlayer::SetMute(uint8_t mute) {

@@ -55,6 +55,12 @@ class CTimerStreamPlayer : public vantis::CTimerStreamPlayer {
   void Play(uint32_t fade_ms, uint8_t loop) override;
   // The music mute: the ring silent while it is set.
   void SetMute(uint8_t mute) override;
+  // The bytes played in ms at the ring's bytes per second, up to the play
+  // cursor of now: the count of the last tick and, while the ring plays,
+  // how far the cursor has gone since (less than a ring between two
+  // ticks). The count moves only with the ticks, which would keep a
+  // position read between them up to 500 ms behind.
+  uint32_t GetPositionMs() override;
   void SetMasterAttenuation(int32_t attenuation) override;
 
   // Tag 1 as VANTIS's; any other tag as the IMA ADPCM codec needs it: one

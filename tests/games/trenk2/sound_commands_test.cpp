@@ -32,6 +32,7 @@
 #include "games/trenk2/script/script_context.h"
 #include "platform/headless/headless_platform.h"
 #include "sound/cd_audio_player.h"
+#include "sound/sound_manager.h"
 
 namespace trenk2::testing {
 namespace {
@@ -53,9 +54,17 @@ fixtures::Bytes Tone(uint32_t ms, int16_t level = 6000) {
 
 void WaitMs(ScenarioWriter& w, int32_t ms) { w.Op(kOpStartTimer, Operands().Val(ms)).Op(kOpWaitTimer); }
 
-// Op 94 over the screen for `ms` (effect 2), looping, with CD track `track`.
-Operands MusicTransition(int32_t ms, int32_t track) {
-  return Operands().U8(2).Val(0).Val(0).Val(0).Val(640).Val(480).Val(ms).Val(0).Val(0).Val(0).Val(0).Val(track);
+// An effect byte whose effect has no routine: the picture is drawn at once.
+constexpr uint8_t kDrawnAtOnce = 21;
+
+// Op 94 over the screen for `ms` (effect byte 2 unless given), looping,
+// with CD track `track`.
+Operands MusicTransition(int32_t ms, int32_t track, uint8_t effect = 2) {
+  return Operands().U8(effect).Val(0).Val(0).Val(0).Val(640).Val(480).Val(ms).Val(0).Val(0).Val(0).Val(0).Val(track);
+}
+// Op 95 over the screen for `ms`, no CD track.
+Operands FadeTransition(int32_t ms, uint8_t effect = 2) {
+  return Operands().U8(effect).Val(0).Val(0).Val(0).Val(640).Val(480).Val(ms).Val(0).Val(0).Val(0);
 }
 
 class Trenk2SoundTest : public ::testing::Test {
@@ -146,6 +155,35 @@ class Trenk2SoundTest : public ::testing::Test {
     return n ? sum / static_cast<double>(n) : 0;
   }
 
+  // The capture's mean level in each `ms` from its start on.
+  std::vector<double> Levels(uint32_t ms) {
+    const std::vector<int16_t> got = platform_->haudio().Capture();
+    const size_t n = static_cast<size_t>(platform_->haudio().CaptureRate()) * ms / 1000 *
+                     platform_->haudio().CaptureChannels();
+    std::vector<double> out;
+    for (size_t at = 0; n && at + n <= got.size(); at += n) {
+      double sum = 0;
+      for (size_t i = at; i < at + n; ++i) sum += std::abs(static_cast<double>(got[i]));
+      out.push_back(sum / static_cast<double>(n));
+    }
+    return out;
+  }
+  // The windows of Levels(ms) between the last one at the loudest and the
+  // first silent one after it: a fall that takes them is a fade, a stop
+  // takes none.
+  size_t FallingWindows(uint32_t ms) {
+    const std::vector<double> l = Levels(ms);
+    if (l.empty()) return 0;
+    const double top = *std::max_element(l.begin(), l.end());
+    size_t i = l.size();
+    while (i > 0 && l[i - 1] < 0.9 * top) --i;
+    size_t n = 0;
+    for (; i < l.size() && l[i] >= 0.02 * top; ++i)
+      if (l[i] < 0.9 * top) ++n;
+    return n;
+  }
+  engine::CSoundManager& Channels() { return dynamic_cast<engine::CSoundManager&>(Manager()); }
+
   fs::path folder_;
   fixtures::Bytes setup_;
   plat::HeadlessOptions options_;
@@ -160,6 +198,18 @@ struct Case {
   std::function<void(Trenk2SoundTest&, CScriptContext&)> check;
   std::function<void(engine::EngineContext&)> before = {};
 };
+
+// The cases, each on a fresh start of the program.
+void RunCases(Trenk2SoundTest& t, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScenarioWriter w;
+    c.scenario(w);
+    ASSERT_TRUE(t.RunScenario(w, c.before));
+    c.check(t, *t.Script());
+    t.app_->ExitInstance();
+  }
+}
 
 TEST_F(Trenk2SoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
   using T = Trenk2SoundTest;
@@ -290,7 +340,7 @@ TEST_F(Trenk2SoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
        [](ScenarioWriter& w) {
          w.Op(112, Operands().Name("BGM01").U8(0));
          WaitMs(w, 200);
-         w.Op(95, Operands().U8(2).Val(0).Val(0).Val(0).Val(640).Val(480).Val(300).Val(0).Val(0).Val(0));
+         w.Op(95, FadeTransition(300));
          w.Op(kOpSetVariable, Operands().U16(20).Val(1));
        },
        [](T& t, CScriptContext& s) {
@@ -320,6 +370,23 @@ TEST_F(Trenk2SoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
          ASSERT_TRUE(t.RunFor(2500));
          EXPECT_EQ(t.Cd().deviceId(), 0u);
        }},
+      {"op 85 with its music flag while a CD plays fades it with the picture and closes it at the end",
+       [](ScenarioWriter& w) {
+         w.Op(145, Operands().Val(3).U8(1).Val(0));
+         WaitMs(w, 300);
+         w.Op(85, Operands().Val(600).U8(0).U8(0).U8(0).U8(1));
+         w.Op(kOpSetVariable, Operands().U16(20).Val(1));
+       },
+       [](T& t, CScriptContext& s) {
+         EXPECT_EQ(s.m_variables->Get(20), 1) << "the wait ended";
+         EXPECT_EQ(t.Cd().deviceId(), 0u);
+         EXPECT_FALSE(t.Cd().IsFading());
+         EXPECT_FALSE(s.IsMusicPlaying());
+         EXPECT_EQ(s.GetMusicKind(), 4);
+         EXPECT_GE(t.Now(), 900u) << "after the picture's 600 ms";
+         EXPECT_GE(t.FallingWindows(50), 6u) << "faded, not cut";
+         EXPECT_LT(t.LastLevel(50), 1.0) << "closed";
+       }},
       {"op 116 takes channel 33 as 1 and -32 as 0, and leaves -1",
        [](ScenarioWriter& w) {
          w.Op(116, Operands().Name("HIT").Val(33));
@@ -340,7 +407,7 @@ TEST_F(Trenk2SoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
          EXPECT_TRUE(t.HasBox("効果音ファイルの読み込みに失敗しました。"));
          EXPECT_EQ(s.m_variables->Get(20), 1);
        }},
-      {"op 124 gives the position of MIDI and the CD",
+      {"op 124 gives the position of MIDI, the stream and the CD",
        [](ScenarioWriter& w) {
          w.Op(112, Operands().Name("SONG05").U8(0));
          WaitMs(w, 300);
@@ -354,8 +421,7 @@ TEST_F(Trenk2SoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
          w.Op(124, Operands().U8(0).U16(24));
        },
        [](T&, CScriptContext& s) {
-         // (22: the stream's, which TRENK2's timer-streamed channel does not report yet.)
-         for (uint16_t v : {21, 23}) {
+         for (uint16_t v : {21, 22, 23}) {
            SCOPED_TRACE(v);
            EXPECT_GE(s.m_variables->Get(v), 200);
            EXPECT_LE(s.m_variables->Get(v), 400);
@@ -415,14 +481,86 @@ TEST_F(Trenk2SoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
          EXPECT_TRUE(t.Cd().IsPlaying());
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScenarioWriter w;
-    c.scenario(w);
-    ASSERT_TRUE(RunScenario(w, c.before));
-    c.check(*this, *Script());
-    app_->ExitInstance();
-  }
+  RunCases(*this, cases);
+}
+
+// The 50 ms update after each scenario: what it finds ended and what it
+// steps on.
+TEST_F(Trenk2SoundTest, TheSlowUpdateClearsWhatEndedAndStepsTheFadesLeftRunning) {
+  using T = Trenk2SoundTest;
+  const std::vector<Case> cases = {
+      {"a play-once effect that ended: state 0, released",
+       [](ScenarioWriter& w) {
+         w.Op(116, Operands().Name("HIT").Val(3));
+         w.Op(117, Operands().Val(32 + 3).Val(0));
+       },
+       [](T& t, CScriptContext& s) {
+         EXPECT_EQ(s.GetChannelState(3), 4);
+         EXPECT_TRUE(t.Manager().IsChannelPlaying(3));
+         ASSERT_TRUE(t.RunFor(600));
+         EXPECT_EQ(s.GetChannelState(3), 0);
+         EXPECT_EQ(t.Channels().ChannelBufferCount(3), 0) << "released";
+       }},
+      {"a waited effect that ended: the wait ends",
+       [](ScenarioWriter& w) {
+         w.Op(116, Operands().Name("HIT").Val(4));
+         w.Op(117, Operands().Val(4).Val(0));
+         w.Op(kOpSetVariable, Operands().U16(20).Val(1));
+       },
+       [](T& t, CScriptContext& s) {
+         EXPECT_EQ(s.m_variables->Get(20), 1);
+         EXPECT_GE(t.Now(), 300u) << "after the effect's 300 ms";
+         EXPECT_LT(t.Now(), 600u);
+         EXPECT_EQ(s.GetChannelState(4), 0);
+         EXPECT_EQ(s.GetWaitedSeChannel(), -1);
+       }},
+      {"channel 33 played once to its end: its state 0",
+       [](ScenarioWriter& w) { w.Op(112, Operands().Name("BGM01").U8(2)); },
+       [](T& t, CScriptContext& s) {
+         EXPECT_EQ(s.GetChannelState(33), 4);
+         ASSERT_TRUE(t.RunFor(2000));
+         EXPECT_FALSE(t.Manager().IsChannelPlaying(33));
+         EXPECT_EQ(s.GetChannelState(33), 0);
+       }},
+      // A picture drawn at once ends the command at once; the music's fade
+      // is the window's to finish.
+      {"op 95 ends with its picture, the stream's fade-out goes on",
+       [](ScenarioWriter& w) {
+         w.Op(112, Operands().Name("BGM01").U8(0));
+         WaitMs(w, 200);
+         w.Op(95, FadeTransition(800, kDrawnAtOnce));
+         w.Op(kOpSetVariable, Operands().U16(20).Val(1));
+       },
+       [](T& t, CScriptContext& s) {
+         EXPECT_EQ(s.m_variables->Get(20), 1);
+         EXPECT_LT(t.Now(), 400u);
+         EXPECT_TRUE(t.Manager().IsFadingOut(33));
+         ASSERT_TRUE(t.RunFor(200));
+         const double early = t.LastLevel(50);
+         ASSERT_TRUE(t.RunFor(400));
+         EXPECT_LT(t.LastLevel(50), early * 0.7) << "falling";
+         ASSERT_TRUE(t.RunFor(500));
+         EXPECT_FALSE(t.Manager().IsChannelPlaying(33));
+         EXPECT_EQ(s.GetChannelState(33), 0);
+       }},
+      {"op 94 with a CD track ends with its picture, the CD's fade-in goes on",
+       [](ScenarioWriter& w) {
+         w.Op(94, MusicTransition(1000, 3, kDrawnAtOnce));
+         w.Op(kOpSetVariable, Operands().U16(20).Val(1));
+       },
+       [](T& t, CScriptContext& s) {
+         EXPECT_EQ(s.m_variables->Get(20), 1);
+         EXPECT_LT(t.Now(), 200u);
+         EXPECT_EQ(s.GetMusicKind(), 4);
+         EXPECT_TRUE(t.Cd().IsFading());
+         ASSERT_TRUE(t.RunFor(250));
+         const double early = t.LastLevel(50);
+         ASSERT_TRUE(t.RunFor(1000));
+         EXPECT_FALSE(t.Cd().IsFading());
+         EXPECT_GT(t.LastLevel(50), early * 2);
+       }},
+  };
+  RunCases(*this, cases);
 }
 
 // The 50 ms update: a music stop requested while the CD plays closes the

@@ -1,7 +1,7 @@
 // TRENK2's ring by rate mode: its size for PCM and IMA ADPCM music, the
 // PCM refill rule (mode 0 waits for half a ring to be free, mode 1 writes
 // at every tick), and PCM music heard sample for sample across refills and
-// loop points in both modes.
+// loop points in both modes, and the music's position between the ticks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,10 +45,7 @@ TEST_F(Trenk2Sound, TheRingBySourceAndRateMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Make();
-    host_ = engine::testing::FakeSoundHost{};
-    host_.music.Add("M.WAV", c.file);
-    auto m = Started(c.mode);
+    auto m = StartedWith(c.file, c.mode);
     CTimerStreamPlayer& p = *m->ring_player();
     EXPECT_EQ(p.rate_mode(), c.mode);
     EXPECT_EQ(p.conversion_capacity(), c.mode ? 3840000u : 1764000u);
@@ -84,11 +81,8 @@ TEST_F(Trenk2Sound, A96KilohertzStereoAdpcmFileStreamsInModeZeroWithinItsConvers
 TEST_F(Trenk2Sound, ModeZeroRefillsPcmOnlyOnceHalfTheRingIsFreeModeOneAtEveryTick) {
   for (uint8_t mode : {0, 1}) {
     SCOPED_TRACE(int{mode});
-    Make();
-    host_ = engine::testing::FakeSoundHost{};
     const uint32_t rate = RateOfMode(mode);
-    host_.music.Add("M.WAV", RampWave(rate, uint64_t{rate} * 60));
-    auto m = Started(mode);
+    auto m = StartedWith(RampWave(rate, uint64_t{rate} * 60), mode);
     CTimerStreamPlayer& p = *m->ring_player();
     ASSERT_TRUE(m->LoadStreamTrack("M.WAV"));
     const uint32_t ring = p.ring_size();
@@ -129,11 +123,8 @@ TEST_F(Trenk2Sound, PcmMusicIsHeardExactlyAcrossRefillsAndLoopPointsInBothModes)
   };
   for (const Case& c : {Case{0, 0, 12000}, Case{0, 1, 7000}, Case{1, 0, 25000}, Case{1, 1, 12000}}) {
     SCOPED_TRACE(std::to_string(c.mode) + " loop " + std::to_string(c.loop));
-    Make();
-    host_ = engine::testing::FakeSoundHost{};
     const uint64_t frames = Frames(c.mode, c.music_ms);
-    host_.music.Add("M.WAV", RampWave(RateOfMode(c.mode), frames));
-    auto m = Started(c.mode);
+    auto m = StartedWith(RampWave(RateOfMode(c.mode), frames), c.mode);
     ASSERT_TRUE(m->LoadStreamTrack("M.WAV"));
     PlayMusic(*m, c.loop);
     const uint32_t run = c.loop ? 30000 : c.music_ms + 3000;
@@ -150,6 +141,36 @@ TEST_F(Trenk2Sound, PcmMusicIsHeardExactlyAcrossRefillsAndLoopPointsInBothModes)
       ASSERT_EQ(notices.size(), 1u);
       EXPECT_GE(notices[0], c.music_ms);
       EXPECT_LE(notices[0], c.music_ms + 1000) << "within about a tick of the end";
+    }
+  }
+}
+
+// Channel 33's position as op 124 reads it: the play cursor of now, not
+// that of the last tick, round the ring and the loops of the music.
+TEST_F(Trenk2Sound, TheMusicPositionIsThePlayCursorsBetweenTheTicks) {
+  const AdpcmMusic adpcm = SoxAdpcm(22050, 1, 22050ull * 3);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    uint8_t mode;
+  };
+  const std::vector<Case> cases = {
+      {"PCM, mode 0, a ring of 5 s", RampWave(22050, 12 * 22050), 0},
+      {"PCM, mode 1", RampWave(44100, 12 * 44100), 1},
+      {"PCM under two seconds, looping in its ring", RampWave(22050, 22050 * 7 / 10), 0},
+      {"ADPCM, mode 0, 3 s looping", adpcm.file, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto m = StartedWith(c.file, c.mode);
+    ASSERT_TRUE(m->LoadStreamTrack("M.WAV"));
+    PlayMusic(*m, 1);
+    uint32_t at = 0;
+    for (uint32_t t : {300u, 750u, 1250u, 2980u, 5420u, 11110u}) {
+      SCOPED_TRACE(t);
+      Run(t - at);
+      at = t;
+      EXPECT_NEAR(m->GetChannelPositionMs(kMusicChannel), t, 1);
     }
   }
 }

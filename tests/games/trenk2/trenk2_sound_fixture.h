@@ -88,6 +88,14 @@ class Trenk2Sound : public vantis::testing::StreamedMusicSound {
     notices.clear();
     return m;
   }
+  // A fresh manager in rate mode `mode` over a host whose music set holds
+  // `file` alone, as "M.WAV".
+  std::unique_ptr<CSoundManager> StartedWith(const std::vector<uint8_t>& file, uint8_t mode) {
+    Make();
+    host_ = engine::testing::FakeSoundHost{};
+    host_.music.Add("M.WAV", file);
+    return Started(mode);
+  }
 };
 
 // The first frame where `heard` (stereo, from frame `from`) differs from
