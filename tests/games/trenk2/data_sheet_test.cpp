@@ -31,10 +31,28 @@ using Page = engine::CPPSaveLoadImg;
 constexpr uint8_t kOpSetVariable = 65, kOpStartTimer = 241, kOpWaitTimer = 242;
 constexpr uint16_t kDoneVariable = 255, kLoadVariable = 9;
 
+// The fake layers with the message windows' reset recorded.
+class ResetLayers final : public ScrollLayers {
+ public:
+  using ScrollLayers::ScrollLayers;
+  void CancelAllMessageWindowWaits() override { calls.push_back("cancel waits"); }
+  void EndAllChoices() override { calls.push_back("end choices"); }
+  void CloseAllMessageWindows() override { calls.push_back("close windows"); }
+  std::vector<std::string> calls;
+};
+
 // The fakes' window with TRENK2's real script and system save file.
 class RealScriptFactory final : public FakeTrenk2Factory {
  public:
-  using FakeTrenk2Factory::FakeTrenk2Factory;
+  RealScriptFactory(engine::EngineContext& ctx, EngineLog& log, const FakeConfig& cfg)
+      : FakeTrenk2Factory(ctx, log, cfg, false), log_(log) {}
+  std::unique_ptr<engine::ILayerManager> CreateLayerManager() override {
+    auto l = std::make_unique<ResetLayers>(log_, true);
+    layers = reset_layers = l.get();
+    return l;
+  }
+  ResetLayers* reset_layers = nullptr;
+  EngineLog& log_;
   std::unique_ptr<engine::ISaveFile> CreateSaveFile() override { return Trenk2Factory::CreateSaveFile(); }
   std::unique_ptr<engine::IScriptContext> CreateScriptContext() override {
     return Trenk2Factory::CreateScriptContext();
@@ -45,14 +63,17 @@ class SheetApp final : public CEngineApp {
  public:
   SheetApp(engine::EngineContext& ctx, fs::path folder, EngineLog& log, const FakeConfig& cfg)
       : CEngineApp(ctx, std::move(folder), {}, [&log, &cfg](engine::EngineContext& c) {
-          return std::make_unique<RealScriptFactory>(c, log, cfg, false);
+          return std::make_unique<RealScriptFactory>(c, log, cfg);
         }) {}
   std::unique_ptr<engine::CMainWndBase> MakeMainWindow() override {
-    auto w = std::make_unique<CMainWnd>(*this, make_factory_(ctx_));
+    std::unique_ptr<Trenk2Factory> f = make_factory_(ctx_);
+    factory = static_cast<RealScriptFactory*>(f.get());
+    auto w = std::make_unique<CMainWnd>(*this, std::move(f));
     window = w.get();
     return w;
   }
   CMainWnd* window = nullptr;
+  RealScriptFactory* factory = nullptr;
 };
 
 class Trenk2DataSheetTest : public Trenk2AppFixture {
@@ -204,13 +225,61 @@ TEST_F(Trenk2DataSheetTest, SaveOnPageTwoSlotFourThenLoadItEndsWithTenAndRunsLoa
     ASSERT_TRUE(drv.Click(plat::ui::kIdOk));
     result = drv.Ended() ? 10 : 0;
   });
+  ResetLayers& layers = *sheet_app_->factory->reset_layers;
+  layers.calls.clear();
+  log_.lines.clear();
   w.OpenLoadSaveSheet(1, 1, 0);
   EXPECT_EQ(Pending(), 0u);
+  // (The new scenario cancels the windows' waits once more.)
+  ASSERT_GE(layers.calls.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(layers.calls.begin(), layers.calls.begin() + 3),
+            (std::vector<std::string>{"cancel waits", "end choices", "close windows"}))
+      << "the message windows reset after the load";
+  for (int32_t c = 0; c <= 32; ++c) EXPECT_TRUE(log_.Has("sound stop " + std::to_string(c))) << c;
+  EXPECT_FALSE(log_.Has("sound stop 33")) << "the music channel plays on";
   EXPECT_EQ(caption, engine::Sjis("データ25"));
   EXPECT_EQ(info, " CHAPTER ");
   EXPECT_EQ(result, 10);
   EXPECT_EQ(script_->m_variables->Get(5), 1234);
   Idle([this] { return script_->m_variables->Get(kLoadVariable) == 77; });
+
+  // The record cut inside its variables: the load shows its message and
+  // applies nothing; the sheet stays open until cancelled.
+  const uint64_t length = w.saveFile()->Length();
+  ASSERT_GT(length, at + 138312u - 1);
+  fs::resize_file(SavePath(), at + 130000);
+  script_->SetVariable(5, 3);
+  layers.calls.clear();
+  bool open_after = false;
+  When([&](Driver& drv) {
+    ASSERT_TRUE(drv.SelectTab(2));
+    ASSERT_TRUE(drv.Click(Page::kIdFirstSlot + 4));
+    ASSERT_TRUE(drv.Click(plat::ui::kIdOk));
+    open_after = !drv.Ended();
+    drv.Click(plat::ui::kIdCancel);
+  });
+  w.OpenLoadSaveSheet(1, 1, 0);
+  EXPECT_TRUE(open_after) << "a failed load keeps the sheet open";
+  EXPECT_EQ(BoxTexts().back(), engine::Sjis("セーブデータの読み込みに失敗しました。"));
+  EXPECT_EQ(script_->m_variables->Get(5), 3);
+  EXPECT_TRUE(layers.calls.empty());
+}
+
+TEST_F(Trenk2DataSheetTest, OpTwoTwentyNineWithoutAFileThatCannotBeMadeShowsItsMessage) {
+  CMainWnd& w = StartGame();
+  fs::remove(SavePath());
+  // A folder in the file's place: no file can be made there.
+  fs::create_directories(SavePath());
+  W().uiHost()->automation().Clear();
+  bool opened = false;
+  When([&](Driver& drv) {
+    opened = true;
+    drv.Click(plat::ui::kIdCancel);
+  });
+  EXPECT_EQ(w.ShowSaveLoadSheet(1), -1);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(BoxTexts().back(), engine::Sjis("セーブデータの作成に失敗しました。"));
+  fs::remove(SavePath());
 }
 
 }  // namespace
