@@ -195,6 +195,9 @@ TEST_F(Trenk2DataSheetTest, TheRunnersPagesAsATable) {
 
 TEST_F(Trenk2DataSheetTest, SaveOnPageTwoSlotFourThenLoadItEndsWithTenAndRunsLoad) {
   CMainWnd& w = StartGame();
+  // One slot with the context's 2048 flags and 2048 variables, and all 30.
+  EXPECT_EQ(w.SaveSlotSize(false), 138312u);
+  EXPECT_EQ(w.SaveSlotSize(true), 30u * 138312u);
   w.m_menuEnables[engine::kMenuEnableSave] = 1;
   script_->SetVariable(5, 1234);
   script_->SetSaveTitle("CHAPTER");
