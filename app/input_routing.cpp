@@ -560,18 +560,22 @@ void CMainWnd::OpenPropertySheet(int32_t page) {
   AsSheet(true, [&] { return m_systemSheets->RunSettingsSheet(page); });
 }
 
+int32_t CMainWnd::RunLoadSaveSheet(bool save, bool load, int32_t first) {
+  return m_systemSheets ? m_systemSheets->RunLoadSaveSheet(save, load, first) : -1;
+}
+
 void CMainWnd::OpenLoadSaveSheet(int32_t kinds, int32_t which, int32_t page) {
-  if (!m_systemSheets) return;
   const bool save = (kinds & 2) && m_menuEnables[kMenuEnableSave];
   std::optional<std::filesystem::path> file = plat::ResolveInFolder(ctx_.app.m_programFolder, GetSaveFilePath());
   std::error_code ec;
   const bool load = (kinds & 1) && file && std::filesystem::is_regular_file(*file, ec);
-  const int32_t first = page + (save && load && which == 2 ? 5 : 0);
-  const int32_t result = AsSheet(false, [&] { return m_systemSheets->RunLoadSaveSheet(save, load, first); });
+  const int32_t first = page + (save && load && which == 2 ? LoadSaveGroupPages() : 0);
+  const int32_t result = AsSheet(false, [&] { return RunLoadSaveSheet(save, load, first); });
   if (result == 10) ResetForLoadedGame();
 }
 
 void CMainWnd::ResetForLoadedGame() {
+  ResetWindowsForLoadedGame();
   if (m_layers) {
     m_layers->ResetMode(255);
     m_layers->StopAnimation();

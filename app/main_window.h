@@ -60,6 +60,13 @@ class CMainWnd : public CMainWndBase {
   // modally; nothing without the sheets.
   virtual void OpenPropertySheet(int32_t page);
   virtual void OpenLoadSaveSheet(int32_t kinds, int32_t which, int32_t page);
+  // The save/load sheet with the load pages (`load`), the save pages
+  // (`save`) or both, shown from page `first`: its end result (10: a game
+  // was loaded), -1 when none ran. KOLVEN's runs its system sheets; a
+  // program with a sheet of its own gives it here.
+  virtual int32_t RunLoadSaveSheet(bool save, bool load, int32_t first);
+  // The pages of one group of the sheet (the load pages, then the save pages).
+  virtual int32_t LoadSaveGroupPages() const { return 5; }
 
   // The screen-image message besides the shared ones; with a CD player its
   // device's notice (a successful end of its own play) and the end of its
@@ -133,6 +140,9 @@ class CMainWnd : public CMainWndBase {
   int32_t RunAsSheet(bool settings, const std::function<int32_t()>& run);
   // What a game loaded from the save/load sheet resets before "LOAD" runs.
   void ResetForLoadedGame();
+  // The program's message windows put back after a load, first of the steps
+  // of ResetForLoadedGame (KOLVEN's need nothing there).
+  virtual void ResetWindowsForLoadedGame() {}
 
   std::unique_ptr<IItemPopup> m_itemPopup;
   std::array<std::unique_ptr<IPopupWindow>, 5> m_textPopups;

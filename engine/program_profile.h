@@ -25,6 +25,13 @@ struct ProgramProfile {
   uint32_t slot_tail_bytes = 48;
   bool sized_save_entries = false;
   uint8_t new_file_skip_mode = 0;
+  // A new save file's header gets KOLVEN's default settings (the automatic
+  // reading wait 13 at byte 2888, every voice switch 3); without them it
+  // holds only its two counts.
+  bool new_save_file_defaults = true;
+  // A slot that cannot be read whole still puts the header's option values
+  // into the option pages' variables (KOLVEN's load does).
+  bool options_after_failed_load = true;
   // The sizes a new script context's stores take: its flag set's flags and
   // its variable set's variables (the script's resize commands change them
   // later; a save slot holds the sizes in force).

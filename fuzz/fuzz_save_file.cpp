@@ -2,8 +2,10 @@
 // script has (the slots' times and information, the newest slot, the loads,
 // the copies out of slots, the persistent records and the second flag set)
 // and the writers that place records by the file's directory. The first
-// byte's low bit chooses the program: KOLVEN's layout and context, or
-// MASTOV's (63 sized entries, quick slots, the slot tail).
+// byte chooses the program: with its low bit MASTOV's layout and context (63
+// sized entries, quick slots, the slot tail), else with bit 1 TRENK2's (33
+// entries, 240 x 180 thumbnails, a new file without KOLVEN's settings, no
+// option values after a failed load), else KOLVEN's.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +17,8 @@
 #include "branch2/script/script_context.h"
 #include "engine/data_sets.h"
 #include "engine/engine_context.h"
+#include "games/trenk2/app/profile.h"
+#include "games/trenk2/script/script_context.h"
 #include "script/script_context.h"
 #include "storage/save_file.h"
 
@@ -94,8 +98,14 @@ void Exercise(Context& s, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20) || size == 0) return 0;
   const bool mastov = data[0] & 1;
-  engine::EngineContext ctx(nullptr, mastov ? engine::ProgramProfile::Mastov() : engine::ProgramProfile::Kolven());
-  if (mastov) {
+  const bool trenk2 = !mastov && (data[0] & 2);
+  engine::EngineContext ctx(nullptr, mastov   ? engine::ProgramProfile::Mastov()
+                                     : trenk2 ? trenk2::MakeProfile("trenk2")
+                                              : engine::ProgramProfile::Kolven());
+  if (trenk2) {
+    trenk2::CScriptContext s(std::make_unique<EndScenarioSet>());
+    Exercise(s, data + 1, size - 1);
+  } else if (mastov) {
     branch2::CScriptContext s(std::make_unique<EndScenarioSet>());
     Exercise(s, data + 1, size - 1);
   } else {

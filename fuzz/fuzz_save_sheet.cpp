@@ -1,12 +1,16 @@
 // The save/load sheet's reading of the save file: any bytes opened as the
 // save file, the slots' directory read as a page reads it, each used slot's
-// save time formatted as its thumbnail shows it, in both date styles.
+// save time formatted as its thumbnail shows it, in both date styles; the
+// same bytes as TRENK2's file (33 entries, 240 x 180 thumbnails) read by its
+// image page and its text page.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "games/trenk2/app/profile.h"
+#include "games/trenk2/app/save_load_sheet.h"
 #include "screens/save_load_sheet.h"
 #include "storage/save_file.h"
 
@@ -28,5 +32,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (size_t slot = layout.slots; slot < offsets.size(); ++slot)
     if (offsets[slot] != 0) __builtin_trap();
+
+  const engine::SaveLayout trenk2_layout = engine::SaveLayout::Of(trenk2::MakeProfile("trenk2"));
+  engine::CSaveFile trenk2_file(trenk2_layout);
+  trenk2_file.OpenOn(std::make_unique<engine::MemorySaveBackend>(std::vector<uint8_t>(data, data + size)));
+  std::vector<uint32_t> t_offsets(trenk2_layout.entries);
+  std::vector<plat::SystemTime> t_times(trenk2_layout.entries);
+  std::vector<std::array<uint8_t, 160>> t_infos(trenk2_layout.entries);
+  engine::ReadSlotDirectory(&trenk2_file, trenk2_layout, t_offsets, t_times, t_infos);
+  for (size_t slot = 0; slot < t_offsets.size(); ++slot) {
+    if (t_offsets[slot] != 0 && static_cast<uint64_t>(t_offsets[slot]) + trenk2_layout.InfoAt() > trenk2_file.Length())
+      __builtin_trap();
+    if (slot >= trenk2_layout.slots && t_offsets[slot] != 0) __builtin_trap();
+  }
+  trenk2::ReadTextPageDirectory(&trenk2_file, trenk2_layout, t_offsets, t_times, t_infos);
+  for (size_t slot = 0; slot < t_offsets.size(); ++slot)
+    if (t_offsets[slot] != 0 && static_cast<uint64_t>(t_offsets[slot]) + 176 > trenk2_file.Length()) __builtin_trap();
   return 0;
 }

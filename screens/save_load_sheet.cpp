@@ -47,44 +47,6 @@ ui::DialogTemplate SaveLoadTemplate(int32_t id) {
 
 plat::SystemTime TimeOf(const uint8_t* b) { return SaveTimeAt(b); }
 
-// KOLVEN's slots: its directory file, saved and loaded by the script's own
-// slot writer and reader. The directory covers every entry of the file
-// (the slots' after them read as free).
-class CDirectorySlotStore final : public ISaveSlotStore {
- public:
-  explicit CDirectorySlotStore(const SheetObjects& objects)
-      : objects_(objects), layout_(objects.ctx ? SaveLayout::Of(objects.ctx->profile) : SaveLayout{}) {}
-  uint32_t SlotCount() const override { return layout_.entries; }
-  int32_t ThumbnailWidth() const override { return layout_.thumb_width; }
-  int32_t ThumbnailHeight() const override { return layout_.thumb_height; }
-  void ReadDirectory(std::vector<uint32_t>& offsets, std::vector<plat::SystemTime>& times,
-                     std::vector<std::array<uint8_t, 160>>& infos) override {
-    ReadSlotDirectory(objects_.save, layout_, offsets, times, infos);
-  }
-  bool LoadThumbnail(int32_t, uint32_t at, std::vector<uint8_t>& out) override {
-    out.clear();
-    ISaveFile* f = objects_.save;
-    if (!f) return false;
-    uint8_t time[SaveLayout::kTimeSize];
-    std::vector<uint8_t> dib(SaveLayout::kBitmapHeaderSize + layout_.ThumbnailBytes());
-    if (!f->Seek(at) || !f->Read(time, sizeof time) || !f->Read(dib.data(), dib.size())) return false;
-    out = std::move(dib);
-    return true;
-  }
-  bool SaveSlot(int32_t slot) override {
-    // The script's own writer: the same record, the same failure message.
-    ScriptCore& s = *objects_.script;
-    const bool saved = s.SaveToSlot(slot, -1);
-    s.ReadSlotThumbnail(slot);
-    return saved;
-  }
-  bool LoadSlot(int32_t slot) override { return objects_.script->ReadSlotState(slot); }
-
- private:
-  SheetObjects objects_;
-  SaveLayout layout_;
-};
-
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
 const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/engine_context.h"
 #include "platform/byte_order.h"
+#include "screens/save_load_sheet.h"
+#include "script/script_core.h"
 #include "storage/offset_header_file.h"
 
 namespace engine {
@@ -146,5 +149,37 @@ bool CLayoutSlotStore::LoadSlot(int32_t slot) {
   source_.Apply(info, std::vector<uint8_t>(record.begin() + layout_.BodyAt(), record.end()));
   return true;
 }
+
+CDirectorySlotStore::CDirectorySlotStore(const SheetObjects& objects, bool reread_strip)
+    : objects_(objects),
+      layout_(objects.ctx ? SaveLayout::Of(objects.ctx->profile) : SaveLayout{}),
+      reread_strip_(reread_strip) {}
+
+void CDirectorySlotStore::ReadDirectory(std::vector<uint32_t>& offsets, std::vector<plat::SystemTime>& times,
+                                        std::vector<std::array<uint8_t, 160>>& infos) {
+  ReadSlotDirectory(objects_.save, layout_, offsets, times, infos);
+}
+
+bool CDirectorySlotStore::LoadThumbnail(int32_t, uint32_t at, std::vector<uint8_t>& out) {
+  out.clear();
+  ISaveFile* f = objects_.save;
+  if (!f) return false;
+  uint8_t time[SaveLayout::kTimeSize];
+  std::vector<uint8_t> dib(SaveLayout::kBitmapHeaderSize + layout_.ThumbnailBytes());
+  if (!f->Seek(at) || !f->Read(time, sizeof time) || !f->Read(dib.data(), dib.size())) return false;
+  out = std::move(dib);
+  return true;
+}
+
+bool CDirectorySlotStore::SaveSlot(int32_t slot) {
+  if (!objects_.script) return false;
+  // The script's own writer: the same record, the same failure message.
+  ScriptCore& s = *objects_.script;
+  const bool saved = s.SaveToSlot(slot, -1);
+  if (reread_strip_) s.ReadSlotThumbnail(slot);
+  return saved;
+}
+
+bool CDirectorySlotStore::LoadSlot(int32_t slot) { return objects_.script && objects_.script->ReadSlotState(slot); }
 
 }  // namespace engine

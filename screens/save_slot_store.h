@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/local_time.h"
+#include "screens/sheet_objects.h"
 #include "storage/save_file.h"
 
 namespace engine {
@@ -103,6 +104,30 @@ class CLayoutSlotStore : public ISaveSlotStore {
   Opener open_;
   SlotFileLayout layout_;
   ISlotStateSource& source_;
+};
+
+// The slots of a directory file (KOLVEN's family), saved and loaded by the
+// script's own slot writer and reader. The directory covers every entry of
+// the file (the entries after the slots read as free). KOLVEN's save reads
+// the saved slot's picture back into the script's thumbnail strip; a
+// program whose save screens have no strip leaves it (`reread_strip` off).
+class CDirectorySlotStore final : public ISaveSlotStore {
+ public:
+  explicit CDirectorySlotStore(const SheetObjects& objects, bool reread_strip = true);
+
+  uint32_t SlotCount() const override { return layout_.entries; }
+  int32_t ThumbnailWidth() const override { return layout_.thumb_width; }
+  int32_t ThumbnailHeight() const override { return layout_.thumb_height; }
+  void ReadDirectory(std::vector<uint32_t>& offsets, std::vector<plat::SystemTime>& times,
+                     std::vector<std::array<uint8_t, 160>>& infos) override;
+  bool LoadThumbnail(int32_t slot, uint32_t offset, std::vector<uint8_t>& dib) override;
+  bool SaveSlot(int32_t slot) override;
+  bool LoadSlot(int32_t slot) override;
+
+ private:
+  SheetObjects objects_;
+  SaveLayout layout_;
+  bool reread_strip_;
 };
 
 // The save time as the 16 bytes of a record, and back.

@@ -135,8 +135,10 @@ bool ScriptCore::ReadSlotState(int32_t slot) {
     m_variables->Load(stores);
     ReadSlotTail(rest.data() + (rest.size() - l.slot_tail), l.slot_tail);
   }
-  // The option values apply whether the slot could be read or not.
-  ApplyOptionValuesToVariables();
+  // The option values apply whether the slot could be read or not, unless
+  // the program keeps them for a record it read whole.
+  const EngineContext* ctx = EngineContext::Current();
+  if (read || !ctx || ctx->profile.options_after_failed_load) ApplyOptionValuesToVariables();
   if (!read) {
     ShowError("セーブデータの読み込みに失敗しました。");
     return false;

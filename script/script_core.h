@@ -236,7 +236,8 @@ class ScriptCore {
   bool SaveToSlot(int32_t slot, int32_t layer);
   // Reads the slot's record whole and applies the save information, the
   // flags and the variables, then loads "LOAD"; the header's option values
-  // go to the option pages' variables in any case. A slot without a record
+  // go to the option pages' variables in any case (a program whose profile
+  // says so applies them only after a record read whole). A slot without a record
   // ("セーブデータがありません。") or one that cannot be read whole
   // ("セーブデータの読み込みに失敗しました。") applies nothing and gives false.
   // A program may load otherwise (op 239's load goes through it).

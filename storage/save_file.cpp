@@ -79,6 +79,7 @@ SaveLayout SaveLayout::Of(const ProgramProfile& p) {
   l.slot_tail = p.slot_tail_bytes;
   l.sized_entries = p.sized_save_entries;
   l.new_file_skip_mode = p.new_file_skip_mode;
+  l.new_file_defaults = p.new_save_file_defaults;
   return l;
 }
 
@@ -144,8 +145,9 @@ void CSaveFile::NewFileBlocks() {
   std::fill(m_directory.begin(), m_directory.end(), 0);
   PutU32(0, layout_.RecordsStart());
   PutU32(4, layout_.entries);
-  m_header[kAutoModeWaitAt] = kNewAutoModeWait;
   m_header[kSkipModeAt] = layout_.new_file_skip_mode;
+  if (!layout_.new_file_defaults) return;
+  m_header[kAutoModeWaitAt] = kNewAutoModeWait;
   for (uint32_t i = 0; i < kVoiceSwitches; ++i) m_header[kVoiceSwitchesAt + i] = kNewVoiceSwitch;
 }
 

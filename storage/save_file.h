@@ -53,6 +53,8 @@ struct SaveLayout {
   uint32_t slot_tail = 48;
   bool sized_entries = false;
   uint8_t new_file_skip_mode = 0;
+  // A new file's header with KOLVEN's default settings (bytes 2888, 3088-3342).
+  bool new_file_defaults = true;
 
   static SaveLayout Of(const ProgramProfile& p);
   uint32_t RecordsStart() const { return kHeaderBlock + kEntrySize * entries; }

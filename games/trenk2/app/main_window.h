@@ -15,6 +15,9 @@
 namespace engine {
 class CCdAudioPlayer;
 }
+namespace sorbe {
+class CVNQPSData;
+}
 
 namespace trenk2 {
 
@@ -56,6 +59,29 @@ class CMainWnd : public engine::CMainWnd {
   // lines 0-2 kept and given back, line 0 at full level.
   void KeepMixerLevels(ProgramMixerLevels& levels) override { KeepSavedLevels(levels); }
   void RestoreMixerLevels(const ProgramMixerLevels& levels) override { RestoreSavedLevels(levels); }
+
+  // ---- The save/load sheet (games/trenk2/app/save_load_sheet.cpp) ----
+  // The image pages of the sheet: template 183, ten slots a page.
+  static constexpr int32_t kImagePageTemplate = 183;
+  static constexpr int32_t kSheetSlotsPerPage = 10;
+  // The menus' sheet: SORBE's sheet of three load and three save image
+  // pages over the system save file, the pages the flags leave taken out;
+  // none opens without a page. The script is held meanwhile.
+  int32_t RunLoadSaveSheet(bool save, bool load, int32_t first) override;
+  int32_t LoadSaveGroupPages() const override;
+  // Op 229: mode 0 the save pages, 1 the load pages, 2 and above both from
+  // page mode - 2. A non-zero mode first makes sure the save file exists
+  // (made, never cut, when it is missing): -1 and "セーブデータの作成に失敗しま
+  // した。" when it cannot be made. A load ends with the loaded game's reset.
+  int32_t ShowSaveLoadSheet(int32_t mode) override;
+  // The sheet's pages as they stand, before any is taken out (tests).
+  std::unique_ptr<sorbe::CVNQPSData> MakeSaveLoadSheet();
+  bool IsScriptBlocked() override { return m_scriptBlocked != 0; }
+  // After a load: every message window's wait cancelled, its choice ended,
+  // the window closed.
+  void ResetWindowsForLoadedGame() override;
+  // Set while a sheet is open: the script takes no step.
+  uint8_t m_scriptBlocked = 0;
 
   int32_t clickAreaRecordCount() const { return static_cast<int32_t>(m_clickAreaRecords.size()); }
   int32_t itemRecordCount() const { return static_cast<int32_t>(m_itemRecords.size()); }

@@ -26,6 +26,10 @@ engine::ProgramProfile MakeProfile(std::string_view base) {
   p.thumb_height = 180;
   p.flag_count = 2048;
   p.variable_count = 2048;
+  // A new save file's header holds only its two counts; a slot that
+  // cannot be read whole leaves the option pages' variables alone.
+  p.new_save_file_defaults = false;
+  p.options_after_failed_load = false;
   // A ".WAV" name is looked up as ".WAV" first, then as ".OGG".
   p.wav_names_as_ogg = false;
   // The sets' default extensions: graphics, MIDI songs, wave music, sound
