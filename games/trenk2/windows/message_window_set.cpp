@@ -133,7 +133,10 @@ void CMessageWindowSet::MessageWindowsLButtonDown(uint32_t, int32_t x, int32_t y
 }
 
 void CMessageWindowSet::MessageWindowsLButtonUp(uint32_t, int32_t x, int32_t y) {
-  ForEach([&](CMessageWindow& w) { w.OnLButtonUp(x, y); });
+  ForEach([&](CMessageWindow& w) {
+    w.OnChoiceButtonUp(x, y);
+    w.OnLButtonUp(x, y);
+  });
 }
 
 void CMessageWindowSet::SetLogSpeakerDefault(uint8_t speaker) {
