@@ -43,6 +43,8 @@ int32_t CMessageWindowSet::WindowsState() {
 }
 
 void CMessageWindowSet::UpdateAll() {
+  // The windows stand still while a history view is open.
+  if (HistoryWindow() >= 0) return;
   ForEach([](CMessageWindow& w) { w.Update(); });
 }
 
@@ -106,7 +108,10 @@ void CMessageWindowSet::CloseMessageWindow(int32_t i) {
 }
 
 void CMessageWindowSet::ShowMessageText(int32_t i, const uint8_t* stream, int32_t length) {
-  With(i, [&](CMessageWindow& w) { w.BeginRun(stream, length); });
+  With(i, [&](CMessageWindow& w) {
+    if (w.m_backlogOn) w.StartBacklogMessage();
+    w.BeginRun(stream, length);
+  });
 }
 
 void CMessageWindowSet::CloseAllMessageWindows() {

@@ -81,6 +81,28 @@ class CMessageWindowSet : public engine::IMessageWindowSet {
   // The choice test of window i.
   bool HoldsChoice(int32_t i) const;
 
+  // The history view (message_window_set_history.cpp). The settings go to
+  // window i; the view's operations to window i or to the window whose
+  // view is open.
+  void SetHistoryColors(int32_t i, uint32_t text, uint32_t shadow);
+  void SetHistoryPageNumber(int32_t i, uint32_t colour, uint32_t shadow, int32_t x, int32_t y, int32_t size,
+                            bool show);
+  void SetHistoryValue(int32_t i, int32_t value);
+  void SetHistoryLineGap(int32_t i, int32_t gap);
+  // Window 0's page count and history test.
+  int32_t GetLogPageCount() override;
+  bool HasLogHistory() override;
+  bool OpenHistory(int32_t i, int32_t page);
+  void CloseHistory();
+  // The window whose view is open, -1 none.
+  int32_t HistoryWindow() const;
+  bool HistoryPageForward();
+  bool HistoryPageBack();
+  // A key or the wheel for the open view (away from the player a page
+  // back, towards a page on); false when the view is closed (or closes).
+  bool HistoryKey(uint32_t key);
+  bool HistoryWheel(int32_t delta);
+
   std::array<std::unique_ptr<CMessageWindow>, kWindows> m_windows;
 
  protected:
