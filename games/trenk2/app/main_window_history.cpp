@@ -28,7 +28,8 @@ bool CMainWnd::OpenHistory(int32_t page) {
   if (window < 0 || window >= CMessageWindowSet::kWindows) window = 0;
   if (set->HoldsChoice(window)) return false;
   CMessageWindow* w = set->GetWindow(window);
-  if (!w || !w->m_open) return false;
+  // More than one message page, and the window to show them.
+  if (!w || !w->m_open || w->LayoutHistory() < 2) return false;
   const bool hidden = set->WindowsState() == 2;
   m_historyOpen = 1;
   if (hidden) set->HideAll(false);
