@@ -33,11 +33,12 @@ bool CMainWnd::OpenHistory(int32_t page) {
   const bool hidden = set->WindowsState() == 2;
   m_historyOpen = 1;
   if (hidden) set->HideAll(false);
-  m_historySavedRightClick = ctx_.settings.m_rightClickEnabled ? 1 : 0;
-  ctx_.settings.m_rightClickEnabled = 0;
+  // The main window's right-click state is held while the view is open.
+  m_historySavedRightClick = m_rightButtonActive;
+  m_rightButtonActive = 0;
   if (!set->OpenHistory(window, page)) {
     // No half-open view: everything goes back as it was.
-    ctx_.settings.m_rightClickEnabled = m_historySavedRightClick != 0;
+    m_rightButtonActive = m_historySavedRightClick;
     if (hidden) set->HideAll(true);
     m_historyOpen = 0;
     return false;
@@ -50,7 +51,7 @@ void CMainWnd::CloseHistory() {
   if (!m_historyOpen) return;
   CMessageWindowSet* set = windowSet();
   if (set) set->CloseHistory();
-  ctx_.settings.m_rightClickEnabled = m_historySavedRightClick != 0;
+  m_rightButtonActive = m_historySavedRightClick;
   if (set && m_historyHidWindows) set->HideAll(true);
   m_historyHidWindows = 0;
   m_historyOpen = 0;

@@ -124,7 +124,10 @@ void CMessageWindowSet::CancelAllMessageWindowWaits() {
 
 bool CMessageWindowSet::IsAnyMessageWindowBusy() {
   bool any = false;
-  ForEach([&](CMessageWindow& w) { any = any || (w.WindowState() == 1 && w.m_mode == CMessageWindow::kTyping); });
+  ForEach([&](CMessageWindow& w) {
+    const bool active = w.m_mode == CMessageWindow::kTyping || w.m_mode == CMessageWindow::kChoicePick;
+    any = any || (w.WindowState() == 1 && active);
+  });
   return any;
 }
 

@@ -27,7 +27,7 @@ class Trenk2HistoryWindowTest : public Trenk2AppFixture {
     win->MoveTo(0, 340);
     win->Open();
     window->SetBacklogAllowed(true);
-    ctx_->settings.m_rightClickEnabled = 1;
+    window->SetRightButtonActive(true);
   }
   void TearDown() override {
     FakeTrenk2Factory::real_layers = false;
@@ -95,14 +95,14 @@ TEST_F(Trenk2HistoryWindowTest, OpeningShowsHiddenWindowsHoldsTheRightClickAndTh
   ASSERT_TRUE(window->IsHistoryOpen());
   EXPECT_EQ(win->m_historyPage, 0);
   EXPECT_EQ(set->WindowsState(), 1);
-  EXPECT_EQ(ctx_->settings.m_rightClickEnabled, 0);
+  EXPECT_FALSE(window->IsRightButtonActive());
   EXPECT_TRUE(window->IsScriptBlocked());
   // A click on the screen closes it; its release goes no further.
   window->OnLButtonDown(0, plat::Point{20, 20});
   EXPECT_FALSE(window->IsHistoryOpen());
   window->OnLButtonUp(0, plat::Point{20, 20});
   EXPECT_EQ(set->WindowsState(), 2);
-  EXPECT_EQ(ctx_->settings.m_rightClickEnabled, 1);
+  EXPECT_TRUE(window->IsRightButtonActive());
   EXPECT_FALSE(window->IsScriptBlocked());
   // The keys while open: Up on the first page stays, End closes.
   set->HideAll(false);
