@@ -65,52 +65,75 @@ plat::Point CItemSelection::ItemPlace(int32_t i) const {
   return m_iconGrid ? plat::Point{r.x, r.y} : plat::Point{r.rect.left, r.rect.top};
 }
 
-int32_t CItemSelection::FindItemByArrow(int32_t current, uint32_t key) const {
-  if (current < 0 || current >= kPopupItems || !m_items[static_cast<size_t>(current)].used) return 0;
+int32_t FindItemByArrow(const ArrowTarget* items, size_t n, int32_t count, int32_t current, uint32_t key) {
+  if (!items || current < 0 || static_cast<size_t>(current) >= n || !items[current].enabled) return 0;
   if (key < plat::kVkLeft || key > plat::kVkDown) return current;
-  const plat::Point cur = ItemPlace(current);
+  const plat::Point cur = items[current].place;
   const int32_t X = cur.x, Y = cur.y;
   plat::Point start{plat::kScreenWidth, plat::kScreenHeight};
   if (key == plat::kVkLeft) start = plat::Point{0, plat::kScreenHeight};
   if (key == plat::kVkUp) start = plat::Point{plat::kScreenWidth, 0};
-  plat::Point n = start, w = start;
+  plat::Point near_at = start, wrap_at = start;
   int32_t near = -1, wrap = -1;
-  for (int32_t i = 0; i < kPopupItems; ++i) {
-    if (i == current || !m_items[static_cast<size_t>(i)].used) continue;
-    if (i >= m_itemCount) break;
-    const plat::Point p = ItemPlace(i);
+  const int32_t last = std::clamp<int32_t>(count, 0, static_cast<int32_t>(n));
+  for (int32_t i = 0; i < last; ++i) {
+    if (i == current || !items[i].enabled) continue;
+    const plat::Point p = items[i].place;
     const int32_t x = p.x, y = p.y;
     bool is_near = false, is_wrap = false;
     switch (key) {
       case plat::kVkLeft:
-        is_near = x < X && x >= n.x && std::abs(Y - y) <= std::abs(Y - n.y);
-        is_wrap = x > X && x >= w.x && std::abs(Y - y) <= std::abs(Y - w.y);
+        is_near = x < X && x >= near_at.x && std::abs(Y - y) <= std::abs(Y - near_at.y);
+        is_wrap = x > X && x >= wrap_at.x && std::abs(Y - y) <= std::abs(Y - wrap_at.y);
         break;
       case plat::kVkUp:
-        is_near = y < Y && y >= n.y && std::abs(X - x) <= std::abs(X - n.x);
-        is_wrap = y > Y && y >= w.y && std::abs(X - x) <= std::abs(X - w.x);
+        is_near = y < Y && y >= near_at.y && std::abs(X - x) <= std::abs(X - near_at.x);
+        is_wrap = y > Y && y >= wrap_at.y && std::abs(X - x) <= std::abs(X - wrap_at.x);
         break;
       case plat::kVkRight:
-        is_near = x > X && x <= n.x && std::abs(Y - y) <= std::abs(Y - n.y);
-        is_wrap = x < X && x <= w.x && std::abs(Y - y) <= std::abs(Y - w.y);
+        is_near = x > X && x <= near_at.x && std::abs(Y - y) <= std::abs(Y - near_at.y);
+        is_wrap = x < X && x <= wrap_at.x && std::abs(Y - y) <= std::abs(Y - wrap_at.y);
         break;
       default:  // down
-        is_near = y > Y && y <= n.y && std::abs(X - x) <= std::abs(X - n.x);
-        is_wrap = y < Y && y <= w.y && std::abs(X - x) <= std::abs(X - w.x);
+        is_near = y > Y && y <= near_at.y && std::abs(X - x) <= std::abs(X - near_at.x);
+        is_wrap = y < Y && y <= wrap_at.y && std::abs(X - x) <= std::abs(X - wrap_at.x);
         break;
     }
     if (is_near) {
       near = i;
-      n = p;
+      near_at = p;
     }
     if (is_wrap) {
       wrap = i;
-      w = p;
+      wrap_at = p;
     }
   }
   if (near >= 0) return near;
   if (wrap >= 0) return wrap;
   return current;
+}
+
+int32_t FindItemNearestTopLeft(const ArrowTarget* items, size_t n, int32_t count) {
+  int32_t pick = -1;
+  int64_t best = 0;
+  const int32_t last = items ? std::clamp<int32_t>(count, 0, static_cast<int32_t>(n)) : 0;
+  for (int32_t i = 0; i < last; ++i) {
+    if (!items[i].enabled) continue;
+    const int64_t x = items[i].place.x, y = items[i].place.y;
+    const int64_t d = x * x + y * y;
+    if (pick < 0 || d < best) {
+      pick = i;
+      best = d;
+    }
+  }
+  return pick;
+}
+
+int32_t CItemSelection::FindItemByArrow(int32_t current, uint32_t key) const {
+  std::array<ArrowTarget, kPopupItems> targets;
+  for (int32_t i = 0; i < kPopupItems; ++i)
+    targets[static_cast<size_t>(i)] = ArrowTarget{ItemPlace(i), m_items[static_cast<size_t>(i)].used != 0};
+  return engine::FindItemByArrow(targets.data(), targets.size(), m_itemCount, current, key);
 }
 
 bool CItemSelection::InCell(int32_t i, int32_t x, int32_t y) const {

@@ -20,6 +20,27 @@ class CVNQWnd;
 
 constexpr int32_t kPopupItems = 32;
 
+// An item as the arrow keys see it: its place (whichever of its places the
+// owner's layout uses) and whether it can take the highlight.
+struct ArrowTarget {
+  plat::Point place;
+  bool enabled = false;
+};
+
+// The arrow keys' search over the `n` items of `items`, of which the first
+// `count` take part: from item `current`, Left picks among the enabled items
+// left of it the one furthest right whose vertical distance is not larger
+// than the best so far, else wraps to the one furthest right; Right mirrors
+// it; Up and Down the same vertically with the horizontal distance. The
+// search area starts at the screen's edges; ties go to the later item. A
+// current item that is not an enabled one answers 0; a key that is not an
+// arrow, or no item to go to, keeps `current`. Item popups and TRENK2's
+// choices share it.
+int32_t FindItemByArrow(const ArrowTarget* items, size_t n, int32_t count, int32_t current, uint32_t key);
+// The enabled item of the first `count` nearest the screen's top left (the
+// first arrow key with nothing highlighted), -1 when none is.
+int32_t FindItemNearestTopLeft(const ArrowTarget* items, size_t n, int32_t count);
+
 // Icon sheet columns by item state: normal, highlighted, pressed.
 int32_t IconColumnOfState(uint8_t state);
 

@@ -233,5 +233,74 @@ TEST(TextPopup, AClickInAClickWaitGoesOnWithTheText) {
   EXPECT_EQ(pw.parent.log, std::vector<std::string>{"cancel media wait"});
 }
 
+
+// The shared search over item places, as the item popups and TRENK2's
+// choices call it.
+TEST(ArrowSearch, ATableOfLayouts) {
+  using engine::ArrowTarget;
+  struct Case {
+    const char* name;
+    std::vector<ArrowTarget> items;
+    int32_t current;
+    uint32_t key;
+    int32_t want;
+  };
+  const ArrowTarget off{{0, 0}, false};
+  auto at = [](int32_t x, int32_t y) { return ArrowTarget{{x, y}, true}; };
+  const std::vector<ArrowTarget> row = {at(100, 100), at(200, 100), at(300, 100)};
+  const std::vector<ArrowTarget> column = {at(100, 100), at(100, 200), at(100, 300)};
+  const Case cases[] = {
+      {"left with an item left", row, 1, plat::kVkLeft, 0},
+      {"left at the row's start wraps furthest right", row, 0, plat::kVkLeft, 2},
+      {"right with an item right", row, 1, plat::kVkRight, 2},
+      {"right at the row's end wraps furthest left", row, 2, plat::kVkRight, 0},
+      {"up", column, 2, plat::kVkUp, 1},
+      {"up at the top wraps to the bottom", column, 0, plat::kVkUp, 2},
+      {"down", column, 0, plat::kVkDown, 1},
+      {"down at the bottom wraps to the top", column, 2, plat::kVkDown, 0},
+      // Two items equally far along: the nearer across wins, a tie the later.
+      {"the nearer row wins", {at(100, 100), at(200, 180), at(200, 110)}, 0, plat::kVkRight, 2},
+      {"a tie goes to the later", {at(100, 100), at(200, 100), at(200, 100)}, 0, plat::kVkRight, 2},
+      {"a disabled item is passed over", {at(100, 100), ArrowTarget{{150, 100}, false}, at(300, 100)}, 0,
+       plat::kVkRight, 2},
+      {"a single enabled item keeps it (left)", {off, at(100, 100), off}, 1, plat::kVkLeft, 1},
+      {"a single enabled item keeps it (right)", {off, at(100, 100), off}, 1, plat::kVkRight, 1},
+      {"a single enabled item keeps it (up)", {off, at(100, 100), off}, 1, plat::kVkUp, 1},
+      {"a single enabled item keeps it (down)", {off, at(100, 100), off}, 1, plat::kVkDown, 1},
+      {"not an arrow keeps it", row, 1, plat::kVkReturn, 1},
+      {"a disabled current answers 0", {at(1, 1), off}, 1, plat::kVkLeft, 0},
+      {"no such current answers 0", row, 7, plat::kVkLeft, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine::FindItemByArrow(c.items.data(), c.items.size(), static_cast<int32_t>(c.items.size()),
+                                      c.current, c.key),
+              c.want)
+        << c.name;
+  }
+  // Only the first `count` take part.
+  EXPECT_EQ(engine::FindItemByArrow(row.data(), row.size(), 2, 1, plat::kVkRight), 0);
+  // Nothing lit: the item nearest the top left.
+  const std::vector<ArrowTarget> scattered = {at(300, 20), at(40, 60), off, at(10, 400)};
+  EXPECT_EQ(engine::FindItemNearestTopLeft(scattered.data(), scattered.size(), 4), 1);
+  EXPECT_EQ(engine::FindItemNearestTopLeft(scattered.data(), scattered.size(), 0), -1);
+}
+
+TEST(ItemPopup, TheListLayoutSearchesByTheTextRectanglesAndTheGridByTheIcons) {
+  PopupWorld pw;
+  std::unique_ptr<CItemPopupWnd> p = pw.set.MakeItemPopup();
+  p->SetItemCount(2);
+  // The icons lie in a row, the text rectangles in a column.
+  p->SetItem(0, 0, 20, 20);
+  p->SetItem(1, 0, 80, 20);
+  p->SetItemText(0, "a", plat::Rect{20, 20, 60, 40});
+  p->SetItemText(1, "b", plat::Rect{20, 80, 60, 100});
+  p->SetDisplayMode(true);
+  EXPECT_EQ(p->FindItemByArrow(0, plat::kVkRight), 1);
+  EXPECT_EQ(p->FindItemByArrow(0, plat::kVkDown), 0);  // the row has nothing below or above
+  p->SetDisplayMode(false);
+  EXPECT_EQ(p->FindItemByArrow(0, plat::kVkDown), 1);
+  EXPECT_EQ(p->FindItemByArrow(0, plat::kVkRight), 0);  // the column has nothing beside it
+}
+
 }  // namespace
 }  // namespace engine::testing

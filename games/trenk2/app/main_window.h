@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "games/trenk2/app/trenk2_factory.h"
+#include "platform/types.h"
 
 namespace engine {
 class CCdAudioPlayer;
@@ -22,6 +23,7 @@ class CVNQPSData;
 namespace trenk2 {
 
 class CEngineApp;
+class CMessageWindowSet;
 
 class CMainWnd : public engine::CMainWnd {
  public:
@@ -90,7 +92,35 @@ class CMainWnd : public engine::CMainWnd {
   // What the creation did, step by step (tests read it).
   std::vector<std::string> m_createLog;
 
+  // ---- The message windows' history view (main_window_history.cpp) -----------
+  // The wheel turned away from the player or the history key (Page Up the
+  // last page, Home the first) opens the view of the window that shows the
+  // current text; while it is open the keys, the wheel and the clicks go
+  // to it and the script waits.
+  void OnWheelOpenHistory(int32_t delta) override;
+  void OnKeyOpenHistory(uint32_t key) override;
+  void OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) override;
+  void OnLButtonDown(uint32_t flags, plat::Point point) override;
+  void OnLButtonUp(uint32_t flags, plat::Point point) override;
+  void OnRButtonDown(uint32_t flags, plat::Point point) override;
+  void OnMouseMove(uint32_t flags, plat::Point point) override;
+  bool IsScriptBlocked() override { return m_historyOpen != 0; }
+  // Opens the view on `page` (-1 the last) when nothing stands against it.
+  bool OpenHistory(int32_t page);
+  void CloseHistory();
+  bool IsHistoryOpen() const { return m_historyOpen != 0; }
+  CMessageWindowSet* windowSet();
+
+  uint8_t m_historyOpen = 0;
+  uint8_t m_historyHidWindows = 0;
+  uint8_t m_historySavedRightClick = 0;
+  uint8_t m_historySwallowKeyUp = 0;
+  uint8_t m_historySwallowLeftUp = 0;
+
  protected:
+  // The key-ups of the keys the open history view took (and of the key
+  // that closed it) go no further.
+  bool TakeKeyUp(uint32_t vk) override;
   // The arrow keys' neighbours of a click area (op 136) and the click
   // items, all empty at construction.
   struct ClickAreaRecord {

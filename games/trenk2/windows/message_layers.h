@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "games/trenk2/windows/message_window_extras.h"
 #include "graphics/surface.h"
@@ -105,8 +106,64 @@ class CMessageLogLayer : public CMessageFrameLayer, public engine::CTextLogRing 
   uint8_t m_bold = 1;
   uint8_t m_italic = 0;
   uint8_t m_shadow = 0;
-  // The history view's look (the set's operations).
-  HistoryLook m_history;
+
+  // ---- The history view (message_history.cpp) --------------------------------
+  // The ring's pages drawn inside the window: one page per message, the
+  // newest 99 before the one being written. While the view is open the
+  // window shows its page surface in place of its text.
+  struct HistorySettings {
+    uint32_t text = 0xFFFFFF;
+    uint32_t text_shadow = 0xFF0000;
+    uint32_t page = 255;
+    uint32_t page_shadow = 0xFF0000;
+    int32_t page_x = 464;
+    int32_t page_y = 4;
+    int32_t page_size = 20;
+    uint8_t show_page = 1;
+    int32_t stored = 30;  // kept; no drawing reads it
+    int32_t line_gap = 2;
+  };
+  static constexpr int32_t kHistoryFonts = 32;
+  static constexpr int32_t kHistoryLeft = 16;
+
+  // Lays the ring out for the view: the page starts, each entry's top and
+  // the (size, style) pairs met. Returns the page count.
+  int32_t LayoutHistory();
+  int32_t HistoryPageCount() const { return static_cast<int32_t>(m_historyPages.size()); }
+  // Opens the view on page `page` (clamped; -1 the last). False, and no
+  // view, without a page or when the work surfaces cannot be made.
+  bool OpenHistory(int32_t page = -1);
+  void CloseHistory();
+  bool IsHistoryOpen() const { return m_historyOpen != 0; }
+  // A page on; at the last page the at-end byte is set and nothing moves.
+  bool HistoryPageForward();
+  bool HistoryPageBack();
+  bool HistoryFirstPage();
+  // A text run begins a message: an unfinished line ends first, then the
+  // next entry starts the message (its page in the view).
+  void StartBacklogMessage();
+  // A key while the view is open; false when the key closed it.
+  bool HistoryKey(uint32_t key);
+  // The view's page as it is drawn (tests read it).
+  void DrawHistoryPage();
+  const std::vector<engine::CLogTextSize>& HistorySizes() const { return m_historySizes; }
+
+  HistorySettings m_history;
+  std::vector<int32_t> m_historyPages;  // the first entry of each page
+  std::vector<engine::CLogTextSize> m_historySizes;
+  std::vector<std::unique_ptr<plat::Font>> m_historyFonts;
+  std::unique_ptr<plat::Font> m_historyPageFont;
+  std::unique_ptr<engine::CSurface> m_historySurfaces[2];
+  int32_t m_historyPage = 0;
+  int32_t m_historyPageEnd = 0;  // the entry after the last page: the current message's start
+  uint8_t m_historyOpen = 0;
+  uint8_t m_historyAtEnd = 0;
+  int32_t m_historyCursor = 0;
+
+ private:
+  plat::Font* HistoryFont(int32_t size, bool bold) const;
+  // Entries of page n: [first, end) in ring order.
+  void HistoryPageRange(int32_t n, int32_t& first, int32_t& end) const;
 };
 
 }  // namespace trenk2

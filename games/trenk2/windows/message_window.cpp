@@ -475,7 +475,7 @@ void CMessageWindow::ServeHistoryRequest() {
   if (m_historyRequest < 0) return;
   const int32_t page = m_historyRequest;
   m_historyRequest = -1;
-  OpenHistory(page);
+  OpenRequestedHistory(page);
 }
 
 }  // namespace trenk2

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "games/trenk2/windows/message_layers.h"
+#include "windows/choice_records.h"
 #include "windows/message_text.h"
 
 namespace engine {
@@ -87,6 +88,65 @@ class CMessageWindow : public CMessageLogLayer {
   uint8_t m_pageWaitPending = 0;  // the click wait of a full area: a new page follows
   std::string m_pendingChar;      // the character a full area's wait held back
 
+  // ---- Choices and click items (message_window_choices.cpp) ------------------
+  // A choice is shown in mode 3 and takes its pick in mode 4; the pick (or
+  // the right button held at the release) goes back to mode 3. Record and
+  // item rectangles are window coordinates, the mouse gets screen ones.
+  static constexpr int32_t kChoices = 32;
+  static constexpr int32_t kClickItems = 32;
+  static constexpr int32_t kNotYet = -2;
+  static constexpr int32_t kAnswerNone = 254;   // nothing chosen
+  static constexpr int32_t kAnswerRight = 255;  // the right button held at the release
+  static constexpr uint8_t kKindText = 1, kKindChoice = 2;
+  enum ChoiceInput : uint8_t { kInputNone = 0, kInputFinish = 1, kInputSelect = 2 };
+
+  // Op 19: normal text, shadow, box; hover text, shadow, box.
+  void SetChoiceColors(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, uint32_t c5, uint32_t c6);
+  // Op 21: record i at (x, y, w, h) from the text area's top left.
+  void SetChoiceItem(int32_t i, const char* text, int32_t x, int32_t y, int32_t w, int32_t h);
+  // Op 214: choice i's text, `value` bytes of `text` (up to its zero).
+  void SetChoiceText(int32_t i, const char* text, int32_t value);
+  // Op 26: every record and click item emptied.
+  void ClearChoices();
+  // Op 28: the next of 32 click items (a 33rd is ignored).
+  void AddClickItem(const char* text, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour1, uint32_t colour2);
+  // Op 22 (flags: bit 1 show, bit 2 centre, bit 3 box) and op 23.
+  void BeginChoice(int32_t count, uint32_t flags);
+  void EndChoice();
+  // Op 24 by mode & 3: 0 the pick ends the script's wait, 1 the pick is
+  // kept, 2 no input, 3 the answer into the variable now.
+  void SetChoiceInput(uint32_t variable, int32_t mode);
+  // The record under `p` (window coordinates), the count when none (0
+  // without choices).
+  int32_t HitTestChoice(plat::Point p) const;
+  void OnMouseMove(int32_t x, int32_t y);
+  void OnKeyDown(uint32_t key);
+  // The release in mode 4 (screen coordinates): the pick or the right
+  // button's answer; true when it took the release.
+  bool OnChoiceButtonUp(int32_t x, int32_t y);
+  // The choice test: the kind has the choice bit and a choice is held.
+  bool HoldsChoice() const { return m_open && (m_kind & kKindChoice) && m_choiceCount >= 1; }
+  void DrawChoice(int32_t i, bool hover);
+  void DrawChoices();
+  // Click item k as the window draws it (the programs built on it change it).
+  virtual void DrawClickItem(int32_t k);
+  // The answer the variable gets now: the pick, else 254 or 255.
+  int32_t ChoiceAnswer() const;
+
+  std::array<engine::CItemRecord, kChoices> m_choices{};
+  uint8_t m_choiceCount = 0;
+  int32_t m_selected = kNotYet;
+  int32_t m_hovered = kNotYet;
+  std::array<engine::CTextRecord, kClickItems> m_clickItems{};
+  int32_t m_clickItemCount = 0;
+  std::array<uint32_t, 6> m_choiceColors{0xFFFFFF, 0, 0, 0x00FFFF, 0, 0};
+  uint8_t m_kind = 0;
+  uint8_t m_choiceShow = 0;
+  uint8_t m_choiceCentre = 0;
+  uint8_t m_choiceBox = 0;
+  uint8_t m_choiceInput = kInputNone;
+  uint32_t m_choiceVariable = 0;
+
  protected:
   // Leaving typing at the run's end: the script's wait ends.
   virtual void EndRun();
@@ -97,9 +157,8 @@ class CMessageWindow : public CMessageLogLayer {
   // A new page ends the backlog's page: the next line it takes begins a
   // message, so the history shows the page by itself.
   virtual void NotifyPageEnd();
-  // Opens the history view on `page`.
-  // STAND-IN: T05 builds the history view; until then the request is only taken.
-  virtual void OpenHistory(int32_t page) {}
+  // Serves the history request a release held: the window's own view.
+  virtual void OpenRequestedHistory(int32_t page) { OpenHistory(page); }
 
  private:
   void TypeStep();
@@ -125,6 +184,13 @@ class CMessageWindow : public CMessageLogLayer {
   void ServeHistoryRequest();
   std::string m_piece;
   int32_t m_pieceX = 0;
+
+  // Choices.
+  plat::Rect ChoiceBox(int32_t i) const;
+  void FillBox(const plat::Rect& box, uint32_t colour);
+  void SetChoiceHover(int32_t i, bool on);
+  void ChooseChoice(int32_t i);
+  void ReleaseChoiceCapture();
 };
 
 }  // namespace trenk2

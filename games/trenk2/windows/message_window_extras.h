@@ -9,22 +9,6 @@
 
 namespace trenk2 {
 
-// The history view's look as the set's operations leave it (colours are
-// 0x00BBGGRR).
-struct HistoryLook {
-  uint32_t text_color = 0xFFFFFF;
-  uint32_t shadow_color = 0xFF0000;
-  uint32_t page_color = 255;
-  uint32_t page_shadow = 0xFF0000;
-  int32_t page_x = 464;
-  int32_t page_y = 4;
-  int32_t page_size = 20;
-  uint8_t page_shown = 0;
-  // Stored for what asks; the history's drawing does not read it.
-  int32_t value = 30;
-  int32_t line_gap = 2;
-};
-
 class IMessageWindowExtras {
  public:
   virtual ~IMessageWindowExtras() = default;

@@ -43,6 +43,8 @@ int32_t CMessageWindowSet::WindowsState() {
 }
 
 void CMessageWindowSet::UpdateAll() {
+  // The windows stand still while a history view is open.
+  if (HistoryWindow() >= 0) return;
   ForEach([](CMessageWindow& w) { w.Update(); });
 }
 
@@ -107,7 +109,10 @@ void CMessageWindowSet::CloseMessageWindow(int32_t i) {
 }
 
 void CMessageWindowSet::ShowMessageText(int32_t i, const uint8_t* stream, int32_t length) {
-  With(i, [&](CMessageWindow& w) { w.BeginRun(stream, length); });
+  With(i, [&](CMessageWindow& w) {
+    if (w.m_backlogOn) w.StartBacklogMessage();
+    w.BeginRun(stream, length);
+  });
 }
 
 void CMessageWindowSet::CloseAllMessageWindows() {
@@ -120,7 +125,10 @@ void CMessageWindowSet::CancelAllMessageWindowWaits() {
 
 bool CMessageWindowSet::IsAnyMessageWindowBusy() {
   bool any = false;
-  ForEach([&](CMessageWindow& w) { any = any || (w.WindowState() == 1 && w.m_mode == CMessageWindow::kTyping); });
+  ForEach([&](CMessageWindow& w) {
+    const bool active = w.m_mode == CMessageWindow::kTyping || w.m_mode == CMessageWindow::kChoicePick;
+    any = any || (w.WindowState() == 1 && active);
+  });
   return any;
 }
 
@@ -134,7 +142,10 @@ void CMessageWindowSet::MessageWindowsLButtonDown(uint32_t, int32_t x, int32_t y
 }
 
 void CMessageWindowSet::MessageWindowsLButtonUp(uint32_t, int32_t x, int32_t y) {
-  ForEach([&](CMessageWindow& w) { w.OnLButtonUp(x, y); });
+  ForEach([&](CMessageWindow& w) {
+    w.OnChoiceButtonUp(x, y);
+    w.OnLButtonUp(x, y);
+  });
 }
 
 void CMessageWindowSet::SetLogSpeakerDefault(uint8_t speaker) {
@@ -176,27 +187,27 @@ void CMessageWindowSet::SetBacklogSwitch(bool on) {
 
 void CMessageWindowSet::SetHistoryColors(uint32_t text, uint32_t shadow) {
   ForEach([&](CMessageWindow& w) {
-    w.m_history.text_color = text;
-    w.m_history.shadow_color = shadow;
+    w.m_history.text = text;
+    w.m_history.text_shadow = shadow;
   });
 }
 
 void CMessageWindowSet::SetPageNumber(uint32_t colour, uint32_t shadow, int32_t x, int32_t y, int32_t size,
                                       bool shown) {
   ForEach([&](CMessageWindow& w) {
-    HistoryLook& h = w.m_history;
-    h.page_color = colour;
+    CMessageLogLayer::HistorySettings& h = w.m_history;
+    h.page = colour;
     h.page_shadow = shadow;
     h.page_x = x;
     h.page_y = y;
     h.page_size = size;
-    h.page_shown = shown ? 1 : 0;
+    h.show_page = shown ? 1 : 0;
   });
 }
 
 void CMessageWindowSet::SetLineGap(int32_t value, int32_t gap) {
   ForEach([&](CMessageWindow& w) {
-    w.m_history.value = value;
+    w.m_history.stored = value;
     w.m_history.line_gap = gap;
   });
 }

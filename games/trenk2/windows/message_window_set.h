@@ -76,6 +76,47 @@ class CMessageWindowSet : public engine::IMessageWindowSet, public IMessageWindo
   void SetPageNumber(uint32_t colour, uint32_t shadow, int32_t x, int32_t y, int32_t size, bool shown) override;
   void SetLineGap(int32_t value, int32_t gap) override;
   void RequestHistory(int32_t i, int32_t page) override;
+  // Choices and click items (message_window_set_choices.cpp).
+  void SetChoiceColors(int32_t i, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, uint32_t c5,
+                       uint32_t c6) override;
+  void SetChoiceItem(int32_t i, int32_t item, const char* text, int32_t x, int32_t y, int32_t w, int32_t h) override;
+  void ClearChoiceItems(int32_t i) override;
+  void AddChoiceLabel(int32_t i, const char* text, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour1,
+                      uint32_t colour2) override;
+  void BeginChoice(int32_t i, int32_t count, uint32_t flags) override;
+  void EndChoice(int32_t i) override;
+  void EndAllChoices() override;
+  void SetChoiceInput(int32_t i, uint32_t variable, int32_t mode) override;
+  // Op 214 with an index n: choice n - 1 takes the text, for a window open for text
+  // without a choice; op 214 without one has no item text here and ends
+  // the script's wait at once.
+  void SetMessageWindowItemText(int32_t i, const uint8_t* stream, int32_t length, int32_t n) override;
+  void StartMessageWindowItemText(int32_t i, const uint8_t* stream, int32_t length) override;
+  void MessageWindowsMouseMove(uint32_t flags, int32_t x, int32_t y) override;
+  void MessageWindowsKeyDown(uint32_t key) override;
+  // The choice test of window i.
+  bool HoldsChoice(int32_t i) const;
+  // The history view (message_window_set_history.cpp). The settings go to
+  // window i; the view's operations to window i or to the window whose
+  // view is open.
+  void SetHistoryColors(int32_t i, uint32_t text, uint32_t shadow);
+  void SetHistoryPageNumber(int32_t i, uint32_t colour, uint32_t shadow, int32_t x, int32_t y, int32_t size,
+                            bool show);
+  void SetHistoryValue(int32_t i, int32_t value);
+  void SetHistoryLineGap(int32_t i, int32_t gap);
+  // Window 0's page count and history test.
+  int32_t GetLogPageCount() override;
+  bool HasLogHistory() override;
+  bool OpenHistory(int32_t i, int32_t page);
+  void CloseHistory();
+  // The window whose view is open, -1 none.
+  int32_t HistoryWindow() const;
+  bool HistoryPageForward();
+  bool HistoryPageBack();
+  // A key or the wheel for the open view (away from the player a page
+  // back, towards a page on); false when the view is closed (or closes).
+  bool HistoryKey(uint32_t key);
+  bool HistoryWheel(int32_t delta);
 
   std::array<std::unique_ptr<CMessageWindow>, kWindows> m_windows;
 

@@ -105,7 +105,10 @@ class FakeTrenk2Factory : public Trenk2Factory {
     if (real_sound_.on) return Trenk2Factory::CreateSoundSystem(real_sound_.music ? real_sound_.music : host);
     return fakes.CreateSoundSystem(host);
   }
+  // TRENK2's own layer manager and message windows in place of the fakes.
+  static inline bool real_layers = false;
   std::unique_ptr<engine::ILayerManager> CreateLayerManager() override {
+    if (real_layers) return Trenk2Factory::CreateLayerManager();
     if (cfg_.refuse == "layers") return nullptr;
     auto l = std::make_unique<ScrollLayers>(log_, cfg_.layers_init);
     layers = l.get();

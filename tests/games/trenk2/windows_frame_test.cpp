@@ -35,7 +35,7 @@ class HistoryWindow final : public CMessageWindow {
   std::vector<int32_t> opened;
 
  protected:
-  void OpenHistory(int32_t page) override { opened.push_back(page); }
+  void OpenRequestedHistory(int32_t page) override { opened.push_back(page); }
 };
 
 class HistorySet final : public CMessageWindowSet {
@@ -211,19 +211,19 @@ TEST_F(Trenk2FrameTest, ANewPageEndsTheBacklogsPage) {
 }
 
 TEST_F(Trenk2FrameTest, TheHistoryLookAndItsOperations) {
-  const HistoryLook d = Win().m_history;
-  EXPECT_EQ((std::vector<uint32_t>{d.text_color, d.shadow_color, d.page_color, d.page_shadow}),
+  const CMessageLogLayer::HistorySettings d = Win().m_history;
+  EXPECT_EQ((std::vector<uint32_t>{d.text, d.text_shadow, d.page, d.page_shadow}),
             (std::vector<uint32_t>{0xFFFFFF, 0xFF0000, 255, 0xFF0000}));
-  EXPECT_EQ((std::vector<int32_t>{d.page_x, d.page_y, d.page_size, d.page_shown, d.value, d.line_gap}),
-            (std::vector<int32_t>{464, 4, 20, 0, 30, 2}));
+  EXPECT_EQ((std::vector<int32_t>{d.page_x, d.page_y, d.page_size, d.show_page, d.stored, d.line_gap}),
+            (std::vector<int32_t>{464, 4, 20, 1, 30, 2}));
   IMessageWindowExtras& extras = set;
   extras.SetHistoryColors(1, 2);
   extras.SetPageNumber(3, 4, 5, 6, 7, true);
   extras.SetLineGap(8, 9);
   for (int i = 0; i < CMessageWindowSet::kWindows; ++i) {
-    const HistoryLook& h = set.GetWindow(i)->m_history;
-    EXPECT_EQ((std::vector<int64_t>{h.text_color, h.shadow_color, h.page_color, h.page_shadow, h.page_x, h.page_y,
-                                    h.page_size, h.page_shown, h.value, h.line_gap}),
+    const CMessageLogLayer::HistorySettings& h = set.GetWindow(i)->m_history;
+    EXPECT_EQ((std::vector<int64_t>{h.text, h.text_shadow, h.page, h.page_shadow, h.page_x, h.page_y,
+                                    h.page_size, h.show_page, h.stored, h.line_gap}),
               (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7, 1, 8, 9}))
         << i;
   }
