@@ -78,7 +78,8 @@ class CMainWnd : public engine::CMainWnd {
   int32_t ShowSaveLoadSheet(int32_t mode) override;
   // The sheet's pages as they stand, before any is taken out (tests).
   std::unique_ptr<sorbe::CVNQPSData> MakeSaveLoadSheet();
-  bool IsScriptBlocked() override { return m_scriptBlocked != 0; }
+  // The script is held while a sheet or the history view is open.
+  bool IsScriptBlocked() override { return m_scriptBlocked != 0 || m_historyOpen != 0; }
   // After a load: every message window's wait cancelled, its choice ended,
   // the window closed.
   void ResetWindowsForLoadedGame() override;
@@ -104,7 +105,6 @@ class CMainWnd : public engine::CMainWnd {
   void OnLButtonUp(uint32_t flags, plat::Point point) override;
   void OnRButtonDown(uint32_t flags, plat::Point point) override;
   void OnMouseMove(uint32_t flags, plat::Point point) override;
-  bool IsScriptBlocked() override { return m_historyOpen != 0; }
   // Opens the view on `page` (-1 the last) when nothing stands against it.
   bool OpenHistory(int32_t page);
   void CloseHistory();

@@ -139,8 +139,9 @@ class CMessageLogLayer : public CMessageFrameLayer, public engine::CTextLogRing 
   bool HistoryPageForward();
   bool HistoryPageBack();
   bool HistoryFirstPage();
-  // A text run begins a message: an unfinished line ends first, then the
-  // next entry starts the message (its page in the view).
+  // A message begins here: an unfinished line ends first, then the next
+  // entry starts the message (its page in the view). The window's new page
+  // (code 3) marks its next line the same way.
   void StartBacklogMessage();
   // A key while the view is open; false when the key closed it.
   bool HistoryKey(uint32_t key);

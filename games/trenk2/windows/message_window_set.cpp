@@ -109,10 +109,7 @@ void CMessageWindowSet::CloseMessageWindow(int32_t i) {
 }
 
 void CMessageWindowSet::ShowMessageText(int32_t i, const uint8_t* stream, int32_t length) {
-  With(i, [&](CMessageWindow& w) {
-    if (w.m_backlogOn) w.StartBacklogMessage();
-    w.BeginRun(stream, length);
-  });
+  With(i, [&](CMessageWindow& w) { w.BeginRun(stream, length); });
 }
 
 void CMessageWindowSet::CloseAllMessageWindows() {

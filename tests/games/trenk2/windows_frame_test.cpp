@@ -30,7 +30,7 @@ constexpr uint32_t kFrameRgb = 0x204060, kFaceRgb = 0xAA0000;
 constexpr plat::Point kAt{100, 300};
 
 // A window that records the history views it is asked to open.
-class HistoryWindow final : public CMessageWindow {
+class RecordingHistoryWindow final : public CMessageWindow {
  public:
   std::vector<int32_t> opened;
 
@@ -40,7 +40,7 @@ class HistoryWindow final : public CMessageWindow {
 
 class HistorySet final : public CMessageWindowSet {
  protected:
-  std::unique_ptr<CMessageWindow> MakeWindow() override { return std::make_unique<HistoryWindow>(); }
+  std::unique_ptr<CMessageWindow> MakeWindow() override { return std::make_unique<RecordingHistoryWindow>(); }
 };
 
 class Trenk2FrameTest : public ::testing::Test {
@@ -54,7 +54,7 @@ class Trenk2FrameTest : public ::testing::Test {
     ASSERT_TRUE(set.CreateWindows());
     w.compose = [this](engine::CSurface& work, const plat::Rect& r) { set.DrawAll(work, {r.left, r.top}, r); };
   }
-  HistoryWindow& Win() { return static_cast<HistoryWindow&>(*set.GetWindow(0)); }
+  RecordingHistoryWindow& Win() { return static_cast<RecordingHistoryWindow&>(*set.GetWindow(0)); }
   void Load(const char* face) {
     const char* const names[6] = {"FRAME", face, "B1", "B2", "", ""};
     ASSERT_TRUE(set.LoadMessageWindowImageSet(0, names));
