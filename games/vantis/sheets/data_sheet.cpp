@@ -129,6 +129,13 @@ CPPSaveLoadImg::CPPSaveLoadImg(const DataSheetObjects& objects, std::shared_ptr<
                              static_cast<int32_t>(page_index), kSlotsPerPage, kSlotsPerPage),
       slots_(std::move(slots)) {}
 
+bool CPPSaveLoadImg::OnInitDialog() {
+  const bool focus = engine::CPPSaveLoadImg::OnInitDialog();
+  for (const plat::ui::ControlTemplate& c : MakeTemplate(kTemplateId).controls)
+    if (c.id >= kIdFirstSlot && c.id < kIdFirstSlot + kSlotsPerPage) SetItemText(c.id, c.text);
+  return focus;
+}
+
 sorbe::CVNQPSData::PageMaker MakeDataPageMaker(const DataSheetObjects& objects) {
   auto slots = std::make_shared<VantisSlots>(objects);
   return [objects, slots](uint8_t mode, uint32_t index) -> std::unique_ptr<plat::ui::PropertyPage> {

@@ -78,6 +78,11 @@ class CPPSaveLoadImg final : public engine::CPPSaveLoadImg {
   CPPSaveLoadImg(const DataSheetObjects& objects, std::shared_ptr<VantisSlots> slots, uint8_t mode,
                  uint32_t page_index);
 
+  // The shared page's start; the slot buttons keep the template's captions
+  // "データ１" to "データ10" on every page (page index x 10 + the caption's
+  // number is the slot's number).
+  bool OnInitDialog() override;
+
  private:
   std::shared_ptr<VantisSlots> slots_;
 };
