@@ -335,7 +335,8 @@ TEST_F(VantisDataSheetTest, ASlotWhosePlaceLiesBeyondTheFilesEndIsRefused) {
 }
 
 // Op 72 makes the file and its sections for the counts of the run; op 48
-// then grows or shrinks the flags, so the slots' size changes.
+// then grows the flags (in the scenario), or they shrink (by op 48's own
+// step, once a slot was saved at the old size), so the slots' size changes.
 TEST_F(VantisDataSheetTest, AfterTheCountsChangedARecordThatNoLongerFitsGoesToTheEnd) {
   struct Case {
     const char* name;
@@ -350,13 +351,16 @@ TEST_F(VantisDataSheetTest, AfterTheCountsChangedARecordThatNoLongerFitsGoesToTh
     SCOPED_TRACE(c.name);
     ScenarioWriter w;
     w.Op(kOpReserve, Operands().U16(2048).U16(2048));
+    const bool grown = c.below < 0;
+    if (grown) w.Op(kOpAllocFlags, Operands().U16(c.flags));
     CScriptContext& s = Begin(w);
-    const uint64_t old_size = s.SlotSize();
-    if (c.below >= 0) ASSERT_TRUE(s.WriteSlotRecord(c.below, Places()));
+    const uint64_t old_size = 16 + kThumbnail + 160 + 1024 / 8 + 4 * 256 + 48;
+    if (!grown) ASSERT_TRUE(s.WriteSlotRecord(c.below, Places()));
     const Bytes before = File();
     const uint32_t sections = fixtures::U32At(before, 4 * 30);
     ASSERT_EQ(sections, kHeader + 30 * old_size);
-    ASSERT_TRUE(s.m_flags->Resize(c.flags));
+    if (!grown) ASSERT_TRUE(s.m_flags->Resize(c.flags));
+    ASSERT_NE(s.SlotSize(), old_size);
     const uint64_t place = kHeader + static_cast<uint64_t>(c.slot) * s.SlotSize();
     ASSERT_LE(place, before.size()) << "the slot's own place lies in the file";
     When([&](Driver& drv) {
