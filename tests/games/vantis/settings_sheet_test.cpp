@@ -335,18 +335,21 @@ TEST_F(VantisSettingsSheetTest, TheSheetIsPropertiesWithTheSystemPageOnDialog109
   ASSERT_TRUE(Run({}));
   std::string caption, tab;
   std::vector<bool> present;
+  bool effect_test = false;
   EXPECT_EQ(RunSheet([&](Driver& d) {
               caption = SheetOf(d).caption();
               tab = SheetOf(d).GetTabControl()->TabText(0);
               EXPECT_EQ(PageOf(d).dialog_template().id, 109);
               for (int32_t id : {1041, 1043, 1047, 1040, 1034, 1045, 1036, 1035, 1046, 1037, 1038, 1039})
                 present.push_back(d.control(id) != nullptr);
+              effect_test = d.control(Page::kIdEffectTest)->IsEnabled();
               d.Click(plat::ui::kIdCancel);
             }),
             plat::ui::kIdCancel);
   EXPECT_EQ(caption, Sjis("プロパティ"));
   EXPECT_EQ(tab, Sjis("   ｼｽﾃﾑ設定   "));
   EXPECT_EQ(present, std::vector<bool>(12, true));
+  EXPECT_TRUE(effect_test) << "\"SETEST\" loaded into channel 34 when the page was made";
 }
 
 // Page 0: group 0 a check box on variable 20, group 1 two radios on
