@@ -99,6 +99,11 @@ bool CLayoutSlotStore::SaveSlot(int32_t slot) {
     return false;
   }
   const uint64_t size = RecordSize();
+  const uint64_t own_place = layout_.HeaderBytes() + static_cast<uint64_t>(slot) * size;
+  if (layout_.refuse_beyond_file && (4 * static_cast<uint64_t>(slot) > f->Length() || own_place > f->Length())) {
+    source_.SaveFailed();
+    return false;
+  }
   std::vector<uint8_t> record(static_cast<size_t>(size), 0);
   PutSaveTime(record.data(), source_.Now());
   const auto bmi = ThumbnailBitmapHeader(layout_.thumb_width, layout_.thumb_height);
@@ -119,7 +124,7 @@ bool CLayoutSlotStore::SaveSlot(int32_t slot) {
     return SectionExtent(*f, o, e != layout_.slots);
   };
   const uint64_t at = PlaceHeaderRecord(*f, header.data(), header.size(), layout_.HeaderBytes(), static_cast<size_t>(slot),
-                                        layout_.HeaderBytes() + static_cast<uint64_t>(slot) * size, size, extent);
+                                        own_place, size, extent);
   uint8_t entry[4];
   PutLe32(entry, static_cast<uint32_t>(at));
   if (at + size > UINT32_MAX || !f->WriteAt(at, record.data(), record.size()) || !f->Flush() ||

@@ -48,6 +48,10 @@ struct SlotFileLayout {
   uint32_t header_entries = 29;
   int32_t thumb_width = 160;
   int32_t thumb_height = 120;
+  // A save is refused (its message, nothing written) when the slot's entry
+  // or the slot's own place lies beyond the file's end, as the programs
+  // whose files are made whole in advance do.
+  bool refuse_beyond_file = false;
 
   uint32_t HeaderBytes() const { return 4 * header_entries; }
   uint32_t ThumbnailDibBytes() const {

@@ -29,7 +29,9 @@ constexpr int32_t kEffectChannels = 32;
 constexpr uint8_t kStateFree = 0;
 constexpr uint8_t kStateStarted = 2;
 
-ui::DialogTemplate SystemSettingsTemplate(int32_t id) {
+// Dialog 191, or with `voice_mode` dialog 109: the mode "音声" first in the
+// message-mode row.
+ui::DialogTemplate SystemSettingsTemplate(int32_t id, bool voice_mode = false) {
   ui::DialogTemplate t;
   t.id = id;
   t.caption = Sjis("   ｼｽﾃﾑ設定   ");
@@ -57,6 +59,12 @@ ui::DialogTemplate SystemSettingsTemplate(int32_t id) {
       ui::AutoCheckBox(P::kIdMusic, Sjis("ＢＧＭ"), 15, 144, 38, 10),
       ui::TrackBar(P::kIdMusicVolume, 73, 139, 150, 19),
   };
+  if (voice_mode) {
+    t.controls[1] = ui::AutoRadioButton(P::kIdVoiceOnly, Sjis("音声"), 18, 17, 31, 10, ui::kGroup);
+    t.controls[2] = ui::AutoRadioButton(P::kIdText, Sjis("テキスト"), 80, 17, 46, 10);
+    t.controls.insert(t.controls.begin() + 3,
+                      ui::AutoRadioButton(P::kIdTextVoice, Sjis("テキスト＋音声"), 150, 17, 68, 10));
+  }
   return t;
 }
 
@@ -68,6 +76,8 @@ std::string ChannelName(const ScriptCore& s, int32_t ch) {
 }
 
 }  // namespace
+
+ui::DialogTemplate CSystemSettingsPage::ModesTemplate() { return SystemSettingsTemplate(kModesTemplateId, true); }
 
 CSystemSettingsPage::CSystemSettingsPage(const SheetObjects& objects, int32_t template_id)
     : PropertyPage(SystemSettingsTemplate(template_id)), objects_(objects) {

@@ -23,6 +23,8 @@ class CSystemSettingsPage : public plat::ui::PropertyPage {
  public:
   enum : int32_t {
     kTemplateId = 191,
+    // The larger dialog of the programs with three message modes.
+    kModesTemplateId = 109,
     kIdVoice = 1034,
     kIdEffects = 1035,
     kIdVoiceVolume = 1036,
@@ -42,6 +44,10 @@ class CSystemSettingsPage : public plat::ui::PropertyPage {
   // On a program's own dialog.
   CSystemSettingsPage(const SheetObjects& objects, plat::ui::DialogTemplate dialog);
   ~CSystemSettingsPage() override;
+
+  // Dialog 109: dialog 191's controls with the third message mode "音声"
+  // (1041) beside "テキスト" and "テキスト＋音声".
+  static plat::ui::DialogTemplate ModesTemplate();
 
   bool OnInitDialog() override;
   bool OnKillActive() override;

@@ -67,6 +67,25 @@ std::string SlotInfoText(const SaveDirectory& d, int32_t slot) {
   return " " + std::string(text, ::strnlen(text, info.size())) + " ";
 }
 
+void ApplySlotRecord(CScriptContext& c, IChildWindowPlaces* windows, const SlotRecord& r) {
+  c.SetSaveInfo(r.info.data());
+  if (c.m_flags) std::copy(r.flags.begin(), r.flags.end(), c.m_flags->m_bits.begin());
+  if (c.m_variables)
+    for (size_t i = 0; i < r.variables.size(); ++i) c.m_variables->Set(static_cast<int32_t>(i), r.variables[i]);
+  if (IChildWindowPlaces* w = windows) {
+    if (w->Exists(IChildWindowPlaces::kItemPopup)) {
+      if (w->IsShown(IChildWindowPlaces::kItemPopup)) w->HideItemPopup();
+      w->MoveTo(IChildWindowPlaces::kItemPopup, r.positions[IChildWindowPlaces::kItemPopup]);
+    }
+    for (int32_t n = 0; n < 5; ++n) {
+      const int32_t i = IChildWindowPlaces::TextPopup(n);
+      if (!w->Exists(i)) continue;
+      if (w->IsShown(i)) w->RestoreTextPopup(n);
+      w->MoveTo(i, r.positions[static_cast<size_t>(i)]);
+    }
+  }
+}
+
 // --- The text page --------------------------------------------------------------
 
 ui::DialogTemplate CPPSaveLoadStr::Template() {
@@ -234,22 +253,7 @@ bool CPPSaveLoadStr::Load(int32_t s) {
   m_directory.header.Read(*f);
   f.reset();
   m_directory.infos[static_cast<size_t>(s)] = r.info;
-  c.SetSaveInfo(r.info.data());
-  if (c.m_flags) std::copy(r.flags.begin(), r.flags.end(), c.m_flags->m_bits.begin());
-  if (c.m_variables)
-    for (size_t i = 0; i < r.variables.size(); ++i) c.m_variables->Set(static_cast<int32_t>(i), r.variables[i]);
-  if (IChildWindowPlaces* w = objects_.windows) {
-    if (w->Exists(IChildWindowPlaces::kItemPopup)) {
-      if (w->IsShown(IChildWindowPlaces::kItemPopup)) w->HideItemPopup();
-      w->MoveTo(IChildWindowPlaces::kItemPopup, r.positions[IChildWindowPlaces::kItemPopup]);
-    }
-    for (int32_t n = 0; n < 5; ++n) {
-      const int32_t i = IChildWindowPlaces::TextPopup(n);
-      if (!w->Exists(i)) continue;
-      if (w->IsShown(i)) w->RestoreTextPopup(n);
-      w->MoveTo(i, r.positions[static_cast<size_t>(i)]);
-    }
-  }
+  ApplySlotRecord(c, objects_.windows, r);
   EndDialog(kLoaded);
   return true;
 }

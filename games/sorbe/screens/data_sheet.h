@@ -54,6 +54,13 @@ bool ReadSaveDirectory(engine::SaveFileBackend* f, uint64_t record_size, SaveDir
 // text (at most its 160 bytes) between two spaces, or " *** No Info *** ".
 std::string SlotInfoText(const SaveDirectory& d, int32_t slot);
 
+// A record read whole put back: the script's information, flags and
+// variables, then the six windows (the item popup closed when shown, each
+// shown text popup put back, its wait cancelled and its mode left; each
+// window that exists moved to its saved place). Every page of the family
+// that loads a slot takes this one step.
+void ApplySlotRecord(CScriptContext& c, IChildWindowPlaces* windows, const SlotRecord& r);
+
 class CPPSaveLoadStr : public plat::ui::PropertyPage {
  public:
   enum : int32_t {

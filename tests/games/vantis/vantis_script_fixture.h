@@ -105,12 +105,16 @@ class VantisScriptTest : public sorbe::testing::SorbeAppFixture {
     std::ofstream(folder_ / "VANTIS.SUF", std::ios::binary) << fixtures::SorbeSetupText("vantis");
     platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
     ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Vantis());
-    app_ = std::make_unique<TestVantisApp>(*ctx_, folder_, log_, cfg_, fading_sequencer_, real_layers_);
+    app_ = NewVantisApp();
     EXPECT_EQ(app_->InitInstance(), 1);
     CScriptContext& s = Script();
     anchors_ = std::make_unique<CWindowAnchors>([this](int32_t i) { return app_->window->child(i); });
     s.m_anchors = anchors_.get();
     return s;
+  }
+  // The application Start makes (a test may give one of its own).
+  virtual std::unique_ptr<sorbe::testing::TestSorbeApp> NewVantisApp() {
+    return std::make_unique<TestVantisApp>(*ctx_, folder_, log_, cfg_, fading_sequencer_, real_layers_);
   }
   // START run up to its last wait; `before` runs once the frame is made.
   CScriptContext& Run(const ScenarioWriter& start, const std::function<void(CScriptContext&)>& before = {},
