@@ -18,11 +18,11 @@ sorbe::OffsetFileLayout ProfileLayout() {
   return ctx ? sorbe::OffsetFileLayout::Of(ctx->profile) : sorbe::SorbeSaveLayout();
 }
 
-dorva::CSaveContainer ProfileContainer() {
+}  // namespace
+
+dorva::CSaveContainer PelimSaveContainer() {
   return dorva::CSaveContainer(engine::SaveFileFolder(), engine::SaveFileNameOr("PELIM.SAV"));
 }
-
-}  // namespace
 
 engine::ScriptCoreSetup CScriptContext::PelimSetup() {
   engine::ScriptCoreSetup setup = SorbeSetup();
@@ -37,7 +37,7 @@ engine::ScriptCoreSetup CScriptContext::PelimSetup() {
 CScriptContext::CScriptContext() : CScriptContext(OpenScenarioArchives()) {}
 
 CScriptContext::CScriptContext(std::unique_ptr<engine::IDataSet> scenarios)
-    : CScriptContext(std::move(scenarios), ProfileContainer()) {}
+    : CScriptContext(std::move(scenarios), PelimSaveContainer()) {}
 
 CScriptContext::CScriptContext(std::unique_ptr<engine::IDataSet> scenarios, dorva::CSaveContainer container)
     : sorbe::CScriptContext(std::move(scenarios), PelimSetup(), ProfileLayout()), m_container(std::move(container)) {}

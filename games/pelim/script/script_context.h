@@ -51,6 +51,9 @@ class CScriptContext : public sorbe::CScriptContext, public dorva::IContainerScr
   dorva::CSaveContainer m_container;
 };
 
+// PELIM's save container: the save folder and the profile's save-file name.
+dorva::CSaveContainer PelimSaveContainer();
+
 // The context behind a handler of PELIM's table (one checked downcast);
 // null for any other program's.
 CScriptContext* PelimContext(engine::ScriptCore& s);
