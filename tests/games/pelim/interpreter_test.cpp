@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "../../app/fake_engine.h"
 #include "../dorva/container_host.h"
 #include "branch2/script/opcode_table.h"
 #include "engine/engine_settings.h"
 #include "engine/option_page_model.h"
 #include "engine/text_helpers.h"
 #include "fixtures/container_writer.h"
+#include "fixtures/memory_data_set.h"
 #include "games/pelim/script/opcode_table.h"
 #include "games/pelim/script/pelim_cipher.h"
 #include "games/pelim/script/script_context.h"
@@ -203,7 +205,7 @@ TEST_F(PelimInterpreterTest, CommandsOfEveryOrigin) {
        [](CScriptContext& s) {
          EXPECT_NE(s.GetChannelState(1), 0);
          EXPECT_STREQ(s.m_channelFile[1], "SE01");
-         EXPECT_EQ(s.GetChannelState(33 % 41), 0);
+         EXPECT_EQ(s.GetChannelState(33), 0);
        }},
       {"op 38 on gives the window half the message speed",
        [](ScenarioWriter& w) { w.Op(38, Operands().U8(1).Val(1)); }, {},
@@ -275,6 +277,59 @@ TEST_F(PelimInterpreterTest, CommandsOfEveryOrigin) {
     c.check(*s);
     s->SetCdAudio(nullptr);
   }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// The main window's effect and voice sets: each lookup recorded.
+class SoundHost final : public engine::testing::StandInHost {
+ public:
+  using StandInHost::StandInHost;
+  engine::IDataSet* FindSeFile(std::string_view name, bool quiet) override {
+    return effects.OpenFile(name, quiet) ? &effects : nullptr;
+  }
+  engine::IDataSet* FindVoiceFile(std::string_view name, bool quiet) override {
+    return voices.OpenFile(name, quiet) ? &voices : nullptr;
+  }
+  fixtures::MemoryDataSet effects, voices;
+};
+
+// A running sound system whose loads are recorded.
+class LoadingSound final : public engine::testing::FakeSound {
+ public:
+  explicit LoadingSound(engine::testing::EngineLog& log) : FakeSound(log, 0, 0) {}
+  uint8_t GetStatus() const override { return 0; }
+  bool LoadSoundFrom(engine::IDataSet&, uint32_t, int32_t ch) override {
+    loads.push_back(ch);
+    return true;
+  }
+  std::vector<int32_t> loads;
+};
+
+TEST_F(PelimInterpreterTest, EffectsAndVoicesAreLookedUpOnceByTheirExactNames) {
+  engine::testing::EngineLog log;
+  LoadingSound sound(log);
+  SoundHost host(stand_ins_.log);
+  host.effects.files = {{"SE01", Bytes(8, 1)}, {"SE02.WAV", Bytes(8, 2)}};
+  host.voices.files = {{"V001", Bytes(8, 3)}};
+  ScenarioWriter w;
+  w.Op(116, Operands().Name("SE01").Val(33));
+  w.Op(116, Operands().Name("SE02").Val(2));
+  w.Op(116, Operands().Name("SE01").Val(-3));
+  w.Op(120, Operands().Name("V001"));
+  w.Op(kOpSetVariable, Operands().U16(kDone).Val(1)).Op(0);
+  WriteScenarios({{"START", w.Build()}});
+  CScriptContext s;
+  engine::ScriptLinks links = stand_ins_.Links();
+  links.host = &host;
+  links.soundSystem = &sound;
+  s.Connect(links);
+  EXPECT_GT(RunToEnd(s, 20), 0);
+  EXPECT_EQ(s.m_variables->Get(kDone), 1);
+  using Opened = std::vector<std::pair<std::string, bool>>;
+  EXPECT_EQ(host.effects.opened, (Opened{{"SE01", false}, {"SE02", false}})) << "no second try, none for -3";
+  EXPECT_EQ(host.voices.opened, (Opened{{"V001", true}}));
+  EXPECT_EQ(sound.loads, (std::vector<int32_t>{1, 32})) << "channel 1 for 33; SE02 not loaded";
+  EXPECT_STREQ(s.m_voiceName, "V001");
   EXPECT_TRUE(Boxes().empty());
 }
 
