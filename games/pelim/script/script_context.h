@@ -8,6 +8,11 @@
 // start with (both required), read when the script is connected; op 73
 // stores into those entries, op 165 reads the read-message flags from
 // entry 32 and the program's end writes them there.
+//
+// STAND-IN: the music routines the music commands call (PlayMusic,
+// RestartMusic, FadeOutMusic, StopMusic, StopCdMusic, MusicKindOf,
+// Sequencer) are SORBE's until P02 gives PELIM's own (KOLVEN's sequencer
+// for MIDI songs, the CD track of the music name for kind 4).
 #pragma once
 #include <cstdint>
 #include <memory>
