@@ -5,7 +5,8 @@
 // then ended, so the next instruction runs): through KOLVEN's context and
 // table, then through SORBE's and VANTIS's with their ciphers (in a folder
 // of their own, where their save-file commands write), then through
-// TRENK2's with its table and cipher.
+// TRENK2's with its table and cipher, and PELIM's with its table, cipher
+// and save container (in the same folder).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "games/pelim/script/script_context.h"
 #include "games/sorbe/script/script_context.h"
 #include "games/trenk2/script/script_context.h"
 #include "games/vantis/script/script_context.h"
@@ -62,5 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunScenario(trenk2_script, data, size);
   static vantis::CScriptContext vantis_script(std::make_unique<fuzzing::OneEntrySet>(data, 0));
   RunScenario(vantis_script, data, size);
+  static pelim::CScriptContext pelim_script(std::make_unique<fuzzing::OneEntrySet>(data, 0));
+  RunScenario(pelim_script, data, size);
   return 0;
 }

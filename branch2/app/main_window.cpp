@@ -204,7 +204,7 @@ bool CMainWnd::OnCreate() {
   areas->ConnectBranch(layerManager(), m_images.get());
   m_clickAreas = std::move(areas);
   ConnectScript();
-  if (auto* s2 = dynamic_cast<CScriptContext*>(m_script.get())) s2->m_cdPlayer = m_cdAudio->player();
+  if (auto* s2 = dynamic_cast<engine::ScriptContextBase*>(m_script.get())) s2->SetCdAudio(m_cdAudio->player());
   step("frame timer");
   mastov_app_.frameTimer().Start();
   step("channel volumes");

@@ -196,8 +196,6 @@ class CScriptContext : public engine::ScriptContextBase {
   engine::ISoundHooks& SoundHooks() override;
   // Op 127: the voice name into the replay name.
   void KeepVoiceName() override;
-  // The main window's CD-audio player (null: none).
-  engine::CCdAudioPlayer* m_cdPlayer = nullptr;
 
 
  protected:
@@ -221,5 +219,9 @@ class CScriptContext : public engine::ScriptContextBase {
 // The script context an opcode handler runs on, when it is the second
 // branch's (null otherwise).
 CScriptContext* SecondBranch(engine::ScriptCore& s);
+
+// Op 146's stop of the CD-audio player (none: nothing): closed when `ms` is
+// 0, else faded out over it.
+void StopCdAudio(engine::CCdAudioPlayer* cd, int32_t ms);
 
 }  // namespace branch2

@@ -39,9 +39,11 @@ constexpr uint8_t kMusicCd = 4;
 
 bool HaveContext() { return engine::EngineContext::Current() != nullptr; }
 
+// The main window's CD-audio player, kept by every program's context base
+// (a handler of another program's table finds it there too).
 engine::CCdAudioPlayer* CdPlayer(ScriptCore& s) {
-  CScriptContext* c = SecondBranch(s);
-  return c ? c->m_cdPlayer : nullptr;
+  auto* c = dynamic_cast<engine::ScriptContextBase*>(&s);
+  return c ? c->cdAudio() : nullptr;
 }
 
 // A duration shortened by the effect speed.
@@ -201,7 +203,7 @@ uint32_t CmdPlayCd(ScriptCore& s, int32_t) {
 uint32_t CmdStopCd(ScriptCore& s, int32_t) {
   const int32_t ms = s.ReadValue();
   if (s.m_stopped) return Completed(s);
-  if (CScriptContext* c = SecondBranch(s)) c->StopCd(ms);
+  StopCdAudio(CdPlayer(s), ms);
   s.m_musicPlaying = 0;
   return Completed(s);
 }
@@ -361,8 +363,8 @@ void CScriptContext::StartMusic(int32_t ms, uint8_t loop, int32_t track) {
   if (!HaveContext()) return;
   Sound snd(*this);
   if (!snd.settings().m_musicOn) return;
-  if (m_musicKind == kMusicCd && m_cdPlayer) {
-    PlayCdTrack(snd, *m_cdPlayer, track, loop == 1, ms);
+  if (m_musicKind == kMusicCd && m_cdAudio) {
+    PlayCdTrack(snd, *m_cdAudio, track, loop == 1, ms);
     m_musicPlaying = 1;
   } else if (m_musicKind == kMusicStreamed && snd.manager && m_musicEntryOpen) {
     if (snd.manager->IsChannelPlaying(kMusic)) snd.manager->StopChannel(kMusic, false);
@@ -389,16 +391,18 @@ void CScriptContext::StopMusicAndCloseCd() {
   ClearChannelName(*this, kMusic);
   m_musicPlaying = 0;
   if (m_musicKind == kMusicStreamed && snd.manager) snd.manager->StopChannel(kMusic, false);
-  CloseCd(m_cdPlayer);
+  CloseCd(m_cdAudio);
 }
 
-void CScriptContext::StopCd(int32_t ms) {
-  if (!m_cdPlayer) return;
+void StopCdAudio(engine::CCdAudioPlayer* cd, int32_t ms) {
+  if (!cd) return;
   if (ms == 0)
-    CloseCd(m_cdPlayer);
+    CloseCd(cd);
   else
-    m_cdPlayer->FadeOut(static_cast<uint32_t>(std::max(ms, 0)));
+    cd->FadeOut(static_cast<uint32_t>(std::max(ms, 0)));
 }
+
+void CScriptContext::StopCd(int32_t ms) { StopCdAudio(m_cdAudio, ms); }
 
 engine::IMusicFades& CScriptContext::MusicFades() {
   static MastovMusicFades fades;

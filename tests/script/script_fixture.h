@@ -45,13 +45,13 @@ class ScriptFixture : public ::testing::Test {
   }
   // One idle call at the clock's time: the resumption and, when it lets the
   // script go on, one step. The step's result (1 when none ran).
-  uint32_t IdleCall(CScriptContext& s) {
+  uint32_t IdleCall(IScriptIdle& s) {
     if (!s.ResumeWait(platform_->clock().Now())) return 1;
     return s.Step();
   }
   // Idle calls until the script ends (at most `limit`): how many it took, or
   // -1 when it did not end.
-  int RunToEnd(CScriptContext& s, int limit = 1000, uint32_t ms_per_call = 1) {
+  int RunToEnd(IScriptIdle& s, int limit = 1000, uint32_t ms_per_call = 1) {
     for (int i = 1; i <= limit; ++i) {
       if (IdleCall(s) == 0) return i;
       platform_->vclock().Advance(ms_per_call);

@@ -47,6 +47,7 @@ class StandInHost : public IScriptHost {
   bool IsMidiFading() override { return midi_fading; }
   bool IsMidiDeviceOpen() override { return midi_open; }
   bool IsScriptBlocked() override { return script_blocked; }
+  bool IsLogWindowOpen() override { return log_window_open; }
   int32_t ShowSaveLoadSheet(int32_t mode) override {
     log_.Add("save/load sheet " + std::to_string(mode));
     return -1;
@@ -113,6 +114,7 @@ class StandInHost : public IScriptHost {
   bool midi_fading = false;
   bool midi_open = true;
   bool script_blocked = false;
+  bool log_window_open = false;
   bool right_button = true;
   bool backlog_allowed = false;
   std::array<bool, 13> enables{};
@@ -153,6 +155,24 @@ class StandInMessages : public IMessageWindowService {
 
  private:
   StandInLog& log_;
+};
+
+// The message windows' speed, open and close calls, recorded apart.
+class RecordingMessages final : public StandInMessages {
+ public:
+  using StandInMessages::StandInMessages;
+  void SetMessageWindowTextSpeed(int32_t i, int32_t delay) override {
+    calls.push_back("speed " + std::to_string(i) + " " + std::to_string(delay));
+  }
+  void OpenMessageWindow(int32_t i) override { calls.push_back("open " + std::to_string(i)); }
+  void OpenMessageWindowWithSlide(int32_t i, int32_t d) override {
+    calls.push_back("slide open " + std::to_string(i) + " " + std::to_string(d));
+  }
+  void CloseMessageWindow(int32_t i) override { calls.push_back("close " + std::to_string(i)); }
+  void CloseMessageWindowWithSlide(int32_t i, int32_t d) override {
+    calls.push_back("slide close " + std::to_string(i) + " " + std::to_string(d));
+  }
+  std::vector<std::string> calls;
 };
 
 class StandInChannels : public ISoundIdle {

@@ -72,7 +72,6 @@ CScriptContext::CScriptContext(std::unique_ptr<engine::IDataSet> scenarios)
 CScriptContext::CScriptContext(std::unique_ptr<engine::IDataSet> scenarios, const engine::ScriptCoreSetup& setup,
                                const OffsetFileLayout& layout)
     : engine::ScriptContextBase(std::move(scenarios), setup), m_saveLayout(layout) {
-  ReadPersistentCounts();
   CheckScenarioSet(ScenarioBaseName());
   if (m_stopped) {
     // What was made is given back; the stopped context runs nothing.
@@ -89,7 +88,12 @@ CScriptContext::~CScriptContext() {
     if (engine::IDataSet* set = m_links.host->ArchiveSetOf(engine::kArchiveMusic)) set->CloseFile();
 }
 
-void CScriptContext::Connect(const engine::ScriptLinks& links) { SetLinks(links); }
+// The counts are read here, not at construction, where a program's own
+// reader would not be reached.
+void CScriptContext::Connect(const engine::ScriptLinks& links) {
+  SetLinks(links);
+  ReadPersistentCounts();
+}
 
 uint32_t CScriptContext::ResumeWait(uint32_t now) {
   m_now = now;

@@ -48,9 +48,9 @@ class CScriptContext : public engine::ScriptContextBase {
   static constexpr int32_t kTextWindows = 5;
 
   // Over the scenario archives "QVSNR" (the profile's scenario name) of the
-  // first data folder, entry extension "ISF". The persistent counts come
-  // from "SORBE.SAV". A set without an archive shows "連結ファイル %s が使用
-  // できません。" with the base name and leaves the context stopped.
+  // first data folder, entry extension "ISF". A set without an archive
+  // shows "連結ファイル %s が使用できません。" with the base name and leaves
+  // the context stopped.
   CScriptContext();
   // Over a set of the caller's (tests).
   explicit CScriptContext(std::unique_ptr<engine::IDataSet> scenarios);
@@ -70,6 +70,7 @@ class CScriptContext : public engine::ScriptContextBase {
   // window is open; else one instruction of SORBE's table.
   uint32_t Step() override;
 
+  // The links, then the persistent counts (from "SORBE.SAV" by default).
   void Connect(const engine::ScriptLinks& links) override;
   engine::OptionPageSet* OptionPages() override { return &m_optionPages; }
   bool HasOptionPage(int32_t n) const override { return m_optionPages.HasPage(n); }

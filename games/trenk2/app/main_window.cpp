@@ -94,8 +94,9 @@ bool CMainWnd::OnCreate() {
   if ((m_screenExport = factory_->CreateScreenImageExport()))
     m_screenExport->ConnectData(m_layers.get(), m_imageArchive.get());
   ConnectScript();
-  // The script's music routines reach the CD player the window owns.
-  if (auto* script = dynamic_cast<CScriptContext*>(m_script.get())) script->SetCdAudio(m_cdAudio.get());
+  // The script (a context of any program built on the shared base) reaches
+  // the CD player the window owns.
+  if (auto* script = dynamic_cast<engine::ScriptContextBase*>(m_script.get())) script->SetCdAudio(m_cdAudio.get());
   step("created");
   return true;
 }

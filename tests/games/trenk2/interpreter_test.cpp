@@ -30,23 +30,7 @@ using fixtures::ScenarioWriter;
 constexpr uint8_t kOpSetVariable = 65;
 constexpr uint16_t kDone = 200;
 
-// The message windows' calls that TRENK2's window commands make.
-class RecordingWindows final : public engine::testing::StandInMessages {
- public:
-  using StandInMessages::StandInMessages;
-  void SetMessageWindowTextSpeed(int32_t i, int32_t delay) override {
-    calls.push_back("speed " + std::to_string(i) + " " + std::to_string(delay));
-  }
-  void OpenMessageWindow(int32_t i) override { calls.push_back("open " + std::to_string(i)); }
-  void OpenMessageWindowWithSlide(int32_t i, int32_t d) override {
-    calls.push_back("slide open " + std::to_string(i) + " " + std::to_string(d));
-  }
-  void CloseMessageWindow(int32_t i) override { calls.push_back("close " + std::to_string(i)); }
-  void CloseMessageWindowWithSlide(int32_t i, int32_t d) override {
-    calls.push_back("slide close " + std::to_string(i) + " " + std::to_string(d));
-  }
-  std::vector<std::string> calls;
-};
+using RecordingWindows = engine::testing::RecordingMessages;
 
 // The main window's message boxes: each recorded, answered from a queue
 // (fitted to the box's buttons).

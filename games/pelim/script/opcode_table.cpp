@@ -1,0 +1,160 @@
+#include "games/pelim/script/opcode_table.h"
+
+#include <array>
+
+#include "branch2/script/opcode_table.h"
+#include "games/dorva/script/container_commands.h"
+#include "games/sorbe/script/opcode_table.h"
+#include "games/trenk2/script/opcode_table.h"
+#include "games/vantis/script/opcode_table.h"
+#include "script/script_core.h"
+
+namespace pelim {
+
+namespace {
+
+struct Span {
+  uint8_t first, last;
+};
+
+// The codes of each origin, as runs. Op 55 is KOLVEN's system command with
+// KOLVEN's rules: its option 18 sets the switch PELIM's menu commands read.
+constexpr Span kKolvenCodes[] = {
+    {1, 10},    {16, 24},   {32, 37},   {39, 40},   {43, 46},   {48, 55},   {59, 60},   {64, 71},
+    {73, 73},   {76, 76},   {80, 93},   {96, 99},   {101, 101}, {105, 105}, {112, 112}, {118, 119},
+    {121, 121}, {123, 123}, {125, 126}, {128, 135}, {137, 137}, {159, 163}, {165, 167}, {208, 212},
+    {215, 215}, {218, 218}, {224, 224}, {230, 232}, {241, 245}, {248, 253}, {255, 255}};
+constexpr Span kMastovCodes[] = {{38, 38},   {100, 100}, {102, 104}, {144, 144},
+                                 {146, 146}, {190, 191}, {233, 233}};
+constexpr Span kTrenk2Codes[] = {{41, 41},   {58, 58},   {75, 75},   {122, 122}, {124, 124},
+                                 {127, 127}, {136, 136}, {164, 164}, {240, 240}};
+constexpr Span kDorvaCodes[] = {{72, 72}, {176, 177}};
+constexpr Span kVantisCodes[] = {{116, 116}, {120, 120}};
+constexpr Span kSorbeCodes[] = {{42, 42}, {74, 74}, {113, 115}, {117, 117}, {225, 229}};
+constexpr Span kPelimCodes[] = {{56, 57}, {145, 145}};
+
+const std::array<Origin, 256>& Origins() {
+  static const std::array<Origin, 256> origins = [] {
+    std::array<Origin, 256> o{};
+    auto put = [&o](const auto& spans, Origin origin) {
+      for (const Span& r : spans)
+        for (int c = r.first; c <= r.last; ++c) o[static_cast<size_t>(c)] = origin;
+    };
+    put(kKolvenCodes, Origin::kKolven);
+    put(kMastovCodes, Origin::kMastov);
+    put(kTrenk2Codes, Origin::kTrenk2);
+    put(kDorvaCodes, Origin::kDorva);
+    put(kVantisCodes, Origin::kVantis);
+    put(kSorbeCodes, Origin::kSorbe);
+    put(kPelimCodes, Origin::kPelim);
+    return o;
+  }();
+  return origins;
+}
+
+bool IsMastovNoOperation(uint8_t code) {
+  for (uint8_t c : kMastovNoOperationCodes)
+    if (c == code) return true;
+  return false;
+}
+
+// The save container's commands: 56, 57, 72 and 74.
+const engine::OpcodeTable& ContainerTable() {
+  static const engine::OpcodeTable table = [] {
+    engine::OpcodeTable t;
+    dorva::AddContainerCommands(t);
+    return t;
+  }();
+  return table;
+}
+
+// STAND-IN: PELIM's CD-track command comes with P02 (PELIM's music); until
+// then op 145 ends the wait and is passed over by its length.
+uint32_t CmdCdTrackStandIn(engine::ScriptCore& s, int32_t) { return engine::Completed(s); }
+
+// STAND-IN: the text input of the name-entry dialog (176) and the copy of a
+// string variable (177) come with D03; until then they end the wait and are
+// passed over by their length.
+uint32_t CmdNameEntryStandIn(engine::ScriptCore& s, int32_t) { return engine::Completed(s); }
+
+void Take(engine::OpcodeTable& t, const engine::OpcodeTable& from, uint8_t code) {
+  t.Set(code, from[code].handler, from[code].arg);
+}
+
+}  // namespace
+
+Origin OriginOf(uint8_t code) { return Origins()[code]; }
+
+std::string_view OriginName(Origin origin) {
+  switch (origin) {
+    case Origin::kKolven: return "KOLVEN";
+    case Origin::kMastov: return "MASTOV";
+    case Origin::kTrenk2: return "TRENK2";
+    case Origin::kDorva: return "DORVA";
+    case Origin::kVantis: return "VANTIS";
+    case Origin::kSorbe: return "SORBE";
+    case Origin::kPelim: return "PELIM";
+    case Origin::kNone: break;
+  }
+  return "none";
+}
+
+const engine::OpcodeTable& PelimOpcodeTable() {
+  static const engine::OpcodeTable table = [] {
+    const engine::OpcodeTable& kolven = engine::KolvenOpcodeTable();
+    const engine::OpcodeTable& mastov = branch2::MastovOpcodeTable();
+    const engine::OpcodeTable& trenk2 = trenk2::Trenk2OpcodeTable();
+    const engine::OpcodeTable& vantis = vantis::VantisOpcodeTable();
+    const engine::OpcodeTable& sorbe = sorbe::SorbeOpcodeTable();
+    const engine::OpcodeTable& container = ContainerTable();
+    engine::OpcodeTable t;
+    for (int c = 1; c < 256; ++c) {
+      const auto code = static_cast<uint8_t>(c);
+      switch (OriginOf(code)) {
+        case Origin::kKolven:
+          Take(t, kolven, code);
+          break;
+        case Origin::kMastov:
+          if (IsMastovNoOperation(code))
+            t.Set(code, branch2::IgnoredCommand);
+          else
+            Take(t, mastov, code);
+          break;
+        case Origin::kTrenk2:
+          Take(t, trenk2, code);
+          break;
+        case Origin::kVantis:
+          Take(t, vantis, code);
+          break;
+        case Origin::kSorbe:
+          Take(t, sorbe, code);
+          break;
+        case Origin::kDorva:
+        case Origin::kPelim:
+          // The container's commands (PELIM's 56 and 57 take the same steps
+          // as DORVA's); the others are set below.
+          if (container[code].handler) Take(t, container, code);
+          break;
+        case Origin::kNone:
+          break;
+      }
+    }
+    // PELIM's forms of SORBE's commands: op 42 closes one of PELIM's
+    // message windows (TRENK2's set) at once and leaves no choice window,
+    // as TRENK2's op 42 does; op 74 reads the save container's entry 30 or
+    // 31.
+    Take(t, trenk2, 42);
+    Take(t, container, 74);
+    // STAND-IN: P02 gives op 112 PELIM's name rule (".WAV" played as
+    // ".OGG", other names as they stand) before the context's music
+    // routine; until then SORBE's op 112, which always plays the Ogg file
+    // of the title, goes through the same routine.
+    Take(t, sorbe, 112);
+    t.Set(145, CmdCdTrackStandIn);
+    t.Set(176, CmdNameEntryStandIn).Set(177, CmdNameEntryStandIn);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace pelim
