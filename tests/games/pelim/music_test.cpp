@@ -255,6 +255,7 @@ TEST_F(PelimMusicTest, TheMusicCommandsLeaveTheirRecordsAndTheirSound) {
          EXPECT_TRUE(t.Cd().IsPlaying()) << "still fading";
          ASSERT_TRUE(t.RunFor(400));
          EXPECT_FALSE(t.Cd().IsPlaying());
+         // The player posts the fade's end; the window closes the device.
          EXPECT_EQ(t.Cd().deviceId(), 0u) << "closed at the fade's end";
        }},
       {"op 114 with 0 closes the CD at once",
@@ -354,6 +355,7 @@ TEST_F(PelimMusicTest, AFolderWithoutTracksLeavesTheMusicSilentAndTheScriptGoing
   ASSERT_TRUE(RunScenario(w)) << "the script reaches its end wait";
   EXPECT_FALSE(Cd().IsPlaying());
   EXPECT_EQ(Cd().deviceId(), 0u);
+  EXPECT_EQ(Cd().track(), 0) << "the track forgotten";
   ASSERT_TRUE(RunFor(300));
   EXPECT_LT(LastLevel(200), 1.0);
 }
