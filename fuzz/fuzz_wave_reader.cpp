@@ -1,5 +1,5 @@
 // RIFF WAVE readers over any bytes: the whole-file header reader, the entry
-// parser, the music part's header and the IMA ADPCM conversion of what they find.
+// parser, the music part's header (both readings) and the IMA ADPCM conversion of what they find.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -27,8 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t n = 0;
   if (engine::ParseWaveFile(s, static_cast<uint32_t>(file.size()), &f, &samples, &n) && samples.size() > size)
     __builtin_trap();
-  engine::StreamPartRange part{0, static_cast<int64_t>(size)};
-  if (engine::ReadWaveFileHeader(file.data(), size < 48 ? size : 48, part, f) && part.end > static_cast<int64_t>(size))
-    __builtin_trap();
+  // KOLVEN's reading of a music part's header, and PELIM's (a short "fmt "
+  // chunk's missing bytes cleared).
+  for (bool clear : {false, true}) {
+    engine::StreamPartRange part{0, static_cast<int64_t>(size)};
+    if (engine::ReadWaveFileHeader(file.data(), size < 48 ? size : 48, part, f, clear) &&
+        (part.end > static_cast<int64_t>(size) || part.start < 0))
+      __builtin_trap();
+  }
   return 0;
 }

@@ -76,6 +76,8 @@ struct SoundManagerOptions {
   // SORBE's: 44100 Hz always, the codec left to the sound system's status,
   // no mutes.
   static SoundManagerOptions Sorbe() { return {44100, false, false}; }
+  // PELIM's: 22050 Hz always, the codec probed, no mutes.
+  static SoundManagerOptions Pelim() { return {22050, true, false}; }
 };
 
 // The operations a later program gives its own form of are virtual; a

@@ -192,12 +192,12 @@ bool CStreamCore::OpenSlot(int s, const char* intro_name, const char* loop_name)
     CloseSlot(s);
     return false;
   }
-  auto read_wave_head = [](StreamPart& p, plat::WaveFormat& f) {
+  auto read_wave_head = [this](StreamPart& p, plat::WaveFormat& f) {
     uint8_t head[kWaveHeadBytes] = {};
     size_t n = static_cast<size_t>(std::min<int64_t>(p.end - p.start, kWaveHeadBytes));
     n = p.file->ReadAt(static_cast<uint32_t>(p.start), head, n);
     StreamPartRange r{p.start, p.end};
-    if (!ReadWaveFileHeader(head, n, r, f)) return false;
+    if (!ReadWaveFileHeader(head, n, r, f, clear_short_format)) return false;
     p.start = p.pos = r.start;
     p.end = r.end;
     return true;

@@ -218,6 +218,9 @@ class CStreamCore {
   uint32_t fade_elapsed = 0;
   int32_t fade_state = kFadeNone;
   uint8_t cross_fade = 0;
+  // A WAVE part's "fmt " chunk shorter than the 18-byte record gives 0 for
+  // the bytes it lacks, not the next header's (PELIM's reader).
+  bool clear_short_format = false;
 
  private:
   bool OpenOggPart(StreamPart& part);

@@ -82,6 +82,11 @@ class CStreamDriver : public IStreamPlayer {
   int32_t SlotVolume(int slot) override;
   int32_t FadeState() override;
   bool IsSlotPlaying(int slot) override;
+  // WAVE parts read with a short "fmt " chunk's missing bytes cleared.
+  void SetClearsShortFormat(bool on) {
+    std::lock_guard<std::mutex> l(core_.mutex());
+    core_.clear_short_format = on;
+  }
 
  protected:
   // Runs `f` under the lock once the clock's workers have settled.

@@ -120,7 +120,8 @@ bool ParseWaveFile(IReadStream& file, uint32_t limit, plat::WaveFormat* format, 
   return false;
 }
 
-bool ReadWaveFileHeader(const uint8_t* head, size_t n, StreamPartRange& part, plat::WaveFormat& format) {
+bool ReadWaveFileHeader(const uint8_t* head, size_t n, StreamPartRange& part, plat::WaveFormat& format,
+                        bool clear_short_format) {
   if (!head || n < 12 || !IsCode(head, "RIFF") || !IsCode(head + 8, "WAVE")) return false;
   size_t at = 12;
   bool have_fmt = false;
@@ -129,7 +130,10 @@ bool ReadWaveFileHeader(const uint8_t* head, size_t n, StreamPartRange& part, pl
     if (IsCode(head + at, "fmt ")) {
       // Only bytes that were read may be used.
       if (at + 8 + 18 > n) return false;
-      format = plat::WaveFormat::Parse(head + at + 8, 18);
+      uint8_t record[18];
+      std::memcpy(record, head + at + 8, sizeof record);
+      if (clear_short_format && chunk < sizeof record) std::memset(record + chunk, 0, sizeof record - chunk);
+      format = plat::WaveFormat::Parse(record, sizeof record);
       have_fmt = true;
     } else if (IsCode(head + at, "data")) {
       if (!have_fmt) format = plat::WaveFormat{};

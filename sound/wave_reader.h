@@ -50,7 +50,11 @@ struct StreamPartRange {
 // stream player reads 48): "RIFF" at 0, "WAVE" at 8, then chunks while a
 // whole 8-byte header lies within. A "fmt " chunk's 18 bytes must lie within
 // too. On success the part is narrowed to the "data" payload (never past its
-// old end) and `format` filled.
-bool ReadWaveFileHeader(const uint8_t* head, size_t n, StreamPartRange& part, plat::WaveFormat& format);
+// old end) and `format` filled. The record is the chunk's first 18 bytes;
+// for a chunk shorter than that the bytes past it are the next header's,
+// kept as they stand unless `clear_short_format` clears them (so a 16-byte
+// "fmt " chunk gives an extra size of 0).
+bool ReadWaveFileHeader(const uint8_t* head, size_t n, StreamPartRange& part, plat::WaveFormat& format,
+                        bool clear_short_format = false);
 
 }  // namespace engine

@@ -130,6 +130,10 @@ class CScriptContext : public engine::ScriptContextBase {
   // music in force stopped by its kind, the new one loaded by the kind its
   // name gives and, for the play modes with the music on, started.
   MusicLoad ChangeMusic(std::string_view name, uint8_t mode);
+  // The music in force stopped by its kind: a MIDI song that plays stopped
+  // and cleared; the streamed track stopped, its open entry closed and
+  // channel 33 released. A CD track is left alone.
+  void StopMusicInForce();
 
   // --- "SORBE.SAV" --------------------------------------------------------------
   // The file's numbers (the profile's at construction).

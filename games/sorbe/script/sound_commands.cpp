@@ -75,20 +75,7 @@ CScriptContext::MusicLoad CScriptContext::ChangeMusic(std::string_view name_in, 
   Sound snd(*this);
   if (!snd.ctx) return MusicLoad::kNoPlayer;
   engine::IMidiPlayer* seq = Sequencer();
-  // The music in force stops by its kind.
-  if (m_musicKind == kMusicMidi) {
-    if (seq && seq->IsPlaying()) {
-      seq->Stop();
-      seq->ClearCurrentSong();
-    }
-  } else if (m_musicKind == kMusicStreamed && snd.manager) {
-    snd.manager->StopChannel(kMusic, false);
-    if (m_musicEntryOpen) {
-      m_musicEntryOpen = 0;
-      snd.CloseMusicEntry();
-    }
-    snd.manager->ReleaseChannel(kMusic);
-  }
+  StopMusicInForce();
   m_musicKind = MusicKindOf(name);
   if (m_musicKind == kMusicStreamed) {
     if (!snd.manager) return MusicLoad::kNoPlayer;
@@ -118,6 +105,24 @@ CScriptContext::MusicLoad CScriptContext::ChangeMusic(std::string_view name_in, 
   }
   set->CloseFile();
   return r;
+}
+
+void CScriptContext::StopMusicInForce() {
+  Sound snd(*this);
+  if (m_musicKind == kMusicMidi) {
+    engine::IMidiPlayer* seq = Sequencer();
+    if (seq && seq->IsPlaying()) {
+      seq->Stop();
+      seq->ClearCurrentSong();
+    }
+  } else if (m_musicKind == kMusicStreamed && snd.manager) {
+    snd.manager->StopChannel(kMusic, false);
+    if (m_musicEntryOpen) {
+      m_musicEntryOpen = 0;
+      snd.CloseMusicEntry();
+    }
+    snd.manager->ReleaseChannel(kMusic);
+  }
 }
 
 void CScriptContext::RestartMusic(uint8_t loop) {
