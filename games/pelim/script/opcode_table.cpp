@@ -4,6 +4,7 @@
 
 #include "branch2/script/opcode_table.h"
 #include "games/dorva/script/container_commands.h"
+#include "games/pelim/sound/music_routines.h"
 #include "games/sorbe/script/opcode_table.h"
 #include "games/trenk2/script/opcode_table.h"
 #include "games/vantis/script/opcode_table.h"
@@ -21,17 +22,19 @@ struct Span {
 // KOLVEN's rules: its option 18 sets the switch PELIM's menu commands read.
 constexpr Span kKolvenCodes[] = {
     {1, 10},    {16, 24},   {32, 37},   {39, 40},   {43, 46},   {48, 55},   {59, 60},   {64, 71},
-    {73, 73},   {76, 76},   {80, 93},   {96, 99},   {101, 101}, {105, 105}, {112, 112}, {118, 119},
+    {73, 73},   {76, 76},   {80, 93},   {96, 99},   {101, 101}, {105, 105}, {118, 119},
     {121, 121}, {123, 123}, {125, 126}, {128, 135}, {137, 137}, {159, 163}, {165, 167}, {208, 212},
     {215, 215}, {218, 218}, {224, 224}, {230, 232}, {241, 245}, {248, 253}, {255, 255}};
 constexpr Span kMastovCodes[] = {{38, 38},   {100, 100}, {102, 104}, {144, 144},
                                  {146, 146}, {190, 191}, {233, 233}};
-constexpr Span kTrenk2Codes[] = {{41, 41},   {58, 58},   {75, 75},   {122, 122}, {124, 124},
+constexpr Span kTrenk2Codes[] = {{41, 41},   {58, 58},   {75, 75},   {122, 122},
                                  {127, 127}, {136, 136}, {164, 164}, {240, 240}};
 constexpr Span kDorvaCodes[] = {{72, 72}, {176, 177}};
 constexpr Span kVantisCodes[] = {{116, 116}, {120, 120}};
-constexpr Span kSorbeCodes[] = {{42, 42}, {74, 74}, {113, 115}, {117, 117}, {225, 229}};
-constexpr Span kPelimCodes[] = {{56, 57}, {145, 145}};
+// Op 124 is SORBE's: it asks the context's MusicPosition, which PELIM's
+// music (the CD's position among them) answers through.
+constexpr Span kSorbeCodes[] = {{42, 42}, {74, 74}, {113, 115}, {117, 117}, {124, 124}, {225, 229}};
+constexpr Span kPelimCodes[] = {{56, 57}, {112, 112}, {145, 145}};
 
 const std::array<Origin, 256>& Origins() {
   static const std::array<Origin, 256> origins = [] {
@@ -67,10 +70,6 @@ const engine::OpcodeTable& ContainerTable() {
   }();
   return table;
 }
-
-// STAND-IN: PELIM's CD-track command comes with P02 (PELIM's music); until
-// then op 145 ends the wait and is passed over by its length.
-uint32_t CmdCdTrackStandIn(engine::ScriptCore& s, int32_t) { return engine::Completed(s); }
 
 // STAND-IN: the text input of the name-entry dialog (176) and the copy of a
 // string variable (177) come with D03; until then they end the wait and are
@@ -145,12 +144,9 @@ const engine::OpcodeTable& PelimOpcodeTable() {
     // 31.
     Take(t, trenk2, 42);
     Take(t, container, 74);
-    // STAND-IN: P02 gives op 112 PELIM's name rule (".WAV" played as
-    // ".OGG", other names as they stand) before the context's music
-    // routine; until then SORBE's op 112, which always plays the Ogg file
-    // of the title, goes through the same routine.
-    Take(t, sorbe, 112);
-    t.Set(145, CmdCdTrackStandIn);
+    // PELIM's music commands: op 112's name rule (".WAV" played as ".OGG",
+    // other names as they stand) and op 145's CD track.
+    t.Set(112, CmdLoadMusic).Set(145, CmdPlayCdTrack);
     t.Set(176, CmdNameEntryStandIn).Set(177, CmdNameEntryStandIn);
     return t;
   }();

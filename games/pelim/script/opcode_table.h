@@ -1,9 +1,9 @@
 // PELIM's opcode table (157 codes, 0 included, which the step ends the
 // script with). PELIM's commands come from the whole family: most are
 // KOLVEN's, the others MASTOV's, TRENK2's, DORVA's, VANTIS's or SORBE's,
-// and two are its own. Each code's origin is data (OriginOf), and the
-// table takes every entry from its origin's own table: no handler is
-// copied.
+// and four are its own (56, 57, 112, 145). Each code's origin is data
+// (OriginOf), and the table takes every entry from its origin's own table:
+// no handler is copied.
 #pragma once
 #include <cstdint>
 #include <string_view>

@@ -5,6 +5,7 @@
 #include "engine/store_file.h"
 #include "games/pelim/script/opcode_table.h"
 #include "games/pelim/script/pelim_cipher.h"
+#include "games/pelim/sound/music_routines.h"
 #include "storage/archive_set.h"
 
 namespace pelim {
@@ -51,6 +52,11 @@ uint32_t CScriptContext::Step() {
   }
   return sorbe::CScriptContext::Step();
 }
+
+void CScriptContext::PlayMusic(std::string_view name, uint8_t mode) { pelim::PlayMusic(*this, name, mode); }
+void CScriptContext::RestartMusic(uint8_t loop) { pelim::RestartMusic(*this, loop); }
+void CScriptContext::FadeOutMusic(int32_t ms) { pelim::FadeOutMusic(*this, ms); }
+void CScriptContext::StopMusic() { pelim::StopMusic(*this); }
 
 void CScriptContext::ReadPersistentCounts() { dorva::ReadContainerCounts(*this, m_container); }
 

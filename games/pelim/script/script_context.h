@@ -9,13 +9,14 @@
 // stores into those entries, op 165 reads the read-message flags from
 // entry 32 and the program's end writes them there.
 //
-// STAND-IN: the music routines the music commands call (PlayMusic,
-// RestartMusic, FadeOutMusic, StopMusic, StopCdMusic, MusicKindOf,
-// Sequencer) are SORBE's until P02 gives PELIM's own (KOLVEN's sequencer
-// for MIDI songs, the CD track of the music name for kind 4).
+// The music routines SORBE's music commands call are PELIM's
+// (games/pelim/sound/music_routines.h): the CD track is music in force like
+// the others. SORBE's Sequencer() and SequencerFadeLength() already are
+// PELIM's (the window's MIDI player, KOLVEN's, in its own unit).
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "games/dorva/script/container_commands.h"
 #include "games/sorbe/script/script_context.h"
@@ -40,6 +41,12 @@ class CScriptContext : public sorbe::CScriptContext, public dorva::IContainerScr
   // SORBE's step would execute, the call is made instead (1), and op 3
   // returns to the instruction that was next.
   uint32_t Step() override;
+
+  // --- The music ---------------------------------------------------------------
+  void PlayMusic(std::string_view name, uint8_t mode) override;
+  void RestartMusic(uint8_t loop) override;
+  void FadeOutMusic(int32_t ms) override;
+  void StopMusic() override;
 
   // --- The save container ------------------------------------------------------
   const dorva::CSaveContainer& Container() const override { return m_container; }

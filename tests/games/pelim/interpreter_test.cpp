@@ -21,6 +21,7 @@
 #include "games/pelim/script/opcode_table.h"
 #include "games/pelim/script/pelim_cipher.h"
 #include "games/pelim/script/script_context.h"
+#include "games/pelim/sound/music_routines.h"
 #include "games/sorbe/script/opcode_table.h"
 #include "games/trenk2/script/opcode_table.h"
 #include "games/vantis/script/opcode_table.h"
@@ -98,10 +99,10 @@ TEST(PelimTable, EachEntryIsItsOriginsHandler) {
         135, 137, 159, 160, 161, 162, 163, 165, 166, 167, 208, 209, 210, 211, 212, 215, 218, 224, 230, 231, 232,
         241, 242, 243, 244, 245, 248, 249, 250, 251, 252, 253, 255}},
       {Origin::kMastov, &branch2::MastovOpcodeTable(), {38, 144, 146}},
-      {Origin::kTrenk2, &trenk2::Trenk2OpcodeTable(), {41, 58, 75, 122, 124, 127, 136, 164, 240}},
+      {Origin::kTrenk2, &trenk2::Trenk2OpcodeTable(), {41, 58, 75, 122, 127, 136, 164, 240}},
       {Origin::kDorva, &container, {72}},
       {Origin::kVantis, &vantis::VantisOpcodeTable(), {116, 120}},
-      {Origin::kSorbe, &sorbe::SorbeOpcodeTable(), {113, 114, 115, 117, 225, 226, 227, 228, 229}},
+      {Origin::kSorbe, &sorbe::SorbeOpcodeTable(), {113, 114, 115, 117, 124, 225, 226, 227, 228, 229}},
   };
   const engine::OpcodeTable& t = PelimOpcodeTable();
   for (const OriginRow& row : rows) {
@@ -126,9 +127,11 @@ TEST(PelimTable, EachEntryIsItsOriginsHandler) {
   EXPECT_NE(t[42].handler, sorbe::SorbeOpcodeTable()[42].handler);
   EXPECT_EQ(OriginOf(74), Origin::kSorbe);
   for (uint8_t c : {56, 57, 74}) EXPECT_EQ(t[c].handler, container[c].handler) << int(c);
-  for (uint8_t c : {56, 57, 145}) EXPECT_EQ(OriginOf(c), Origin::kPelim) << int(c);
+  for (uint8_t c : {56, 57, 112, 145}) EXPECT_EQ(OriginOf(c), Origin::kPelim) << int(c);
   for (uint8_t c : {176, 177}) EXPECT_EQ(OriginOf(c), Origin::kDorva) << int(c);
-  EXPECT_EQ(OriginOf(112), Origin::kKolven);
+  // PELIM's music commands.
+  EXPECT_EQ(t[112].handler, &CmdLoadMusic);
+  EXPECT_EQ(t[145].handler, &CmdPlayCdTrack);
 }
 
 // --- On the context -------------------------------------------------------------------------
@@ -257,7 +260,7 @@ TEST_F(PelimInterpreterTest, CommandsOfEveryOrigin) {
        [this](CScriptContext&) { EXPECT_EQ(ctx_->settings.m_scriptedLoadSave, 1); }},
       {"the MASTOV no-operations and the commands still to come are passed over",
        [](ScenarioWriter& w) {
-         w.Op(100, Operands().Val(1)).Op(233, Operands().U8(1)).Op(145, Operands().Val(3).U8(1));
+         w.Op(100, Operands().Val(1)).Op(233, Operands().U8(1));
          w.Op(176, Operands().U8(0).U16(1)).Op(177, Operands().U16(1).U16(2));
        },
        {}, [](CScriptContext&) {}},

@@ -1,10 +1,9 @@
 // PELIM's music routines and commands on the real program objects: SORBE's
 // main window (its CD-audio player over the game's CDDA folder, its mixer
-// lines) made with PELIM's sound system, KOLVEN's MIDI player and a context
-// over SORBE's whose music routines are PELIM's, as PELIM's context has
-// them. Each scenario ends in a long timer wait, where the test looks at the
-// script's records, the players, the captured output and the recorded MIDI
-// out.
+// lines) made with PELIM's sound system, KOLVEN's MIDI player and PELIM's
+// own script context with its opcode table. Each scenario ends in a long
+// timer wait, where the test looks at the script's records, the players,
+// the captured output and the recorded MIDI out.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -24,12 +23,11 @@
 #include "fixtures/sorbe_game_writer.h"
 #include "fixtures/sound_files.h"
 #include "fixtures/wave_writer.h"
-#include "games/pelim/sound/music_routines.h"
+#include "games/pelim/script/script_context.h"
 #include "games/pelim/sound/sound_manager.h"
 #include "games/sorbe/app/engine_app.h"
 #include "games/sorbe/app/main_window.h"
 #include "games/sorbe/app/sorbe_factory.h"
-#include "games/sorbe/script/opcode_table.h"
 #include "platform/headless/headless_platform.h"
 #include "sound/cd_audio_player.h"
 #include "sound/midi_player.h"
@@ -52,32 +50,7 @@ fixtures::Bytes Tone(uint32_t ms, int16_t level = 6000) {
 
 void WaitMs(ScenarioWriter& w, int32_t ms) { w.Op(kOpStartTimer, Operands().Val(ms)).Op(kOpWaitTimer); }
 
-// SORBE's table with PELIM's ops 112 and 145.
-const engine::OpcodeTable& MusicTable() {
-  static const engine::OpcodeTable table = [] {
-    engine::OpcodeTable t = sorbe::SorbeOpcodeTable();
-    t.Set(112, CmdLoadMusic).Set(145, CmdPlayCdTrack);
-    return t;
-  }();
-  return table;
-}
-
-// The music routines as PELIM's context overrides them.
-class MusicContext final : public sorbe::CScriptContext {
- public:
-  MusicContext()
-      : sorbe::CScriptContext(OpenScenarioArchives(), Setup(),
-                              sorbe::OffsetFileLayout::Of(engine::EngineContext::Current()->profile)) {}
-  static engine::ScriptCoreSetup Setup() {
-    engine::ScriptCoreSetup s = SorbeSetup();
-    s.opcodes = &MusicTable();
-    return s;
-  }
-  void PlayMusic(std::string_view name, uint8_t mode) override { pelim::PlayMusic(*this, name, mode); }
-  void RestartMusic(uint8_t loop) override { pelim::RestartMusic(*this, loop); }
-  void FadeOutMusic(int32_t ms) override { pelim::FadeOutMusic(*this, ms); }
-  void StopMusic() override { pelim::StopMusic(*this); }
-};
+using MusicContext = pelim::CScriptContext;
 
 class MusicFactory final : public sorbe::SorbeFactory {
  public:
@@ -273,6 +246,38 @@ TEST_F(PelimMusicTest, TheMusicCommandsLeaveTheirRecordsAndTheirSound) {
          w.Op(145, Operands().Val(3).U8(1));
          WaitMs(w, 200);
          w.Op(115);
+       },
+       [](T& t, MusicContext& s) {
+         EXPECT_EQ(t.Cd().deviceId(), 0u);
+         EXPECT_FALSE(s.IsMusicPlaying());
+       }},
+      {"op 144 sets the CD's track range",
+       [](ScenarioWriter& w) { w.Op(144, Operands().Val(3).Val(9)); },
+       [](T& t, MusicContext&) {
+         EXPECT_EQ(t.Cd().firstTrack(), 3);
+         EXPECT_EQ(t.Cd().lastTrack(), 9);
+       }},
+      {"op 146 with 500 fades the CD and closes it at the fade's end",
+       [](ScenarioWriter& w) {
+         w.Op(145, Operands().Val(3).U8(1));
+         WaitMs(w, 200);
+         w.Op(146, Operands().Val(500));
+       },
+       [](T& t, MusicContext& s) {
+         EXPECT_FALSE(s.IsMusicPlaying());
+         EXPECT_TRUE(t.Cd().IsFading());
+         ASSERT_TRUE(t.RunFor(300));
+         EXPECT_TRUE(t.Cd().IsPlaying()) << "still fading";
+         ASSERT_TRUE(t.RunFor(400));
+         EXPECT_FALSE(t.Cd().IsPlaying());
+         EXPECT_EQ(t.Cd().deviceId(), 0u) << "closed at the fade's end";
+         EXPECT_LT(t.LastLevel(200), 1.0);
+       }},
+      {"op 146 with 0 closes the CD at once",
+       [](ScenarioWriter& w) {
+         w.Op(145, Operands().Val(3).U8(1));
+         WaitMs(w, 200);
+         w.Op(146, Operands().Val(0));
        },
        [](T& t, MusicContext& s) {
          EXPECT_EQ(t.Cd().deviceId(), 0u);
