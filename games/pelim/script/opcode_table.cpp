@@ -31,8 +31,8 @@ constexpr Span kTrenk2Codes[] = {{41, 41},   {58, 58},   {75, 75},   {122, 122},
                                  {127, 127}, {136, 136}, {164, 164}, {240, 240}};
 constexpr Span kDorvaCodes[] = {{72, 72}, {176, 177}};
 constexpr Span kVantisCodes[] = {{116, 116}, {120, 120}};
-// Op 124 is SORBE's: it asks the context's MusicPosition, which PELIM's
-// music (the CD's position among them) answers through.
+// Op 124 is SORBE's: it asks the context's MusicPosition, which answers
+// for the CD too (TRENK2's looks for TRENK2's context and finds none here).
 constexpr Span kSorbeCodes[] = {{42, 42}, {74, 74}, {113, 115}, {117, 117}, {124, 124}, {225, 229}};
 constexpr Span kPelimCodes[] = {{56, 57}, {112, 112}, {145, 145}};
 
