@@ -74,7 +74,7 @@ void CMainWnd::OnKeyOpenHistory(uint32_t key) {
 
 void CMainWnd::OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) {
   if (!m_historyOpen) {
-    engine::CMainWnd::OnKeyDown(vk, repeat, flags);
+    if (!KeyDownStep(vk, repeat, flags)) engine::CMainWnd::OnKeyDown(vk, repeat, flags);
     return;
   }
   CMessageWindowSet* set = windowSet();
@@ -110,7 +110,7 @@ void CMainWnd::OnLButtonUp(uint32_t flags, plat::Point point) {
 
 void CMainWnd::OnRButtonDown(uint32_t flags, plat::Point point) {
   if (m_historyOpen) return;
-  engine::CMainWnd::OnRButtonDown(flags, point);
+  RightButtonDown(flags, point);
 }
 
 void CMainWnd::OnMouseMove(uint32_t flags, plat::Point point) {
