@@ -8,6 +8,7 @@
 
 #include "app/kolven_popup_menu.h"
 #include "engine/engine_context.h"
+#include "engine/keyboard_state.h"
 #include "engine/text_helpers.h"
 #include "games/trenk2/app/main_window.h"
 #include "games/trenk2/graphics/layer_manager.h"
@@ -43,7 +44,7 @@ void CMainWnd::RightButtonDown(uint32_t flags, plat::Point point) {
   CMessageWindowSet* set = windowSet();
   // Hidden windows come back by the same click that hid them.
   const int32_t state = GetMessageWindowsState();
-  const bool on_window = state == 2 || (set && state == 1 && set->HitTestPoint(point.x, point.y) >= 1);
+  const bool on_window = state == 2 || (set && state == 1 && set->HitTestPoint(point.x, point.y) == 2);
   if (on_window && ctx_.settings.m_rightClickEnabled) {
     PostCommand(kCmdHideWindows);
   } else if (m_rightButtonActive && !m_popupMenuOpen) {
