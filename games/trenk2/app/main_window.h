@@ -131,6 +131,9 @@ class CMainWnd : public engine::CMainWnd {
   // Asks `question` (Yes/No) with the script held; true for Yes.
   bool AskBlocking(const char* question);
 
+  // Set when Enter's press ended a click-area wait: its release goes no further.
+  uint8_t m_areaEnterTaken = 0;
+
   uint8_t m_historyOpen = 0;
   uint8_t m_historyHidWindows = 0;
   uint8_t m_historySavedRightClick = 0;

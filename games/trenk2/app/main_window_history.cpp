@@ -83,6 +83,10 @@ void CMainWnd::OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) {
 }
 
 bool CMainWnd::TakeKeyUp(uint32_t vk) {
+  if (vk == plat::kVkReturn && m_areaEnterTaken) {
+    m_areaEnterTaken = 0;
+    return true;
+  }
   if (!m_historyOpen && !m_historySwallowKeyUp) return false;
   if (!m_historyOpen) m_historySwallowKeyUp = 0;
   return true;

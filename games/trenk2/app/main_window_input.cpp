@@ -6,6 +6,7 @@
 // the script has stopped.
 #include <algorithm>
 
+#include "app/click_areas.h"
 #include "app/kolven_popup_menu.h"
 #include "engine/engine_context.h"
 #include "engine/keyboard_state.h"
@@ -87,6 +88,24 @@ bool CMainWnd::KeyDownStep(uint32_t vk, uint32_t repeat, uint32_t flags) {
     m.x = std::clamp(at.x, 0, plat::kScreenWidth - 1);
     m.y = std::clamp(at.y, 0, plat::kScreenHeight - 1);
     p.queue().Post(m);
+    return true;
+  }
+  // At a click-area wait Enter takes the area the keys selected (else the
+  // one under the pointer) with button 2, Esc the pointer's with -1.
+  engine::CClickAreas* areas = m_clickAreas.get();
+  if ((vk == plat::kVkReturn || vk == plat::kVkEscape) && areas && areas->m_areaWaitMode != 0 &&
+      GetMessageWindowsState() != 2) {
+    if (vk == plat::kVkReturn && !p.AsyncKeyHeld(plat::kVkReturn)) return true;
+    if (ctx_.keyboard) ctx_.keyboard->KeyDown(vk);
+    plat::Point at = p.PointerPos();
+    const int32_t selected = areas->m_selectedArea;
+    if (vk == plat::kVkReturn && areas->m_keyNavStarted && selected >= 0) {
+      const plat::Rect& r = areas->m_clickAreas[static_cast<size_t>(selected)].rect;
+      at = plat::Point{r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2};
+    }
+    // Its release ends no wait that starts after this one.
+    if (vk == plat::kVkReturn) m_areaEnterTaken = 1;
+    areas->EndClickAreaWait(at.x, at.y, vk == plat::kVkReturn ? 2 : -1);
     return true;
   }
   if (vk == plat::kVkShift) {
