@@ -111,6 +111,29 @@ class CMainWnd : public engine::CMainWnd {
   bool IsHistoryOpen() const { return m_historyOpen != 0; }
   CMessageWindowSet* windowSet();
 
+  // ---- TRENK2's input steps and guarded commands (main_window_input.cpp) ----
+  // A right click on a shown window with the hiding switch hides the
+  // windows (command 2002); else, with right-click menus allowed, the popup
+  // menu opens at the point with display group 3 put aside while it is up.
+  void RightButtonDown(uint32_t flags, plat::Point point);
+  void ShowPopupMenu(plat::Point point);
+  void UpdatePopupMenuItems();
+  // Tab (a right click at the cursor, kept on the screen) and Shift (auto
+  // mode, when nothing blocks it); false for the keys KOLVEN's routine takes.
+  bool KeyDownStep(uint32_t vk, uint32_t repeat, uint32_t flags);
+  // The load, save and hide commands and the quit and title prompts do
+  // nothing while a transition runs or the script has stopped; the prompts
+  // hold the script while they ask.
+  void OnCommand(uint32_t command) override;
+  // KOLVEN's title command with the scroll view reset first.
+  void GoToTitle() override;
+  bool TransitionRunning();
+  // Asks `question` (Yes/No) with the script held; true for Yes.
+  bool AskBlocking(const char* question);
+
+  // Set when Enter's press ended a click-area wait: its release goes no further.
+  uint8_t m_areaEnterTaken = 0;
+
   uint8_t m_historyOpen = 0;
   uint8_t m_historyHidWindows = 0;
   uint8_t m_historySavedRightClick = 0;

@@ -74,7 +74,7 @@ void CMainWnd::OnKeyOpenHistory(uint32_t key) {
 
 void CMainWnd::OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) {
   if (!m_historyOpen) {
-    engine::CMainWnd::OnKeyDown(vk, repeat, flags);
+    if (!KeyDownStep(vk, repeat, flags)) engine::CMainWnd::OnKeyDown(vk, repeat, flags);
     return;
   }
   CMessageWindowSet* set = windowSet();
@@ -83,6 +83,10 @@ void CMainWnd::OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) {
 }
 
 bool CMainWnd::TakeKeyUp(uint32_t vk) {
+  if (vk == plat::kVkReturn && m_areaEnterTaken) {
+    m_areaEnterTaken = 0;
+    return true;
+  }
   if (!m_historyOpen && !m_historySwallowKeyUp) return false;
   if (!m_historyOpen) m_historySwallowKeyUp = 0;
   return true;
@@ -110,7 +114,7 @@ void CMainWnd::OnLButtonUp(uint32_t flags, plat::Point point) {
 
 void CMainWnd::OnRButtonDown(uint32_t flags, plat::Point point) {
   if (m_historyOpen) return;
-  engine::CMainWnd::OnRButtonDown(flags, point);
+  RightButtonDown(flags, point);
 }
 
 void CMainWnd::OnMouseMove(uint32_t flags, plat::Point point) {

@@ -37,7 +37,15 @@ class SkipScript : public engine::testing::FakeScript {
   bool IsSkipping(bool) const override { return ctrl_skip != 0; }
   void SetAutoMode(uint8_t on) override { auto_mode = on; }
   bool IsAutoMode() const override { return auto_mode != 0; }
+  void SetPendingJump(std::string_view name) override { jumps.emplace_back(name); }
+  void CancelWait() override { ++cancels; }
+  bool StartScenario(std::string_view name) override {
+    started.emplace_back(name);
+    return true;
+  }
   uint8_t auto_mode = 0;
+  int32_t cancels = 0;
+  std::vector<std::string> jumps, started;
 };
 
 // Fake layers whose scroll view may run; its steps are recorded.
