@@ -104,6 +104,12 @@ struct COptionPageDef {
   std::array<std::unique_ptr<COptionGroupDef>, kGroups> m_groups;
 };
 
+// How a program lays its option pages out: KOLVEN's rows (20 down after the
+// other switch kind, 30 after a slider) or TRENK2's (every row 15 down, a
+// slider 20 down and 8 more only with labels, every group's first item
+// starting a control group, one enable box switching its slider a page).
+enum class OptionLayout : uint8_t { kKolven, kTrenk2 };
+
 // The five page models with the variables and the header values they are
 // bound to (the script context gives both).
 class OptionPageSet {
@@ -145,6 +151,9 @@ class OptionPageSet {
   // Every item's header value into its variables (after a slot load).
   void ApplyValuesToVariables();
 
+  OptionLayout layout() const { return layout_; }
+  void SetLayout(OptionLayout layout) { layout_ = layout; }
+
   std::array<std::unique_ptr<COptionPageDef>, kPages> m_optionPages;
 
  private:
@@ -152,6 +161,8 @@ class OptionPageSet {
   // item, or null when the layout dropped its group.
   COptionItemDef* Place(int32_t p, int32_t g, int32_t i, std::unique_ptr<COptionItemDef> item);
   void ExchangeSwitchValue(int32_t index, uint16_t variable);
+
+  OptionLayout layout_ = OptionLayout::kKolven;
 };
 
 }  // namespace engine

@@ -38,7 +38,8 @@ class GroupLayout {
  public:
   GroupLayout(std::vector<OptionControlPlan>& out, int32_t& next_id, const OptionPageSet& values, int32_t group,
               int32_t top)
-      : out_(out), next_id_(next_id), values_(values), group_(group), t_(top) {}
+      : out_(out), next_id_(next_id), values_(values), group_(group), t_(top),
+        trenk2_(values.layout() == OptionLayout::kTrenk2) {}
 
   void Add(int32_t slot, const COptionItemDef& item) {
     switch (item.m_kind) {
@@ -89,11 +90,11 @@ class GroupLayout {
 
   // A row of radios or check boxes begins: y 12 for the group's first item,
   // else 15 down when only the row is full, 20 after the other switch kind,
-  // 30 after a slider.
+  // 30 after a slider (TRENK2: 15 down in every case).
   void NewRow(OptionKind kind) {
     if (first_)
       y_ = 12;
-    else if (prev_ == kind)
+    else if (prev_ == kind || trenk2_)
       y_ += 15;
     else
       y_ += prev_ == OptionKind::kSlider ? 30 : 20;
@@ -112,7 +113,8 @@ class GroupLayout {
     }
     OptionControlPlan& p = Make(role, slot, r, item.m_text);
     p.enabled = item.m_enabled != 0;
-    p.group_start = role == Role::kRadio && slot == 0;
+    // TRENK2: the group's first item starts a control group, check boxes too.
+    p.group_start = trenk2_ ? first_ : role == Role::kRadio && slot == 0;
     if (role == Role::kCheck) {
       p.checked = values_.Variable(static_cast<const COptionCheckDef&>(item).m_variable) == 1;
       last_check_ = out_.size() - 1;
@@ -125,7 +127,8 @@ class GroupLayout {
       y_ = 12;
     else
       y_ += 20;  // also after another slider, so sliders in a row never overlap
-    y_ += 8;
+    // The labels' room above the bar (TRENK2: only when it has labels).
+    if (!trenk2_ || !s.m_leftLabel.empty() || !s.m_rightLabel.empty()) y_ += 8;
     const int32_t top = t_ + y_;
     OptionControlPlan& bar = Make(Role::kSlider, slot, plat::Rect{72, top, 222, top + 20}, std::string());
     bar.positions = s.Positions();
@@ -157,6 +160,7 @@ class GroupLayout {
   OptionKind prev_ = OptionKind::kRadio;
   bool first_ = true;
   size_t last_check_ = 0;
+  bool trenk2_;
 };
 
 }  // namespace
@@ -220,7 +224,9 @@ bool CScenarioOptionPage::OnInitDialog() {
         t = plat::ui::AutoRadioButton(p.id, p.text, x, y, cx, cy, p.group_start ? plat::ui::kGroup : 0u);
         break;
       case Role::kCheck:
-      case Role::kSliderCheck: t = plat::ui::AutoCheckBox(p.id, p.text, x, y, cx, cy); break;
+      case Role::kSliderCheck:
+        t = plat::ui::AutoCheckBox(p.id, p.text, x, y, cx, cy, p.group_start ? plat::ui::kGroup : 0u);
+        break;
       case Role::kSlider: t = plat::ui::TrackBar(p.id, x, y, cx, cy, plat::ui::kAutoTicks); break;
       case Role::kLeftLabel:
       case Role::kCaption: t = plat::ui::LText(p.id, p.text, x, y, cx, cy); break;
@@ -240,8 +246,10 @@ bool CScenarioOptionPage::OnInitDialog() {
     }
     if (p.role == Role::kSliderCheck) {
       const COptionItemDef* item = pages_.Item(page_, p.group, p.slot);
-      // The slider is made three controls before its check box.
-      checks_.push_back(SliderCheck{p.id, p.id - 3, item && item->m_enabled != 0});
+      // The slider is made three controls before its check box. TRENK2's
+      // page keeps the first such box only: a second switches nothing.
+      if (pages_.layout() != OptionLayout::kTrenk2 || checks_.empty())
+        checks_.push_back(SliderCheck{p.id, p.id - 3, item && item->m_enabled != 0});
     }
   }
   return true;

@@ -78,6 +78,17 @@ class CMainWnd : public engine::CMainWnd {
   int32_t ShowSaveLoadSheet(int32_t mode) override;
   // The sheet's pages as they stand, before any is taken out (tests).
   std::unique_ptr<sorbe::CVNQPSData> MakeSaveLoadSheet();
+  // ---- The settings sheet (games/trenk2/app/settings_page.cpp) ----
+  // "プロパティ": TRENK2's system page and the option pages the script
+  // defined, run modally with the script held, on `page`. The sheet's result.
+  // Command 32775 and op 230 open the settings sheet.
+  void OpenPropertySheet(int32_t page) override { ShowSettingsSheet(page); }
+  bool OpenOptionsSheet() override {
+    ShowSettingsSheet(0);
+    return true;
+  }
+  int32_t ShowSettingsSheet(int32_t page);
+
   // The script is held while a sheet or the history view is open.
   bool IsScriptBlocked() override { return m_scriptBlocked != 0 || m_historyOpen != 0; }
   // After a load: every message window's wait cancelled, its choice ended,

@@ -35,6 +35,7 @@ CScriptContext::CScriptContext(std::unique_ptr<engine::IDataSet> scenarios)
     : engine::CScriptContext(std::move(scenarios), Trenk2Setup()) {
   SetWaitedSeChannel(kNoWaitedChannel);
   m_choiceWindow = -1;
+  m_optionPages.SetLayout(engine::OptionLayout::kTrenk2);
 }
 
 uint32_t CScriptContext::Step() {
