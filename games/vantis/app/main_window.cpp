@@ -193,6 +193,11 @@ void CMainWnd::OnCommand(uint32_t command) {
   sorbe::CMainWnd::OnCommand(command);
 }
 
+void CMainWnd::OnRButtonDown(uint32_t flags, plat::Point point) {
+  if (m_script && m_updatesEnabled) m_script->RememberPopupReturn();
+  sorbe::CMainWnd::OnRButtonDown(flags, point);
+}
+
 void CMainWnd::OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam) {
   if (code == engine::kMsgMciNotify) return;
   if (code == kMsgMciWndNotifyMode) {

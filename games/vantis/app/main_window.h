@@ -38,6 +38,9 @@ class CMainWnd : public sorbe::CMainWnd {
   int32_t ShowMessageWithCaption(std::string_view text, std::string_view caption, uint32_t flags) override;
 
   void OnCommand(uint32_t command) override;
+  // SORBE's, with the script's return point remembered for the menu's
+  // script items before the menu opens.
+  void OnRButtonDown(uint32_t flags, plat::Point point) override;
   // The MCI notice is answered at once (the sequencer plays on its own
   // timer); the movie window's mode notice goes to OnMciWndNotifyMode.
   void OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam) override;
