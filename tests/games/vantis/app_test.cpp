@@ -19,7 +19,9 @@
 #include "engine/keyboard_state.h"
 #include "engine/private_messages.h"
 #include "engine/text_helpers.h"
+#include "fixtures/sorbe_text_game.h"
 #include "fixtures/vantis_game_writer.h"
+#include "script/script_core.h"
 #include "games/sorbe/popups/vnq_wnd.h"
 #include "games/sorbe/sound/mci_midi_player.h"
 #include "games/vantis/app/engine_app.h"
@@ -75,6 +77,20 @@ class VantisAppTest : public ::testing::Test {
   // The text game's popup 0 waits for its first click.
   bool AtFirstClickWait() {
     return IdleUntil([this] { return Window().child(0) && Window().child(0)->Mode() == 2; });
+  }
+
+  // The game of another kind in the folder.
+  void Rewrite(const std::string& kind) {
+    fs::remove_all(folder_ / "ISF");
+    ASSERT_TRUE(fixtures::WriteVantisGame(kind, folder_));
+  }
+  engine::ScriptCore& Core() { return *dynamic_cast<engine::ScriptCore*>(Window().script()); }
+  bool VoicePlays() { return Window().sound() && Window().sound()->IsChannelPlaying(32); }
+  void Send(plat::MsgKind kind, uint32_t code, plat::Point p) {
+    plat::Message m{kind, code};
+    m.x = p.x;
+    m.y = p.y;
+    Window().HandleMessage(m);
   }
 
   fs::path folder_;
@@ -219,6 +235,33 @@ TEST_F(VantisAppTest, SoundRestoreByteStartsTheSoundSystemAgain) {
   EXPECT_FALSE(Window().vantisScript()->IsSoundRestorePending());
   EXPECT_EQ(Window().mixer()->PeekVolume(0), 255);
   EXPECT_NE(Window().sound(), nullptr);
+}
+
+// A click on text popup 0 while the script waits for a voice stops the
+// voice, and the script goes on.
+TEST_F(VantisAppTest, ClickOnTheTextPopupDuringAWaitedVoiceStopsIt) {
+  Rewrite("voice");
+  ASSERT_EQ(Start(), 1);
+  ASSERT_TRUE(IdleUntil([this] { return VoicePlays() && Window().script()->GetVoiceState() == 2; }));
+  IdleUntil([] { return false; }, 5);
+  EXPECT_EQ(Core().m_variables->Get(10), 0);
+  const plat::Point on_popup{fixtures::kSorbeWindowX + 50, fixtures::kSorbeWindowY + 50};
+  platform_->input().SetLive(plat::kVkLButton, true);
+  Send(plat::MsgKind::kButtonDown, plat::kVkLButton, on_popup);
+  platform_->input().LetGo(plat::kVkLButton);
+  Send(plat::MsgKind::kButtonUp, plat::kVkLButton, on_popup);
+  EXPECT_TRUE(IdleUntil([this] { return Core().m_variables->Get(10) == 1; }, 20));
+  EXPECT_FALSE(VoicePlays());
+}
+
+// Command 32802 switching skipping on silences the voice that plays.
+TEST_F(VantisAppTest, MessageSkipSwitchedOnStopsThePlayingVoice) {
+  Rewrite("voice-nowait");
+  ASSERT_EQ(Start(), 1);
+  ASSERT_TRUE(IdleUntil([this] { return Core().m_variables->Get(10) == 1 && VoicePlays(); }));
+  Window().OnCommand(32802);
+  EXPECT_TRUE(Window().script()->IsSkipping(true));
+  EXPECT_FALSE(VoicePlays());
 }
 
 }  // namespace
