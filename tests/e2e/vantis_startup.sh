@@ -84,4 +84,14 @@ timeout 120 "$PROG" --headless --max-ms 2000 --input "$WORK/menu.txt" "$menu" 2>
 grep -q 'PPMENU2を呼び出せません。' "$WORK/err_menu.txt" || fail "no PPMENU2 message: $(cat "$WORK/err_menu.txt")"
 grep -q 'PPMENU1を呼び出せません。' "$WORK/err_menu.txt" && fail "PPMENU1 was not found"
 grep -q 'サブシナリオの戻り先がありません' "$WORK/err_menu.txt" && fail "PPMENU1 had nowhere to return to"
+
+# A quit (the window closed) while streamed music plays ends cleanly.
+music="$WORK/music"
+"$GAME_WRITER" music "$music" || fail "the game writer failed for the music game"
+printf '1500 close\n' >"$WORK/close.txt"
+timeout 120 "$PROG" --headless --max-ms 60000 --input "$WORK/close.txt" --audio-out "$WORK/music.wav" "$music" \
+  2>"$WORK/err_music.txt"
+expect_status 0 $? "the quit during the music"
+[ -s "$WORK/err_music.txt" ] && fail "unexpected output: $(cat "$WORK/err_music.txt")"
+[ -s "$WORK/music.wav" ] || fail "no music was heard"
 finish

@@ -26,6 +26,8 @@
 #include "games/sorbe/sound/mci_midi_player.h"
 #include "games/vantis/app/engine_app.h"
 #include "games/vantis/app/main_window.h"
+#include "games/vantis/app/vantis_popup_menu.h"
+#include "platform/ui/menu.h"
 #include "games/vantis/script/script_context.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
@@ -142,6 +144,10 @@ TEST_F(VantisAppTest, StartsWithKolvensSequencerNoCdPlayerAndPopupsKeepingTheirK
   auto* popup = dynamic_cast<sorbe::CVNQWnd*>(w.child(0));
   popup->OnKeyDown('A', 0, 0);
   EXPECT_FALSE(ctx_->keyboard->IsDown('A'));
+  // F1 without a help file does nothing.
+  popup->OnKeyDown(plat::kVkF1, 0, 0);
+  EXPECT_FALSE(ctx_->keyboard->IsDown(plat::kVkF1));
+  EXPECT_TRUE(platform_->processes().opened.empty());
   popup->SetKeysForwarded(true);
   popup->OnKeyDown('A', 0, 0);
   EXPECT_TRUE(ctx_->keyboard->IsDown('A'));
@@ -217,6 +223,8 @@ TEST_F(VantisAppTest, ActivationKeepsLineOneAndSetsTheMusicVolume) {
   Window().SuspendOnDeactivate(0);
   platform_->mixer().Set(1, 40 * 257);
   Window().SuspendOnDeactivate(1);
+  // The next change of channel 32 or 33 waits once.
+  EXPECT_TRUE(Window().IsReactivated());
   EXPECT_EQ(mixer->PeekVolume(0), 255);
   EXPECT_EQ(mixer->PeekVolume(1), ctx_->settings.m_musicVolume);
   EXPECT_EQ(mixer->GetSavedVolume(1), 40);
@@ -235,6 +243,58 @@ TEST_F(VantisAppTest, SoundRestoreByteStartsTheSoundSystemAgain) {
   EXPECT_FALSE(Window().vantisScript()->IsSoundRestorePending());
   EXPECT_EQ(Window().mixer()->PeekVolume(0), 255);
   EXPECT_NE(Window().sound(), nullptr);
+}
+
+// Menu 131: VANTIS's items and separators in order, the script's two items
+// above them (placement 4), the states from the enable bytes and the state
+// around them.
+TEST_F(VantisAppTest, MenuHasVantisItemsAndTheScriptItemsUnderSorbesRules) {
+  ASSERT_EQ(Start(), 1);
+  auto* menu = dynamic_cast<VantisPopupMenu*>(Window().popupMenu());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->SetItemText(0, "ONE"));
+  ASSERT_TRUE(menu->SetItemEnabled(0, 1));
+  ASSERT_TRUE(menu->SetItemText(1, "TWO"));
+  ASSERT_TRUE(menu->SetItemEnabled(1, 0));
+  menu->SetPlacement(4);
+  auto items = [&] {
+    EXPECT_NE(menu->Load(engine::CPopupMenu::kMenuId), nullptr);
+    Window().UpdatePopupMenuItems();
+    std::vector<std::pair<int32_t, bool>> out;  // id (0 a separator), grayed
+    for (size_t i = 0; i < menu->popup()->count(); ++i)
+      out.emplace_back(menu->popup()->item(i).separator ? 0 : menu->popup()->item(i).id, menu->popup()->item(i).grayed);
+    return out;
+  };
+  const std::vector<std::pair<int32_t, bool>> first = items();
+  std::vector<int32_t> ids;
+  for (const auto& [id, grayed] : first) ids.push_back(id);
+  EXPECT_EQ(ids, (std::vector<int32_t>{2005, 0, 2006, 0, 32804, 2002, 0, 32775, 32773, 32774, 0, 32802, 0, 32803, 0,
+                                       32776, 0, 32800, 32801}));
+  auto grayed = [](const std::vector<std::pair<int32_t, bool>>& v, int32_t id) {
+    for (const auto& [i, g] : v)
+      if (i == id) return g;
+    return true;
+  };
+  // Script item 2 greyed by op 209; no save file, no help file; saving off
+  // at the start; no child window shown yet.
+  struct Case {
+    int32_t id;
+    bool grayed;
+  };
+  for (const Case& c : {Case{2005, false}, Case{2006, true}, Case{32775, false}, Case{32773, true}, Case{32774, true},
+                        Case{32776, true}, Case{32802, false}, Case{32803, false}, Case{32800, false},
+                        Case{32801, false}, Case{2002, true}})
+    EXPECT_EQ(grayed(first, c.id), c.grayed) << c.id;
+  EXPECT_EQ(menu->popup()->item(static_cast<size_t>(menu->popup()->Find(32803))).text,
+            engine::Sjis("ハンズフリーモード(&A)"));
+  // The enable bytes turn items off; the auto mode checks its item.
+  Window().m_menuEnables[sorbe::kMenuProperties] = 0;
+  Window().m_menuEnables[sorbe::kMenuQuit] = 0;
+  Window().script()->SetAutoMode(1);
+  const std::vector<std::pair<int32_t, bool>> second = items();
+  EXPECT_TRUE(grayed(second, 32775));
+  EXPECT_TRUE(grayed(second, 32801));
+  EXPECT_TRUE(menu->popup()->IsChecked(32803));
 }
 
 // A click on text popup 0 while the script waits for a voice stops the
