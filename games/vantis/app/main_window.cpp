@@ -176,12 +176,18 @@ void CMainWnd::OnDestroy() {
 }
 
 int32_t CMainWnd::ShowMessageWithCaption(std::string_view text, std::string_view caption, uint32_t flags) {
+  // A box over a sheet finds the windows disabled already: each gets back
+  // the state it had.
+  std::array<bool, kChildWindows> enabled{};
+  for (int32_t i = 0; i < kChildWindows; ++i)
+    if (sorbe::IChildWindow* c = child(i)) enabled[static_cast<size_t>(i)] = c->IsEnabled();
   const uint8_t updates = m_updatesEnabled;
   EnableChildWindows(false);
   m_updatesEnabled = 0;
   const int32_t answer = engine::CMainWndBase::ShowMessageWithCaption(text, caption, flags);
   m_updatesEnabled = updates;
-  EnableChildWindows(true);
+  for (int32_t i = 0; i < kChildWindows; ++i)
+    if (sorbe::IChildWindow* c = child(i)) c->SetEnabled(enabled[static_cast<size_t>(i)]);
   return answer;
 }
 
@@ -232,7 +238,7 @@ void CMainWnd::ToggleSkipMode(int32_t mode) {
 bool CMainWnd::IsAnyTextWindowSkipping() {
   bool any = false;
   for (int32_t i = 0; i < kItemWindow; ++i)
-    if (dynamic_cast<sorbe::CTextPopupWnd*>(child(i))) any = true;
+    if (child(i) && child(i)->HasWindow()) any = true;
   if (!any) return false;
   if (m_script && m_script->IsSkipping(false)) return true;
   return ctx_.keyboard && ctx_.keyboard->IsDown(plat::kVkControl);

@@ -202,6 +202,24 @@ TEST_F(VantisAppTest, MiddleButtonHidesThenShowsTheWindows) {
   ASSERT_TRUE(IdleUntil([this] { return Window().GetChildWindowsState() == 1; }, 10));
 }
 
+// A box keeps the child windows disabled while it is up and gives each its
+// state back: a box over a sheet leaves them disabled.
+TEST_F(VantisAppTest, BoxGivesTheChildWindowsTheirStateBack) {
+  std::vector<bool> during;
+  options_.on_box = [this, &during](const plat::BoxRecord&) {
+    during.push_back(Window().child(0)->IsEnabled() || Window().m_updatesEnabled != 0);
+  };
+  ASSERT_EQ(Start(), 1);
+  ASSERT_TRUE(AtFirstClickWait());
+  for (bool before : {true, false}) {
+    Window().EnableChildWindows(before);
+    Window().ShowMessageWithCaption(engine::Sjis("箱"), engine::Sjis("題"), plat::kBoxOk);
+    EXPECT_EQ(Window().child(0)->IsEnabled(), before);
+    EXPECT_EQ(Window().m_updatesEnabled, 1);
+  }
+  EXPECT_EQ(during, (std::vector<bool>{false, false}));
+}
+
 // The log window's openers open nothing.
 TEST_F(VantisAppTest, WheelUpAndHomeOpenNothing) {
   ASSERT_EQ(Start(), 1);
