@@ -11,9 +11,10 @@
 #include "games/sorbe/popups/text_popup_wnd.h"
 #include "games/sorbe/screens/data_sheet.h"
 #include "games/vantis/app/engine_app.h"
-#include "games/vantis/app/sheet_pages.h"
 #include "games/vantis/app/vantis_popup_menu.h"
 #include "games/vantis/script/script_context.h"
+#include "games/vantis/sheets/data_sheet.h"
+#include "games/vantis/sheets/settings_page.h"
 #include "games/vantis/script/window_anchors.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -331,7 +332,7 @@ void CMainWnd::GoToTitle() {
 }
 
 std::unique_ptr<sorbe::CVNQPSData> CMainWnd::MakeDataSheet() {
-  sorbe::DataSheetObjects o;
+  DataSheetObjects o;
   o.base.ctx = engine::EngineContext::Current();
   o.base.script_context = script();
   o.base.script = dynamic_cast<engine::ScriptCore*>(script());
@@ -339,13 +340,11 @@ std::unique_ptr<sorbe::CVNQPSData> CMainWnd::MakeDataSheet() {
   o.base.window = this;
   o.script = vantisScript();
   o.windows = &ChildPlaces();
-  auto sheet = std::make_unique<sorbe::CVNQPSData>(MakeDataPageMaker(o));
-  sheet->SetTitle(engine::Sjis("データ"));
-  return sheet;
+  return vantis::MakeDataSheet(o);
 }
 
 std::unique_ptr<engine::CSystemSettingsPage> CMainWnd::MakeSettingsPage(const engine::SheetObjects& base) {
-  return MakeSettingsPageFor(*this, base);
+  return MakeSystemPageMaker(vantisScript(), [this](int32_t n) { return child(n); })(base);
 }
 
 }  // namespace vantis
