@@ -11,6 +11,7 @@
 #include "games/sorbe/popups/text_popup_wnd.h"
 #include "games/sorbe/screens/data_sheet.h"
 #include "games/vantis/app/engine_app.h"
+#include "games/vantis/app/movie_wnd.h"
 #include "games/vantis/app/vantis_popup_menu.h"
 #include "games/vantis/script/script_context.h"
 #include "games/vantis/sheets/data_sheet.h"
@@ -33,8 +34,6 @@ constexpr uint32_t kVoiceChannel = 32;
 constexpr uint32_t kMusicChannel = 33;
 // Where op 211 tracks the menu.
 constexpr plat::Point kScriptMenuAt{320, 200};
-// The movie window's stop mode.
-constexpr uintptr_t kMciModeStop = 525;
 
 // SORBE's routes without the wheel, the registered message, 0x411, 0x510,
 // 0x713, the read-message skip and the read messages shown again; with
@@ -208,16 +207,20 @@ void CMainWnd::OnRButtonDown(uint32_t flags, plat::Point point) {
 void CMainWnd::OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam) {
   if (code == engine::kMsgMciNotify) return;
   if (code == kMsgMciWndNotifyMode) {
-    OnMciWndNotifyMode(wparam);
+    OnMciWndNotifyMode(wparam, lparam);
+    return;
+  }
+  if (code == kMsgMovieWndEvent) {
+    if (auto* w = dynamic_cast<CMovieWnd*>(m_movie.get())) w->DrainEvents();
     return;
   }
   sorbe::CMainWnd::OnPrivateMessage(code, wparam, lparam);
 }
 
-// STAND-IN: V05 gives the movie window, whose stop (525) ends the movie's
-// wait here; until then no movie window posts the notice.
-int32_t CMainWnd::OnMciWndNotifyMode(uintptr_t mode) {
-  if (mode == kMciModeStop && m_movie && m_movie->State() == 1) EndMovie(true);
+int32_t CMainWnd::OnMciWndNotifyMode(uintptr_t id, intptr_t mode) {
+  auto* w = dynamic_cast<CMovieWnd*>(m_movie.get());
+  if (mode != CMovieWnd::kModeStop || !w || id == 0 || id != w->id()) return 0;
+  EndMovie(true);
   return 0;
 }
 

@@ -42,9 +42,12 @@ class CMainWnd : public sorbe::CMainWnd {
   // script items before the menu opens.
   void OnRButtonDown(uint32_t flags, plat::Point point) override;
   // The MCI notice is answered at once (the sequencer plays on its own
-  // timer); the movie window's mode notice goes to OnMciWndNotifyMode.
+  // timer); the movie window's events become its mode notices, which go to
+  // OnMciWndNotifyMode.
   void OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam) override;
-  int32_t OnMciWndNotifyMode(uintptr_t mode);
+  // Only the stop (525) from the open movie window's id ends the movie and
+  // its wait; other modes and other ids change nothing. Answers 0.
+  int32_t OnMciWndNotifyMode(uintptr_t id, intptr_t mode);
   // No log window: nothing opens one.
   void OnWheelOpenHistory(int32_t) override {}
   void OnKeyOpenHistory(uint32_t) override {}

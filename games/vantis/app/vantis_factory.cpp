@@ -1,5 +1,7 @@
 #include "games/vantis/app/vantis_factory.h"
 
+#include "games/vantis/app/movie_wnd.h"
+
 #include "engine/engine_context.h"
 #include "games/sorbe/popups/popup_set.h"
 #include "games/vantis/app/vantis_popup_menu.h"
@@ -11,6 +13,10 @@
 namespace vantis {
 
 VantisFactory::VantisFactory(engine::EngineContext& ctx) : sorbe::SorbeFactory(ctx) {}
+
+std::unique_ptr<engine::IMoviePlayer> VantisFactory::CreateMoviePlayer(plat::Window& window) {
+  return std::make_unique<CMovieWnd>(ctx_, window);
+}
 
 VantisFactory::~VantisFactory() = default;
 

@@ -16,6 +16,8 @@ class VantisFactory : public sorbe::SorbeFactory {
   explicit VantisFactory(engine::EngineContext& ctx);
   ~VantisFactory() override;
 
+  // VANTIS's movie window.
+  std::unique_ptr<engine::IMoviePlayer> CreateMoviePlayer(plat::Window& window) override;
   std::unique_ptr<engine::IMidiPlayer> CreateMidiPlayer() override;
   std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override;
   std::unique_ptr<engine::IScriptContext> CreateScriptContext() override;
