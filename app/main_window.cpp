@@ -339,7 +339,8 @@ std::unique_ptr<IEntryStream> CMainWnd::OpenBgmStreamFile(std::string_view name)
       return m_musicArchives->Locate(file + ".OGG");
     }
     // The set's default extension, as its own lookups add it.
-    if (ctx_.profile.wav_names_as_ogg) file += ".ogg";
+    const std::string& ext = ctx_.profile.archive_extensions[kArchiveMusic];
+    if (!ext.empty()) file += "." + ext;
   }
   return m_musicArchives->Locate(file);
 }

@@ -84,6 +84,9 @@ ProgramProfile ProgramProfile::Vantis() {
   // Sound names are looked up exactly as the script gives them.
   p.wav_names_as_ogg = false;
   p.bare_sound_name_retry.fill(false);
+  // The sets' default extensions: graphics "GGD", MIDI songs "MID", wave
+  // music, effects and voices "WAV", none for the data.
+  p.archive_extensions = {"", "GGD", "MID", "WAV", "WAV", "WAV", ""};
   p.start_backlog_allowed = 1;
   return p;
 }

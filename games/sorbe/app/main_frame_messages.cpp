@@ -135,8 +135,14 @@ CMainWnd::Route CMainWnd::RouteOf(uint32_t code) {
   return Route::kShared;
 }
 
+CMainWnd::Route CMainWnd::RouteIn(uint32_t code) const {
+  for (const MessageRoute& r : Routes())
+    if (r.code == code) return r.route;
+  return Route::kShared;
+}
+
 void CMainWnd::OnCommand(uint32_t command) {
-  switch (RouteOf(command)) {
+  switch (RouteIn(command)) {
     case Route::kNothing:
       return;
     case Route::kOwn:

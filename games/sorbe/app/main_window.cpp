@@ -11,6 +11,7 @@
 #include "games/sorbe/popups/item_popup_wnd.h"
 #include "games/sorbe/popups/popup_set.h"
 #include "games/sorbe/popups/text_popup_wnd.h"
+#include "games/sorbe/screens/system_settings_page.h"
 #include "games/sorbe/script/choice_windows.h"
 #include "games/sorbe/script/script_context.h"
 #include "games/sorbe/script/text_windows.h"
@@ -286,12 +287,12 @@ bool CMainWnd::OnCreate() {
   m_created = 1;
   if (!(m_movie = factory_->CreateMoviePlayer(w))) return false;
   if (!(m_midi = factory_->CreateMidiPlayer())) return false;
-  if (!(m_cdAudio = factory_->MakeCdAudioPlayer(kCdDrive, kFirstTrack, kLastTrack))) return false;
+  if (!MakeCdAudio()) return false;
   if (!(m_mixer = factory_->CreateMixer())) return false;
-  m_cdAudio->SetMixer(m_mixer.get());
+  if (m_cdAudio) m_cdAudio->SetMixer(m_mixer.get());
   // 2. The sound system and its questions (No refuses the window).
   step("sound system");
-  if (!CreateSoundSystem(kNoAdpcm, kNoSoundDevice)) return false;
+  if (!CreateProgramSoundSystem()) return false;
   // The effects follow their switch, as the shared sound commands expect.
   if (engine::ISoundManager* sm = sound()) sm->SetEffectMute(ctx_.settings.m_effectsOn == 0);
   // 3. The wave line at full level.
@@ -313,8 +314,9 @@ bool CMainWnd::OnCreate() {
   OpenArchiveSet(m_dataArchives, engine::kArchiveData);
   // 7. The streamed-music archive file tested once; full screen shows the window.
   step("music file");
-  m_musicArchiveFound =
-      engine::FileExists(DataFolderPath(1), ctx_.app.m_archiveNames[engine::kArchiveMusic]) ? 1 : 0;
+  if (TestsMusicArchiveFile())
+    m_musicArchiveFound =
+        engine::FileExists(DataFolderPath(1), ctx_.app.m_archiveNames[engine::kArchiveMusic]) ? 1 : 0;
   if (FullScreen()) w.Show();
   // 8. The script context, with its scenario block.
   step("script context");
@@ -339,11 +341,19 @@ bool CMainWnd::OnCreate() {
   return true;
 }
 
+bool CMainWnd::MakeCdAudio() {
+  return (m_cdAudio = factory_->MakeCdAudioPlayer(kCdDrive, kFirstTrack, kLastTrack)) != nullptr;
+}
+
+bool CMainWnd::CreateProgramSoundSystem() { return CreateSoundSystem(kNoAdpcm, kNoSoundDevice); }
+
+std::unique_ptr<ITextPopupHost> CMainWnd::MakeTextPopupHost() { return std::make_unique<TextPopupHost>(*this); }
+
 void CMainWnd::CreateWindowObjects() {
   engine::CMainWnd::CreateWindowObjects();
   for (size_t i = 0; i < 5; ++i) children_[i] = dynamic_cast<IChildWindow*>(m_textPopups[i].get());
   children_[kItemWindow] = dynamic_cast<IChildWindow*>(m_itemPopup.get());
-  if (!m_textHost) m_textHost = std::make_unique<TextPopupHost>(*this);
+  if (!m_textHost) m_textHost = MakeTextPopupHost();
   if (!m_textLog) m_textLog = std::make_unique<CLogWnd>();
   backlog()->AttachPopup(dynamic_cast<CVNQWnd*>(m_textPopups[0].get()));
   for (size_t i = 0; i < 5; ++i)
@@ -479,8 +489,10 @@ void CMainWnd::SuspendOnDeactivate(int32_t active) {
 void CMainWnd::ResumeMedia(bool play_again) {
   m_mediaResumed = 1;
   m_soundSuspended = 1;
-  ResumeWindowMedia(play_again);
+  ResumeMixerAndMedia(play_again);
 }
+
+void CMainWnd::ResumeMixerAndMedia(bool play_again) { ResumeWindowMedia(play_again); }
 
 void CMainWnd::OnMove(int32_t x, int32_t y) {
   const plat::Window& w = ctx_.platform->window();

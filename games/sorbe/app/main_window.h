@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 
 namespace engine {
 class CCdAudioPlayer;
+class CSystemSettingsPage;
+struct SheetObjects;
 class IPopupParent;
 class CLogWnd;
 }
@@ -32,6 +35,7 @@ class CLayerManager;
 class ISpriteAnimHost;
 class CVNQPSData;
 class ITextPopupHost;
+class ITextPopupSpeeds;
 class CLogWnd;
 
 class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
@@ -166,6 +170,10 @@ class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
   static const std::array<MessageRoute, kMessageRoutes>& MessageMap();
   // The route of a command or private message (kShared when the map lacks it).
   static Route RouteOf(uint32_t code);
+  // The map this window reads (SORBE's; a later program's window gives its
+  // own) and a command's route in it (kShared when it lacks the code).
+  virtual std::span<const MessageRoute> Routes() const { return MessageMap(); }
+  Route RouteIn(uint32_t code) const;
 
   void OnCommand(uint32_t command) override;
   void OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam) override;
@@ -236,7 +244,22 @@ class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
   void KeepMixerLevels(ProgramMixerLevels& levels) override { KeepSavedLevels(levels); }
   void RestoreMixerLevels(const ProgramMixerLevels& levels) override { RestoreSavedLevels(levels); }
 
-  std::unique_ptr<CVNQPSData> MakeDataSheet();
+  // The save/load sheet with its pages (SORBE's text pages).
+  virtual std::unique_ptr<CVNQPSData> MakeDataSheet();
+  // The settings sheet's first page (SORBE's system page giving the text
+  // popups their typing delay).
+  virtual std::unique_ptr<engine::CSystemSettingsPage> MakeSettingsPage(const engine::SheetObjects& base);
+  // Creation's points where a later program's window differs: the CD-audio
+  // player (SORBE's window is refused without one), the sound system with
+  // its two questions, the one look for the streamed-music archive file.
+  virtual bool MakeCdAudio();
+  virtual bool CreateProgramSoundSystem();
+  virtual bool TestsMusicArchiveFile() const { return true; }
+  // What the text popups ask of the game (SORBE's answers).
+  virtual std::unique_ptr<ITextPopupHost> MakeTextPopupHost();
+  // The activation's step of the mixer lines and the media (SORBE's: line 0
+  // at full level, lines 1 and 2 at the music volume, the players resumed).
+  virtual void ResumeMixerAndMedia(bool play_again);
   // Runs the sheet modally over the disabled child windows; after 10 the
   // game loaded is started.
   int32_t RunDataSheet(CVNQPSData& sheet);
@@ -250,6 +273,8 @@ class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
   std::unique_ptr<engine::IPopupParent> m_popupParent;
   // What the text popups ask of the game.
   std::unique_ptr<ITextPopupHost> m_textHost;
+  // The settings page's way to the text popups' typing delay.
+  std::unique_ptr<ITextPopupSpeeds> m_popupSpeeds;
   // The lines the text popups have written, with their page starts (the
   // backlog's pages are laid out from them).
   std::unique_ptr<engine::CLogWnd> m_textLog;

@@ -27,17 +27,19 @@ class FramePopupSpeeds final : public ITextPopupSpeeds {
 
 }  // namespace
 
+std::unique_ptr<engine::CSystemSettingsPage> CMainWnd::MakeSettingsPage(const engine::SheetObjects& base) {
+  if (!m_popupSpeeds) m_popupSpeeds = std::make_unique<FramePopupSpeeds>(*this);
+  SettingsPageObjects o;
+  o.base = base;
+  o.cd = cdAudio();
+  o.popups = m_popupSpeeds.get();
+  return std::make_unique<CSystemSettingsPage>(o);
+}
+
 int32_t CMainWnd::ShowSettingsSheet() {
   // A sheet lives for one run only: the one before is gone already.
-  FramePopupSpeeds speeds(*this);
   engine::CSystemSheets sheets(*this);
-  sheets.SetSystemPageMaker([this, &speeds](const engine::SheetObjects& base) {
-    SettingsPageObjects o;
-    o.base = base;
-    o.cd = cdAudio();
-    o.popups = &speeds;
-    return std::make_unique<CSystemSettingsPage>(o);
-  });
+  sheets.SetSystemPageMaker([this](const engine::SheetObjects& base) { return MakeSettingsPage(base); });
   EnableChildWindows(false);
   const int32_t result = RunAsSheet(true, [&] { return sheets.RunSettingsSheet(0); });
   EnableChildWindows(true);

@@ -34,7 +34,9 @@ constexpr PopupMenuItem kSorbeMenu131[] = {
 
 }  // namespace
 
-SorbePopupMenu::SorbePopupMenu() { SetMenuData(kSorbeMenu131, std::size(kSorbeMenu131)); }
+SorbePopupMenu::SorbePopupMenu() : SorbePopupMenu(kSorbeMenu131, std::size(kSorbeMenu131)) {}
+
+SorbePopupMenu::SorbePopupMenu(const PopupMenuItem* items, size_t count) { SetMenuData(items, count); }
 
 void SorbePopupMenu::Apply(const SorbeMenuState& st) {
   plat::ui::Menu* menu = popup();

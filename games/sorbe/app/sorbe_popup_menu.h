@@ -43,11 +43,15 @@ struct SorbeMenuState {
   bool property_sheet = true;
 };
 
-class SorbePopupMenu final : public engine::CPopupMenu {
+class SorbePopupMenu : public engine::CPopupMenu {
  public:
+  // SORBE's items of menu 131.
   SorbePopupMenu();
+  // Another program's items under SORBE's rules (`items` outlive the menu);
+  // the rules set only the items the menu has.
+  SorbePopupMenu(const engine::PopupMenuItem* items, size_t count);
   // The texts loaded, then every item by `state`.
-  void Apply(const SorbeMenuState& state);
+  virtual void Apply(const SorbeMenuState& state);
 };
 
 }  // namespace sorbe

@@ -12,6 +12,7 @@ CPopupSet::~CPopupSet() = default;
 std::unique_ptr<CItemPopupWnd> CPopupSet::MakeItemPopup() {
   std::unique_ptr<CItemPopupWnd> p = MakeTracked<CItemPopupWnd>(&host_);
   item_ = p.get();
+  p->SetKeysForwarded(forward_keys_);
   return p;
 }
 
@@ -19,7 +20,15 @@ std::unique_ptr<CTextPopupWnd> CPopupSet::MakeTextPopup(int32_t n) {
   if (n < 0 || n >= kTextPopups) return nullptr;
   std::unique_ptr<CTextPopupWnd> p = MakeTracked<CTextPopupWnd>(&host_);
   text_[static_cast<size_t>(n)] = p.get();
+  p->SetKeysForwarded(forward_keys_);
   return p;
+}
+
+void CPopupSet::SetKeysForwarded(bool on) {
+  forward_keys_ = on;
+  if (item_) item_->SetKeysForwarded(on);
+  for (CTextPopupWnd* t : text_)
+    if (t) t->SetKeysForwarded(on);
 }
 
 void CPopupSet::Forget(const void* object) {

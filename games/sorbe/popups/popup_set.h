@@ -23,6 +23,9 @@ class CPopupSet final : public engine::CPopupSetBase {
   // Text popup n (0-4); the caller owns it (it leaves the set when deleted).
   std::unique_ptr<CTextPopupWnd> MakeTextPopup(int32_t n);
   void Forget(const void* object) override;
+  // Whether the popups pass their keys on to the main window (on unless a
+  // program turns it off; popups made later follow it too).
+  void SetKeysForwarded(bool on);
   CTextPopupWnd* text(int32_t n) const { return n >= 0 && n < kTextPopups ? text_[static_cast<size_t>(n)] : nullptr; }
   CItemPopupWnd* item() const { return item_; }
 
@@ -44,6 +47,7 @@ class CPopupSet final : public engine::CPopupSetBase {
   // Text popup n for 0-4, the item popup from 5 on.
   CItemPopupWnd* Any(int32_t n) const;
 
+  bool forward_keys_ = true;
   CItemPopupWnd* item_ = nullptr;
   std::array<CTextPopupWnd*, kTextPopups> text_{};
 };

@@ -603,7 +603,10 @@ void CTextPopupWnd::OnItemButtonUp(uint32_t flags, int32_t x, int32_t y) {
   m_pressed = 0;
   if (host() && host()->Capture() == this) host()->ReleaseCapture(this);
   const plat::Point p{x, y};
-  if (held && m_state == kClickWait && (WindowRect().Contains(p) || plat::kScreenRect.Contains(p))) EndClickWait();
+  if (!WindowRect().Contains(p) && !plat::kScreenRect.Contains(p)) return;
+  const bool ends = held && m_state == kClickWait;
+  if (ends) EndClickWait();
+  if (m_textHost) m_textHost->TextModeRelease(ends);
 }
 
 void CTextPopupWnd::OnFrameLButtonDown(plat::Point point) {

@@ -49,6 +49,9 @@ class ITextPopupHost {
   virtual void CancelSkipAndAutoMode() = 0;
   // The log setting is on.
   virtual bool LogEnabled() = 0;
+  // A left release on the window in text mode, inside it or the client
+  // area; `ended_wait` when it ended the click wait (nothing more in SORBE).
+  virtual void TextModeRelease(bool ended_wait) {}
 };
 
 class CTextPopupWnd : public CItemPopupWnd {

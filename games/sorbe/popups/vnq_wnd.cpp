@@ -179,7 +179,7 @@ void CVNQWnd::OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) {
   }
   if (key == plat::kVkControl || key == plat::kVkMenu || key == plat::kVkEscape) EndDrag(true);
   // The backlog opens on the key's release in SORBE, never here.
-  if (host()) {
+  if (host() && m_forwardKeys) {
     host()->parent().OnKeyDown(key, repeat, flags);
     host()->SetFocus(nullptr);
   }

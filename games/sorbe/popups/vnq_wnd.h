@@ -63,6 +63,10 @@ class CVNQWnd : public engine::CVNQWnd {
   void OnRButtonUp(uint32_t flags, plat::Point point) override;
   void OnLButtonDown(uint32_t flags, plat::Point point) override;
   void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) override;
+  // Whether a key pressed on the popup also goes to the main window (SORBE:
+  // every one; VANTIS: none, the popup's own keys aside).
+  void SetKeysForwarded(bool on) { m_forwardKeys = on ? 1 : 0; }
+  bool KeysForwarded() const { return m_forwardKeys != 0; }
   void OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags) override;
   void DestroyWindow() override;
 
@@ -87,6 +91,7 @@ class CVNQWnd : public engine::CVNQWnd {
   int32_t m_paintMode = 0;
 
  protected:
+  uint8_t m_forwardKeys = 1;
   // The point in main-window client coordinates.
   plat::Point ToMain(plat::Point p) const { return plat::Point{p.x + m_x, p.y + m_y}; }
 };

@@ -1,8 +1,7 @@
 // VANTIS's table and its own commands: the window anchors (41, 46, 47), the
 // system option (55) and the jump on engine state (58) by VANTIS's rules,
 // the colour fade (85), the commands that only end the wait, the sound
-// commands (games/vantis/script/sound_commands.cpp) and the stand-in of the
-// movie command.
+// commands (games/vantis/script/sound_commands.cpp) and the movie command.
 #include "games/vantis/script/opcode_table.h"
 
 #include "engine/engine_context.h"
@@ -13,6 +12,13 @@
 #include "games/vantis/script/sound_commands.h"
 #include "games/vantis/script/window_anchors.h"
 #include "script/script_core.h"
+#include "engine/engine_objects.h"
+#include "engine/idle_services.h"
+#include "engine/script_links.h"
+#include "engine/text_helpers.h"
+#include "engine/user_messages.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
 
 namespace vantis {
 
@@ -82,9 +88,44 @@ uint32_t CmdFadeToColor(engine::ScriptCore& s, int32_t) {
 
 uint32_t CmdNothing(engine::ScriptCore& s, int32_t) { return engine::Completed(s); }
 
-// STAND-IN: VANTIS's movie command (243) comes with V05; until then it is
-// read by its length and only ends the wait.
-uint32_t CmdNotYetPlayed(engine::ScriptCore& s, int32_t) { return engine::Completed(s); }
+// Opcode 243: val x, y, width, height, name. The movie (".AVI" added to a
+// name without an extension) is one plain file of the movie folder, found
+// without regard to case. Opened, it silences the script's music first (the
+// record tells how it plays again), takes the rectangle and the music's
+// volume (0 with the music off) and plays with the wait cursor while the
+// script waits; the movie window's stop ends the wait. A movie that cannot
+// be opened or played is reported with its path and stops the script.
+uint32_t CmdPlayMovie(engine::ScriptCore& s, int32_t) {
+  const int32_t x = s.ReadValue();
+  const int32_t y = s.ReadValue();
+  const int32_t w = s.ReadValue();
+  const int32_t h = s.ReadValue();
+  char name[engine::ScriptCore::kNameSize + 1];
+  s.ReadName(name);
+  engine::EngineContext* ctx = engine::EngineContext::Current();
+  if (s.m_stopped || !ctx) return engine::Completed(s);
+  std::string file = name;
+  if (engine::PathHasExtension(file, "")) file += ".AVI";
+  const std::string& folder = ctx->app.m_dataFolders[1];
+  std::optional<std::filesystem::path> path;
+  if (plat::IsPlainFileName(file))
+    if (std::optional<std::filesystem::path> dir = plat::ResolveInFolder(ctx->app.m_programFolder, folder))
+      path = plat::ResolveInFolder(*dir, file);
+  engine::IMoviePlayer* movie = s.links().movie;
+  if (movie && path && movie->Open(*path)) {
+    if (CScriptContext* c = VantisContext(s)) c->StopMusicForMovie();
+    movie->SetWindowRect(x, y, w, h);
+    movie->SetVolume(ctx->settings.m_musicOn ? ctx->settings.m_musicVolume : 0);
+    if (movie->Play()) {
+      if (s.links().cursors) s.links().cursors->SetOverrideCursor(1);
+      return 1;
+    }
+  }
+  engine::ShowEngineMessage(engine::FormatText(engine::Sjis("%s の再生に失敗しました。"), folder + file),
+                            plat::kBoxIconStop);
+  s.m_stopped = true;
+  return engine::Completed(s);
+}
 
 }  // namespace
 
@@ -116,7 +157,7 @@ const engine::OpcodeTable& VantisOpcodeTable() {
     t.Set(55, CmdSystemSetting).Set(58, CmdJumpIfSystemState).Set(85, CmdFadeToColor);
     t.Set(240, CmdNothing);
     AddVantisSoundCommands(t);
-    t.Set(243, CmdNotYetPlayed);
+    t.Set(243, CmdPlayMovie);
     return t;
   }();
   return table;

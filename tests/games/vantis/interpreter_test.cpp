@@ -398,13 +398,14 @@ TEST_F(InterpreterTest, ANameWithoutExtensionIsNotLookedUpAsAWaveFileFirst) {
   Finish(w);
   Run(w);
   sorbe::CMainWnd& win = *app_->window;
-  // No wave file first: the set's own lookup alone (its default extension).
+  // No retry with another extension: the set's own lookup alone, with
+  // VANTIS's default extension of the music set ("WAV").
   engine::IDataSet* bare = win.FindBgmFile("DUO", true);
   ASSERT_NE(bare, nullptr);
-  EXPECT_EQ(bare->GetFileSize(), 3);
+  EXPECT_EQ(bare->GetFileSize(), 4);
   bare->CloseFile();
   std::unique_ptr<engine::IEntryStream> stream = win.OpenBgmStreamFile("DUO");
-  EXPECT_TRUE(!stream || stream->Size() == 3);
+  EXPECT_TRUE(!stream || stream->Size() == 4);
   engine::IDataSet* wave = win.FindBgmFile("DUO.WAV", true);
   ASSERT_NE(wave, nullptr);
   EXPECT_EQ(wave->GetFileSize(), 4);
