@@ -643,8 +643,9 @@ void CMainWndBase::RestoreMixerLevels(const ProgramMixerLevels& levels) {
     if (levels.kept[static_cast<size_t>(line)]) m_mixer->SetVolume(line, levels.volumes[static_cast<size_t>(line)]);
 }
 
-void CMainWndBase::KeepSavedLevels(ProgramMixerLevels& levels) {
-  for (int32_t line = 0; line < 3; ++line) {
+void CMainWndBase::KeepSavedLevels(ProgramMixerLevels& levels, int32_t lines) {
+  const int32_t kept = std::clamp<int32_t>(lines, 0, static_cast<int32_t>(levels.volumes.size()));
+  for (int32_t line = 0; line < kept; ++line) {
     if (!m_mixer || !m_mixer->HasLine(line)) continue;
     levels.volumes[static_cast<size_t>(line)] = m_mixer->GetSavedVolume(line);
     levels.kept[static_cast<size_t>(line)] = true;

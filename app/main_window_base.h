@@ -290,9 +290,10 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   };
   virtual void KeepMixerLevels(ProgramMixerLevels& levels);
   virtual void RestoreMixerLevels(const ProgramMixerLevels& levels);
-  // The later programs' form: the saved levels (the mute states) of lines
-  // 0-2 kept, given back, and line 0 at full level.
-  void KeepSavedLevels(ProgramMixerLevels& levels);
+  // The later programs' form: the saved levels (the mute states) of the
+  // first `lines` lines (TRENK2 and SORBE 3, DORVA 2; at most 3) kept,
+  // given back, and line 0 at full level.
+  void KeepSavedLevels(ProgramMixerLevels& levels, int32_t lines = 3);
   void RestoreSavedLevels(const ProgramMixerLevels& levels);
   void OpenWithDesktop(const std::string& target) override;
   uint32_t NativeWindowId() override;

@@ -5,8 +5,8 @@
 // then ended, so the next instruction runs): through KOLVEN's context and
 // table, then through SORBE's and VANTIS's with their ciphers (in a folder
 // of their own, where their save-file commands write), then through
-// TRENK2's with its table and cipher, and PELIM's with its table, cipher
-// and save container (in the same folder).
+// TRENK2's with its table and cipher, and PELIM's and DORVA's with their
+// tables, ciphers and save containers (in the same folder).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "games/dorva/script/script_context.h"
 #include "games/pelim/script/script_context.h"
 #include "games/sorbe/script/script_context.h"
 #include "games/trenk2/script/script_context.h"
@@ -66,5 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunScenario(vantis_script, data, size);
   static pelim::CScriptContext pelim_script(std::make_unique<fuzzing::OneEntrySet>(data, 0));
   RunScenario(pelim_script, data, size);
+  static dorva::CScriptContext dorva_script(std::make_unique<fuzzing::OneEntrySet>(data, 0));
+  RunScenario(dorva_script, data, size);
   return 0;
 }

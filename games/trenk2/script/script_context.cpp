@@ -12,7 +12,9 @@ namespace {
 
 constexpr char kScenarioExtension[] = "ISF";
 
-std::unique_ptr<engine::IDataSet> OpenScenarioSet() {
+}  // namespace
+
+std::unique_ptr<engine::IDataSet> CScriptContext::OpenScenarioSet() {
   engine::EngineContext* ctx = engine::EngineContext::Current();
   const std::string base = ctx ? ctx->app.m_archiveNames[engine::kArchiveScenario] : std::string("ISF");
   auto set = std::make_unique<engine::CArchiveSet>();
@@ -20,19 +22,20 @@ std::unique_ptr<engine::IDataSet> OpenScenarioSet() {
   return set;
 }
 
-engine::ScriptCoreSetup Trenk2Setup() {
+engine::ScriptCoreSetup CScriptContext::Trenk2Setup() {
   engine::ScriptCoreSetup setup;
   setup.cipher = &Trenk2Cipher();
   setup.opcodes = &Trenk2OpcodeTable();
   return setup;
 }
 
-}  // namespace
-
 CScriptContext::CScriptContext() : CScriptContext(OpenScenarioSet()) {}
 
 CScriptContext::CScriptContext(std::unique_ptr<engine::IDataSet> scenarios)
-    : engine::CScriptContext(std::move(scenarios), Trenk2Setup()) {
+    : CScriptContext(std::move(scenarios), Trenk2Setup()) {}
+
+CScriptContext::CScriptContext(std::unique_ptr<engine::IDataSet> scenarios, const engine::ScriptCoreSetup& setup)
+    : engine::CScriptContext(std::move(scenarios), setup) {
   SetWaitedSeChannel(kNoWaitedChannel);
   m_choiceWindow = -1;
   m_optionPages.SetLayout(engine::OptionLayout::kTrenk2);

@@ -25,6 +25,13 @@ class CScriptContext : public engine::CScriptContext {
   CScriptContext();
   // Over a set of the caller's (tests).
   explicit CScriptContext(std::unique_ptr<engine::IDataSet> scenarios);
+  // Over a set with another program's setup (DORVA's cipher and table).
+  CScriptContext(std::unique_ptr<engine::IDataSet> scenarios, const engine::ScriptCoreSetup& setup);
+
+  static engine::ScriptCoreSetup Trenk2Setup();
+  // The scenario archives of the first data folder, as the default context
+  // opens them.
+  static std::unique_ptr<engine::IDataSet> OpenScenarioSet();
 
   // 0 once stopped; 1 without executing while a wait is pending or the main
   // window's script-blocking byte is set; a queued "LOADSYS"/"SAVESYS" is
