@@ -165,6 +165,7 @@ TEST_F(ContainerSlotsTest, QueriesAndTheSlotList) {
   auto s = Run();
   const CContainerSlots slots(s->Container());
   EXPECT_EQ(slots.FindNewestSlot(), -1);
+  EXPECT_EQ(slots.InitialSlot(false), -1);
   EXPECT_EQ(slots.GetSlotOffset(0, 1), 0u);
   EXPECT_FALSE(slots.IsSlotUsed(0));
 
@@ -177,6 +178,8 @@ TEST_F(ContainerSlotsTest, QueriesAndTheSlotList) {
   const Bytes nine = fixtures::SlotBlock({2005, 2, 0, 28, 23, 0, 0, 0}, {}, FlagBytes({}), Variables({}));
   Put(ContainerFile({{2, two}, {7, seven}, {9, nine}}));
   EXPECT_EQ(slots.FindNewestSlot(), 7);
+  EXPECT_EQ(slots.InitialSlot(false), 7);
+  EXPECT_EQ(slots.InitialSlot(true), 0) << "the first unused slot";
   EXPECT_TRUE(slots.IsSlotUsed(2));
   EXPECT_FALSE(slots.IsSlotUsed(3));
   EXPECT_FALSE(slots.IsSlotUsed(30));
