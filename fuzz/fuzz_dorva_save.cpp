@@ -4,17 +4,21 @@
 // and 72 and the read marks' write, each on its own copy, once without
 // faults and once with a fault the bytes choose. A writer leaves the input
 // as it was or a container whose used entries are in order and whose copied
-// blocks are the old ones.
+// blocks are the old ones. The save slots too: the slot list, the newest
+// slot, the offsets and times, every slot's load (nothing applied unless it
+// read whole) and a slot save.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "engine/store_file.h"
 #include "fixtures/faulty_file_ops.h"
+#include "games/dorva/script/container_slots.h"
 #include "games/dorva/script/save_container.h"
 #include "platform/byte_order.h"
 #include "script/flag_set.h"
 #include "script/persistent_record.h"
+#include "script/script_core.h"
 #include "script/variable_set.h"
 
 namespace {
@@ -100,16 +104,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::MemoryStoreFile code(block);
     marks.LoadRunLength(code);
   }
+  // The slots' readers, on a context of 256 flags and 64 variables.
+  const dorva::CContainerSlots slots(c);
+  const std::vector<dorva::SlotLine> lines = slots.ReadSlotList();
+  Check(lines.size() == static_cast<size_t>(dorva::kContainerSlots));
+  for (const dorva::SlotLine& l : lines) Check(l.caption.size() <= dorva::kSlotCaptionMax);
+  const int32_t newest = slots.FindNewestSlot();
+  Check(newest < 0 || lines[static_cast<size_t>(newest)].used);
+  engine::ScriptCoreSetup setup;
+  setup.flag_count = 256;
+  setup.variable_count = 64;
+  engine::ScriptCore core(nullptr, setup);
+  for (int32_t slot = -1; slot <= dorva::kContainerSlots; ++slot) {
+    plat::SystemTime t;
+    slots.IsSlotUsed(slot);
+    slots.ReadSlotTime(slot, t);
+    for (int32_t part = 0; part <= 8; ++part) Check(slots.GetSlotOffset(slot, part, 32) <= size);
+    core.m_variables->Set(0, 0x5A5A);
+    if (slots.LoadSlot(core, slot) != dorva::SlotLoad::kLoaded) Check(core.m_variables->Get(0) == 0x5A5A);
+  }
   // The writers: op 56's flag range, op 72's reserved blocks, the read marks.
   engine::MemoryStoreFile range;
   flags.SaveRange(range, 0, Word(data, size, 24) & 0x3FF);
-  dorva::BlockPlan op56, op72, marks;
+  dorva::BlockPlan op56, op72, marks, slot;
+  slot[size > 0 ? data[0] % 30u : 0u] =
+      dorva::BlockAction::New(dorva::SlotBlock({}, {}, *core.m_flags, *core.m_variables));
   op56[dorva::kFlagBlockEntry] = dorva::BlockAction::New(range.bytes());
   op72[dorva::kFlagBlockEntry] = dorva::BlockAction::New(dorva::ReservedFlagBlock(Word(data, size, 28) & 0xFFFF));
   op72[dorva::kVariableBlockEntry] = dorva::BlockAction::New(dorva::ReservedVariableBlock(Word(data, size, 32) & 0xFF));
   marks[dorva::kReadMarkEntry] = dorva::BlockAction::New(flags.RunLengthBlock());
   const int fault = size > 36 ? data[36] : 0, at = size > 37 ? data[37] : 0;
-  for (const dorva::BlockPlan* plan : {&op56, &op72, &marks}) {
+  for (const dorva::BlockPlan* plan : {&op56, &op72, &marks, &slot}) {
     Write(bytes, *plan, -1, 0);
     Write(bytes, *plan, fault, at);
   }

@@ -76,7 +76,7 @@ class CPPSaveLoadImg : public plat::ui::PropertyPage {
   void EnableSlotButton(int32_t i, bool enable);
   bool LoadThumbnail(int32_t i);
   // The text drawn on the thumbnail button: the save time, or the no-data text.
-  std::string ThumbnailText() const;
+  virtual std::string ThumbnailText() const;
   // The save time as the button shows it (the language's long date, the
   // time without seconds, a space after each).
   static std::string FormatSaveTime(const plat::SystemTime& t, uint32_t language);

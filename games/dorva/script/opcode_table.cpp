@@ -6,6 +6,7 @@
 #include "branch2/script/opcode_table.h"
 #include "engine/message_window_service.h"
 #include "games/dorva/script/container_commands.h"
+#include "games/dorva/script/slot_commands.h"
 #include "games/sorbe/script/opcode_table.h"
 #include "games/trenk2/script/opcode_table.h"
 #include "script/script_core.h"
@@ -36,13 +37,6 @@ uint32_t CmdAddClickItem(engine::ScriptCore& s, int32_t) {
 // only queues its entry, would help): it ends at once, its operands
 // skipped by the instruction's length.
 uint32_t CmdClickWaitEndsAtOnce(engine::ScriptCore& s, int32_t) { return engine::Completed(s); }
-
-// STAND-IN: op 239's slot sub-commands (1 save a slot, 2 load one, 3 a
-// slot's flags or variables, 4 a slot's time into variables) come with D02;
-// until then every sub-command ends the wait at once, as 8 (no operation)
-// and 0, 5 to 7 and 9 and above (which would otherwise wait forever) do for
-// good.
-uint32_t CmdSlotCommandStandIn(engine::ScriptCore& s, int32_t) { return engine::Completed(s); }
 
 // STAND-IN: the name-entry dialog (176) and the copy of a string variable
 // (177) come with D03; until then they end the wait and are passed over by
@@ -95,7 +89,7 @@ void AddDorvaCommands(engine::OpcodeTable& t) {
   t.Set(28, CmdAddClickItem);
   AddContainerCommands(t);
   t.Set(141, CmdClickWaitEndsAtOnce);
-  t.Set(239, CmdSlotCommandStandIn);
+  t.Set(239, CmdSaveLoad);
   t.Set(176, CmdNameEntryStandIn).Set(177, CmdNameEntryStandIn);
   for (uint8_t c : kNoOperationCodes) t.Set(c, branch2::IgnoredCommand);
 }
