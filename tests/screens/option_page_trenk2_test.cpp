@@ -1,7 +1,7 @@
 // TRENK2's layout of the scenario option pages beside KOLVEN's: the rows of
 // radios and check boxes 15 apart whatever came before, a slider 20 below
 // the row before it and 8 more only with labels, every group's first item
-// starting a control group; and a fixed-seed sweep over random models under
+// starting a control group; and a repeatable sweep over random models under
 // both layouts.
 #include <gtest/gtest.h>
 
