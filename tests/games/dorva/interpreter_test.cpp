@@ -20,6 +20,7 @@
 #include "games/dorva/script/script_context.h"
 #include "games/sorbe/script/opcode_table.h"
 #include "games/trenk2/script/opcode_table.h"
+#include "script/opcode_table_checks.h"
 #include "script/script_fixture.h"
 
 namespace dorva::testing {
@@ -32,13 +33,6 @@ using fixtures::ScenarioWriter;
 
 constexpr uint8_t kOpSetVariable = 65, kOpStartTimer = 241, kOpWaitTimer = 242, kOpEndlessWait = 255;
 constexpr uint16_t kDone = 200;
-
-std::set<int> Handled(const engine::OpcodeTable& t) {
-  std::set<int> codes;
-  for (int c = 0; c < 256; ++c)
-    if (t[static_cast<uint8_t>(c)].handler) codes.insert(c);
-  return codes;
-}
 
 // --- The table ---------------------------------------------------------------------------
 
@@ -57,21 +51,13 @@ TEST(DorvaTable, HoldsExactlyItsCodes) {
   ASSERT_EQ(codes.size(), 166u);
   const engine::OpcodeTable& t = DorvaOpcodeTable();
   EXPECT_EQ(t.Count(), 165) << "op 0 is the step's own";
-  std::set<int> handled = Handled(t);
-  handled.insert(0);
-  EXPECT_EQ(handled, codes);
+  EXPECT_EQ(engine::testing::HandledCodes(t), codes);
   for (int c = 0; c < 256; ++c)
     EXPECT_EQ(OriginOf(static_cast<uint8_t>(c)) != Origin::kNone, c != 0 && codes.count(c) == 1) << c;
   // Against KOLVEN's table.
-  std::set<int> kolven = Handled(engine::KolvenOpcodeTable());
-  kolven.insert(0);
-  std::set<int> added, lacking;
-  for (int c : codes)
-    if (!kolven.count(c)) added.insert(c);
-  for (int c : kolven)
-    if (!codes.count(c)) lacking.insert(c);
-  EXPECT_EQ(added, (std::set<int>{176, 177}));
-  EXPECT_EQ(lacking, (std::set<int>{111, 142, 173, 174, 175, 180, 189, 247}));
+  const engine::testing::CodeDifference d = engine::testing::CompareCodes(codes, engine::KolvenOpcodeTable());
+  EXPECT_EQ(d.added, (std::set<int>{176, 177}));
+  EXPECT_EQ(d.lacking, (std::set<int>{111, 142, 173, 174, 175, 180, 189, 247}));
 }
 
 TEST(DorvaTable, EachEntryIsItsOriginsHandler) {

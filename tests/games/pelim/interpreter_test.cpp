@@ -26,6 +26,7 @@
 #include "games/trenk2/script/opcode_table.h"
 #include "games/vantis/script/opcode_table.h"
 #include "platform/files.h"
+#include "script/opcode_table_checks.h"
 #include "script/script_fixture.h"
 #include "sound/cd_audio_player.h"
 
@@ -43,13 +44,6 @@ using fixtures::VariableRecord;
 constexpr uint8_t kOpSetVariable = 65, kOpStartTimer = 241, kOpWaitTimer = 242;
 constexpr uint16_t kDone = 200;
 
-std::set<int> Handled(const engine::OpcodeTable& t) {
-  std::set<int> codes;
-  for (int c = 0; c < 256; ++c)
-    if (t[static_cast<uint8_t>(c)].handler) codes.insert(c);
-  return codes;
-}
-
 // --- The table ---------------------------------------------------------------------------
 
 TEST(PelimTable, HoldsExactlyItsCodes) {
@@ -65,21 +59,13 @@ TEST(PelimTable, HoldsExactlyItsCodes) {
   ASSERT_EQ(codes.size(), 157u);
   const engine::OpcodeTable& t = PelimOpcodeTable();
   EXPECT_EQ(t.Count(), 156) << "op 0 is the step's own";
-  std::set<int> handled = Handled(t);
-  handled.insert(0);
-  EXPECT_EQ(handled, codes);
+  EXPECT_EQ(engine::testing::HandledCodes(t), codes);
   for (int c = 0; c < 256; ++c)
     EXPECT_EQ(OriginOf(static_cast<uint8_t>(c)) != Origin::kNone, c != 0 && codes.count(c) == 1) << c;
   // Against SORBE's table.
-  std::set<int> sorbe = Handled(sorbe::SorbeOpcodeTable());
-  sorbe.insert(0);
-  std::set<int> added, lacking;
-  for (int c : codes)
-    if (!sorbe.count(c)) added.insert(c);
-  for (int c : sorbe)
-    if (!codes.count(c)) lacking.insert(c);
-  EXPECT_EQ(added, (std::set<int>{120, 127, 136, 137, 165, 176, 177, 208, 209, 210, 211, 212}));
-  EXPECT_EQ(lacking, (std::set<int>{247}));
+  const engine::testing::CodeDifference d = engine::testing::CompareCodes(codes, sorbe::SorbeOpcodeTable());
+  EXPECT_EQ(d.added, (std::set<int>{120, 127, 136, 137, 165, 176, 177, 208, 209, 210, 211, 212}));
+  EXPECT_EQ(d.lacking, (std::set<int>{247}));
 }
 
 struct OriginRow {
