@@ -324,7 +324,7 @@ void CMainWndBase::OnLButtonUp(uint32_t flags, plat::Point point) {
     m_popupMenuOpen = 0;
     if ((areas && areas->m_selectedArea >= 0) || m_keyClick || plat::kScreenRect.Contains(point)) {
       if (areas && areas->m_areaWaitMode != 0) {
-        if (!form.area_wait_ends_on_press) areas->EndClickAreaWait(point.x, point.y, 1);
+        if (!form.area_wait_ends_on_press) areas->EndClickAreaWait(point.x, point.y, form.area_release_button);
       } else if (!(m_script && m_script->GetWaitState() == kOpChoiceInput)) {
         OnClickHandler();
       }

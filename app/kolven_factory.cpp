@@ -91,7 +91,7 @@ std::unique_ptr<IMoviePlayer> KolvenFactory::CreateMoviePlayer(plat::Window& win
 }
 
 std::unique_ptr<IMidiPlayer> KolvenFactory::CreateMidiPlayer() {
-  return std::make_unique<CMidiPlayer>(*ctx_.platform);
+  return std::make_unique<CMidiPlayer>(*ctx_.platform, ctx_.profile.midi_song_slot);
 }
 
 std::unique_ptr<IMixerVolume> KolvenFactory::CreateMixer() {

@@ -257,7 +257,13 @@ void CMainWnd::OnClose() {
                           reinterpret_cast<uintptr_t>(static_cast<CMainWndBase*>(this))))
       return;
   }
+  CloseWithoutQuestion();
+}
+
+void CMainWnd::CloseWithoutQuestion() {
   m_quitting = 1;
+  // The menu goes before the window, and its pointer with it: nothing
+  // reaches a destroyed menu afterwards.
   if (m_popupMenu) {
     m_popupMenu->Destroy();
     m_popupMenu.reset();

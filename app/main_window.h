@@ -27,6 +27,10 @@ class CMainWnd : public CMainWndBase {
   // asks the quit question on the confirmation screen first; once the quit
   // is confirmed, or when the question cannot be asked, the window goes.
   virtual void OnClose();
+  // The close that asks nothing: the closing byte, the popup menu destroyed
+  // and its pointer cleared, the window destroyed (the later programs'
+  // close box is this step alone).
+  void CloseWithoutQuestion();
 
   void HandleMessage(const plat::Message& m) override;
 

@@ -495,8 +495,12 @@ void CMainWndBase::OnPaint(const plat::Rect* area) {
     m_layers->Paint(w, area);
   }
   // The popups' overlay windows and an engine modal stay over what the game repainted.
-  if (IPopupService* popups = factory_->Popups()) popups->GamePainted(area ? *area : plat::kScreenRect);
-  if (m_ui && m_ui->Active()) m_ui->GamePainted(area ? *area : plat::kScreenRect);
+  PaintOverlays(area ? *area : plat::kScreenRect);
+}
+
+void CMainWndBase::PaintOverlays(const plat::Rect& area) {
+  if (IPopupService* popups = factory_->Popups()) popups->GamePainted(area);
+  if (m_ui && m_ui->Active()) m_ui->GamePainted(area);
 }
 
 void CMainWndBase::PaintLayers(const plat::Rect* area) {

@@ -163,8 +163,11 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   // the movie's events.
   virtual void OnPrivateMessage(uint32_t code, uintptr_t wparam, intptr_t lparam);
   // Paints `area` (null: no update rectangle): the open screen's copy, else the layers.
-  void OnPaint(const plat::Rect* area);
+  virtual void OnPaint(const plat::Rect* area);
   void PaintLayers(const plat::Rect* area);
+  // The popups' overlay windows and an engine modal drawn again over the
+  // game's picture repainted in `area`.
+  void PaintOverlays(const plat::Rect& area);
 
   bool SetMainThreadPriority(int32_t level);
   // The save file's path as the data names it: the first data folder and the
@@ -407,6 +410,8 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
     // release comes, before anything sees it; otherwise after the release,
     // for Enter's stand-in too, and not for a screen's.
     bool hold_ends_first = false;
+    // The button code a left release gives a click-area wait.
+    int32_t area_release_button = 1;
   };
   // The program's form of the keys and the left release (KOLVEN's: none of these).
   virtual InputForm KeyRouting() const { return {}; }

@@ -7,6 +7,7 @@
 # The goal is under 0.01 (1% of one core).
 #   bench/idle_cost.sh PATH/TO/kolven [SECONDS]
 #   bench/idle_cost.sh PATH/TO/sorbe [SECONDS]
+#   bench/idle_cost.sh PATH/TO/vantis [SECONDS]     (SORBE's wait in VANTIS's folders)
 #   bench/idle_cost.sh PATH/TO/trenk2 [SECONDS]     (or trenk: KOLVEN's folder)
 #   bench/idle_cost.sh PATH/TO/mastov SECONDS MASTOV-GAMEFOLDER
 set -euo pipefail
@@ -19,6 +20,9 @@ mkdir -p "$work/game/GGD" "$work/game/ISF"
 setup="$(basename "$PROG" | tr '[:lower:]' '[:upper:]').SUF"
 if [ -n "$GAME" ]; then
   cp -r "$GAME/." "$work/game/"
+elif [ "$setup" = VANTIS.SUF ]; then
+  # VANTIS's data names ("ISF", made above); START as SORBE's below.
+  printf '\x08\x00\x00\x00\x97\xd1\x5a\x00\x0e\xf9\x3f\xd8\xf6\xff\x0d\xfd\xff\xfd' >"$work/game/ISF/START.ISF"
 elif [ "$setup" = SORBE.SUF ]; then
   # SORBE's data names; START: the same header, then op 241 (600000 ms),
   # op 242 (wait for it) and op 0, each byte complemented.

@@ -9,6 +9,7 @@
 # window's name looked for. The goal is under 500 ms.
 #   bench/startup_time.sh PATH/TO/kolven [RUNS [GAMEFOLDER]]
 #   bench/startup_time.sh PATH/TO/sorbe [RUNS]
+#   bench/startup_time.sh PATH/TO/vantis [RUNS]     (its own small folder too)
 #   bench/startup_time.sh PATH/TO/trenk2 [RUNS]     (or trenk)
 #   bench/startup_time.sh PATH/TO/mastov RUNS MASTOV-GAMEFOLDER
 set -euo pipefail
@@ -35,6 +36,11 @@ fi
 if [ "$setup" = SORBE.SUF ] && [ -z "$GAME" ]; then
   mkdir -p "$work/game/QVGRP" "$work/game/QVSNR"
   printf '\x08\x00\x00\x00\x97\xd1\x5a\x00\x0e\xf9\x3f\xd8\xf6\xff\x0d\xfd\xff\xfd' >"$work/game/QVSNR/START.ISF"
+fi
+# VANTIS the same START in its own "ISF" and "GGD".
+if [ "$setup" = VANTIS.SUF ] && [ -z "$GAME" ]; then
+  mkdir -p "$work/game/GGD" "$work/game/ISF"
+  printf '\x08\x00\x00\x00\x97\xd1\x5a\x00\x0e\xf9\x3f\xd8\xf6\xff\x0d\xfd\xff\xfd' >"$work/game/ISF/START.ISF"
 fi
 # TRENK2 and TRENK (KOLVEN's data names): the graphics set and a START that
 # waits for a click (op 141), as bench/idle_cost.sh writes it.

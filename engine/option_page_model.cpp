@@ -101,15 +101,18 @@ void COptionPageDef::SetGroup(int32_t g, std::string_view title) {
 
 void COptionPageDef::Relayout() {
   int32_t h = 0;
-  bool dropping = false;
+  bool dropping = false, first = true;
   for (auto& g : m_groups) {
     if (!g) continue;
-    if (dropping || h + g->m_height > kMaxHeight) {
+    const int32_t next = h + (m_placedBoxes && !first ? kGroupGap : 0) + g->m_height;
+    const bool fits = m_placedBoxes ? kFirstTop + next <= kPageBottom : next <= kMaxHeight;
+    if (dropping || !fits) {
       dropping = true;
       g.reset();
       continue;
     }
-    h += g->m_height;
+    h = next;
+    first = false;
   }
   m_height = static_cast<int16_t>(h);
 }
@@ -130,12 +133,23 @@ COptionItemDef* OptionPageSet::Item(int32_t p, int32_t g, int32_t i) const {
   return group && i >= 0 && i < COptionGroupDef::kItems ? group->m_items[static_cast<size_t>(i)].get() : nullptr;
 }
 
+void OptionPageSet::SetLayout(OptionLayout layout) {
+  layout_ = layout;
+  for (auto& page : m_optionPages) {
+    if (!page) continue;
+    page->m_placedBoxes = layout == OptionLayout::kTrenk2;
+    page->Relayout();
+  }
+}
+
 void OptionPageSet::DefinePage(int32_t p, std::string_view title) {
   if (p < 0 || p >= kPages) return;
   auto& slot = m_optionPages[static_cast<size_t>(p)];
   slot.reset();
   title = title.substr(0, title.find('\0'));
-  if (!title.empty()) slot = std::make_unique<COptionPageDef>(title);
+  if (title.empty()) return;
+  slot = std::make_unique<COptionPageDef>(title);
+  slot->m_placedBoxes = layout_ == OptionLayout::kTrenk2;
 }
 
 void OptionPageSet::DefineGroup(int32_t p, int32_t g, std::string_view title) {

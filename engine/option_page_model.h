@@ -89,6 +89,9 @@ struct COptionPageDef {
   static constexpr int32_t kGroups = 6;
   // The height the groups of a page may take together.
   static constexpr int32_t kMaxHeight = 162;
+  // Where the page places its group boxes: from 7 down, 1 unit apart, and
+  // the bottom of the sheet's page area (its largest template).
+  static constexpr int32_t kFirstTop = 7, kGroupGap = 1, kPageBottom = 156;
 
   explicit COptionPageDef(std::string_view title) : m_title(title) {}
   void DeleteGroups();
@@ -96,11 +99,15 @@ struct COptionPageDef {
   // Replaces group g by a new empty group and lays the page out again.
   void SetGroup(int32_t g, std::string_view title);
   // The page height; a group that does not fit any more, and every group
-  // after it, is deleted.
+  // after it, is deleted. KOLVEN's model sums the heights alone (up to
+  // kMaxHeight); with m_placedBoxes the groups must fit as the page places
+  // them (the first top, the gaps) above kPageBottom, and the height
+  // counts the gaps.
   void Relayout();
 
   std::string m_title;
   int16_t m_height = 0;
+  bool m_placedBoxes = false;
   std::array<std::unique_ptr<COptionGroupDef>, kGroups> m_groups;
 };
 
@@ -152,7 +159,8 @@ class OptionPageSet {
   void ApplyValuesToVariables();
 
   OptionLayout layout() const { return layout_; }
-  void SetLayout(OptionLayout layout) { layout_ = layout; }
+  // TRENK2's layout also keeps every page's groups inside the page.
+  void SetLayout(OptionLayout layout);
 
   std::array<std::unique_ptr<COptionPageDef>, kPages> m_optionPages;
 

@@ -91,4 +91,29 @@ ProgramProfile ProgramProfile::Vantis() {
   return p;
 }
 
+ProgramProfile ProgramProfile::Dorva() {
+  ProgramProfile p = Kolven();
+  p.name = "DORVA";
+  p.setup_file = "DORVA.SUF";
+  p.save_file = "DORVA.SAV";
+  p.registry_file = "DORVA.REG";
+  p.start_scenario = "START";
+  // The container's 30 slots and 33 index entries (the persistent flags,
+  // the variables and the read marks after the slots); 160 x 120 thumbnails.
+  p.slot_count = 30;
+  p.directory_entries = 33;
+  p.thumb_width = 160;
+  p.thumb_height = 120;
+  p.scenario_name_length = 9;
+  p.flag_count = 2048;
+  p.variable_count = 2048;
+  // TRENK2's: a ".WAV" name looked up as ".WAV" first, then as ".OGG", the
+  // sets' default extensions those of TRENK2's window.
+  p.wav_names_as_ogg = false;
+  p.archive_extensions = {"", "GGD", "MID", "WAV", "WAV", "WAV", ""};
+  p.new_save_file_defaults = false;
+  p.options_after_failed_load = false;
+  return p;
+}
+
 }  // namespace engine

@@ -7,6 +7,10 @@
 
 namespace engine {
 
+// The MIDI song slot a song file's name gives (the sequencer's load refuses
+// 32 and above).
+using MidiSongSlotRule = int32_t (*)(const char* name);
+
 struct ProgramProfile {
   std::string name;            // program name, upper case ("KOLVEN")
   std::string setup_file;      // "KOLVEN.SUF"
@@ -40,6 +44,10 @@ struct ProgramProfile {
   uint32_t stream_buffer_seconds = 8;
   uint32_t scenario_name_length = 9;
   int32_t voice_test_count = 1;
+  // A backslash in a message window's text run and in op 91's layer text
+  // escapes the character after it; without it a backslash is a one-byte
+  // character like the others.
+  bool backslash_escapes = true;
   // A sound name given with ".WAV" is looked up with ".OGG" instead.
   bool wav_names_as_ogg = true;
   // With `wav_names_as_ogg` off, a sound name without an extension is
@@ -49,6 +57,9 @@ struct ProgramProfile {
   // The bytes of a slot's thumbnail right after its save time, in the files
   // of slot offsets (SORBE's family; 0: none).
   uint32_t slot_thumbnail_bytes = 0;
+  // The sequencer's song slot rule; null: the last two adjacent digits of
+  // the name plus one (MidiSlotFromName, KOLVEN's).
+  MidiSongSlotRule midi_song_slot = nullptr;
   // The mixer line the music volume setting drives.
   int32_t bgm_mixer_line = 1;
   // The CD drive's tracks: this folder of the game folder, track n named
@@ -76,6 +87,9 @@ struct ProgramProfile {
   static ProgramProfile Sorbe();
   // SORBE's family with its own interpreter and 30-slot save file.
   static ProgramProfile Vantis();
+  // TRENK2's stores and sound lookup over KOLVEN's data names, its saves in
+  // a container of 30 slots with 160 x 120 thumbnails.
+  static ProgramProfile Dorva();
 };
 
 }  // namespace engine

@@ -112,6 +112,10 @@ class IScriptHost {
   // Puts the window at the top of the window order without moving, sizing
   // or activating it.
   virtual void BringToTop() = 0;
+  // Shuts the sound manager down and drops it for a movie, and makes sure
+  // nothing keeps its address (a program whose movie takes the sound
+  // device; nothing by default).
+  virtual void DropSoundManager() {}
   // Queues a copy of the request for the screenshot export.
   virtual void RequestScreenImage(const ScreenImageRequest& request) = 0;
 

@@ -3,6 +3,8 @@
 // failure (the popup reports its own failure; the script then stops).
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -21,6 +23,15 @@ class IScriptPopups {
   virtual void SetWaitMarkPosition(int32_t popup, int32_t x, int32_t y, uint8_t flag) = 0;
   virtual void ClearWaitMark(int32_t popup) = 0;
   virtual bool SetStringSlots(int32_t popup, int32_t count) = 0;
+  // A text popup's item text lines (the script's string variables): the
+  // bytes a line holds (0 without a table), a line up to its first 0 byte
+  // or that width, the byte stored with it, and a write of both (the text
+  // cut at the width, the rest 0 bytes). A popup without a table has empty
+  // lines; lines outside 0-255 are ignored.
+  virtual int32_t ItemTextWidth(int32_t popup) const { return 0; }
+  virtual std::string GetItemText(int32_t popup, int32_t line) const { return {}; }
+  virtual uint8_t ItemTextByte(int32_t popup, int32_t line) const { return 0; }
+  virtual void SetItemText(int32_t popup, int32_t line, std::string_view text, uint8_t byte) {}
 };
 
 }  // namespace engine

@@ -3,13 +3,17 @@
 // then a run of keys, clicks, drags, typed text, compositions and text
 // replacements, each drawn. Nothing may crash or read out of bounds, whatever
 // the bytes (lone lead bytes, bad UTF-8, huge limits, controls hidden while
-// they hold the focus or the mouse).
+// they hold the focus or the mouse). Last, the rest of the bytes as an
+// entered name under DORVA's check, in any language and for any maximum,
+// which may read nothing outside the name.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "games/dorva/script/name_entry.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/ui/edit_control.h"
 #include "platform/ui/list_controls.h"
@@ -142,5 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.TrackMenu(menu, plat::Point{r.Byte() * 3, r.Byte() * 2});
   std::string text = r.Text();
   host.ShowMessageBox(text, r.Text(), r.Byte());
+
+  const uint32_t language = r.Byte() % 5;
+  const int32_t maximum = static_cast<int8_t>(r.Byte()) * 3;
+  // The name in a block of its own size, so that a read past it is seen.
+  std::unique_ptr<char[]> name(new char[r.n ? r.n : 1]);
+  std::memcpy(name.get(), r.p, r.n);
+  dorva::CheckNameInput(std::string_view(name.get(), r.n), language, maximum);
   return 0;
 }

@@ -2,7 +2,8 @@
 // and the wrapped text of the save titles, with any layout the script may
 // set, on layers with and without an alpha plane; bit 2 of the first byte
 // chooses TRENK2's layer manager (its shadow switch, its lines until the
-// text is used up) over the second branch's.
+// text is used up) over the second branch's, and bit 1 with it the
+// backslash without the escape (PELIM's reading).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] & 0x04) {
     engine::EngineContext ctx(nullptr, engine::ProgramProfile::Kolven());
     ctx.language = data[0] % 5;
+    ctx.profile.backslash_escapes = (data[0] & 0x02) == 0;
     trenk2::CLayerManager layers(ctx);
     return Run<trenk2::CLayerManager, engine::CSurface>(layers, data, size);
   }

@@ -5,13 +5,15 @@
 // window has no surfaces, so only the reading and the pen's moves run.
 // A first byte of 5 to 9 feeds TRENK2's window instead, on a real frame
 // and text surface, with its string slots and inserted strings, at a font
-// size and style of its own.
+// size and style of its own; 10 to 14 feeds PELIM's window on TRENK2's
+// chain the same way, its backslash without the escape.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "engine/engine_context.h"
 #include "graphics/layer_manager.h"
+#include "games/pelim/windows/message_window.h"
 #include "games/trenk2/windows/message_window.h"
 #include "windows/message_window.h"
 #include "window_fuzz_common.h"
@@ -21,8 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::EngineContext ctx(fuzzing::WindowPlatform(), engine::ProgramProfile::Kolven());
   engine::CLayerManager layers(ctx);
   ctx.language = data[0] % 5;  // 4: a language without widths
-  if (data[0] / 5 == 1) {
-    trenk2::CMessageWindow t;
+  if (data[0] / 5 == 1 || data[0] / 5 == 2) {
+    ctx.profile.backslash_escapes = data[0] / 5 == 1;
+    std::unique_ptr<trenk2::CMessageWindow> owned;
+    if (data[0] / 5 == 1) owned = std::make_unique<trenk2::CMessageWindow>();
+    else owned = std::make_unique<pelim::CMessageWindow>();
+    trenk2::CMessageWindow& t = *owned;
     auto frame = std::make_unique<engine::CSurface>();
     if (!frame->Create(40 + data[1] % 600, 40 + data[2] % 100, 0) || !t.SetFrame(std::move(frame))) return 0;
     t.SetTextSpeed(data[1] & 1);

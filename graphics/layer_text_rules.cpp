@@ -54,7 +54,8 @@ int32_t ForEachWrappedLine(const char* text, const WrappedTextLayout& layout,
 }
 
 void ReadCodedText(const uint8_t* codes, int32_t length, const OneByteTable& table, uint32_t language,
-                   const std::function<int32_t(int32_t)>& variables, const CodedTextSink& sink) {
+                   const std::function<int32_t(int32_t)>& variables, const CodedTextSink& sink,
+                   bool backslash_escapes) {
   if (!codes) return;
   bool fixed = false;
   int32_t left = length;
@@ -104,13 +105,13 @@ void ReadCodedText(const uint8_t* codes, int32_t length, const OneByteTable& tab
           if (c == 0) break;
           if (c == 0x7F) {
             escaped = false;
-            if (left > 0 && p[0] != 0 && p[0] != 0x7F && p[0] != 0x5C) {
+            if (left > 0 && p[0] != 0 && p[0] != 0x7F && (p[0] != 0x5C || !backslash_escapes)) {
               take(1);
               draw(reinterpret_cast<const char*>(p++), 1);
             }
             continue;
           }
-          if (c == 0x5C && !escaped) {
+          if (backslash_escapes && c == 0x5C && !escaped) {
             escaped = true;
             continue;
           }
@@ -146,7 +147,7 @@ plat::Rect DrawWrappedLines(const char* text, const LayerTextSettings& settings,
 
 plat::Rect DrawCodedLine(const uint8_t* codes, int32_t length, const OneByteTable& table, uint32_t language,
                          const std::function<int32_t(int32_t)>& variables, LayerTextSettings& settings, int32_t x,
-                         int32_t y, const LayerStringDrawer& draw) {
+                         int32_t y, const LayerStringDrawer& draw, bool backslash_escapes) {
   const int32_t start_x = x;
   CodedTextSink sink;
   sink.colour = [&settings](uint8_t r, uint8_t g, uint8_t b) { settings.SetColour(r, g, b); };
@@ -155,7 +156,7 @@ plat::Rect DrawCodedLine(const uint8_t* codes, int32_t length, const OneByteTabl
     x += draw(x, y, ch);
     SetFixedPitchMetrics(old);
   };
-  ReadCodedText(codes, length, table, language, variables, sink);
+  ReadCodedText(codes, length, table, language, variables, sink, backslash_escapes);
   return plat::Rect{start_x - 2, y - 2, x + 2, y + settings.height + 2};
 }
 

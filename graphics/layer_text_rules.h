@@ -102,8 +102,11 @@ struct CodedTextSink {
 // it follows a dropped one; a byte above 0x80 takes the next as its trail
 // byte (a lead byte before the run's end draws nothing); other bytes are
 // the two-byte characters of `table` (a code it lacks draws nothing).
+// Without `backslash_escapes` a backslash is one of those bytes, and 0x7F
+// draws a backslash after it as it is.
 void ReadCodedText(const uint8_t* codes, int32_t length, const OneByteTable& table, uint32_t language,
-                   const std::function<int32_t(int32_t)>& variables, const CodedTextSink& sink);
+                   const std::function<int32_t(int32_t)>& variables, const CodedTextSink& sink,
+                   bool backslash_escapes = true);
 
 // A layer's drawing of a string at a point in the current settings; returns
 // its advance.
@@ -120,7 +123,7 @@ plat::Rect DrawWrappedLines(const char* text, const LayerTextSettings& settings,
 // every side: from x to the end x, the text height high.
 plat::Rect DrawCodedLine(const uint8_t* codes, int32_t length, const OneByteTable& table, uint32_t language,
                          const std::function<int32_t(int32_t)>& variables, LayerTextSettings& settings, int32_t x,
-                         int32_t y, const LayerStringDrawer& draw);
+                         int32_t y, const LayerStringDrawer& draw, bool backslash_escapes = true);
 
 // The decimal text of `value` as the coded text and the save screens show
 // numbers: full width for language 0 without `half_width`, half width for

@@ -72,7 +72,7 @@ void CItemPopupWnd::LayoutAndDraw() {
   if (m_iconGrid && m_itemImage) {
     for (int32_t i = 0; i < m_itemCount; ++i) DrawIconItem(i, 0);
   } else if (m_textList) {
-    for (int32_t i = 0; i < m_itemCount; ++i) DrawItemLabel(i, false);
+    for (int32_t i = 0; i < m_itemCount; ++i) DrawItemText(i, false);
     for (int32_t i = 0; i < std::min(m_textCount, kPopupItems); ++i) {
       const CTextRecord& t = m_texts[static_cast<size_t>(i)];
       const PopupColor label{static_cast<uint8_t>(t.color), static_cast<uint8_t>(t.color >> 8),

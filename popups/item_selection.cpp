@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "graphics/pixel_kernels.h"
 #include "platform/keys.h"
 #include "popups/popup_context.h"
 #include "popups/popup_overlays.h"
@@ -58,6 +59,86 @@ void CItemSelection::DrawIconItem(int32_t i, uint8_t state) {
   const int32_t sx = IconColumnOfState(state) * c, sy = r.icon_row * c;
   back->DrawTransparent(plat::Point{r.x, r.y}, *m_itemImage, plat::Rect{sx, sy, sx + c, sy + c});
   if (!r.text.empty()) DrawItemText(i, state != 0);
+}
+
+void UnpackItemColours(const uint32_t (&rgb)[6], uint8_t (&out)[6][3]) {
+  for (size_t i = 0; i < 6; ++i) {
+    out[i][0] = static_cast<uint8_t>(rgb[i] >> 16);
+    out[i][1] = static_cast<uint8_t>(rgb[i] >> 8);
+    out[i][2] = static_cast<uint8_t>(rgb[i]);
+  }
+}
+
+bool CItemSelection::StoreTextItem(int32_t i, const char* text, int32_t x, int32_t y, int32_t width,
+                                   int32_t height) {
+  if (i < 0 || i >= kPopupItems) return false;
+  CItemRecord& r = m_items[static_cast<size_t>(i)];
+  r.used = 1;
+  r.text = text ? text : "";
+  r.rect = plat::Rect{x, y, x + width, y + height};
+  return true;
+}
+
+void CItemSelection::DrawTextItem(int32_t i, bool highlighted, const ItemTextLook& look) {
+  CSurface* back = window_.m_backBuffer.get();
+  if (i < 0 || i >= kPopupItems || !back || !look.colours || !look.key) return;
+  const CItemRecord& r = m_items[static_cast<size_t>(i)];
+  if (!r.used) return;
+  const int32_t size = window_.m_fontHeight;
+  auto ref = [](const uint8_t* c) { return MakeColorRef(c[0], c[1], c[2]); };
+  using L = ItemTextLook;
+  if (m_iconGrid) {
+    if (!r.text.empty())
+      back->DrawString(r.x + m_cellSize + 8, r.y + (m_cellSize - size) / 2, ref(look.colours[L::kText]),
+                       ref(look.colours[L::kShadow]), window_.font(), size, r.text.c_str(), look.shadow);
+    return;
+  }
+  const plat::Rect& rect = r.rect;
+  int32_t x = rect.left, y = rect.top;
+  if (look.centred) {
+    const int32_t width = static_cast<int32_t>(r.text.size()) * size / 2;
+    x = PopupLanguage() == 1 ? rect.left : (rect.right - width + rect.left) / 2;
+    y = (rect.bottom - size + rect.top) / 2;
+  }
+  const uint8_t* text = look.colours[highlighted ? L::kHlText : L::kText];
+  const uint8_t* fill = look.colours[highlighted ? L::kHlBackground : L::kBackground];
+  const uint8_t* shadow = look.colours[highlighted ? L::kHlShadow : L::kShadow];
+  plat::Rect area = rect;
+  if (look.bar) {
+    const int32_t h = (size + 19) / 20 * 20;
+    const int32_t top = (rect.top + rect.bottom - h) / 2;
+    area = plat::Rect{15, top, 15 + window_.m_width - 30, top + h};
+  }
+  if (fill[0] == look.key[0] && fill[1] == look.key[1] && fill[2] == look.key[2]) {
+    if (window_.m_background) back->Blit(plat::Point{area.left, area.top}, *window_.m_background, area);
+  } else {
+    back->FillRectRgb(area, fill[0], fill[1], fill[2]);
+  }
+  if (!r.text.empty())
+    back->DrawString(x, y, ref(text), ref(shadow), window_.font(), size, r.text.c_str(), look.shadow);
+}
+
+void CItemSelection::SelectionRightButton(uint32_t flags, plat::Point point, bool passes) {
+  CPopupOverlayHost* host = window_.host();
+  if (!host || !host->parent().IsEnabled()) return;
+  const plat::Point main{point.x + window_.m_x, point.y + window_.m_y};
+  if (m_choiceWait == 0 || passes) {
+    host->parent().OnRButtonDown(flags, main);
+    return;
+  }
+  const bool captured = m_captureFlag || host->Capture() == &window_;
+  const bool inside = plat::Rect{0, 0, window_.m_width, window_.m_height}.Contains(point);
+  if (captured && !inside && plat::kScreenRect.Contains(main)) {
+    host->parent().OnRButtonDown(flags, main);
+    CaptureMouse(false);
+  }
+  if (flags & kMkLButton) return;
+  m_chosenIndex = -1;
+  EndChoiceWith(-1);
+}
+
+void CItemSelection::ReleaseDragCapture(bool hide) {
+  if (hide && window_.m_dragging && window_.host()) window_.host()->ReleaseCapture(&window_);
 }
 
 plat::Point CItemSelection::ItemPlace(int32_t i) const {

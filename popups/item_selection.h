@@ -44,6 +44,24 @@ int32_t FindItemNearestTopLeft(const ArrowTarget* items, size_t n, int32_t count
 // Icon sheet columns by item state: normal, highlighted, pressed.
 int32_t IconColumnOfState(uint8_t state);
 
+// How the item popups with six colours draw an item's text: text,
+// background and shadow, the same three highlighted (red, green, blue
+// bytes each), and the key colour: a background equal to it lets the
+// window's own background show instead of a fill.
+struct ItemTextLook {
+  enum Slot { kText, kBackground, kShadow, kHlText, kHlBackground, kHlShadow };
+  const uint8_t (*colours)[3] = nullptr;  // six
+  const uint8_t* key = nullptr;           // three
+  bool centred = true;
+  // A bar 15 pixels in from either side, a whole number of 20-pixel rows
+  // high, centred on the item, in place of its rectangle.
+  bool bar = false;
+  // The window's shadow switch for its strings.
+  bool shadow = true;
+};
+// Six 0xRRGGBB colours (red the highest byte) as ItemTextLook keeps them.
+void UnpackItemColours(const uint32_t (&rgb)[6], uint8_t (&out)[6][3]);
+
 class CItemSelection {
  public:
   explicit CItemSelection(CVNQWnd& window) : window_(window) {}
@@ -95,6 +113,25 @@ class CItemSelection {
   void CaptureMouse(bool on);
   // A button-up outside a choice: the main window's media wait ends.
   virtual void OnReleaseWithoutChoice();
+
+  // The forms the item popups with six colours share (SORBE's and the
+  // programs built on its popups, and TRENK2's on KOLVEN's window).
+  // Index below 32: the item in use with `text` in (x, y)-(x + width,
+  // y + height); false (nothing changed) for any other index.
+  bool StoreTextItem(int32_t i, const char* text, int32_t x, int32_t y, int32_t width, int32_t height);
+  // Item i into the back buffer: in icon-grid mode its caption right of its
+  // cell in the normal colours; else its text in its rectangle (or bar),
+  // the background filled or, at the key colour, the window's own.
+  void DrawTextItem(int32_t i, bool highlighted, const ItemTextLook& look);
+  // The right button while the main window is enabled: with no selection
+  // under way, or with `passes`, the click goes to the main window; a
+  // press outside the window while it holds the capture goes there too and
+  // ends the capture; unless the left button is down as well, a selection
+  // the script waits for ends with -1.
+  void SelectionRightButton(uint32_t flags, plat::Point point, bool passes);
+  // Before the window is hidden during a drag of its frame: the drag's
+  // capture is given up.
+  void ReleaseDragCapture(bool hide);
 
   ChoiceSink m_sink;
 

@@ -10,19 +10,10 @@ CPopupSet::CPopupSet(plat::Platform* platform) : CPopupSetBase(platform) {}
 
 CPopupSet::~CPopupSet() = default;
 
-std::unique_ptr<CItemPopupWnd> CPopupSet::MakeItemPopup() {
-  std::unique_ptr<CItemPopupWnd> p = MakeTracked<CItemPopupWnd>(&host_);
-  item_ = p.get();
-  return p;
-}
-
-std::unique_ptr<CTextPopupWnd> CPopupSet::MakeTextPopup(int32_t n) {
-  if (n < 0 || n >= kTextPopups) return nullptr;
-  std::unique_ptr<CTextPopupWnd> p = MakeTracked<CTextPopupWnd>(&host_, static_cast<uint8_t>(n));
+void CPopupSet::JoinTextPopup(CTextPopupWnd* p, int32_t n) {
   p->SetLogWindow(log_);
-  text_[static_cast<size_t>(n)] = p.get();
-  if (n == 0 && log_) log_->SetPopup(p.get());
-  return p;
+  text_[static_cast<size_t>(n)] = p;
+  if (n == 0 && log_) log_->SetPopup(p);
 }
 
 std::unique_ptr<CLogWnd> CPopupSet::MakeLogWindow() {
@@ -58,6 +49,8 @@ CItemPopupWnd* CPopupSet::Popup(int32_t n) const {
 }
 
 CVNQWnd* CPopupSet::Window(int32_t popup) const { return Popup(popup); }
+
+IItemTextTable* CPopupSet::ItemTexts(int32_t popup) const { return text(popup); }
 
 bool CPopupSet::SetItemImage(int32_t popup, const char* name, uint8_t cell_size) {
   CItemPopupWnd* p = Popup(popup);

@@ -19,9 +19,28 @@ class CPopupSet final : public CPopupSetBase {
   explicit CPopupSet(plat::Platform* platform);
   ~CPopupSet() override;
 
-  // The objects; the caller owns them (they leave the set when deleted).
-  std::unique_ptr<CItemPopupWnd> MakeItemPopup();
-  std::unique_ptr<CTextPopupWnd> MakeTextPopup(int32_t n);
+  // The objects; the caller owns them (they leave the set when deleted). A
+  // program whose popups take forms of their own names its classes (T
+  // derived from the item or the text popup).
+  template <class T = CItemPopupWnd>
+  std::unique_ptr<T> MakeItemPopup() {
+    std::unique_ptr<T> p = MakeTracked<T>(&host_);
+    item_ = p.get();
+    return p;
+  }
+  template <class T = CTextPopupWnd>
+  std::unique_ptr<T> MakeTextPopup(int32_t n) {
+    if (n < 0 || n >= kTextPopups) return nullptr;
+    std::unique_ptr<T> p = MakeTracked<T>(&host_, static_cast<uint8_t>(n));
+    JoinTextPopup(p.get(), n);
+    return p;
+  }
+  // The item popup of a program's own class on CItemPopupWnd (its own item
+  // drawing), in the set as MakeItemPopup's.
+  template <class T>
+  std::unique_ptr<T> MakeItemPopupOf() {
+    return MakeItemPopup<T>();
+  }
   std::unique_ptr<CLogWnd> MakeLogWindow();
   void Forget(const void* object) override;
 
@@ -39,8 +58,11 @@ class CPopupSet final : public CPopupSetBase {
 
  protected:
   CVNQWnd* Window(int32_t popup) const override;
+  IItemTextTable* ItemTexts(int32_t popup) const override;
 
  private:
+  // Text popup n (0..4) joins the set and the log window.
+  void JoinTextPopup(CTextPopupWnd* p, int32_t n);
   // Popup n: text popup n below 5, else the item popup (null when absent).
   CItemPopupWnd* Popup(int32_t n) const;
 

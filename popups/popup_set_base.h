@@ -18,6 +18,7 @@
 namespace engine {
 
 class CVNQWnd;
+class IItemTextTable;
 
 class CPopupSetBase : public IPopupService, public IScriptPopups {
  public:
@@ -47,10 +48,17 @@ class CPopupSetBase : public IPopupService, public IScriptPopups {
   void MoveTo(int32_t popup, int32_t x, int32_t y) override;
   void Resize(int32_t popup, int32_t width, int32_t height) override;
   bool LoadSkin(int32_t popup, uint8_t framed, const char* name) override;
+  // The item text lines of the text popup a number names.
+  int32_t ItemTextWidth(int32_t popup) const override;
+  std::string GetItemText(int32_t popup, int32_t line) const override;
+  uint8_t ItemTextByte(int32_t popup, int32_t line) const override;
+  void SetItemText(int32_t popup, int32_t line, std::string_view text, uint8_t byte) override;
 
  protected:
   // The popup a script number names (null when it has none: not made, or gone).
   virtual CVNQWnd* Window(int32_t popup) const = 0;
+  // The item text table of the text popup a number names (null: none).
+  virtual IItemTextTable* ItemTexts(int32_t popup) const { return nullptr; }
   // What a load (skin, icons, wait mark, item lines) answers for a number
   // without its popup.
   virtual bool LoadsWithoutPopup(int32_t popup) const { return false; }

@@ -122,6 +122,20 @@ bool CTextPopupWnd::SetStringSlots(int32_t n) {
   return true;
 }
 
+std::string CTextPopupWnd::ItemText(int32_t line) const {
+  return ReadItemLine(m_strings.get(), ItemTextWidth(), line);
+}
+
+uint8_t CTextPopupWnd::ItemTextByte(int32_t line) const {
+  return line >= 0 && line < kItemTextLines ? m_itemBytes[static_cast<size_t>(line)] : 0;
+}
+
+void CTextPopupWnd::WriteItemText(int32_t line, std::string_view text, uint8_t byte) {
+  if (line < 0 || line >= kItemTextLines) return;
+  m_itemBytes[static_cast<size_t>(line)] = byte;
+  WriteItemLine(m_strings.get(), ItemTextWidth(), line, text);
+}
+
 void CTextPopupWnd::LogText(const char* text) {
   if (!Context() || !Context()->app.m_textLogEnabled || !m_log) return;
   if (m_logPending == 1) {

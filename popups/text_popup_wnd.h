@@ -1,6 +1,8 @@
 // CTextPopupWnd: an item popup that also shows script text: a text area
 // inside the skin, a blinking wait mark, a block of string slots, a click
-// wait and the feeding of the log window.
+// wait and the feeding of the log window. The string slots are its item
+// text table: n slots of 256 bytes are the same block as 256 lines of n
+// bytes, each line with its byte beside it.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "popups/item_popup_wnd.h"
+#include "popups/item_text_table.h"
 
 namespace engine {
 
@@ -19,7 +22,7 @@ constexpr int32_t kMaxStringSlots = 256;
 constexpr int32_t kStringSlotBytes = 256;
 constexpr int32_t kWaitMarkSize = 16;
 
-class CTextPopupWnd : public CItemPopupWnd {
+class CTextPopupWnd : public CItemPopupWnd, public IItemTextTable {
  public:
   CTextPopupWnd(CPopupOverlayHost* host, uint8_t kind);
 
@@ -36,6 +39,11 @@ class CTextPopupWnd : public CItemPopupWnd {
   void DrawWaitMark(int32_t frame);
   void EraseWaitMark();
   bool SetStringSlots(int32_t n);
+  // IItemTextTable: lines of as many bytes as there are string slots.
+  int32_t ItemTextWidth() const override { return m_strings ? m_stringSlots : 0; }
+  std::string ItemText(int32_t line) const override;
+  uint8_t ItemTextByte(int32_t line) const override;
+  void WriteItemText(int32_t line, std::string_view text, uint8_t byte) override;
   void LogText(const char* text);
   void LogFlush();
   void LogClearPending();
@@ -81,6 +89,7 @@ class CTextPopupWnd : public CItemPopupWnd {
   int32_t m_waitMarkFrame = -1;
   std::unique_ptr<uint8_t[]> m_strings;
   int32_t m_stringSlots = 0;
+  std::array<uint8_t, kItemTextLines> m_itemBytes{};
   std::array<char, 256> m_buffer{};
   uint8_t m_clickCaptured = 0;
   uint8_t m_voiceContinue = 1;

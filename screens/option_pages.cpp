@@ -90,16 +90,20 @@ class GroupLayout {
 
   // A row of radios or check boxes begins: y 12 for the group's first item,
   // else 15 down when only the row is full, 20 after the other switch kind,
-  // 30 after a slider (TRENK2: 15 down in every case).
+  // 30 after a slider (TRENK2: 15 down, but after a slider at its bar's
+  // bottom, 20 down: 15 would put the row over the bar).
   void NewRow(OptionKind kind) {
     if (first_)
       y_ = 12;
+    else if (trenk2_ && prev_ == OptionKind::kSlider)
+      y_ += kBarHeight;
     else if (prev_ == kind || trenk2_)
       y_ += 15;
     else
       y_ += prev_ == OptionKind::kSlider ? 30 : 20;
     c_ = 0;
   }
+  static constexpr int32_t kBarHeight = 20;
 
   void Switch(int32_t slot, const COptionItemDef& item, Role role) {
     const OptionKind kind = role == Role::kRadio ? OptionKind::kRadio : OptionKind::kCheck;

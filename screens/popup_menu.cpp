@@ -116,6 +116,11 @@ bool CPopupMenu::SetItemText(int32_t i, std::string_view text) {
   return true;
 }
 
+bool CPopupMenu::SetItemText(int32_t position, uint32_t string_id) {
+  if (!m_popup || position < 0) return false;
+  return m_popup->SetTextAt(static_cast<size_t>(position), PopupMenuString(string_id));
+}
+
 bool CPopupMenu::SetItemEnabled(int32_t i, int32_t v) {
   if ((i != 0 && i != 1) || (v != 0 && v != 1)) return false;
   ScenarioItem& it = m_items[static_cast<size_t>(i)];

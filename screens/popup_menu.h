@@ -102,6 +102,10 @@ class CPopupMenu : public IPopupMenu {
 
   // IPopupMenu: the scenario items and their placement.
   bool SetItemText(int32_t i, std::string_view text) override;
+  // The item at `position` of the loaded menu (separators counted) takes
+  // the string-table text `string_id`; false (nothing changed) past the
+  // end or before a menu is loaded.
+  bool SetItemText(int32_t position, uint32_t string_id);
   bool SetItemEnabled(int32_t i, int32_t v) override;
   void SetPlacement(uint8_t mode) override { m_placement = mode; }
   uint8_t placement() const { return m_placement; }

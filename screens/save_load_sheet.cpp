@@ -370,21 +370,27 @@ bool CVNQPSData::OnInitDialog() {
       }
     }
   }
-  if (chosen < 0) return focus;
+  return chosen >= 0 && SelectInitialSlot(*this, chosen) ? false : focus;
+}
+
+bool SelectInitialSlot(plat::ui::PropertySheet& sheet, int32_t slot) {
+  auto* active = dynamic_cast<CPPSaveLoadImg*>(sheet.GetActivePage());
+  if (!active || slot < 0) return false;
   // The page of the shown page's group that holds the chosen slot (when it
   // is in the sheet).
   CPPSaveLoadImg* target = nullptr;
-  for (int32_t i = 0; i < GetPageCount(); ++i) {
-    auto* page = static_cast<CPPSaveLoadImg*>(GetPage(i));
-    if (page->m_mode == active->m_mode && page->m_pageIndex == chosen / CPPSaveLoadImg::kSlotsPerPage) target = page;
+  for (int32_t i = 0; i < sheet.GetPageCount(); ++i) {
+    auto* page = dynamic_cast<CPPSaveLoadImg*>(sheet.GetPage(i));
+    if (page && page->m_mode == active->m_mode && page->m_pageIndex == slot / CPPSaveLoadImg::kSlotsPerPage)
+      target = page;
   }
-  if (!target || !SetActivePage(target)) return focus;
+  if (!target || !sheet.SetActivePage(target)) return false;
   if (target->m_selection >= 0) target->CheckButton(CPPSaveLoadImg::kIdFirstSlot + target->m_selection, false);
-  const int32_t position = chosen % CPPSaveLoadImg::kSlotsPerPage;
+  const int32_t position = slot % CPPSaveLoadImg::kSlotsPerPage;
   target->SelectSlot(position, true);
   target->CheckButton(CPPSaveLoadImg::kIdFirstSlot + position, true);
-  GotoControl(target->GetControl(CPPSaveLoadImg::kIdFirstSlot + position));
-  return false;
+  sheet.GotoControl(target->GetControl(CPPSaveLoadImg::kIdFirstSlot + position));
+  return true;
 }
 
 }  // namespace engine

@@ -102,6 +102,11 @@ class CPPSaveLoadImg : public plat::ui::PropertyPage {
   int32_t selectable_ = kSlotsPerPage;
 };
 
+// An image sheet's first selection: the page of the shown page's group
+// (load or save) that holds `slot` shown, the slot chosen and focused
+// there. False, nothing changed, for a negative slot or one on no page.
+bool SelectInitialSlot(plat::ui::PropertySheet& sheet, int32_t slot);
+
 class CVNQPSData final : public plat::ui::PropertySheet {
  public:
   static constexpr int32_t kGroupPages = 5;

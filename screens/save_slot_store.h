@@ -37,6 +37,18 @@ class ISaveSlotStore {
   // Slot `slot`'s record read whole, then applied; false when it could not
   // be read, and then nothing of it is applied.
   virtual bool LoadSlot(int32_t slot) = 0;
+  // Whether slot `slot` holds a save, and the slot saved last (-1: none);
+  // a store that cannot tell answers false and -1.
+  virtual bool IsSlotUsed(int32_t) { return false; }
+  virtual int32_t FindNewestSlot() { return -1; }
+  // The slot a sheet starts on: for saving the first free one, else (and
+  // when none is free) the newest.
+  int32_t InitialSlot(bool save) {
+    if (save)
+      for (uint32_t slot = 0; slot < SlotCount(); ++slot)
+        if (!IsSlotUsed(static_cast<int32_t>(slot))) return static_cast<int32_t>(slot);
+    return FindNewestSlot();
+  }
 };
 
 // A file of `header_entries` 32-bit offsets (the slots' first), then the

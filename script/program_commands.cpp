@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
+#include "script/movie_file.h"
 #include "script/opcode_table.h"
 #include "script/script_core.h"
 
@@ -158,18 +159,11 @@ uint32_t CmdPlayMovie(ScriptCore& s, int32_t) {
   s.ReadName(name);
   EngineContext* ctx = EngineContext::Current();
   if (s.m_stopped || !ctx) return Completed(s);
-  std::string file = name;
-  if (PathHasExtension(file, "")) file += ".AVI";
-  const std::string& folder = ctx->app.m_dataFolders[1];
-  const std::string shown = folder + file;
+  const MovieFile file = FindMovieFile(*ctx, name);
+  const std::string& shown = file.shown;
   if (IMoviePlayer* movie = s.links().movie) {
     movie->SetWindowRect(x, y, w, h);
-    std::optional<std::filesystem::path> path;
-    if (plat::IsPlainFileName(file)) {
-      if (std::optional<std::filesystem::path> dir = plat::ResolveInFolder(ctx->app.m_programFolder, folder))
-        path = plat::ResolveInFolder(*dir, file);
-    }
-    if (path && movie->Open(*path)) {
+    if (file.path && movie->Open(*file.path)) {
       movie->SetVolume(ctx->settings.m_musicOn ? ctx->settings.m_musicVolume : 0);
       if (IScriptHost* host = s.links().host) host->BringToTop();
       if (movie->Play()) {

@@ -77,7 +77,8 @@ int32_t MidiSlotFromName(const char* name) {
   return slot;
 }
 
-CMidiPlayer::CMidiPlayer(plat::Platform& platform) : CMmTimer(platform.clock()), platform_(platform) {
+CMidiPlayer::CMidiPlayer(plat::Platform& platform, MidiSongSlotRule slot_rule)
+    : CMmTimer(platform.clock()), platform_(platform), slot_rule_(slot_rule ? slot_rule : &MidiSlotFromName) {
   channel_volume_.fill(kDefaultChannelVolume);
   std::unique_ptr<plat::MidiOut> probe = platform_.OpenMidiOut();
   m_deviceAvailable = probe ? 1 : 0;
@@ -93,8 +94,8 @@ CMidiPlayer::~CMidiPlayer() {
 
 bool CMidiPlayer::LoadSong(IReadStream* file, uint32_t size, const char* name, uint8_t reserved) {
   if (!m_deviceAvailable) return true;
-  int32_t slot = MidiSlotFromName(name);
-  if (slot >= kMidiSongSlots) return false;
+  int32_t slot = slot_rule_(name);
+  if (slot < 0 || slot >= kMidiSongSlots) return false;
   std::lock_guard<std::mutex> l(mu_);
   m_loadedSong = slot;
   Song& song = songs_[static_cast<size_t>(slot)];

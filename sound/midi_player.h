@@ -17,6 +17,7 @@
 
 #include "engine/engine_objects.h"
 #include "engine/idle_services.h"
+#include "engine/program_profile.h"
 #include "platform/audio_devices.h"
 #include "platform/clock.h"
 #include "platform/smf_song.h"
@@ -67,7 +68,8 @@ int32_t MidiSlotFromName(const char* name);
 
 class CMidiPlayer : public CMmTimer, public IMidiPlayer {
  public:
-  explicit CMidiPlayer(plat::Platform& platform);
+  // `slot_rule` gives a song's slot from its name (null: MidiSlotFromName).
+  explicit CMidiPlayer(plat::Platform& platform, MidiSongSlotRule slot_rule = nullptr);
   ~CMidiPlayer() override;
 
   bool LoadSong(IReadStream* file, uint32_t size, const char* name, uint8_t reserved);
@@ -128,6 +130,7 @@ class CMidiPlayer : public CMmTimer, public IMidiPlayer {
   void StopLocked();
 
   plat::Platform& platform_;
+  MidiSongSlotRule slot_rule_;
   std::mutex mu_;  // between the main thread's operations and the ticks
   std::unique_ptr<plat::MidiOut> out_;
   std::array<Song, kMidiSongSlots> songs_;

@@ -78,6 +78,10 @@ struct SoundManagerOptions {
   static SoundManagerOptions Sorbe() { return {44100, false, false}; }
   // PELIM's: 22050 Hz always, the codec probed, no mutes.
   static SoundManagerOptions Pelim() { return {22050, true, false}; }
+  // DORVA's: 44100 Hz always and the codec left to the sound system's
+  // status, as SORBE's, but with the mutes honoured and the music fading as
+  // a channel.
+  static SoundManagerOptions Dorva() { return {44100, false, true, true}; }
 };
 
 // The operations a later program gives its own form of are virtual; a

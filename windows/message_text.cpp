@@ -12,7 +12,7 @@ constexpr char kFullMinus[] = "\x81\x7c";
 
 }  // namespace
 
-bool TakeRunChar(TextStream& s, char out[3], bool& escape, const OneByteTable& table) {
+bool TakeRunChar(TextStream& s, char out[3], bool& escape, const OneByteTable& table, bool backslash_escapes) {
   out[0] = out[1] = out[2] = 0;
   uint8_t b = s.At(0);
   if (b == 0x7F) {
@@ -23,7 +23,9 @@ bool TakeRunChar(TextStream& s, char out[3], bool& escape, const OneByteTable& t
     s.Skip(1);
     return true;
   }
-  if (b == '\\' && !escape && s.At(1) != 0 && s.remaining > 1) {
+  if (!backslash_escapes) {
+    escape = false;
+  } else if (b == '\\' && !escape && s.At(1) != 0 && s.remaining > 1) {
     escape = true;
     s.Skip(1);
     b = s.At(0);
@@ -51,12 +53,12 @@ bool TakeRunChar(TextStream& s, char out[3], bool& escape, const OneByteTable& t
   return true;
 }
 
-void PeekRunChar(const TextStream& s, char out[3], const OneByteTable& table) {
+void PeekRunChar(const TextStream& s, char out[3], const OneByteTable& table, bool backslash_escapes) {
   out[0] = out[1] = out[2] = 0;
   const uint8_t b = s.At(0);
   if (b == 0x7F) {
     out[0] = static_cast<char>(s.At(1));
-  } else if (b == '\\' && s.At(1) != 0) {
+  } else if (backslash_escapes && b == '\\' && s.At(1) != 0) {
     if (s.At(1) > 0x80) {
       out[0] = static_cast<char>(s.At(1));
       out[1] = static_cast<char>(s.At(2));

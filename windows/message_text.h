@@ -44,15 +44,17 @@ struct TextStream {
 
 // Reads one character of a text run at the read position of `s` into `out`
 // (CP932, zero-terminated): 0x7F takes the next byte as a half-width
-// character; a `\` before a non-zero byte is dropped (`escape` remembers it
-// for the next byte); a byte below 0x81 is a one-byte code of `table`; a
-// lead byte takes its trail byte. False when the bytes give no character
-// (they are used up): a lead byte cut by the run's zero or the stream's
-// end, an escape at the end, a code the table does not have.
-bool TakeRunChar(TextStream& s, char out[3], bool& escape, const OneByteTable& table);
+// character; with `backslash_escapes` a `\` before a non-zero byte is
+// dropped (`escape` remembers it for the next byte), without it a `\` is a
+// one-byte code like the others; a byte below 0x81 is a one-byte code of
+// `table`; a lead byte takes its trail byte. False when the bytes give no
+// character (they are used up): a lead byte cut by the run's zero or the
+// stream's end, an escape at the end, a code the table does not have.
+bool TakeRunChar(TextStream& s, char out[3], bool& escape, const OneByteTable& table,
+                 bool backslash_escapes = true);
 // The bytes of the character TakeRunChar would read next, without using
 // them up (empty when it would give none).
-void PeekRunChar(const TextStream& s, char out[3], const OneByteTable& table);
+void PeekRunChar(const TextStream& s, char out[3], const OneByteTable& table, bool backslash_escapes = true);
 
 // The full-width text of a number as code 10 inserts it: a minus for a
 // negative value, then `width` places (at least the digits, at most 16)

@@ -116,6 +116,13 @@ bool Menu::SetText(int32_t id, std::string_view text) {
   return true;
 }
 
+bool Menu::SetTextAt(size_t pos, std::string_view text) {
+  if (pos >= items_.size()) return false;
+  items_[pos].text = std::string(text);
+  ++revision_;
+  return true;
+}
+
 bool Menu::IsGrayed(int32_t id) const {
   int32_t at = Find(id);
   return at >= 0 && items_[static_cast<size_t>(at)].grayed;

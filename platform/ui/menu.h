@@ -56,6 +56,8 @@ class Menu {
   bool Enable(int32_t id, bool enabled);
   bool Check(int32_t id, bool checked);
   bool SetText(int32_t id, std::string_view text_cp932);
+  // The text of the item at `pos` (separators counted); false past the end.
+  bool SetTextAt(size_t pos, std::string_view text_cp932);
   bool IsGrayed(int32_t id) const;
   bool IsChecked(int32_t id) const;
   std::string Text(int32_t id) const;

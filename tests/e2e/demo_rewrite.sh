@@ -4,7 +4,8 @@
 # file's own lines among it, is the demo's as the build writes it.
 #   $1 the program, $2 a work folder, $3 the demo game folder, $4 its writer,
 #   $5 the writer's media folder, $6 the program's file name stem (KOLVEN),
-#   $7 a file of the demo's (in the folder) the writer makes
+#   $7 a file of the demo's (in the folder) the writer makes, $8 (if given)
+#   the writer's first argument, the program's name (trenk2_demo_writer's)
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
 DEMO="$3"
@@ -13,10 +14,12 @@ MEDIA="$5"
 SAV="$6.SAV"
 SUF="$6.SUF"
 OWN="$7"
+NAME_ARG=("${@:8}")
+write() { "$WRITER" "${NAME_ARG[@]}" "$@"; }
 game="$WORK/game"
 # A fresh folder gets the demo's setup file alone; the play starts from it
 # and from no save file, whatever the build's folder kept of a player's.
-"$WRITER" "$WORK/fresh" "$MEDIA" || fail "the writer failed on a fresh folder"
+write "$WORK/fresh" "$MEDIA" || fail "the writer failed on a fresh folder"
 [ ! -e "$WORK/fresh/$SAV" ] || fail "a fresh folder has a save file"
 tr -d '\r' <"$WORK/fresh/$SUF" | grep -q -e '^UserSetup=.' -e '^WndPos=' && fail "a fresh folder has user settings"
 cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
@@ -34,7 +37,7 @@ cp "$game/$SAV" "$WORK/played.sav"
 cp "$game/$SUF" "$WORK/played.suf"
 rm "$game/$OWN"
 
-"$WRITER" "$game" "$MEDIA" || fail "the writer failed"
+write "$game" "$MEDIA" || fail "the writer failed"
 cmp -s "$WORK/played.sav" "$game/$SAV" || fail "the save file changed"
 [ -s "$game/$OWN" ] || fail "the demo's own files were not written again"
 for key in UserSetup WndPos; do

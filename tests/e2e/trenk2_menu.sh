@@ -4,7 +4,8 @@
 # (NEXT, DONE). A right click elsewhere opens the menu; its last item asks
 # the quit question: Yes ends the program with status 0 before the text is
 # read; No lets the script go on after the click. Tab with the pointer off
-# the screen opens the menu all the same.
+# the screen opens the menu all the same. Enter's press at the click wait
+# goes on; an Enter held from before the wait does not.
 source "$(dirname "$0")/lib.sh"
 game="$WORK/game"
 "$GAME_WRITER" menu "$game" || fail "the game writer failed"
@@ -43,6 +44,18 @@ expect_status 0 $? "the quit declined"
 grep -q 'ゲームを終了します。よろしいですか？' "$WORK/err3.txt" || fail "no quit question after No"
 [ "$(tr '\n' ' ' <"$game/log.txt" 2>/dev/null)" = "next done " ] || fail "the script did not go on after No: $(cat "$game/log.txt" 2>/dev/null)"
 rm -f "$game/log.txt"
+
+# Enter's press at the click wait goes on at once, before any release; a
+# press from before the wait (held into it and let go there) does nothing.
+printf '1000 keydown return\n' >"$WORK/enter.txt"
+timeout 120 "$PROG" --headless --max-ms 3000 --input "$WORK/enter.txt" "$game" 2>"$WORK/err5.txt"
+expect_status 0 $? "the Enter run"
+[ "$(tr '\n' ' ' <"$game/log.txt" 2>/dev/null)" = "next done " ] || fail "Enter's press did not go on: $(cat "$game/log.txt" 2>/dev/null)"
+rm -f "$game/log.txt"
+printf '1 keydown return\n1500 keyup return\n' >"$WORK/held.txt"
+timeout 120 "$PROG" --headless --max-ms 3000 --input "$WORK/held.txt" "$game" 2>"$WORK/err6.txt"
+expect_status 0 $? "the held Enter run"
+[ -f "$game/log.txt" ] && fail "an Enter held from before the wait went on: $(cat "$game/log.txt")"
 
 printf '1000 move 700 100\n1100 key tab\n1300 key end\n1400 key return\n' >"$WORK/tab.txt"
 timeout 120 "$PROG" --headless --max-ms 300000 --answer yes --input "$WORK/tab.txt" "$game" 2>"$WORK/err4.txt"

@@ -1,6 +1,6 @@
 # TRENK2's settings sheet on its "settings" game, driven by control id, over
-# CD track 3 looping from the start. The menu's Properties (command 32775)
-# opens the sheet: the music switch (1038) cleared and OK close the CD at
+# CD track 3 looping from the start. The popup menu's Properties (its key
+# P, command 32775) opens the sheet: the music switch (1038) cleared and OK close the CD at
 # once. Op 230 opens it again: the music switch set, the music slider (1039)
 # at its right end, the speed slider (1040) at 3, the option page's check
 # box (2001) set and OK play the CD again. The setup file keeps music on,
@@ -17,7 +17,8 @@ track3=900
 mkdir -p "$game/CDDA"
 tone "$game/CDDA/TRACK03.OGG" 8 $track3
 cat >"$WORK/input" <<'LINES'
-500 command 32775
+400 rclick 100 100
+500 key p
 600 control click 1038
 700 control click 1
 3300 control click 1038

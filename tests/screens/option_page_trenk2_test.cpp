@@ -1,8 +1,9 @@
 // TRENK2's layout of the scenario option pages beside KOLVEN's: the rows of
 // radios and check boxes 15 apart whatever came before, a slider 20 below
 // the row before it and 8 more only with labels, every group's first item
-// starting a control group; and a repeatable sweep over random models under
-// both layouts.
+// starting a control group, a row after a slider below its bar; the model
+// keeping only the groups that fit as the page places them; and a
+// repeatable sweep over random models under both layouts.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -88,7 +89,7 @@ TEST(Trenk2OptionLayout, RowsAndSlidersAsATable) {
       {"a slider without labels: 20 below the row", OptionLayout::kTrenk2, Role::kSlider, check_then_slider(false), {32}},
       {"a slider with labels: 28 below the row", OptionLayout::kTrenk2, Role::kSlider, check_then_slider(true), {40}},
       {"KOLVEN: 28 either way", OptionLayout::kKolven, Role::kSlider, check_then_slider(false), {40}},
-      {"a check box after a slider: 15 lower", OptionLayout::kTrenk2, Role::kCheck, slider_then_check, {35}},
+      {"a check box after a slider: at the bar's bottom", OptionLayout::kTrenk2, Role::kCheck, slider_then_check, {40}},
       {"KOLVEN: 30 lower", OptionLayout::kKolven, Role::kCheck, slider_then_check, {50}},
   };
   for (const Case& c : cases) EXPECT_EQ(Lay(c.layout, c.role, c.fill).tops, c.tops) << c.what;
@@ -126,8 +127,40 @@ TEST(Trenk2OptionLayout, TwoSlidersInARowDoNotOverlapAndGroupsStackOneApart) {
   EXPECT_EQ(boxes[0].right, 228);
 }
 
+// Six groups of one check box (27 units each) fill KOLVEN's 162 exactly;
+// placed from 7 down with 1-unit gaps the sixth would end at 174, past the
+// page's 156, so TRENK2's model keeps five.
+TEST(Trenk2OptionLayout, TheModelKeepsOnlyTheGroupsThatFitAsThePagePlacesThem) {
+  struct Case {
+    OptionLayout layout;
+    int32_t groups_kept;
+    int32_t height;
+  } cases[] = {{OptionLayout::kKolven, 6, 162}, {OptionLayout::kTrenk2, 5, 5 * 27 + 4}};
+  for (const Case& c : cases) {
+    MemoryPages pages;
+    pages.SetLayout(c.layout);
+    pages.DefinePage(0, "p");
+    for (int32_t g = 0; g < COptionPageDef::kGroups; ++g) {
+      pages.DefineGroup(0, g, "g");
+      pages.AddCheck(0, g, 0, 1, "c");
+    }
+    const COptionPageDef* page = pages.Page(0);
+    ASSERT_NE(page, nullptr);
+    int32_t kept = 0, bottom = 0;
+    for (const OptionControlPlan& p : PlanOptionPage(*page, pages))
+      if (p.role == Role::kGroupBox) {
+        ++kept;
+        bottom = p.du.bottom;
+      }
+    EXPECT_EQ(kept, c.groups_kept) << static_cast<int>(c.layout);
+    EXPECT_EQ(page->m_height, c.height);
+    if (c.layout == OptionLayout::kTrenk2) EXPECT_LE(bottom, COptionPageDef::kPageBottom);
+  }
+}
+
 // Random models under both layouts: every control inside the template's
-// width and inside its group's box, every position within 0..N.
+// width and inside its group's box (under TRENK2's, every box inside the
+// page's height), every position within 0..N.
 TEST(Trenk2OptionLayout, RandomModelsStayInsideThePageAndTheirRanges) {
   std::mt19937 rng(20261217);
   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -157,12 +190,22 @@ TEST(Trenk2OptionLayout, RandomModelsStayInsideThePageAndTheirRanges) {
       const COptionPageDef* page = pages.Page(0);
       if (!page) continue;
       plat::Rect box{};
-      for (const OptionControlPlan& p : PlanOptionPage(*page, pages)) {
+      const std::vector<OptionControlPlan> plan = PlanOptionPage(*page, pages);
+      // No two controls the player acts on overlap.
+      auto acts = [](Role r) { return r == Role::kRadio || r == Role::kCheck || r == Role::kSlider || r == Role::kSliderCheck; };
+      for (size_t a = 0; a < plan.size(); ++a)
+        for (size_t b = a + 1; b < plan.size(); ++b)
+          if (acts(plan[a].role) && acts(plan[b].role))
+            EXPECT_TRUE(plan[a].du.Intersect(plan[b].du).Empty())
+                << "round " << round << " layout " << static_cast<int>(layout) << " ids " << plan[a].id << " "
+                << plan[b].id;
+      for (const OptionControlPlan& p : plan) {
         SCOPED_TRACE("round " + std::to_string(round) + " control " + std::to_string(p.id));
         EXPECT_GE(p.du.left, 0);
         EXPECT_LE(p.du.right, 235);
         if (p.role == Role::kGroupBox) {
           box = p.du;
+          if (layout == OptionLayout::kTrenk2) EXPECT_LE(box.bottom, COptionPageDef::kPageBottom);
           continue;
         }
         EXPECT_GE(p.du.top, box.top);

@@ -71,6 +71,34 @@ TEST(PopupMenu, ScenarioItemsAreGreyedOnRequestAndOnlyItemsZeroAndOneExist) {
   EXPECT_EQ(menu.Load(132), nullptr);
 }
 
+TEST(PopupMenu, AnItemTextByPositionFromTheStringTable) {
+  CPopupMenu menu;
+  EXPECT_FALSE(menu.SetItemText(0, 30025u)) << "no menu loaded";
+  plat::ui::Menu* m = menu.Load(CPopupMenu::kMenuId);
+  ASSERT_NE(m, nullptr);
+  const size_t last = m->count() - 1;
+  struct Case {
+    int32_t position;
+    uint32_t string_id;
+    bool set;
+  } cases[] = {{3, 30025, true}, {1, 30023, true}, {static_cast<int32_t>(last), 30028, true},
+               {static_cast<int32_t>(last) + 1, 30025, false}, {-1, 30025, false}};
+  for (const Case& c : cases) {
+    const std::string shape = Shape(*m);
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < m->count(); ++i) texts.push_back(m->item(i).text);
+    EXPECT_EQ(menu.SetItemText(c.position, c.string_id), c.set) << c.position;
+    EXPECT_EQ(Shape(*m), shape) << "the commands stay";
+    for (size_t i = 0; i < m->count(); ++i) {
+      const bool changed = c.set && i == static_cast<size_t>(c.position);
+      EXPECT_EQ(m->item(i).text, changed ? PopupMenuString(c.string_id) : texts[i]) << c.position << " " << i;
+    }
+  }
+  // Separators count: position 3 is the item after the first one.
+  EXPECT_EQ(m->Text(kCmdProperties), PopupMenuString(30025));
+  EXPECT_EQ(m->Text(kCmdScreenMode), PopupMenuString(30023));
+}
+
 TEST(PopupMenu, ALongItemTextIsCutAtACharacterBoundary) {
   CPopupMenu menu;
   menu.SetItemText(0, std::string(40, 'a'));

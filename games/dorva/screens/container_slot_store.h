@@ -29,6 +29,8 @@ class CContainerSlotStore final : public engine::ISaveSlotStore {
   bool SaveSlot(int32_t slot) override;
   // "セーブデータの読み込みに失敗しました。" when it fails (nothing applied).
   bool LoadSlot(int32_t slot) override;
+  bool IsSlotUsed(int32_t slot) override { return slots_.IsSlotUsed(slot); }
+  int32_t FindNewestSlot() override { return slots_.FindNewestSlot(); }
 
   const CContainerSlots& slots() const { return slots_; }
 

@@ -6,6 +6,7 @@
 #include "branch2/script/opcode_table.h"
 #include "engine/message_window_service.h"
 #include "games/dorva/script/container_commands.h"
+#include "games/dorva/script/name_commands.h"
 #include "games/dorva/script/slot_commands.h"
 #include "games/sorbe/script/opcode_table.h"
 #include "games/trenk2/script/opcode_table.h"
@@ -37,11 +38,6 @@ uint32_t CmdAddClickItem(engine::ScriptCore& s, int32_t) {
 // only queues its entry, would help): it ends at once, its operands
 // skipped by the instruction's length.
 uint32_t CmdClickWaitEndsAtOnce(engine::ScriptCore& s, int32_t) { return engine::Completed(s); }
-
-// STAND-IN: the name-entry dialog (176) and the copy of a string variable
-// (177) come with D03; until then they end the wait and are passed over by
-// their length.
-uint32_t CmdNameEntryStandIn(engine::ScriptCore& s, int32_t) { return engine::Completed(s); }
 
 bool Contains(const auto& codes, uint8_t code) {
   for (uint8_t c : codes)
@@ -90,7 +86,7 @@ void AddDorvaCommands(engine::OpcodeTable& t) {
   AddContainerCommands(t);
   t.Set(141, CmdClickWaitEndsAtOnce);
   t.Set(239, CmdSaveLoad);
-  t.Set(176, CmdNameEntryStandIn).Set(177, CmdNameEntryStandIn);
+  t.Set(176, CmdInputText).Set(177, CmdCopyString);
   for (uint8_t c : kNoOperationCodes) t.Set(c, branch2::IgnoredCommand);
 }
 

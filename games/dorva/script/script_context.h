@@ -5,6 +5,8 @@
 // so the music kinds are 1 (MIDI) and 2 (streamed wave). No DORVA handler
 // enters a click-wait state: the waits are -1 (ready), -2 (reload the
 // stored scenario), 242 (timed) and 255 (until a load or the title).
+// The main window gives the context its name entry (SetNameEntry) for op
+// 176; without one the op changes nothing.
 //
 // The persistent counts are the counts the container's entries 30 and 31
 // start with (both required), read when the script is connected; op 73
@@ -17,12 +19,13 @@
 #include <memory>
 
 #include "games/dorva/script/container_commands.h"
+#include "games/dorva/script/name_entry.h"
 #include "games/sorbe/script/script_context.h"
 #include "games/trenk2/script/script_context.h"
 
 namespace dorva {
 
-class CScriptContext : public trenk2::CScriptContext, public IContainerScript {
+class CScriptContext : public trenk2::CScriptContext, public IContainerScript, public CNameEntryLink {
  public:
   // Over the scenario archives of the first data folder (as TRENK2's), the
   // container in the save folder under the profile's save-file name.
@@ -35,6 +38,8 @@ class CScriptContext : public trenk2::CScriptContext, public IContainerScript {
   static engine::ScriptCoreSetup DorvaSetup();
 
   engine::OptionPageSet* OptionPages() override { return &m_pages; }
+  // The settings sheet shows the pages the script described in this set.
+  bool HasOptionPage(int32_t n) const override { return m_pages.HasPage(n); }
 
   // --- The save container ------------------------------------------------------
   const CSaveContainer& Container() const override { return m_container; }

@@ -4,6 +4,7 @@
 
 #include "branch2/script/opcode_table.h"
 #include "games/dorva/script/container_commands.h"
+#include "games/dorva/script/name_commands.h"
 #include "games/pelim/sound/music_routines.h"
 #include "games/sorbe/script/opcode_table.h"
 #include "games/trenk2/script/opcode_table.h"
@@ -70,11 +71,6 @@ const engine::OpcodeTable& ContainerTable() {
   }();
   return table;
 }
-
-// STAND-IN: the text input of the name-entry dialog (176) and the copy of a
-// string variable (177) come with D03; until then they end the wait and are
-// passed over by their length.
-uint32_t CmdNameEntryStandIn(engine::ScriptCore& s, int32_t) { return engine::Completed(s); }
 
 void Take(engine::OpcodeTable& t, const engine::OpcodeTable& from, uint8_t code) {
   t.Set(code, from[code].handler, from[code].arg);
@@ -147,7 +143,8 @@ const engine::OpcodeTable& PelimOpcodeTable() {
     // PELIM's music commands: op 112's name rule (".WAV" played as ".OGG",
     // other names as they stand) and op 145's CD track.
     t.Set(112, CmdLoadMusic).Set(145, CmdPlayCdTrack);
-    t.Set(176, CmdNameEntryStandIn).Set(177, CmdNameEntryStandIn);
+    // DORVA's name entry and string copy.
+    t.Set(176, dorva::CmdInputText).Set(177, dorva::CmdCopyString);
     return t;
   }();
   return table;

@@ -9,6 +9,9 @@
 // stores into those entries, op 165 reads the read-message flags from
 // entry 32 and the program's end writes them there.
 //
+// The main window gives the context DORVA's name entry (SetNameEntry) for
+// op 176; without one the op changes nothing.
+//
 // The music routines SORBE's music commands call are PELIM's
 // (games/pelim/sound/music_routines.h): the CD track is music in force like
 // the others. SORBE's Sequencer() and SequencerFadeLength() already are
@@ -19,11 +22,12 @@
 #include <string_view>
 
 #include "games/dorva/script/container_commands.h"
+#include "games/dorva/script/name_entry.h"
 #include "games/sorbe/script/script_context.h"
 
 namespace pelim {
 
-class CScriptContext : public sorbe::CScriptContext, public dorva::IContainerScript {
+class CScriptContext : public sorbe::CScriptContext, public dorva::IContainerScript, public dorva::CNameEntryLink {
  public:
   // Over the scenario archives of the first data folder ("連結ファイル %s が
   // 使用できません。" and the stop when the set has none, as SORBE's), the

@@ -418,14 +418,7 @@ void CMainWnd::OnDestroy() {
   // The colour fade runs on the main thread: there is no worker to wait for.
 }
 
-void CMainWnd::OnClose() {
-  m_quitting = 1;
-  if (m_popupMenu) {
-    m_popupMenu->Destroy();
-    m_popupMenu.reset();
-  }
-  DestroyWindow();
-}
+void CMainWnd::OnClose() { CloseWithoutQuestion(); }
 
 std::vector<CMainWnd::ChildRecord> CMainWnd::RecordAndHideChildren() {
   std::vector<ChildRecord> records;

@@ -12,20 +12,6 @@
 
 namespace sorbe {
 
-namespace {
-
-void Unpack(uint32_t rgb, uint8_t (&out)[3]) {
-  out[0] = static_cast<uint8_t>(rgb >> 16);
-  out[1] = static_cast<uint8_t>(rgb >> 8);
-  out[2] = static_cast<uint8_t>(rgb);
-}
-
-bool Same(const uint8_t (&a)[3], const uint8_t (&b)[3]) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
-
-uint32_t Ref(const uint8_t (&c)[3]) { return engine::MakeColorRef(c[0], c[1], c[2]); }
-
-}  // namespace
-
 CItemPopupWnd::CItemPopupWnd(engine::CPopupOverlayHost* host)
     : CVNQWnd(host), engine::CItemSelection(static_cast<engine::CVNQWnd&>(*this)) {}
 
@@ -57,17 +43,11 @@ void CItemPopupWnd::SetIconItem(int32_t i, int32_t row, int32_t x, int32_t y) {
 
 void CItemPopupWnd::SetColors(uint32_t text, uint32_t background, uint32_t shadow, uint32_t hl_text,
                               uint32_t hl_background, uint32_t hl_shadow) {
-  const uint32_t c[6] = {text, background, shadow, hl_text, hl_background, hl_shadow};
-  for (size_t i = 0; i < 6; ++i) Unpack(c[i], m_colours[i]);
+  engine::UnpackItemColours({text, background, shadow, hl_text, hl_background, hl_shadow}, m_colours);
 }
 
 void CItemPopupWnd::SetTextItem(int32_t i, const char* text, int32_t x, int32_t y, int32_t width, int32_t height) {
-  if (i < 0 || i >= engine::kPopupItems) return;
-  engine::CItemRecord& r = m_items[static_cast<size_t>(i)];
-  r.used = 1;
-  r.text = text ? text : "";
-  r.rect = plat::Rect{x, y, x + width, y + height};
-  Refresh();
+  if (StoreTextItem(i, text, x, y, width, height)) Refresh();
 }
 
 bool CItemPopupWnd::PointerInside() const {
@@ -153,7 +133,7 @@ bool CItemPopupWnd::Hide() {
 }
 
 bool CItemPopupWnd::SetHidden(bool hide) {
-  if (hide && m_dragging && host()) host()->ReleaseCapture(this);
+  ReleaseDragCapture(hide);
   return CVNQWnd::SetHidden(hide);
 }
 
@@ -168,41 +148,14 @@ void CItemPopupWnd::RedrawItems() {
 }
 
 void CItemPopupWnd::DrawItem(int32_t i, bool highlighted) {
-  if (i < 0 || i >= engine::kPopupItems || !m_backBuffer) return;
-  const engine::CItemRecord& r = m_items[static_cast<size_t>(i)];
-  if (!r.used) return;
-  const int32_t size = m_fontHeight;
-  if (m_iconGrid) {
-    // The caption right of the icon cell, in the normal colours.
-    if (!r.text.empty())
-      m_backBuffer->DrawString(r.x + m_cellSize + 8, r.y + (m_cellSize - size) / 2, Ref(m_colours[kText]),
-                               Ref(m_colours[kShadow]), font(), size, r.text.c_str(), m_spacing != 0);
-    return;
-  }
-  const plat::Rect& rect = r.rect;
-  int32_t x = rect.left, y = rect.top;
-  if (m_centred) {
-    const int32_t width = static_cast<int32_t>(r.text.size()) * size / 2;
-    x = engine::PopupLanguage() == 1 ? rect.left : (rect.right - width + rect.left) / 2;
-    y = (rect.bottom - size + rect.top) / 2;
-  }
-  const uint8_t(&text)[3] = m_colours[highlighted ? kHlText : kText];
-  const uint8_t(&back)[3] = m_colours[highlighted ? kHlBackground : kBackground];
-  const uint8_t(&shadow)[3] = m_colours[highlighted ? kHlShadow : kShadow];
-  plat::Rect area = rect;
-  if (m_bar) {
-    const int32_t h = (size + 19) / 20 * 20;
-    const int32_t top = (rect.top + rect.bottom - h) / 2;
-    area = plat::Rect{15, top, 15 + m_width - 30, top + h};
-  }
-  if (Same(back, m_keyColour)) {
-    if (m_background) m_backBuffer->Blit(plat::Point{area.left, area.top}, *m_background, area);
-  } else {
-    m_backBuffer->FillRectRgb(area, back[0], back[1], back[2]);
-  }
+  engine::ItemTextLook look;
+  look.colours = m_colours;
+  look.key = m_keyColour;
+  look.centred = m_centred != 0;
+  look.bar = m_bar != 0;
   // The shadow with the window's third style byte only, as its own text.
-  if (!r.text.empty())
-    m_backBuffer->DrawString(x, y, Ref(text), Ref(shadow), font(), size, r.text.c_str(), m_spacing != 0);
+  look.shadow = m_spacing != 0;
+  DrawTextItem(i, highlighted, look);
 }
 
 void CItemPopupWnd::ClearHighlights() {
@@ -219,21 +172,7 @@ void CItemPopupWnd::ClearHighlights() {
 void CItemPopupWnd::Place(const plat::Rect& rect) { MoveTo(rect.left, rect.top); }
 
 void CItemPopupWnd::OnRButtonDown(uint32_t flags, plat::Point point) {
-  if (!host() || !host()->parent().IsEnabled()) return;
-  const plat::Point main = ToMain(point);
-  if (m_choiceWait == 0 || m_rightPasses) {
-    host()->parent().OnRButtonDown(flags, main);
-    return;
-  }
-  const bool captured = m_captureFlag || host()->Capture() == this;
-  const bool inside = plat::Rect{0, 0, m_width, m_height}.Contains(point);
-  if (captured && !inside && plat::kScreenRect.Contains(main)) {
-    host()->parent().OnRButtonDown(flags, main);
-    CaptureMouse(false);
-  }
-  if (flags & engine::kMkLButton) return;
-  m_chosenIndex = -1;
-  EndChoiceWith(-1);
+  SelectionRightButton(flags, point, m_rightPasses != 0);
 }
 
 void CItemPopupWnd::OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) { CVNQWnd::OnKeyDown(key, repeat, flags); }

@@ -44,6 +44,8 @@ CItemPopupWnd* CPopupSet::Any(int32_t n) const {
 
 engine::CVNQWnd* CPopupSet::Window(int32_t popup) const { return Any(popup); }
 
+engine::IItemTextTable* CPopupSet::ItemTexts(int32_t popup) const { return text(popup); }
+
 bool CPopupSet::SetItemImage(int32_t popup, const char* name, uint8_t cell_size) {
   CItemPopupWnd* p = Any(popup);
   return p ? p->LoadIconSheet(name, cell_size) : LoadsWithoutPopup(popup);

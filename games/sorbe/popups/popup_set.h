@@ -41,6 +41,7 @@ class CPopupSet final : public engine::CPopupSetBase {
 
  protected:
   engine::CVNQWnd* Window(int32_t popup) const override;
+  engine::IItemTextTable* ItemTexts(int32_t popup) const override;
   bool LoadsWithoutPopup(int32_t popup) const override { return popup >= 0 && popup < kTextPopups; }
 
  private:

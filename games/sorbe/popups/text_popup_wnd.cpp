@@ -555,22 +555,29 @@ bool CTextPopupWnd::SetItemTextWidth(int32_t width) {
 }
 
 void CTextPopupWnd::SetItemText(int32_t line, const char* text, uint8_t byte) {
-  if (line < 0 || line >= kItemLines) return;
-  m_itemBytes[static_cast<size_t>(line)] = byte;
-  if (!m_itemTable) return;
-  uint8_t* row = m_itemTable.get() + static_cast<size_t>(line) * m_itemWidth;
-  std::memset(row, 0, m_itemWidth);
-  if (text) std::memcpy(row, text, strnlen(text, m_itemWidth));
+  WriteItemText(line, text ? std::string_view(text) : std::string_view(), byte);
 }
 
 void CTextPopupWnd::GetItemText(int32_t line, char* out, size_t out_size) const {
   if (!out || out_size == 0) return;
-  out[0] = '\0';
-  if (line < 0 || line >= kItemLines || !m_itemTable) return;
-  const char* row = reinterpret_cast<const char*>(m_itemTable.get()) + static_cast<size_t>(line) * m_itemWidth;
-  const size_t n = strnlen(row, std::min<size_t>(m_itemWidth, out_size - 1));
-  std::memcpy(out, row, n);
+  const std::string text = ItemText(line);
+  const size_t n = std::min(text.size(), out_size - 1);
+  std::memcpy(out, text.data(), n);
   out[n] = '\0';
+}
+
+std::string CTextPopupWnd::ItemText(int32_t line) const {
+  return engine::ReadItemLine(m_itemTable.get(), ItemTextWidth(), line);
+}
+
+uint8_t CTextPopupWnd::ItemTextByte(int32_t line) const {
+  return line >= 0 && line < kItemLines ? m_itemBytes[static_cast<size_t>(line)] : 0;
+}
+
+void CTextPopupWnd::WriteItemText(int32_t line, std::string_view text, uint8_t byte) {
+  if (line < 0 || line >= kItemLines) return;
+  m_itemBytes[static_cast<size_t>(line)] = byte;
+  engine::WriteItemLine(m_itemTable.get(), ItemTextWidth(), line, text);
 }
 
 // ---- Input ----------------------------------------------------------------------

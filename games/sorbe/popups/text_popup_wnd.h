@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "games/sorbe/popups/item_popup_wnd.h"
+#include "popups/item_text_table.h"
 
 namespace engine {
 class CLogWnd;
@@ -54,7 +55,7 @@ class ITextPopupHost {
   virtual void TextModeRelease(bool ended_wait) {}
 };
 
-class CTextPopupWnd : public CItemPopupWnd {
+class CTextPopupWnd : public CItemPopupWnd, public engine::IItemTextTable {
  public:
   static constexpr int32_t kItemLines = 256;
   static constexpr int32_t kInsertBytes = 256;
@@ -110,6 +111,11 @@ class CTextPopupWnd : public CItemPopupWnd {
   // The line up to its zero (at most out_size - 1 bytes) and a zero; empty
   // for a line outside the table.
   virtual void GetItemText(int32_t line, char* out, size_t out_size) const;
+  // IItemTextTable: the same table.
+  int32_t ItemTextWidth() const override { return m_itemTable ? m_itemWidth : 0; }
+  std::string ItemText(int32_t line) const override;
+  uint8_t ItemTextByte(int32_t line) const override;
+  void WriteItemText(int32_t line, std::string_view text, uint8_t byte) override;
   // The wait icon's sheet (frames of 16 x 16 side by side) from the image
   // archive; false when missing.
   bool LoadWaitIcon(const char* name);

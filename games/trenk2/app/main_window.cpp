@@ -89,6 +89,7 @@ bool CMainWnd::OnCreate() {
   m_cursorSet->SetDefaultCursor(-2);
   step("popup menu");
   if (!(m_popupMenu = factory_->CreatePopupMenu())) return false;
+  ConnectPopups();
   // The screen image a script asks for (op 253, message 0x592) goes to the
   // shared export: TRENK2 keeps both the command and the message's handler.
   if ((m_screenExport = factory_->CreateScreenImageExport()))
@@ -134,6 +135,14 @@ void CMainWnd::PauseOrResume(bool resume) {
 void CMainWnd::ResumeMedia(bool play_again) {
   m_mediaResumed = 1;
   ResumeWindowMedia(play_again);
+}
+
+void CMainWnd::OnPaint(const plat::Rect* area) {
+  // No system screens to show instead: the layer manager composes (the
+  // screen, the scroll view's viewport and the message windows; during a
+  // transition the screen alone), then what stays over it.
+  PaintLayers(area);
+  PaintOverlays(area ? *area : plat::kScreenRect);
 }
 
 bool CMainWnd::IsScrollViewRunning() {

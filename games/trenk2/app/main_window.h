@@ -4,6 +4,7 @@
 // and destruction, and its activation (skip and auto mode kept only while
 // their keys are held; the media paused and resumed with mixer lines 0-2).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,10 +12,12 @@
 
 #include "app/main_window.h"
 #include "games/trenk2/app/trenk2_factory.h"
+#include "platform/messages.h"
 #include "platform/types.h"
 
 namespace engine {
 class CCdAudioPlayer;
+class IPopupParent;
 }
 namespace sorbe {
 class CVNQPSData;
@@ -122,6 +125,32 @@ class CMainWnd : public engine::CMainWnd {
   bool IsHistoryOpen() const { return m_historyOpen != 0; }
   CMessageWindowSet* windowSet();
 
+  // ---- The popups' side (main_window_popups.cpp) ------------------------------
+  // The popups hand their keys, wheel and passed-on right clicks to this
+  // window (set at the creation; taken back with the window).
+  void ConnectPopups();
+  std::shared_ptr<engine::IPopupParent> m_popupParent;
+  // ---- The message map (main_window_messages.cpp) ----
+  // Where a message of the map goes: TRENK2's own handler or KOLVEN's acting
+  // on TRENK2's objects. A button, command or private message the map lacks
+  // goes nowhere.
+  enum class Route : uint8_t { kShared, kOwn };
+  struct MessageRoute {
+    const char* message;
+    // The platform's kind of the message (kNone: it has none of its own).
+    plat::MsgKind kind;
+    // The button, command or private message number (0: any).
+    uint32_t code;
+    Route route;
+  };
+  static constexpr size_t kMessageRoutes = 42;
+  static const std::array<MessageRoute, kMessageRoutes>& MessageMap();
+  // The map's entry of a message, null when it lacks one.
+  static const MessageRoute* RouteOf(plat::MsgKind kind, uint32_t code);
+  void HandleMessage(const plat::Message& m) override;
+  // The picture composed by the layer manager, the popups' overlay over it.
+  void OnPaint(const plat::Rect* area) override;
+
   // ---- TRENK2's input steps and guarded commands (main_window_input.cpp) ----
   // A right click on a shown window with the hiding switch hides the
   // windows (command 2002); else, with right-click menus allowed, the popup
@@ -142,8 +171,9 @@ class CMainWnd : public engine::CMainWnd {
   // Asks `question` (Yes/No) with the script held; true for Yes.
   bool AskBlocking(const char* question);
 
-  // Set when Enter's press ended a click-area wait: its release goes no further.
-  uint8_t m_areaEnterTaken = 0;
+  // Set when Enter's press acted (a release at the centre, or the end of a
+  // click-area wait): its release goes no further.
+  uint8_t m_enterPressTaken = 0;
 
   uint8_t m_historyOpen = 0;
   uint8_t m_historyHidWindows = 0;
@@ -155,6 +185,12 @@ class CMainWnd : public engine::CMainWnd {
   // The key-ups of the keys the open history view took (and of the key
   // that closed it) go no further.
   bool TakeKeyUp(uint32_t vk) override;
+  // A left click at a click-area wait reports 2, as Enter does.
+  InputForm KeyRouting() const override {
+    InputForm form;
+    form.area_release_button = 2;
+    return form;
+  }
   // The arrow keys' neighbours of a click area (op 136) and the click
   // items, all empty at construction.
   struct ClickAreaRecord {

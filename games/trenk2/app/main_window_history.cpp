@@ -83,8 +83,12 @@ void CMainWnd::OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) {
 }
 
 bool CMainWnd::TakeKeyUp(uint32_t vk) {
-  if (vk == plat::kVkReturn && m_areaEnterTaken) {
-    m_areaEnterTaken = 0;
+  if (vk == plat::kVkReturn && m_enterPressTaken) {
+    // The press did the release's work: only the key's hold ends.
+    m_enterPressTaken = 0;
+    if (m_enterHeld) m_quickPress = 1;
+    m_enterHeld = 0;
+    StopSkipOnKeyUp();
     return true;
   }
   if (!m_historyOpen && !m_historySwallowKeyUp) return false;

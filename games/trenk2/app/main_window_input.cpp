@@ -1,9 +1,9 @@
 // TRENK2's own steps of the main window's input: the right button (hide
 // the windows, or the popup menu at the point with display group 3 put
-// aside), the keys (Tab as a right click at the cursor, Shift's auto
-// mode), and the menu commands TRENK2 guards (the load and save commands,
-// the hide command, the quit and title prompts) while a transition runs or
-// the script has stopped.
+// aside), the keys (Tab as a right click at the cursor, Enter's press as a
+// left release at the centre, Shift's auto mode), and the menu commands
+// TRENK2 guards (the load and save commands, the hide command, the quit and
+// title prompts) while a transition runs or the script has stopped.
 #include <algorithm>
 
 #include "app/click_areas.h"
@@ -104,8 +104,23 @@ bool CMainWnd::KeyDownStep(uint32_t vk, uint32_t repeat, uint32_t flags) {
       at = plat::Point{r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2};
     }
     // Its release ends no wait that starts after this one.
-    if (vk == plat::kVkReturn) m_areaEnterTaken = 1;
+    if (vk == plat::kVkReturn) m_enterPressTaken = 1;
     areas->EndClickAreaWait(at.x, at.y, vk == plat::kVkReturn ? 2 : -1);
+    return true;
+  }
+  if (vk == plat::kVkReturn) {
+    // A press of the key held now (not one posted while it is up, nor a
+    // key held since before) acts at once as a left release at the screen's
+    // centre, then goes to the windows as a key (a lit choice is taken).
+    if (!p.AsyncKeyHeld(plat::kVkReturn)) return true;
+    if (ctx_.keyboard) ctx_.keyboard->KeyDown(vk);
+    m_enterHeld = 1;
+    if (GetMessageWindowsState() == 2) return true;
+    m_keyClick = 1;
+    OnLButtonUp(0, plat::Point{plat::kScreenWidth / 2, plat::kScreenHeight / 2});
+    m_keyClick = 0;
+    if (m_layers) m_layers->MessageWindowsKeyDown(vk);
+    m_enterPressTaken = 1;
     return true;
   }
   if (vk == plat::kVkShift) {
@@ -126,6 +141,8 @@ bool CMainWnd::AskBlocking(const char* question) {
 }
 
 void CMainWnd::OnCommand(uint32_t command) {
+  // A command the map lacks (the accelerators' entries without an effect) does nothing.
+  if (!RouteOf(plat::MsgKind::kCommand, command)) return;
   switch (command) {
     case kCmdLoad:
     case kCmdSave:

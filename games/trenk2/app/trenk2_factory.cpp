@@ -3,10 +3,12 @@
 #include "engine/engine_context.h"
 #include "games/trenk2/graphics/gsf_player.h"
 #include "games/trenk2/graphics/layer_manager.h"
+#include "games/trenk2/popups/popups.h"
 #include "games/trenk2/script/script_context.h"
 #include "games/trenk2/sound/sound_manager.h"
 #include "games/trenk2/windows/message_window_set.h"
 #include "graphics/gsf_player.h"
+#include "popups/popup_set.h"
 
 namespace trenk2 {
 
@@ -46,6 +48,16 @@ std::unique_ptr<engine::ILayerManager> Trenk2Factory::CreateLayerManager() {
 
 std::unique_ptr<engine::IScriptContext> Trenk2Factory::CreateScriptContext() {
   return std::make_unique<CScriptContext>();
+}
+
+std::unique_ptr<engine::IItemPopup> Trenk2Factory::CreateItemPopup() {
+  Popups();
+  return popups_->MakeItemPopup<CItemPopupWnd>();
+}
+
+std::unique_ptr<engine::IPopupWindow> Trenk2Factory::CreateTextPopup(int32_t n) {
+  Popups();
+  return popups_->MakeTextPopup<CTextPopupWnd>(n);
 }
 
 }  // namespace trenk2

@@ -1,6 +1,6 @@
 // Where TRENK2's main window gets its engine objects: KOLVEN's (movie
 // player, MIDI sequencer, mixer, archive sets, save file on TRENK2's layout,
-// cursor set, popups, popup menu, the screen image export, the CD-audio
+// cursor set, popup set, popup menu, the screen image export, the CD-audio
 // player over the game folder's track folder) with TRENK2's sound system,
 // without an engine-drawn screen manager, panel sound or KOLVEN's property
 // sheets.
@@ -27,6 +27,10 @@ class Trenk2Factory : public engine::KolvenFactory {
   std::unique_ptr<engine::ILayerManager> CreateLayerManager() override;
   // TRENK2's interpreter over the game folder's scenarios.
   std::unique_ptr<engine::IScriptContext> CreateScriptContext() override;
+  // TRENK2's item and text popups (games/trenk2/popups/popups.h) on
+  // KOLVEN's popup set.
+  std::unique_ptr<engine::IItemPopup> CreateItemPopup() override;
+  std::unique_ptr<engine::IPopupWindow> CreateTextPopup(int32_t n) override;
   std::unique_ptr<engine::IScreenManager> CreateScreenManager() override { return nullptr; }
   std::unique_ptr<engine::IPanelSound> CreatePanelSound(engine::ISoundSystem*, engine::IDataSet*,
                                                         engine::IDataSet*) override {

@@ -86,7 +86,8 @@ void CLayerManager::DrawCodedText(int32_t layer, int32_t x, int32_t y, const uin
   sink.draw = [&](const char* ch, bool shadow) {
     x += s->DrawString(x, y, m_text.ColorRef(), 0, font.get(), m_text.height, ch, shadow);
   };
-  engine::ReadCodedText(codes, length, engine::FirstBranchOneByteTable(), ctx().language, variables, sink);
+  engine::ReadCodedText(codes, length, engine::FirstBranchOneByteTable(), ctx().language, variables, sink,
+                        ctx().profile.backslash_escapes);
   RepaintLayerRect(layer, plat::Rect{start_x - 2, y - 2, x + 2, y + m_text.height + 2});
 }
 

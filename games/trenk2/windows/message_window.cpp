@@ -199,7 +199,8 @@ bool CMessageWindow::TakeChar(char out[3], bool& ended) {
     }
     // The escape holds for the one character after the backslash.
     bool escape = false;
-    return engine::TakeRunChar(m_text, out, escape, engine::FirstBranchOneByteTable());
+    return engine::TakeRunChar(m_text, out, escape, engine::FirstBranchOneByteTable(),
+                               engine::Ctx().profile.backslash_escapes);
   }
   // The inserted string two bytes at a time; a pair whose second byte is
   // the zero ends it, its first byte drawn alone unless it leads a pair.
@@ -235,11 +236,12 @@ int32_t CMessageWindow::NextWordWidth() const {
   // The word at the read position as the run reader would give it, 0x7F
   // pairs joined in, up to the next space or the run's end.
   const engine::OneByteTable& table = engine::FirstBranchOneByteTable();
+  const bool escapes = engine::Ctx().profile.backslash_escapes;
   std::string word;
   for (size_t k = 0; word.size() < 256 && !SpaceAt(k);) {
     const uint8_t c = m_text.At(k);
     if (c == 0) break;
-    if (c == 0x7F || c == '\\') {
+    if (c == 0x7F || (c == '\\' && escapes)) {
       if (m_text.At(k + 1) == 0) break;
       if (c == 0x7F)
         word.push_back(static_cast<char>(m_text.At(k + 1)));

@@ -5,8 +5,10 @@
 // hands every piece it draws to the backlog ring below it. Every read of the
 // stream is bounded by its length: past it the stream gives zeros.
 //
-// Leaving a mode, the click release, beginning a run and the run's escape
-// rule are virtual: the programs built on this window change them.
+// The press and the release, the choice release, beginning and ending a
+// run, the per-frame update and the click items' drawing are virtual: the
+// programs built on this window change them. Whether a backslash escapes
+// the next character is the program profile's `backslash_escapes`.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -43,13 +45,13 @@ class CMessageWindow : public CMessageLogLayer {
   virtual void BeginRun(const uint8_t* stream, int32_t length);
   void SetTextSpeed(int32_t speed) { m_speed = speed; }
   // One slow tick; true while the window still types.
-  bool Update();
+  virtual bool Update();
   void Redraw();
   void RedrawInner();
   void CancelWait();
   void NextLine();
   // The mouse in screen coordinates.
-  void OnLButtonDown(int32_t x, int32_t y);
+  virtual void OnLButtonDown(int32_t x, int32_t y);
   virtual void OnLButtonUp(int32_t x, int32_t y);
   int32_t WindowState() const { return m_open ? (m_shown ? 1 : 2) : 0; }
   bool IsInClickWait() const { return m_mode == kClickWait; }
@@ -123,7 +125,7 @@ class CMessageWindow : public CMessageLogLayer {
   void OnKeyDown(uint32_t key);
   // The release in mode 4 (screen coordinates): the pick or the right
   // button's answer; true when it took the release.
-  bool OnChoiceButtonUp(int32_t x, int32_t y);
+  virtual bool OnChoiceButtonUp(int32_t x, int32_t y);
   // The choice test: the kind has the choice bit and a choice is held.
   bool HoldsChoice() const { return m_open && (m_kind & kKindChoice) && m_choiceCount >= 1; }
   void DrawChoice(int32_t i, bool hover);
@@ -160,8 +162,11 @@ class CMessageWindow : public CMessageLogLayer {
   // Serves the history request a release held: the window's own view.
   virtual void OpenRequestedHistory(int32_t page) { OpenHistory(page); }
 
- private:
+ protected:
+  // The typing step of one tick (the wait count, then the codes and runs).
   void TypeStep();
+
+ private:
   // false: the step stops (a wait, the end).
   bool RunCodes();
   bool RunPlain();

@@ -20,6 +20,8 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "screens/system_settings_page.h"
+#include "script/script_core.h"
+#include "sound/sound_system.h"
 #include "windows/cursor_set.h"
 
 namespace vantis {
@@ -264,8 +266,23 @@ void CMainWnd::SlowTick(uint32_t now) {
     m_sound->Init(&result);
     if (m_mixer) m_mixer->SetVolume(0, 255);
     s->SetSoundRestorePending(false);
+    RelinkSound();
   }
   sorbe::CMainWnd::SlowTick(now);
+}
+
+void CMainWnd::DropSoundManager() {
+  if (auto* system = dynamic_cast<engine::CSoundSystem*>(m_sound.get())) system->DropManager();
+  RelinkSound();
+}
+
+void CMainWnd::RelinkSound() {
+  auto* core = dynamic_cast<engine::ScriptCore*>(m_script.get());
+  if (!core) return;
+  engine::ScriptLinks links = core->links();
+  links.sound = sound();
+  links.sound_manager = sound();
+  core->SetLinks(links);
 }
 
 void CMainWnd::ResumeMixerAndMedia(bool) {

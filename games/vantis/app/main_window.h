@@ -62,8 +62,12 @@ class CMainWnd : public sorbe::CMainWnd {
   // was skipping.
   bool CancelSkip();
   // The sound-restore step (no movie playing: the sound system started
-  // again, line 0 at full level), then SORBE's slow step.
+  // again, line 0 at full level, the script linked to the new manager),
+  // then SORBE's slow step.
   void SlowTick(uint32_t now) override;
+  // For a movie: the sound manager shut down and dropped from the sound
+  // system, and the script's links to it cleared.
+  void DropSoundManager() override;
   // After the children are put back, the item window stands on its anchor.
   void SetDisplayMode(int32_t mode, int32_t force) override;
   void RestoreChildWindows() override;
@@ -98,6 +102,9 @@ class CMainWnd : public sorbe::CMainWnd {
   // Where a game is left (a load, the title): a movie stopped and closed,
   // the sequencer stopped and its song cleared, channel 33 stopped.
   void StopRunningMedia();
+  // The script's links to the channels set to the manager there is now
+  // (none while a movie plays).
+  void RelinkSound();
 
   std::unique_ptr<CWindowAnchors> m_anchors;
 };

@@ -11,6 +11,7 @@
 #include "games/vantis/script/script_context.h"
 #include "games/vantis/script/sound_commands.h"
 #include "games/vantis/script/window_anchors.h"
+#include "script/movie_file.h"
 #include "script/script_core.h"
 #include "engine/engine_objects.h"
 #include "engine/idle_services.h"
@@ -91,7 +92,8 @@ uint32_t CmdNothing(engine::ScriptCore& s, int32_t) { return engine::Completed(s
 // Opcode 243: val x, y, width, height, name. The movie (".AVI" added to a
 // name without an extension) is one plain file of the movie folder, found
 // without regard to case. Opened, it silences the script's music first (the
-// record tells how it plays again), takes the rectangle and the music's
+// record tells how it plays again) and the sound manager is shut down and
+// dropped, then it takes the rectangle and the music's
 // volume (0 with the music off) and plays with the wait cursor while the
 // script waits; the movie window's stop ends the wait. A movie that cannot
 // be opened or played is reported with its path and stops the script.
@@ -104,16 +106,17 @@ uint32_t CmdPlayMovie(engine::ScriptCore& s, int32_t) {
   s.ReadName(name);
   engine::EngineContext* ctx = engine::EngineContext::Current();
   if (s.m_stopped || !ctx) return engine::Completed(s);
-  std::string file = name;
-  if (engine::PathHasExtension(file, "")) file += ".AVI";
-  const std::string& folder = ctx->app.m_dataFolders[1];
-  std::optional<std::filesystem::path> path;
-  if (plat::IsPlainFileName(file))
-    if (std::optional<std::filesystem::path> dir = plat::ResolveInFolder(ctx->app.m_programFolder, folder))
-      path = plat::ResolveInFolder(*dir, file);
+  const engine::MovieFile file = engine::FindMovieFile(*ctx, name);
   engine::IMoviePlayer* movie = s.links().movie;
-  if (movie && path && movie->Open(*path)) {
-    if (CScriptContext* c = VantisContext(s)) c->StopMusicForMovie();
+  if (movie && file.path && movie->Open(*file.path)) {
+    CScriptContext* c = VantisContext(s);
+    if (c && s.links().soundSystem && s.links().soundSystem->manager()) {
+      c->StopMusicForMovie();
+      // The movie has the sound device to itself; the slow step makes the
+      // manager again once it no longer plays.
+      c->SetSoundRestorePending(true);
+      if (engine::IScriptHost* host = s.links().host) host->DropSoundManager();
+    }
     movie->SetWindowRect(x, y, w, h);
     movie->SetVolume(ctx->settings.m_musicOn ? ctx->settings.m_musicVolume : 0);
     if (movie->Play()) {
@@ -121,7 +124,7 @@ uint32_t CmdPlayMovie(engine::ScriptCore& s, int32_t) {
       return 1;
     }
   }
-  engine::ShowEngineMessage(engine::FormatText(engine::Sjis("%s の再生に失敗しました。"), folder + file),
+  engine::ShowEngineMessage(engine::FormatText(engine::Sjis("%s の再生に失敗しました。"), file.shown),
                             plat::kBoxIconStop);
   s.m_stopped = true;
   return engine::Completed(s);

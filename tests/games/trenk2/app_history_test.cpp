@@ -1,12 +1,14 @@
 // The main window's side of TRENK2's history view, on the real window with
 // TRENK2's own layer manager and message windows: when the wheel and the
 // history keys may open it, what opening and closing do around it, and the
-// input it takes while open.
+// input it takes while open; the wheel a popup hands on.
 #include <gtest/gtest.h>
 
+#include "games/trenk2/popups/popups.h"
 #include "games/trenk2/windows/message_window_set.h"
 #include "graphics/layer_manager.h"
 #include "platform/keys.h"
+#include "popups/popup_set.h"
 #include "trenk2_app_fixture.h"
 
 namespace trenk2::testing {
@@ -85,6 +87,24 @@ TEST_F(Trenk2HistoryWindowTest, TheViewOpensOnlyWhenNothingStandsAgainstIt) {
   EXPECT_EQ(win->m_historyPage, 1);
   EXPECT_TRUE(win->m_historyAtEnd);
   EXPECT_TRUE(window->IsHistoryOpen());
+}
+
+TEST_F(Trenk2HistoryWindowTest, TheWheelOnAPopupReachesTheViewUnlessTheLeftButtonIsHeld) {
+  for (const char* m : {"A", "B", "C"}) Message(m);
+  auto* popups = dynamic_cast<engine::CPopupSet*>(app_->fakes->Popups());
+  ASSERT_TRUE(popups);
+  std::unique_ptr<CItemPopupWnd> popup = popups->MakeItemPopup<CItemPopupWnd>();
+  popup->Resize(100, 60);
+  ASSERT_TRUE(popup->CreatePopupWindow());
+  platform_->input().SetSync(plat::kVkLButton, true);
+  EXPECT_EQ(popup->OnMsWheelRoll(120, plat::Point{10, 10}), 0);
+  EXPECT_FALSE(window->IsHistoryOpen());
+  platform_->input().SetSync(plat::kVkLButton, false);
+  EXPECT_EQ(popup->OnMsWheelRoll(120, plat::Point{10, 10}), 1);
+  ASSERT_TRUE(window->IsHistoryOpen());
+  EXPECT_EQ(win->m_historyPage, 1);
+  EXPECT_EQ(popup->OnMsWheelRoll(120, plat::Point{10, 10}), 1);
+  EXPECT_EQ(win->m_historyPage, 0);
 }
 
 TEST_F(Trenk2HistoryWindowTest, OpeningShowsHiddenWindowsHoldsTheRightClickAndTheScriptAndClosingUndoesIt) {

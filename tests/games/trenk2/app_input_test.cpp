@@ -1,9 +1,11 @@
 // TRENK2's own input steps on the real window: Tab as a right click at the
 // cursor kept on the screen, Shift's auto mode, and the commands it guards
 // (load and save, the quit and title prompts) while a transition runs or
-// the script has stopped.
+// the script has stopped; Enter's press as a release at the centre; the
+// message map's routes.
 #include <gtest/gtest.h>
 
+#include "engine/private_messages.h"
 #include "engine/text_helpers.h"
 #include "graphics/layer_manager.h"
 #include "platform/keys.h"
@@ -26,6 +28,15 @@ class Trenk2InputTest : public Trenk2AppFixture {
     RecordingWindow& w = Start();
     Posted();
     return w;
+  }
+  // A scripted input event now, as the player's keyboard gives it; the
+  // messages it makes are taken away.
+  void Live(const std::string& event) {
+    std::vector<plat::ScriptedEvent> ev;
+    ASSERT_TRUE(plat::ParseInputScript(std::to_string(platform_->clock().Now()) + " " + event + "\n", ev, nullptr));
+    platform_->AddEvents(ev);
+    platform_->AsyncKeyHeld(plat::kVkReturn);
+    Posted();
   }
   std::vector<plat::Message> Posted() {
     std::vector<plat::Message> out;
@@ -114,6 +125,125 @@ TEST_F(Trenk2InputTest, AfterTheScriptStoppedTheCommandsDoNothing) {
   for (uint32_t c : {kCmdLoad, kCmdQuit, kCmdBackToTitle}) w.OnCommand(c);
   EXPECT_TRUE(BoxTexts().empty());
   w.m_quitting = 0;
+}
+
+TEST_F(Trenk2InputTest, EntersPressIsAReleaseAtTheCentreThenAKeyAndItsReleaseGoesNoFurther) {
+  struct Case {
+    const char* what;
+    bool held;
+    int32_t windows_state;
+    size_t releases_at_press, keys;
+    size_t releases_after;
+  } cases[] = {
+      {"held, windows shown", true, 1, 1, 1, 1},
+      {"posted while up", false, 1, 0, 0, 1},
+      {"windows hidden: the release shows them", true, 2, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingWindow& w = Start();
+    ScrollLayers* layers = app_->fakes->layers;
+    layers->windows_state = c.windows_state;
+    if (c.held) Live("keydown RETURN");
+    w.OnKeyDown(plat::kVkReturn, 0, 0);
+    EXPECT_EQ(layers->releases.size(), c.releases_at_press);
+    EXPECT_TRUE(layers->presses.empty()) << "no press of the windows";
+    EXPECT_EQ(layers->keys.size(), c.keys);
+    if (c.releases_at_press == 1 && layers->releases.size() == 1 && layers->keys.size() == 1) {
+      EXPECT_EQ(layers->releases[0].x, 320);
+      EXPECT_EQ(layers->releases[0].y, 240);
+      EXPECT_EQ(layers->keys[0], plat::kVkReturn);
+    }
+    EXPECT_EQ(w.IsKeyDown(), c.held);
+    if (c.held) Live("keyup RETURN");
+    w.OnKeyUp(plat::kVkReturn, 0, 0);
+    EXPECT_FALSE(w.IsKeyDown());
+    // A press that acted leaves nothing to its release; otherwise KOLVEN's
+    // release off the screen follows (hidden windows shown first).
+    EXPECT_EQ(layers->releases.size(), c.releases_after);
+    if (c.releases_at_press == 0 && c.windows_state == 2) EXPECT_TRUE(log_.Has("layers show windows"));
+  }
+}
+
+TEST_F(Trenk2InputTest, APaintIsTheLayerManagersPicture) {
+  RecordingWindow& w = Start();
+  ScrollLayers* layers = app_->fakes->layers;
+  const int before = layers->paints;
+  const plat::Rect area{10, 20, 110, 220};
+  w.RepaintRect(area);
+  EXPECT_EQ(layers->paints, before + 1);
+  EXPECT_EQ(layers->painted.left, area.left);
+  EXPECT_EQ(layers->painted.bottom, area.bottom);
+}
+
+TEST_F(Trenk2InputTest, ARightClickResetsARunningScrollViewWhateverItOpens) {
+  struct Case {
+    const char* what;
+    bool scrolling;
+    uint8_t hiding_switch;
+    int32_t windows_state;
+    int clicks;
+  } cases[] = {{"the menu's way", true, 0, 0, 1}, {"the hiding way", true, 1, 2, 1}, {"no scroll view", false, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingWindow& w = Start();
+    ScrollLayers* layers = app_->fakes->layers;
+    layers->scrolling = c.scrolling;
+    layers->windows_state = c.windows_state;
+    ctx_->settings.m_rightClickEnabled = c.hiding_switch;
+    w.OnRButtonDown(0, plat::Point{100, 100});
+    EXPECT_EQ(layers->scroll_clicks, c.clicks);
+    EXPECT_EQ(w.m_buttonDown[1], 1);
+  }
+}
+
+TEST(Trenk2MessageMap, FortyTwoRoutesTrenk2sOwnHandlersAndNothingForWhatItLacks) {
+  const auto& map = CMainWnd::MessageMap();
+  ASSERT_EQ(map.size(), 42u);
+  std::vector<std::string> own;
+  for (const CMainWnd::MessageRoute& r : map) {
+    ASSERT_NE(r.message, nullptr);
+    if (r.route == CMainWnd::Route::kOwn) own.emplace_back(r.message);
+  }
+  EXPECT_EQ(own, (std::vector<std::string>{"WM_CREATE", "WM_PAINT", "WM_MOUSEMOVE", "WM_LBUTTONDOWN", "WM_LBUTTONUP",
+                                           "WM_LBUTTONDBLCLK", "WM_RBUTTONDOWN", "WM_RBUTTONDBLCLK", "WM_KEYDOWN",
+                                           "WM_KEYUP", "hide windows", "load", "save", "back to title", "quit"}));
+  using K = plat::MsgKind;
+  struct Case {
+    K kind;
+    uint32_t code;
+    const char* message;  // null: the map lacks it
+  } cases[] = {
+      {K::kButtonDown, plat::kVkRButton, "WM_RBUTTONDOWN"},
+      {K::kButtonUp, plat::kVkRButton, "WM_RBUTTONUP"},
+      {K::kButtonDown, plat::kVkMButton, nullptr},
+      {K::kRestored, 0, "WM_SIZE"},
+      {K::kCommand, 32775, "properties"},
+      {K::kCommand, 32773, "load"},
+      {K::kCommand, 32783, nullptr},
+      {K::kCommand, 32799, nullptr},
+      {K::kPrivate, 0x411, nullptr},
+      {K::kPrivate, engine::kMsgMciNotify, "MM_MCINOTIFY"},
+  };
+  for (const Case& c : cases) {
+    const CMainWnd::MessageRoute* r = CMainWnd::RouteOf(c.kind, c.code);
+    if (!c.message) {
+      EXPECT_EQ(r, nullptr) << c.code;
+    } else {
+      ASSERT_NE(r, nullptr) << c.message;
+      EXPECT_STREQ(r->message, c.message);
+    }
+  }
+}
+
+TEST_F(Trenk2InputTest, TheMiddleButtonGoesNowhere) {
+  RecordingWindow& w = Start();
+  plat::Message m{plat::MsgKind::kButtonDown, plat::kVkMButton};
+  w.HandleMessage(m);
+  EXPECT_EQ(w.m_buttonDown[2], 0);
+  m.code = plat::kVkRButton;
+  w.HandleMessage(m);
+  EXPECT_EQ(w.m_buttonDown[1], 1) << "the right button is in the map";
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // script, sound system, MIDI and CD players and mixer, driven by control id:
 // the music switched off and on again by its kind (CD, stream, MIDI), the
 // music slider on lines 1 and 2 and channel 33, Cancel putting the volumes
-// back, and the text speed from its slider.
+// back, and the text speed from its slider; the effects and the voice
+// switched off and on; Cancel with its pending byte set; an option page's
+// radio rule and its apply table under TRENK2's layout. The popup menu's
+// Properties opens the sheet, display group 3 put aside while the menu is up.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -22,14 +25,21 @@
 #include "fixtures/sound_files.h"
 #include "fixtures/trenk2_game_writer.h"
 #include "fixtures/wave_writer.h"
+#include "sound/read_stream.h"
 #include "games/trenk2/app/engine_app.h"
 #include "games/trenk2/app/main_window.h"
 #include "games/trenk2/app/profile.h"
 #include "games/trenk2/app/settings_page.h"
+#include "games/trenk2/graphics/layer_manager.h"
 #include "games/trenk2/script/script_context.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/keys.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/control.h"
 #include "platform/ui/ui_host.h"
+#include "screens/option_pages.h"
+#include "screens/popup_menu.h"
+#include "screens/scenario_option_page.h"
 #include "screens/system_property_sheet.h"
 #include "sound/cd_audio_player.h"
 #include "sound/sound_manager.h"
@@ -117,6 +127,24 @@ class Trenk2SettingsSheetTest : public ::testing::Test {
     return 1;
   }
 
+  engine::OptionPageSet& Options() { return *Script()->OptionPages(); }
+  // Option page 0 anew with group 0 empty.
+  void NewOptionPage() {
+    Options().DefinePage(0, "Option");
+    Options().DefineGroup(0, 0, "Group");
+  }
+  // The ids of the controls of `role` on option page 0, in order.
+  std::vector<int32_t> Ids(engine::OptionControlPlan::Role role) {
+    std::vector<int32_t> out;
+    for (const engine::OptionControlPlan& p : engine::PlanOptionPage(*Options().Page(0), Options()))
+      if (p.role == role) out.push_back(p.id);
+    return out;
+  }
+  static bool Checked(Driver& d, int32_t id) {
+    auto* b = dynamic_cast<plat::ui::ButtonControl*>(d.control(id));
+    return b && b->IsChecked();
+  }
+
   fs::path folder_;
   std::string setup_;
   plat::HeadlessOptions options_;
@@ -184,6 +212,225 @@ TEST_F(Trenk2SettingsSheetTest, TheSpeedSliderAtThreeGivesTextSpeedZero) {
   ctx_->settings.m_messageSpeed = 3;
   RunSheet([](Driver& d) { ASSERT_TRUE(d.SetPos(Page::kIdSpeed, 3)); });
   EXPECT_EQ(ctx_->settings.m_messageSpeed, 0);
+}
+
+TEST_F(Trenk2SettingsSheetTest, ThePopupMenusPropertiesOpensTheSheetWithGroupThreeAsideWhileTheMenuIsUp) {
+  ASSERT_TRUE(RunScenario(ScenarioWriter()));
+  auto* layers = dynamic_cast<CLayerManager*>(Window().layers());
+  ASSERT_NE(layers, nullptr);
+  struct Case {
+    const char* what;
+    uint8_t menus_allowed;
+    bool opens;
+  } cases[] = {{"menus allowed", 1, true}, {"menus not allowed", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    page_ = nullptr;
+    Window().m_rightButtonActive = c.menus_allowed;
+    int32_t menus = 0;
+    uint8_t group_while_up = 0xFF;
+    plat::Rect menu_at{};
+    plat::ui::Automation& a = Window().uiHost()->automation();
+    a.Clear();
+    a.On(Modal::Kind::kMenu, engine::CPopupMenu::kMenuId, [&](Driver& d) {
+      ++menus;
+      group_while_up = layers->GroupShown(3);
+      menu_at = d.menu()->Bounds();
+      ASSERT_TRUE(d.Choose(engine::kCmdProperties));
+    });
+    a.On(Modal::Kind::kSheet, Sheet::kSheetId, [&](Driver& d) {
+      page_ = dynamic_cast<Page*>(static_cast<Sheet&>(*d.dialog()).systemPage());
+      d.Click(plat::ui::kIdCancel);
+    });
+    plat::Message click{plat::MsgKind::kButtonDown, plat::kVkRButton};
+    click.x = 100;
+    click.y = 120;
+    Window().HandleMessage(click);
+    for (int i = 0; i < 20; ++i) app_->RunOnce();
+    EXPECT_EQ(menus, c.opens ? 1 : 0);
+    EXPECT_EQ(page_ != nullptr, c.opens) << "the sheet by the menu's command";
+    EXPECT_EQ(layers->GroupShown(3), 1) << "group 3 back after the menu";
+    if (!c.opens) continue;
+    EXPECT_EQ(group_while_up, 0) << "group 3 aside while the menu is up";
+    EXPECT_EQ(menu_at.left, 100);
+    EXPECT_EQ(menu_at.top, 120) << "the menu at the point";
+  }
+}
+
+TEST_F(Trenk2SettingsSheetTest, EffectsOffPauseTheLoopingOneAndStopTheOthersOnResumesItVoiceOffStopsChannel32) {
+  ASSERT_TRUE(RunScenario(ScenarioWriter()));
+  engine::CSoundManager& m = Manager();
+  const fixtures::Bytes wave = Tone(4000);
+  auto play = [&](int32_t ch, uint8_t loop) {
+    engine::MemoryReadStream in(wave);
+    ASSERT_TRUE(m.LoadChannel(&in, static_cast<uint32_t>(wave.size()), ch, "SE"));
+    m.Play(ch, loop, 0);
+    ASSERT_TRUE(m.IsChannelPlaying(ch));
+  };
+  constexpr int32_t kLooping = 3, kOnce = 4, kVoice = 32;
+  ctx_->settings.m_effectsOn = ctx_->settings.m_voiceOn = 1;
+  play(kLooping, 1);
+  play(kOnce, 0);
+  play(kVoice, 0);
+  RunSheet([](Driver& d) {
+    ASSERT_TRUE(d.Click(Page::kIdEffects));
+    ASSERT_TRUE(d.Click(Page::kIdVoice));
+  });
+  EXPECT_EQ(ctx_->settings.m_effectsOn, 0);
+  EXPECT_EQ(ctx_->settings.m_voiceOn, 0);
+  EXPECT_FALSE(m.IsChannelPlaying(kLooping));
+  EXPECT_FALSE(m.IsChannelPlaying(kOnce));
+  EXPECT_FALSE(m.IsChannelPlaying(kVoice)) << "voice off stops channel 32";
+  RunSheet([](Driver& d) { ASSERT_TRUE(d.Click(Page::kIdEffects)); });
+  EXPECT_EQ(ctx_->settings.m_effectsOn, 1);
+  EXPECT_TRUE(m.IsChannelPlaying(kLooping)) << "the looping effect was paused and goes on";
+  EXPECT_FALSE(m.IsChannelPlaying(kOnce)) << "the one-shot was stopped";
+}
+
+TEST_F(Trenk2SettingsSheetTest, CancelAfterDraggingPutsBackTheEffectAndVoiceVolumes) {
+  ASSERT_TRUE(RunScenario(ScenarioWriter()));
+  engine::CSoundManager& m = Manager();
+  const fixtures::Bytes wave = Tone(4000);
+  engine::MemoryReadStream in(wave);
+  ASSERT_TRUE(m.LoadChannel(&in, static_cast<uint32_t>(wave.size()), engine::kVoiceChannel, "VOICE"));
+  m.Play(engine::kVoiceChannel, 0, 0);
+  ctx_->settings.m_effectsOn = ctx_->settings.m_voiceOn = 1;
+  ctx_->settings.m_effectVolume = 90;
+  ctx_->settings.m_voiceVolume = 80;
+  constexpr int32_t kIdleEffect = 7, kTestChannel = 34;
+  uint8_t effect_while = 0, test_while = 0, voice_while = 0;
+  RunSheet(
+      [&](Driver& d) {
+        ASSERT_TRUE(d.SetPos(Page::kIdEffectVolume, 200));
+        ASSERT_TRUE(d.SetPos(Page::kIdVoiceVolume, 210));
+        effect_while = m.ChannelVolume(kIdleEffect);
+        test_while = m.ChannelVolume(kTestChannel);
+        voice_while = m.ChannelVolume(engine::kVoiceChannel);
+      },
+      false);
+  EXPECT_EQ(effect_while, 200);
+  EXPECT_EQ(test_while, 200);
+  EXPECT_EQ(voice_while, 210);
+  EXPECT_EQ(m.ChannelVolume(kIdleEffect), 90) << "Cancel";
+  EXPECT_EQ(m.ChannelVolume(engine::kVoiceChannel), 80) << "channel 32 plays: its volume back";
+  EXPECT_EQ(ctx_->settings.m_effectVolume, 90);
+  EXPECT_EQ(ctx_->settings.m_voiceVolume, 80);
+}
+
+TEST_F(Trenk2SettingsSheetTest, CancelWithItsPendingByteSetOnlyClearsItTheNextCancelReverts) {
+  ASSERT_TRUE(RunScenario(ScenarioWriter()));
+  engine::IMixerVolume& mixer = *Window().mixer();
+  bool open_after_first = false;
+  uint8_t byte_after_first = 1, line_after_first = 0;
+  Window().uiHost()->automation().On(Modal::Kind::kSheet, Sheet::kSheetId, [&](Driver& d) {
+    page_ = dynamic_cast<Page*>(static_cast<Sheet&>(*d.dialog()).systemPage());
+    ASSERT_NE(page_, nullptr);
+    ASSERT_TRUE(d.SetPos(Page::kIdMusicVolume, 200));
+    page_->m_cancelPending = 1;
+    d.Click(plat::ui::kIdCancel);
+    open_after_first = !d.Ended();
+    byte_after_first = page_->m_cancelPending;
+    line_after_first = mixer.PeekVolume(1);
+    d.Click(plat::ui::kIdCancel);
+  });
+  Window().OnCommand(32775);
+  EXPECT_TRUE(open_after_first) << "the first Cancel only cleared the byte";
+  EXPECT_EQ(byte_after_first, 0);
+  EXPECT_EQ(line_after_first, 200) << "nothing reverted yet";
+  EXPECT_EQ(mixer.PeekVolume(1), 100) << "the second Cancel reverts";
+}
+
+TEST_F(Trenk2SettingsSheetTest, AnOptionPagesRadioRuleUnderTrenk2sLayout) {
+  ASSERT_TRUE(RunScenario(ScenarioWriter()));
+  constexpr uint16_t kVar = 30;
+  struct Case {
+    int32_t value, disabled, checked;
+  } cases[] = {{1, -1, 1}, {1, 1, 2}, {2, 2, 3}, {3, 3, 0}, {0, -1, 0}, {3, -1, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("value " + std::to_string(c.value) + " disabled " + std::to_string(c.disabled));
+    NewOptionPage();
+    // Four radios: the fourth on a second row.
+    for (int32_t i = 0; i < 4; ++i) Options().AddRadio(0, 0, i, kVar, "R");
+    if (c.disabled >= 0) Options().Item(0, 0, c.disabled)->m_enabled = 0;
+    Options().SetVariable(kVar, c.value);
+    const std::vector<int32_t> radios = Ids(engine::OptionControlPlan::Role::kRadio);
+    ASSERT_EQ(radios.size(), 4u);
+    std::vector<bool> checked;
+    RunSheet(
+        [&](Driver& d) {
+          ASSERT_TRUE(d.SelectTab(1));
+          for (int32_t id : radios) checked.push_back(Checked(d, id));
+        },
+        false);
+    ASSERT_EQ(checked.size(), 4u);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(checked[static_cast<size_t>(i)], i == c.checked) << i;
+  }
+}
+
+TEST_F(Trenk2SettingsSheetTest, AnOptionPagesApplyAsATableAndTheLoadGivesTheVariablesBack) {
+  ASSERT_TRUE(RunScenario(ScenarioWriter()));
+  using Role = engine::OptionControlPlan::Role;
+  constexpr uint16_t kVar = 30, kCheckVar = 31, kRadioVar = 32;
+  const int32_t slot0 = engine::OptionPageSet::ValueIndex(0, 0, 0);
+  struct Case {
+    int16_t minimum, maximum;
+    uint16_t positions;
+    int32_t position, value;
+  } cases[] = {{0, 100, 4, 0, 0},  {0, 100, 4, 1, 25}, {0, 100, 4, 2, 50}, {0, 100, 4, 3, 75},
+               {0, 100, 4, 4, 100}, {0, 100, 0, 1, 100}, {0, 100, 0, 0, 0},  {0, 3, 4, 2, 2},
+               {0, 3, 4, 4, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.minimum) + ".." + std::to_string(c.maximum) + " N " + std::to_string(c.positions) +
+                 " at " + std::to_string(c.position));
+    NewOptionPage();
+    auto slider = std::make_unique<engine::COptionSliderDef>("S", 0);
+    slider->m_variable = kVar;
+    slider->m_minimum = c.minimum;
+    slider->m_maximum = c.maximum;
+    slider->m_positions = c.positions;
+    slider->m_pageSize = 1;
+    Options().AddSlider(0, 0, 0, std::move(slider));
+    const std::vector<int32_t> ids = Ids(Role::kSlider);
+    ASSERT_EQ(ids.size(), 1u);
+    RunSheet([&](Driver& d) {
+      ASSERT_TRUE(d.SelectTab(1));
+      ASSERT_TRUE(d.SetPos(ids[0], c.position));
+    });
+    EXPECT_EQ(Options().Variable(kVar), c.value);
+    EXPECT_EQ(Options().HeaderValue(slot0), c.value);
+  }
+  // A slider with its enable box and two radios: the box's state in the
+  // high half of the slider's option value, -1 for the radio not chosen.
+  NewOptionPage();
+  auto slider = std::make_unique<engine::COptionSliderDef>("S", 0);
+  slider->m_variable = kVar;
+  slider->m_maximum = 100;
+  slider->m_positions = 4;
+  slider->m_pageSize = 1;
+  slider->m_hasCheck = 1;
+  slider->m_checkVariable = kCheckVar;
+  Options().AddSlider(0, 0, 0, std::move(slider));
+  Options().AddRadio(0, 0, 1, kRadioVar, "A");
+  Options().AddRadio(0, 0, 2, kRadioVar, "B");
+  Options().SetVariable(kCheckVar, 0);
+  Options().SetVariable(kRadioVar, 1);
+  const int32_t slider_id = Ids(Role::kSlider).at(0), box = Ids(Role::kSliderCheck).at(0);
+  const std::vector<int32_t> radios = Ids(Role::kRadio);
+  ASSERT_EQ(radios.size(), 2u);
+  RunSheet([&](Driver& d) {
+    ASSERT_TRUE(d.SelectTab(1));
+    ASSERT_TRUE(d.Click(box));
+    ASSERT_TRUE(d.SetPos(slider_id, 3));
+    ASSERT_TRUE(d.Click(radios[1]));
+  });
+  EXPECT_EQ(Options().HeaderValue(slot0), 75 + 65536);
+  EXPECT_EQ(Options().HeaderValue(slot0 + 1), -1) << "the radio not chosen";
+  EXPECT_EQ(Options().HeaderValue(slot0 + 2), 2);
+  for (uint16_t v : {kVar, kCheckVar, kRadioVar}) Options().SetVariable(v, 0);
+  Script()->ApplyOptionValuesToVariables();
+  EXPECT_EQ(Options().Variable(kVar), 75);
+  EXPECT_EQ(Options().Variable(kCheckVar), 1);
+  EXPECT_EQ(Options().Variable(kRadioVar), 2);
 }
 
 }  // namespace

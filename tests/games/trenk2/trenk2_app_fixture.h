@@ -57,8 +57,15 @@ class ScrollLayers : public engine::testing::FakeLayers {
   void UpdateScrollAndShake(uint32_t now) override {
     if (scrolling) scroll_steps.push_back(now);
   }
+  // The releases and keys the message windows were given.
+  void MessageWindowsLButtonUp(uint32_t, int32_t x, int32_t y) override { releases.push_back(plat::Point{x, y}); }
+  void MessageWindowsKeyDown(uint32_t vk) override { keys.push_back(vk); }
+  void OnScrollClick() override { ++scroll_clicks; }
+  int scroll_clicks = 0;
   bool scrolling = false;
   std::vector<uint32_t> scroll_steps;
+  std::vector<plat::Point> releases;
+  std::vector<uint32_t> keys;
 };
 
 // A mixer with lines 0, 1 and 2 and their levels.

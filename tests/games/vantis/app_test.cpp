@@ -20,12 +20,14 @@
 #include "engine/private_messages.h"
 #include "engine/text_helpers.h"
 #include "fixtures/sorbe_text_game.h"
+#include "fixtures/tools.h"
 #include "fixtures/vantis_game_writer.h"
 #include "script/script_core.h"
 #include "games/sorbe/popups/vnq_wnd.h"
 #include "games/sorbe/sound/mci_midi_player.h"
 #include "games/vantis/app/engine_app.h"
 #include "games/vantis/app/main_window.h"
+#include "games/vantis/app/movie_wnd.h"
 #include "games/vantis/app/vantis_popup_menu.h"
 #include "platform/ui/menu.h"
 #include "games/vantis/script/script_context.h"
@@ -261,6 +263,53 @@ TEST_F(VantisAppTest, SoundRestoreByteStartsTheSoundSystemAgain) {
   EXPECT_FALSE(Window().vantisScript()->IsSoundRestorePending());
   EXPECT_EQ(Window().mixer()->PeekVolume(0), 255);
   EXPECT_NE(Window().sound(), nullptr);
+}
+
+// A movie takes the sound device: the streamed music stopped (its record
+// kept at 2, looping), the sound manager gone and the script keeping no
+// link to it; of the mode notices only the stop from the open window's id
+// ends it; afterwards the slow step makes the manager again, the script is
+// linked to the new one, the music is not started again and the effect the
+// script plays next is.
+TEST_F(VantisAppTest, AMovieDropsTheSoundManagerAndOnlyItsOwnStopEndsIt) {
+  Rewrite("movie-sound");
+  ASSERT_TRUE(fixtures::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                 "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
+                                 "sine=frequency=440:duration=2", "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-ar",
+                                 "22050", (folder_ / "CLIP.AVI").string()}))
+      << "ffmpeg";
+  ASSERT_EQ(Start(), 1);
+  auto* movie = dynamic_cast<CMovieWnd*>(Window().movie());
+  ASSERT_NE(movie, nullptr);
+  ASSERT_TRUE(IdleUntil([&] { return movie->State() == 1; }));
+  EXPECT_EQ(Window().sound(), nullptr) << "dropped for the movie";
+  EXPECT_TRUE(Window().vantisScript()->IsSoundRestorePending());
+  EXPECT_EQ(Core().links().sound, nullptr);
+  EXPECT_EQ(Core().links().sound_manager, nullptr);
+  EXPECT_EQ(Core().GetChannelState(33), 2);
+  const uintptr_t id = movie->id();
+  struct Notice {
+    uintptr_t id;
+    intptr_t mode;
+  };
+  for (const Notice& n : {Notice{id, CMovieWnd::kModePlay}, Notice{id, CMovieWnd::kModePause},
+                          Notice{id + 1, CMovieWnd::kModeStop}, Notice{id - 1, CMovieWnd::kModeStop},
+                          Notice{0, CMovieWnd::kModeStop}}) {
+    SCOPED_TRACE(std::to_string(n.id) + " " + std::to_string(n.mode));
+    EXPECT_EQ(Window().OnMciWndNotifyMode(n.id, n.mode), 0);
+    EXPECT_EQ(movie->State(), 1);
+    EXPECT_EQ(Core().GetWaitState(), 243) << "the script still waits";
+  }
+  EXPECT_EQ(Window().OnMciWndNotifyMode(id, CMovieWnd::kModeStop), 0);
+  EXPECT_EQ(movie->State(), 255);
+  EXPECT_NE(Core().GetWaitState(), 243) << "the wait ended";
+  ASSERT_TRUE(IdleUntil([&] { return Window().sound() != nullptr; }));
+  EXPECT_FALSE(Window().vantisScript()->IsSoundRestorePending());
+  EXPECT_EQ(Core().links().sound, Window().sound());
+  EXPECT_EQ(Core().links().sound_manager, Window().sound());
+  EXPECT_EQ(Window().mixer()->PeekVolume(0), 255);
+  ASSERT_TRUE(IdleUntil([&] { return Window().sound()->IsChannelPlaying(3); })) << "the effect after the movie";
+  EXPECT_FALSE(Window().sound()->IsChannelPlaying(33));
 }
 
 // Menu 131: VANTIS's items and separators in order, the script's two items

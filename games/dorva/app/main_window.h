@@ -1,0 +1,70 @@
+// DORVA's main window: TRENK2's without the CD-audio player and without a
+// system save file (the save container is opened by each of its readers
+// and writers), with its own right button (the popup menu, never the
+// windows' hiding), the keyboard's menu at (320, 200), the auto-mode
+// command's cursor and check, the load and save commands on the
+// container's pages, and the close box that asks nothing.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "games/trenk2/app/main_window.h"
+#include "platform/types.h"
+
+namespace sorbe {
+class CVNQPSData;
+}
+
+namespace dorva {
+
+class CEngineApp;
+class CScriptContext;
+
+class CMainWnd : public trenk2::CMainWnd {
+ public:
+  // Where the popup menu opened from the keyboard is tracked.
+  static constexpr plat::Point kKeyboardMenuAt{320, 200};
+  // The wait cursor's shapes with auto mode on and off.
+  static constexpr int32_t kAutoCursor = 4, kPlainCursor = 3;
+
+  CMainWnd(CEngineApp& app, std::unique_ptr<trenk2::Trenk2Factory> factory);
+
+  // TRENK2's creation in its order, with its warnings and fatal steps,
+  // without the CD player and the system save file.
+  bool OnCreate() override;
+  // The close box: the window goes at once, nothing asked.
+  void OnClose() override;
+
+  // Unless the history view takes it: with right-click menus allowed and
+  // no menu open, the popup menu at the point (display group 3 hidden
+  // around it). A message window under the point changes nothing.
+  void OnRButtonDown(uint32_t flags, plat::Point point) override;
+  // Menu 131 prepared (its auto-mode check by the mode) and tracked at
+  // `point` with display group 3 hidden around it.
+  void ShowMenuAt(plat::Point point);
+  // Where the menu was last tracked (tests).
+  plat::Point m_lastMenuAt{-1, -1};
+  // Tab opens the popup menu at (320, 200); the other keys are TRENK2's.
+  void OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) override;
+  // The auto-mode command (cursor and check), the load and save commands
+  // (a queued "LOADSYS" or "SAVESYS" leaves the script's wait as it is),
+  // then TRENK2's.
+  void OnCommand(uint32_t command) override;
+
+  // Around a companion program (op 9): DORVA's mixer lines 0 and 1 kept
+  // and given back (the line of TRENK2's CD is not DORVA's).
+  static constexpr int32_t kProgramMixerLines = 2;
+  void KeepMixerLevels(ProgramMixerLevels& levels) override { KeepSavedLevels(levels, kProgramMixerLines); }
+
+  // The menus' sheet: three load and three save pages of ten slots over
+  // the save container; none opens without a page.
+  int32_t RunLoadSaveSheet(bool save, bool load, int32_t first) override;
+  // Op 229's sheet: the container needs no file made first.
+  int32_t ShowSaveLoadSheet(int32_t mode) override;
+  // The sheet's six pages as they stand (tests).
+  std::unique_ptr<sorbe::CVNQPSData> MakeContainerSheet();
+
+  CScriptContext* dorvaScript();
+};
+
+}  // namespace dorva

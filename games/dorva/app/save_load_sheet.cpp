@@ -1,0 +1,94 @@
+// DORVA's save/load sheet: SORBE's sheet of three load and three save
+// pages, each an image page of ten slots over the save container's slot
+// store, the thumbnail the visible screen at 160 x 120. The script takes
+// no step while it is open.
+#include <algorithm>
+#include <vector>
+
+#include "engine/engine_context.h"
+#include "engine/text_helpers.h"
+#include "games/dorva/app/main_window.h"
+#include "games/dorva/screens/container_slot_store.h"
+#include "games/dorva/screens/slot_page.h"
+#include "games/dorva/script/script_context.h"
+#include "games/sorbe/screens/data_sheet.h"
+
+namespace dorva {
+
+namespace {
+
+// The sheet owns the store its pages work on.
+class ContainerSheet final : public sorbe::CVNQPSData {
+ public:
+  ContainerSheet(const engine::SheetObjects& objects, std::unique_ptr<CContainerSlotStore> store)
+      : CVNQPSData(PageMaker([objects, s = store.get()](uint8_t mode, uint32_t index) {
+          return std::make_unique<CContainerSlotPage>(objects, *s, mode, static_cast<int32_t>(index));
+        })),
+        store_(std::move(store)) {}
+
+  // The tabs, then the shown group's first slot: the first free one to
+  // save into, else the newest save.
+  bool OnInitDialog() override {
+    const bool focus = CVNQPSData::OnInitDialog();
+    auto* active = dynamic_cast<engine::CPPSaveLoadImg*>(GetActivePage());
+    if (!active) return focus;
+    return engine::SelectInitialSlot(*this, store_->InitialSlot(active->m_mode == engine::CPPSaveLoadImg::kSave))
+               ? false
+               : focus;
+  }
+
+ private:
+  std::unique_ptr<CContainerSlotStore> store_;
+};
+
+}  // namespace
+
+std::unique_ptr<sorbe::CVNQPSData> CMainWnd::MakeContainerSheet() {
+  CScriptContext* script = dorvaScript();
+  if (!script) return nullptr;
+  engine::SheetObjects o;
+  o.ctx = &ctx_;
+  o.script_context = script;
+  o.script = script;
+  o.sound = sound();
+  o.host = this;
+  o.layers = layers();
+  o.window = this;
+  engine::ILayerManager* shown = layers();
+  auto thumbnail = [shown]() -> std::vector<uint8_t> {
+    std::vector<uint8_t> pixels(kSlotPixelBytes);
+    if (!shown || !shown->MakeThumbnail(-1, kSlotThumbWidth, kSlotThumbHeight, pixels.data())) return {};
+    return pixels;
+  };
+  auto store = std::make_unique<CContainerSlotStore>(script->Container(), *script, thumbnail);
+  auto sheet = std::make_unique<ContainerSheet>(o, std::move(store));
+  sheet->SetTitle(engine::Sjis("データ"));
+  return sheet;
+}
+
+int32_t CMainWnd::RunLoadSaveSheet(bool save, bool load, int32_t first) {
+  // A sheet without a page could only be cancelled: none opens.
+  if (!save && !load) return -1;
+  std::unique_ptr<sorbe::CVNQPSData> sheet = MakeContainerSheet();
+  if (!sheet) return -1;
+  for (int32_t p = 0; p < sorbe::CVNQPSData::kGroupPages; ++p) {
+    if (!save) sheet->RemovePage(sheet->SavePage(p));
+    if (!load) sheet->RemovePage(sheet->LoadPage(p));
+  }
+  sheet->SetActivePage(std::clamp(first, 0, sheet->GetPageCount() - 1));
+  const uint8_t blocked = m_scriptBlocked;
+  m_scriptBlocked = 1;
+  const int32_t result = RunModalDialog(*sheet);
+  m_scriptBlocked = blocked;
+  return result;
+}
+
+int32_t CMainWnd::ShowSaveLoadSheet(int32_t mode) {
+  const bool save = mode != 1, load = mode != 0;
+  const int32_t first = mode >= 2 ? mode - 2 : 0;
+  const int32_t result = RunAsSheet(false, [&] { return RunLoadSaveSheet(save, load, first); });
+  if (result == 10) ResetForLoadedGame();
+  return result;
+}
+
+}  // namespace dorva

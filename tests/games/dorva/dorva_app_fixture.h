@@ -1,0 +1,157 @@
+// DORVA's real application and main window on a headless platform with
+// DORVA's profile, over a fixture game folder of its own (fixtures/
+// dorva_game_writer.h); or, for the start-up's questions and steps, the
+// window over TRENK2's fakes (tests/games/trenk2/trenk2_app_fixture.h).
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../trenk2/trenk2_app_fixture.h"
+#include "engine/engine_context.h"
+#include "fixtures/dorva_game_writer.h"
+#include "games/dorva/app/engine_app.h"
+#include "games/dorva/app/main_window.h"
+#include "games/dorva/script/script_context.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/ui_host.h"
+
+namespace dorva::testing {
+
+namespace fs = std::filesystem;
+using engine::testing::EngineLog;
+using engine::testing::FakeConfig;
+
+// DORVA's window over TRENK2's fakes.
+class FakeDorvaApp final : public CEngineApp {
+ public:
+  FakeDorvaApp(engine::EngineContext& ctx, fs::path folder, EngineLog& log, const FakeConfig& cfg)
+      : CEngineApp(ctx, std::move(folder), {}, [&log, &cfg](engine::EngineContext& c) {
+          return std::make_unique<trenk2::testing::FakeTrenk2Factory>(c, log, cfg, false);
+        }) {}
+  std::unique_ptr<engine::CMainWndBase> MakeMainWindow() override {
+    std::unique_ptr<trenk2::Trenk2Factory> f = make_factory_(ctx_);
+    fakes = static_cast<trenk2::testing::FakeTrenk2Factory*>(f.get());
+    auto w = std::make_unique<CMainWnd>(*this, std::move(f));
+    window = w.get();
+    return w;
+  }
+  trenk2::testing::FakeTrenk2Factory* fakes = nullptr;
+  CMainWnd* window = nullptr;
+};
+
+class DorvaAppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::temp_directory_path() /
+              ("vn_dorva_app_" + std::to_string(::getpid()) + "_" + t->test_suite_name() + "_" + t->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "instances");
+    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
+    options_.log_boxes = false;
+  }
+  void TearDown() override {
+    app_.reset();
+    fake_app_.reset();
+    ctx_.reset();
+    platform_.reset();
+    fs::remove_all(folder_);
+  }
+  void NewPlatform() {
+    app_.reset();
+    fake_app_.reset();
+    ctx_.reset();
+    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
+    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Dorva());
+  }
+  // The real program on the fixture game `kind`, started and run until
+  // `ready` holds (or about 20 s of its time).
+  CMainWnd& StartReal(const std::string& kind, const std::function<bool()>& ready = nullptr) {
+    return StartReal(kind, true, ready);
+  }
+  // `write` false: the folder holds the game already.
+  CMainWnd& StartReal(const std::string& kind, bool write, const std::function<bool()>& ready) {
+    if (write) EXPECT_TRUE(fixtures::WriteDorvaGame(kind, folder_));
+    NewPlatform();
+    app_ = std::make_unique<CEngineApp>(*ctx_, folder_);
+    EXPECT_EQ(app_->InitInstance(), 1);
+    if (ready) RunUntil(ready);
+    return W();
+  }
+  // The window over the fakes on the "timer" game; false when the start refused it.
+  bool StartFake() {
+    EXPECT_TRUE(fixtures::WriteDorvaGame("timer", folder_));
+    NewPlatform();
+    log_ = EngineLog{};
+    fake_app_ = std::make_unique<FakeDorvaApp>(*ctx_, folder_, log_, cfg_);
+    return fake_app_->InitInstance() == 1;
+  }
+  bool RunUntil(const std::function<bool()>& done, int32_t turns = 4000) {
+    for (int32_t i = 0; i < turns && !done(); ++i)
+      if (!app_->RunOnce()) break;
+    EXPECT_TRUE(done());
+    return done();
+  }
+  void Turns(int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+      if (!app_->RunOnce()) break;
+  }
+  CMainWnd& W() { return fake_app_ ? *fake_app_->window : *app_->dorvaWindow(); }
+  CScriptContext* Script() {
+    CMainWnd* w = app_ ? app_->dorvaWindow() : nullptr;
+    return w ? w->dorvaScript() : nullptr;
+  }
+  plat::ui::Automation& Automation() { return W().uiHost()->automation(); }
+  // Hands the waiting messages to the main window.
+  void Pump() {
+    plat::Message m;
+    while (platform_->TakeMessage(m))
+      if (W().HasWindow() && m.kind != plat::MsgKind::kQuit) W().HandleMessage(m);
+  }
+  std::vector<plat::Message> Posted() {
+    std::vector<plat::Message> out;
+    plat::Message m;
+    while (platform_->TakeMessage(m)) out.push_back(m);
+    return out;
+  }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> out;
+    for (const plat::BoxRecord& b : platform_->boxes()) out.push_back(b.text_cp932);
+    return out;
+  }
+  // A press and release of `button` at `p` as the window gets them.
+  void Click(uint32_t button, plat::Point p) {
+    for (bool down : {true, false}) {
+      platform_->input().SetSync(static_cast<uint8_t>(button), down);
+      platform_->input().SetLive(static_cast<uint8_t>(button), down);
+      plat::Message m{down ? plat::MsgKind::kButtonDown : plat::MsgKind::kButtonUp, button};
+      m.x = p.x;
+      m.y = p.y;
+      W().HandleMessage(m);
+    }
+  }
+  fixtures::Bytes File(const fs::path& p) const {
+    fixtures::Bytes b;
+    plat::ReadWholeFile(p, b);
+    return b;
+  }
+
+  fs::path folder_;
+  plat::HeadlessOptions options_;
+  FakeConfig cfg_;
+  EngineLog log_;
+  std::unique_ptr<plat::HeadlessPlatform> platform_;
+  std::unique_ptr<engine::EngineContext> ctx_;
+  std::unique_ptr<CEngineApp> app_;
+  std::unique_ptr<FakeDorvaApp> fake_app_;
+};
+
+}  // namespace dorva::testing

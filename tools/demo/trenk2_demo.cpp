@@ -1,0 +1,308 @@
+#include "tools/demo/trenk2_demo.h"
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/text_helpers.h"
+#include "fixtures/cursor_writer.h"
+#include "fixtures/gsf_writer.h"
+#include "fixtures/rule_writer.h"
+#include "fixtures/smf_writer.h"
+#include "games/trenk2/script/trenk2_cipher.h"
+#include "graphics/image.h"
+#include "platform/files.h"
+#include "tools/demo/trenk2_demo_script.h"
+
+namespace trenk2_demo {
+
+namespace fs = std::filesystem;
+using fixtures::Picture;
+
+namespace {
+
+constexpr uint8_t kWindow = 0, kSpeakerSlot = 1;
+constexpr const char* kSpeaker = "【ミナ】";
+// Op 87's effect bytes: the cross-fade, the mosaic from the centre,
+// horizontal stripes (their width the first extra).
+constexpr uint8_t kCrossFade = 19, kMosaic = 14, kStripes = 15;
+constexpr int32_t kStripeWidth = 40;
+// Op 240's kind of the effect set.
+constexpr uint8_t kEffectSet = 2;
+constexpr int32_t kEffectChannel = 1;
+constexpr int32_t kMusicMs = 1500;
+
+// The scenario's messages: each marked read once shown (ops 163 and 164,
+// which the menu's read-text skip follows), and in the save file's read
+// marks (code 8).
+// The menu's SAVE is offered at each of them, the save sheet showing the
+// scene's caption.
+void Message(Script& s, int32_t mark, Text text, const char* caption) {
+  s.EnableSaveLoad().SaveCaption(caption).NoteRead(mark);
+  s.Say(kWindow, text.Mark(static_cast<uint32_t>(mark))).StoreRead();
+}
+
+constexpr const char* kFirstScene = "トレンク２　ふたつの道";
+constexpr const char* kSecondScene = "トレンク２　道の先";
+
+void SetUpWindow(Script& s) {
+  s.WindowImages(kWindow, "FRAME", "").PlaceWindow(kWindow, kWindowX, kWindowY);
+  s.ItemText(kWindow, kSpeakerSlot, kSpeaker).OpenWindow(kWindow);
+}
+
+Bytes Start() {
+  Script s;
+  s.ReserveRecords(2048, 2048).ReadMarks(kReadFlagCount);
+  s.Switch(15, 1).RightClickMenu().Cursor(0, "C00.CUR");
+  // The option page of the settings sheet: a radio group, a check box and
+  // a slider with its enable box.
+  s.OptionPage(0, "デモ")
+      .OptionGroup(0, 0, "呼び方")
+      .OptionRadio(0, 0, 0, kRadioVariable, "なまえ")
+      .OptionRadio(0, 0, 1, kRadioVariable, "あだな")
+      .OptionGroup(0, 1, "表示")
+      .OptionCheck(0, 1, 0, kCheckVariable, "星を出す")
+      .OptionGroup(0, 2, "波")
+      .OptionSlider(0, 2, 0, kSliderVariable, kSliderOnVariable, "波の高さ", 10, 100, kSliderStart);
+  s.JumpTo("TITLE");
+  fixtures::ScenarioOptions o;
+  o.encipher = true;
+  o.cipher = &trenk2::Trenk2Cipher();
+  return s.Build(o);
+}
+
+Bytes Title() {
+  Script s;
+  const int quit = s.NewLabel();
+  s.ShowScreen().Picture(2, "TITLE").Transition(kCrossFade, 2, 1000);
+  s.TextSize(24);
+  const char* labels[2] = {"はじめる", "おわる"};
+  for (uint8_t i = 0; i < 2; ++i) {
+    const int32_t y = kItemY + i * kItemGap;
+    s.LayerText(0, kItemX + 32, y + 8, kItemTextColour, labels[i]);
+    s.ClickArea(i, kItemX, y, kItemW, kItemH, kSeenVariable, kItemHighlight);
+  }
+  s.Set(kSeenVariable, 1);
+  s.AreaKeys(0, -1, 1, -1, -1).AreaKeys(1, 0, -1, -1, -1);
+  s.WaitForArea(kAreaVariable, kButtonVariable, 2);
+  s.IfEqual(kAreaVariable, 1, quit);
+  s.JumpTo("STORY");
+  s.Here(quit).End();
+  return s.Build();
+}
+
+Bytes Story() {
+  Script s;
+  s.Music("SONG01");
+  s.Picture(2, "STORY").Transition(kMosaic, 2, 800);
+  SetUpWindow(s);
+  s.Set(kSceneVariable, 0).Set(kNumberVariable, kNumberValue).Voice("V001");
+  Message(s, 0,
+          Text().Voice("V001").Page().Speaker(kSpeakerSlot).Run("こんにちは、").Colour(kWordColour).Run("赤い").Colour(0xFFFFFF)
+              .Number(kNumberVariable, 3).Run("番の道です。").Wait().Line().Run("ふたつの道があります。").Line()
+              .Run("どちらも海へ出ます。").Wait(),
+          kFirstScene);
+  Message(s, 1, Text().Page().Run("どちらへ行きますか？"), kFirstScene);
+  s.Choose(kWindow, "右の道", "左の道", kRouteVariable, 30);
+  s.Set(kSceneVariable, 1).JumpTo("STORY2");
+  return s.Build();
+}
+
+// The story after the choice (a load of a slot saved there comes back to
+// its start, LOAD having set up the window and the song again).
+Bytes Story2() {
+  Script s;
+  const int second = s.NewLabel(), joined = s.NewLabel();
+  s.IfEqual(kRouteVariable, 1, second);
+  s.Picture(2, "ROUTE1").GoTo(joined);
+  s.Here(second).Picture(2, "ROUTE2");
+  s.Here(joined).Transition(kStripes, 2, 600, Operands().Val(kStripeWidth).Val(0));
+  Message(s, 2, Text().Page().Run("道を進みました。").Wait(), kSecondScene);
+  s.Ask(kAnswerVariable, "寄り道しますか？\\n（いいえで先へ）", 2);
+  const int no = s.NewLabel(), on = s.NewLabel();
+  s.IfEqual(kAnswerVariable, 3, no);
+  Message(s, 3, Text().Page().Run("寄り道しました。").Wait(), kSecondScene);
+  s.GoTo(on);
+  s.Here(no);
+  Message(s, 3, Text().Page().Run("まっすぐ進みました。").Wait(), kSecondScene);
+  s.Here(on).CloseWindow(kWindow);
+  // A slot the scenario saves, its caption drawn wrapped over the route.
+  s.SaveCaption(kCaption).SaveInto(kCaptionSlot);
+  s.TextSize(20).TextLayout(kCaptionWrap, 1, 2, 255).DrawSlotCaption(0, kCaptionX, kCaptionY, kCaptionSlot);
+  s.Wait(1000);
+  // The frame animation.
+  s.LoadAnimation("ANIM").PlayAnimation().Wait(1000).StopAnimation().FreeAnimation();
+  // The music of each kind: streamed PCM, ADPCM, a CD track faded in and out.
+  s.Music("BGM01").Wait(kMusicMs).Music("BGM02").Wait(kMusicMs);
+  s.CdTrack(2, 500).Wait(kMusicMs).StopCd(500).Wait(kMusicMs);
+  s.Picture(2, "RULEBG").RuleTransition(2, -600, "RULE.BMP").Wait(400);
+  s.Picture(2, "LAST").TransitionWithTrack(kCrossFade, 2, 1000, 3).Wait(500);
+  // An effect, then the same name from the other effect set.
+  s.Effect("SE01", kEffectChannel).Wait(800).ArchiveSet(kEffectSet, "SE2").Effect("SE01", kEffectChannel).Wait(800);
+  // The last wait: the menu's save, load and settings; the option page's
+  // variables kept in the persistent variable record.
+  s.Set(kSceneVariable, 2).EnableSaveLoad().SaveCaption("トレンク２　最後の場面");
+  const int again = s.NewLabel();
+  s.Here(again).Wait(100).StoreVariables(0, kRadioVariable, 4).GoTo(again);
+  return s.Build();
+}
+
+// After a load: the scenario's own load and save from now on; a slot saved
+// before the choice plays the story from its start, one saved after it
+// from the choice's route, one saved at the last wait shows its picture
+// and waits again.
+Bytes Load() {
+  Script s;
+  const int first = s.NewLabel(), last = s.NewLabel();
+  s.Switch(18, 1).ShowScreen();
+  s.IfEqual(kSceneVariable, 0, first).IfEqual(kSceneVariable, 2, last);
+  s.Music("SONG01");
+  SetUpWindow(s);
+  s.JumpTo("STORY2");
+  s.Here(first).JumpTo("STORY");
+  s.Here(last).Picture(2, "LAST").Transition(kCrossFade, 2, 300);
+  const int again = s.NewLabel();
+  s.Here(again).Wait(100).StoreVariables(0, kRadioVariable, 4).GoTo(again);
+  return s.Build();
+}
+
+Bytes SaveSys() {
+  Script s;
+  s.SaveCaption("SAVESYS").SaveInto(kSysSlot).JumpTo("TITLE");
+  return s.Build();
+}
+
+Bytes LoadSys() {
+  Script s;
+  s.LoadFrom(kSysSlot).JumpTo("TITLE");
+  return s.Build();
+}
+
+uint32_t Gradient(int32_t x, int32_t y, int32_t n) {
+  const uint32_t r = static_cast<uint32_t>(0x30 + ((x * (n + 2) + y) / 8) % 0xA0);
+  const uint32_t g = static_cast<uint32_t>(0x30 + ((y * (n + 1)) / 5 + n * 23) % 0xA0);
+  const uint32_t b = static_cast<uint32_t>(0x40 + ((x + y * (n + 3)) / 9 + n * 41) % 0x90);
+  return r << 16 | g << 8 | b;
+}
+
+fixtures::GsfPicture AnimationFrame(int32_t n) {
+  const Picture ground = Background(4);
+  fixtures::GsfPicture p(fixtures::kGsfPixels);
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      const bool block = x >= AnimBlockX(n) && x < AnimBlockX(n) + kAnimBlock && y >= kAnimBlockY &&
+                         y < kAnimBlockY + kAnimBlock;
+      p[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] =
+          block ? AnimBlockColour(n) : (ground.At(x, y) & 0xFFFFFFu);
+    }
+  return p;
+}
+
+// Whole frames, each held a third of a second (8 ticks of 24 a second);
+// the last held for good.
+Bytes Animation() {
+  fixtures::GsfWriter w;
+  for (int32_t n = 1; n <= kAnimFrames; ++n)
+    w.Frame(static_cast<uint32_t>(n), fixtures::EncodeGsfFullFrame(AnimationFrame(n)));
+  for (int32_t n = 1; n < kAnimFrames; ++n) w.Then(fixtures::kGsfShow, static_cast<uint32_t>(n)).Then(fixtures::kGsfPresent, 8);
+  const uint32_t hold = 2 * kAnimFrames - 1;
+  w.Then(fixtures::kGsfShow, kAnimFrames).Then(fixtures::kGsfPresent, 24).Then(fixtures::kGsfJump, hold);
+  return w.Finish();
+}
+
+Picture Frame() { return fixtures::FlatPicture(kWindowW, kWindowH, 0xFF000000u | kFrameColour); }
+
+bool CopyMedia(const fs::path& media, const fs::path& folder) {
+  const struct {
+    const char* from;
+    const char* to;
+  } files[] = {{"T2BGM01.WAV", "WMSC/BGM01.WAV"}, {"T2BGM02.WAV", "WMSC/BGM02.WAV"}, {"TRACK02.OGG", "CDDA/TRACK02.OGG"},
+               {"TRACK03.WAV", "CDDA/TRACK03.WAV"}, {"T2SE01.WAV", "SE/SE01.WAV"},  {"T2SE02.WAV", "SE2/SE01.WAV"},
+               {"T2SETEST.WAV", "SE/SETEST.WAV"}, {"T2VTEST.WAV", "VOICE/VTEST.WAV"}, {"T2V001.WAV", "VOICE/V001.WAV"}};
+  for (const auto& f : files) {
+    std::vector<uint8_t> bytes;
+    if (!plat::ReadWholeFile(media / f.from, bytes) || !fixtures::WriteBytes(folder / f.to, bytes)) return false;
+  }
+  return true;
+}
+
+// The MIDI song: a rising phrase of four notes, looped by the program.
+Bytes Song() {
+  fixtures::Smf smf;
+  smf.format = 0;
+  fixtures::SmfTrack& t = smf.Add();
+  t.Tempo(0, 500000).Program(0, 0, 0);
+  const uint8_t keys[] = {60, 64, 67, 72};
+  for (uint8_t k : keys) t.NoteOn(0, 0, k, 96).NoteOff(480, 0, k);
+  t.End(0);
+  return smf.Bytes();
+}
+
+}  // namespace
+
+Picture Background(int32_t n) {
+  if (n < 0) return fixtures::FlatPicture(640, 480, 0xFF000000u);
+  Picture p = fixtures::FlatPicture(640, 480, 0);
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) p.At(x, y) = 0xFF000000u | Gradient(x, y, n);
+  if (n == 0)
+    for (int32_t i = 0; i < 2; ++i)
+      for (int32_t y = 0; y < kItemH; ++y)
+        for (int32_t x = 0; x < kItemW; ++x) p.At(kItemX + x, kItemY + i * kItemGap + y) = 0xFF283850u;
+  return p;
+}
+
+Picture AnimFrame(int32_t n) {
+  const fixtures::GsfPicture f = AnimationFrame(n);
+  Picture p = fixtures::FlatPicture(640, 480, 0);
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) p.At(x, y) = 0xFF000000u | f[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)];
+  return p;
+}
+
+int32_t AnimBlockX(int32_t n) { return 100 + 160 * (n - 1); }
+uint32_t AnimBlockColour(int32_t n) {
+  const uint32_t colours[kAnimFrames] = {0xE04040, 0x40E040, 0x4040E0};
+  return colours[(n - 1) % kAnimFrames];
+}
+
+uint8_t RuleValue(int32_t x, int32_t y) { return static_cast<uint8_t>((x * 2 + y) * 255 / (639 * 2 + 479)); }
+
+std::map<std::string, Bytes> Scenarios() {
+  return {{"START", Start()}, {"TITLE", Title()},     {"STORY", Story()}, {"STORY2", Story2()},
+          {"LOAD", Load()},   {"LOADSYS", LoadSys()}, {"SAVESYS", SaveSys()}};
+}
+
+bool WriteGame(const fs::path& folder, const fs::path& media, const std::string& base) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  for (const char* sub : {"ISF", "GGD", "MIDI", "WMSC", "SE", "SE2", "VOICE", "DATA", "CDDA"}) {
+    fs::create_directories(folder / sub, ec);
+    if (ec) return false;
+  }
+  const std::string title = base == "TRENK" ? "トレンク デモ" : "トレンク２ デモ";
+  const std::string setup = "[StartUpInfo]\r\nTITLE=" + engine::Sjis(title.c_str()) + "\r\n[GameInfo]\r\n";
+  if (!fixtures::WriteBytes(folder / (base + ".SUF"), Bytes(setup.begin(), setup.end()))) return false;
+  for (const auto& [name, bytes] : Scenarios())
+    if (!fixtures::WriteBytes(folder / "ISF" / (name + ".ISF"), bytes)) return false;
+  const std::vector<engine::ImagePart> parts = {{0, 0, 0, 0, 640, 480}};
+  const std::vector<fixtures::ArchiveItem> pictures = {
+      {"TITLE.GGD", fixtures::EncodeFormat2(Background(0), false, &parts)},
+      {"STORY.GGD", fixtures::EncodeFull(Background(1))},
+      {"ROUTE1.GGD", fixtures::EncodeFull(Background(2))},
+      {"ROUTE2.GGD", fixtures::EncodeFormat2(Background(3), false)},
+      {"RULEBG.GGD", fixtures::EncodeFull(Background(5))},
+      {"LAST.GGD", fixtures::EncodeFull(Background(6))},
+      {"FRAME.GGD", fixtures::EncodeFull(Frame())},
+      {"FACE.GGD", fixtures::EncodeFull(fixtures::FlatPicture(96, 96, 0xFF000000u | kFaceColour))},
+      {"ANIM.Gan", Animation()},
+  };
+  return fixtures::WriteFolder(folder / "GGD", pictures) &&
+         fixtures::WriteBytes(folder / "MIDI" / "SONG01.MID", Song()) &&
+         fixtures::WriteBytes(folder / "DATA" / "RULE.BMP", fixtures::RuleImage(640, 480, RuleValue)) &&
+         fixtures::WriteBytes(folder / "DATA" / "C00.CUR",
+                              fixtures::CursorFile(fixtures::FramedCursor(32, 32, 0x30C050, 4, 4))) &&
+         CopyMedia(media, folder);
+}
+
+}  // namespace trenk2_demo
