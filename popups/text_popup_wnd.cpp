@@ -26,11 +26,39 @@ constexpr int32_t kFrameBottomInset = kFrameEdge;
 // What stands for the cells of a line that was left before its end.
 constexpr char kSeparator[] = "\x81\x40";  // a full-width space
 
+bool IsLeadByte(uint8_t b) { return b > 0x80; }
+
 }  // namespace
 
-CTextPopupWnd::CTextPopupWnd(CPopupOverlayHost* host, uint8_t kind) : CItemPopupWnd(host), m_popupKind(kind) {
+int32_t PagedCharWidth(const char* text, int32_t font_size, uint32_t language, bool fixed_pitch,
+                       plat::Font* font) {
+  if (!text) return font_size;
+  if (language == 1) {
+    if (fixed_pitch || !font) return font_size / 2;
+    return font->TextExtent(std::string_view(text, 1));
+  }
+  const int32_t bytes = IsLeadByte(static_cast<uint8_t>(text[0])) && text[1] != 0 ? 2 : 1;
+  return font_size * bytes / 2;
+}
+
+plat::Rect PagedClearArea(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t language) {
+  // English text may run into the margins: the whole area from the corner.
+  if (language == 1) return plat::Rect{0, 0, right, bottom};
+  return plat::Rect{left, top, right + 1, bottom};
+}
+
+CTextPopupWnd::CTextPopupWnd(CPopupOverlayHost* host, uint8_t kind, TextPopupForm form)
+    : CItemPopupWnd(host), m_form(form), m_popupKind(kind) {
   m_waitMarkUnder.Create(kWaitMarkSize, kWaitMarkSize, 0);
   if (EngineContext* ctx = Context()) m_charDelay = ctx->settings.m_messageSpeed * 2;
+}
+
+void CTextPopupWnd::SetTextMargins() {
+  const bool framed = CVNQWnd::m_kind == kSkinFrame;
+  m_textLeft = m_textMargin;
+  m_textTop = framed ? kFrameTopMargin : m_textMargin;
+  m_textRight = m_width - m_textMargin;
+  m_textBottom = m_height - (framed ? kFrameBottomInset : m_textMargin);
 }
 
 void CTextPopupWnd::SetTextArea() {
@@ -48,11 +76,38 @@ void CTextPopupWnd::SetTextArea() {
 
 bool CTextPopupWnd::Resize(int32_t width, int32_t height) {
   const bool ok = CVNQWnd::Resize(width, height);
-  if (CVNQWnd::m_kind == kSkinFrame) SetTextArea();
+  if (CVNQWnd::m_kind == kSkinFrame) {
+    if (m_form == TextPopupForm::kPaged) SetTextMargins();
+    else SetTextArea();
+  }
   return ok;
 }
 
+void CTextPopupWnd::ClearPage() {
+  m_cursorY = m_textTop;
+  m_typingEnabled = 1;
+  m_cursorX = m_lineStart;
+  RestoreBackBuffer();
+  const plat::Rect area = PagedClearArea(m_textLeft, m_textTop, m_textRight, m_textBottom, PopupLanguage());
+  RedrawArea(area.left, area.top, area.right, area.bottom);
+  m_columns = 0;
+  m_logPending = 0;
+  if (m_log && Context() && Context()->app.m_textLogEnabled) {
+    m_log->Append("\n", m_fontHeight);
+    m_log->MarkPageBreak();
+  }
+}
+
+int32_t CTextPopupWnd::CharWidth(const char* text) const {
+  EngineContext* ctx = Context();
+  return PagedCharWidth(text, m_fontHeight, PopupLanguage(), ctx && ctx->app.m_fixedPitchMetrics, font());
+}
+
 void CTextPopupWnd::NewPage() {
+  if (m_form == TextPopupForm::kPaged) {
+    ClearPage();
+    return;
+  }
   m_cursorX = m_lineStart;
   m_cursorY = m_textTop;
   m_typingEnabled = 1;
@@ -163,6 +218,7 @@ void CTextPopupWnd::LogPendingLines() {
 
 int32_t CTextPopupWnd::MeasureChar(const char* text) const {
   if (!text || !*text) return 0;
+  if (m_form == TextPopupForm::kPaged) return CharWidth(text);
   const int32_t n = GetSjisCharByteCount(text);
   if (PopupLanguage() == 1 && font()) return font()->TextExtent(std::string_view(text, static_cast<size_t>(n)));
   return m_fontHeight / 2 * (text[0] == ' ' ? 1 : 2);

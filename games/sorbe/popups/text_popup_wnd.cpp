@@ -13,6 +13,7 @@
 #include "popups/log_wnd.h"
 #include "popups/popup_context.h"
 #include "popups/popup_overlays.h"
+#include "popups/text_popup_wnd.h"
 #include "windows/cursor_set.h"
 #include "windows/message_text.h"
 #include "windows/typing_rules.h"
@@ -375,8 +376,9 @@ void CTextPopupWnd::ClearPage() {
   m_penX = m_lineStart;
   RestoreBackBuffer();
   m_iconDrawn = 0;
-  if (engine::PopupLanguage() == 1) RedrawArea(0, 0, m_textRight, m_textBottom);
-  else RedrawArea(m_textLeft, m_textTop, m_textRight + 1, m_textBottom);
+  const plat::Rect area =
+      engine::PagedClearArea(m_textLeft, m_textTop, m_textRight, m_textBottom, engine::PopupLanguage());
+  RedrawArea(area.left, area.top, area.right, area.bottom);
   m_columns = 0;
   LogLineBreak();
   if (m_log && m_textHost && m_textHost->LogEnabled()) m_log->MarkPageBreak();
@@ -416,15 +418,9 @@ void CTextPopupWnd::EndText() {
 }
 
 int32_t CTextPopupWnd::CharWidth(const char* text) const {
-  if (!text) return m_fontHeight;
-  const auto b = static_cast<uint8_t>(text[0]);
-  if (engine::PopupLanguage() == 1) {
-    engine::EngineContext* ctx = engine::EngineContext::Current();
-    if ((ctx && ctx->app.m_fixedPitchMetrics) || !font()) return m_fontHeight / 2;
-    return font()->TextExtent(std::string_view(text, 1));
-  }
-  const int32_t bytes = IsLead(b) && text[1] != 0 ? 2 : 1;
-  return m_fontHeight * bytes / 2;
+  engine::EngineContext* ctx = engine::EngineContext::Current();
+  return engine::PagedCharWidth(text, m_fontHeight, engine::PopupLanguage(), ctx && ctx->app.m_fixedPitchMetrics,
+                                font());
 }
 
 // ---- Click wait and its icon ---------------------------------------------------------

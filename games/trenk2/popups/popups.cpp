@@ -41,7 +41,8 @@ void CItemPopupWnd::OnRButtonDown(uint32_t flags, plat::Point point) {
   SelectionRightButton(flags, point, m_rightPasses != 0);
 }
 
-CTextPopupWnd::CTextPopupWnd(engine::CPopupOverlayHost* host, uint8_t kind) : engine::CTextPopupWnd(host, kind) {
+CTextPopupWnd::CTextPopupWnd(engine::CPopupOverlayHost* host, uint8_t kind)
+    : engine::CTextPopupWnd(host, kind, engine::TextPopupForm::kPaged) {
   // KOLVEN types at twice the settings' delay; TRENK2 at the delay itself.
   if (engine::EngineContext* ctx = engine::EngineContext::Current()) m_charDelay = ctx->settings.m_messageSpeed;
 }

@@ -4,7 +4,10 @@
 // log window's keys. What differs is the item popup's text items, drawn in
 // six colours with a key colour, and its right button, which are the forms
 // SORBE's item popup has too (the shared item selection's), and the text
-// popup's typing delay, the settings' text speed as it stands.
+// popup's typing delay, the settings' text speed as it stands, with its
+// page, margin and character steps in the paged form SORBE's text popups
+// have (a cleared page one pixel past the right edge, a resize moving only
+// the margins, a one-byte character half the font size wide).
 //
 // TRENK2's scenarios prepare the popups through the script's popup
 // commands; the program never gives them a window of their own, as

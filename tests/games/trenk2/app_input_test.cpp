@@ -110,8 +110,19 @@ TEST_F(Trenk2InputTest, ThePromptsHoldTheScriptWhileTheyAskAndNoLetsItGoOn) {
   EXPECT_FALSE(w.IsScriptBlocked());
   EXPECT_EQ(w.m_quitting, 0);
   EXPECT_TRUE(script->started.empty());
+  ScrollLayers* layers = app_->fakes->layers;
+  ASSERT_NE(layers, nullptr);
+  EXPECT_EQ(layers->windows_closed, 0);
+  EXPECT_TRUE(log_.With("sound stop").empty());
   w.OnCommand(kCmdBackToTitle);
   EXPECT_EQ(script->started, (std::vector<std::string>{"TITLE"}));
+  // Yes: the effect channels 0-31 stopped, every window closed and its
+  // choice ended, then the title's scenario.
+  std::vector<std::string> effects;
+  for (int c = 0; c < 32; ++c) effects.push_back("sound stop " + std::to_string(c));
+  EXPECT_EQ(log_.With("sound stop"), effects);
+  EXPECT_EQ(layers->windows_closed, 1);
+  EXPECT_EQ(layers->choices_ended, 1);
   EXPECT_EQ(w.m_scriptBlocked, 0) << "the title's scenario must run";
   EXPECT_EQ(held_while_asked, (std::vector<int32_t>{1, 1, 1}));
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{engine::Sjis("ゲームを終了します。よろしいですか？"),

@@ -222,6 +222,89 @@ TEST(Trenk2Popups, TheTextPopupTypesAtTheSettingsTextSpeedAsItStands) {
   EXPECT_EQ(trenk2->GetWindowKind(), 0);
 }
 
+// The text popup's page, margin and character steps in the paged form
+// (SORBE's), beside KOLVEN's on the same world.
+TEST(Trenk2Popups, TheTextPopupsPageMarginsAndCharactersTakeThePagedForm) {
+  Trenk2Popups t;
+  std::unique_ptr<CTextPopupWnd> trenk2 = t.pw.set.MakeTextPopup<CTextPopupWnd>(0);
+  std::unique_ptr<engine::CTextPopupWnd> kolven = t.pw.set.MakeTextPopup(1);
+  const std::string kana = "\x82\xa0";
+  struct Width {
+    const char* what;
+    const char* text;
+    int32_t paged, kolven;
+  } widths[] = {
+      {"a one-byte character: half the font size", "A", 8, 16},
+      {"a space: half", " ", 8, 8},
+      {"a double-byte character: the font size", kana.c_str(), 16, 16},
+  };
+  for (const Width& w : widths) {
+    EXPECT_EQ(trenk2->CharWidth(w.text), w.paged) << w.what;
+    EXPECT_EQ(trenk2->MeasureChar(w.text), w.paged) << w.what;
+    EXPECT_EQ(kolven->MeasureChar(w.text), w.kolven) << w.what;
+  }
+  EXPECT_EQ(trenk2->CharWidth(nullptr), 16) << "no character: the font size";
+
+  // A resize of a framed popup: the margins 16 across and 10 down; the
+  // paged form leaves the pen where it was.
+  for (engine::CTextPopupWnd* p : {static_cast<engine::CTextPopupWnd*>(trenk2.get()), kolven.get()}) {
+    ASSERT_TRUE(p->LoadSkin(1, "FRAME"));
+    p->m_cursorX = 50;
+    p->m_cursorY = 40;
+    ASSERT_TRUE(p->Resize(200, 100));
+    EXPECT_EQ((std::vector<int32_t>{p->m_textLeft, p->m_textTop, p->m_textRight, p->m_textBottom}),
+              (std::vector<int32_t>{16, 10, 184, 90}));
+  }
+  EXPECT_EQ((std::vector<int32_t>{trenk2->m_cursorX, trenk2->m_cursorY}), (std::vector<int32_t>{50, 40}));
+  EXPECT_EQ((std::vector<int32_t>{kolven->m_cursorX, kolven->m_cursorY}), (std::vector<int32_t>{16, 10}));
+
+  // A new page: the pen at the line start of the top line, typing paced,
+  // the column count restarted; the paged form redraws the column at the
+  // text area's right edge too.
+  trenk2->MoveTo(100, 100);
+  kolven->MoveTo(100, 300);
+  for (engine::CTextPopupWnd* p : {static_cast<engine::CTextPopupWnd*>(trenk2.get()), kolven.get()}) {
+    ASSERT_TRUE(p->CreatePopupWindow());
+    p->m_backBuffer->FillRectRgb(plat::Rect{p->m_textRight, 20, p->m_textRight + 1, 30}, 255, 0, 0);
+    p->RedrawArea(0, 0, p->m_width, p->m_height);
+    ASSERT_EQ(t.pw.Frame(p->m_x + p->m_textRight, p->m_y + 25), kRed);
+    p->m_lineStart = 30;
+    p->m_cursorX = 120;
+    p->m_cursorY = 60;
+    p->m_typingEnabled = 0;
+    p->m_columns = 7;
+    p->NewPage();
+    EXPECT_EQ((std::vector<int32_t>{p->m_cursorX, p->m_cursorY, p->m_typingEnabled}),
+              (std::vector<int32_t>{30, 10, 1}));
+  }
+  EXPECT_EQ(trenk2->m_columns, 0u);
+  EXPECT_NE(t.pw.Frame(trenk2->m_x + trenk2->m_textRight, trenk2->m_y + 25), kRed);
+  EXPECT_EQ(t.pw.Frame(kolven->m_x + kolven->m_textRight, kolven->m_y + 25), kRed) << "KOLVEN's stops short of it";
+}
+
+// The item popup's text items and the text popup's lines: index 32 and
+// line 300 lie outside; op 36's count of 4 (two slots a count) gives lines
+// of 8 bytes.
+TEST(Trenk2Popups, TextItemsAndLinesOutsideTheirTablesAreIgnoredAndOp36GivesTheWidth) {
+  Trenk2Popups t;
+  std::unique_ptr<CItemPopupWnd> item = t.Grid({{10, 10}}, 1);
+  item->SetTextItem(31, "last", 0, 0, 40, 20);
+  item->SetTextItem(32, "past", 0, 0, 40, 20);
+  EXPECT_EQ(item->m_items[31].used, 1);
+  std::unique_ptr<CTextPopupWnd> text = t.pw.set.MakeTextPopup<CTextPopupWnd>(0);
+  engine::IScriptPopups& popups = t.pw.set;
+  ASSERT_TRUE(popups.SetStringSlots(0, 2 * 4));
+  EXPECT_EQ(text->ItemTextWidth(), 8);
+  popups.SetItemText(0, 5, "ABCDEFGHIJ", 3);
+  EXPECT_EQ(popups.GetItemText(0, 5), "ABCDEFGH");
+  EXPECT_EQ(text->ItemTextByte(5), 3);
+  popups.SetItemText(0, 300, "far", 4);
+  EXPECT_EQ(popups.GetItemText(0, 300), "");
+  EXPECT_EQ(text->ItemTextByte(300), 0);
+  for (int32_t line = 0; line < engine::kItemTextLines; ++line)
+    if (line != 5) ASSERT_EQ(popups.GetItemText(0, line), "") << line;
+}
+
 TEST(Trenk2Popups, TheLogWindowKeysStepPageGoHomeAndClose) {
   Trenk2Popups t;
   std::unique_ptr<engine::CLogWnd> log = t.pw.set.MakeLogWindow();

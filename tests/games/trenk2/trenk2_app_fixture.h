@@ -61,7 +61,10 @@ class ScrollLayers : public engine::testing::FakeLayers {
   void MessageWindowsLButtonUp(uint32_t, int32_t x, int32_t y) override { releases.push_back(plat::Point{x, y}); }
   void MessageWindowsKeyDown(uint32_t vk) override { keys.push_back(vk); }
   void OnScrollClick() override { ++scroll_clicks; }
+  void CloseAllMessageWindows() override { ++windows_closed; }
+  void EndAllChoices() override { ++choices_ended; }
   int scroll_clicks = 0;
+  int windows_closed = 0, choices_ended = 0;
   bool scrolling = false;
   std::vector<uint32_t> scroll_steps;
   std::vector<plat::Point> releases;
