@@ -251,9 +251,9 @@ TEST(Trenk2Popups, TheTextPopupsPageMarginsAndCharactersTakeThePagedForm) {
     ASSERT_TRUE(p->LoadSkin(1, "FRAME"));
     p->m_cursorX = 50;
     p->m_cursorY = 40;
-    ASSERT_TRUE(p->Resize(200, 100));
+    ASSERT_TRUE(p->Resize(192, 100));
     EXPECT_EQ((std::vector<int32_t>{p->m_textLeft, p->m_textTop, p->m_textRight, p->m_textBottom}),
-              (std::vector<int32_t>{16, 10, 184, 90}));
+              (std::vector<int32_t>{16, 10, 176, 90}));
   }
   EXPECT_EQ((std::vector<int32_t>{trenk2->m_cursorX, trenk2->m_cursorY}), (std::vector<int32_t>{50, 40}));
   EXPECT_EQ((std::vector<int32_t>{kolven->m_cursorX, kolven->m_cursorY}), (std::vector<int32_t>{16, 10}));
