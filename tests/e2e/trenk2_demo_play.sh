@@ -24,8 +24,10 @@
 # track once its fade-in has ended and the effects of both sets in the mix
 # (levels in frequency bands); the song's notes in --midi-out; exit status
 # 0 and no other message than the box's and the quit question. A second
-# run loads the slot from the title; a third takes Down and Enter on the
-# title: its second item ends the game.
+# run loads the slot from the title, then SAVESYS's slot through LOADSYS's
+# load sheet (op 229); a third passes the messages read before with the
+# menu's read-text skip; a fourth takes Down and Enter on the title: its
+# second item ends the game.
 #   $1 the program, $2 a work folder, $3 the demo game folder,
 #   $4 trenk2_demo_check, $5 midi_note_times
 HERE="$(cd "$(dirname "$0")" && pwd)"
@@ -196,21 +198,39 @@ quiet 23.0 23.4 2000 || fail "the first set's effect heard after op 240"
 "$TIMES" "$WORK/out.mid" >"$WORK/notes.txt" || fail "the MIDI recording does not read"
 for k in 60 64 67 72; do awk -v k=$k '$2 == k' "$WORK/notes.txt" | grep -q . || fail "the song's key $k not played"; done
 
-# A second run loads the slot from the title through the sheet.
+# A second run loads the slot from the title through the sheet; then,
+# LOAD having set op 55's switch 18, the menu's load runs LOADSYS, whose
+# load sheet (op 229) loads SAVESYS's slot.
 cat >"$WORK/again.txt" <<LINES
 1500 command 32773
 1700 control tab 2
 1800 control click $((FIRST_SLOT + 4))
 1900 control click 1
 2800 shot $WORK/loaded-again.bmp
-3000 rclick 320 240
-3200 key end
-3300 key return
+3000 command 32773
+3300 shot $WORK/loadsys-sheet.bmp
+3400 control tab 2
+3500 control click $((FIRST_SLOT + 9))
+3600 control click 1
+4400 shot $WORK/loadsys-loaded.bmp
+4600 rclick 320 240
+4800 key end
+4900 key return
 LINES
 timeout 60 "$PROG" --headless --max-ms 10000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
 expect_status 0 $? "the second run"
 check "the slot loaded from the title" screen 6 "$WORK/loaded-again.bmp"
-# A third takes the title's second item by the keys (the first Down lights
+[ "$(count "$WORK/loadsys-sheet.bmp" 200,200,440,280 c0c0c0)" -gt 5000 ] || fail "LOADSYS showed no load sheet"
+check "SAVESYS's slot loaded by LOADSYS's sheet" screen 6 "$WORK/loadsys-loaded.bmp"
+# A third run: the menu's read-text skip passes the messages the first run
+# read (the save file's read marks, op 167) up to the choice, no click given.
+printf '1300 key down\n1500 key return\n2000 command 32811\n4200 shot %s\n4400 rclick 320 240\n4600 key end\n4700 key return\n' \
+  "$WORK/read-skip.bmp" >"$WORK/read-skip.txt"
+timeout 60 "$PROG" --headless --max-ms 10000 --answer yes --input "$WORK/read-skip.txt" "$game" 2>"$WORK/err4.txt"
+expect_status 0 $? "the read-skip run"
+check "the choice reached by read-text skip" screen 1 "$WORK/read-skip.bmp" $WINDOW
+[ "$(count "$WORK/read-skip.bmp" 20,430,600,454 282e5a)" -gt 1000 ] || fail "read-text skip did not pass the read messages"
+# A fourth takes the title's second item by the keys (the first Down lights
 # the first item, the second moves to the next): the game ends.
 printf '1300 key down\n1500 key down\n1700 key return\n5000 shot %s\n' "$WORK/after-end.bmp" >"$WORK/quit.txt"
 timeout 60 "$PROG" --headless --max-ms 10000 --input "$WORK/quit.txt" "$game" 2>"$WORK/err3.txt"

@@ -32,13 +32,14 @@ constexpr uint8_t kEffectSet = 2;
 constexpr int32_t kEffectChannel = 1;
 constexpr int32_t kMusicMs = 1500;
 
-// The scenario's messages: each marked read once shown (ops 163 and 164,
-// which the menu's read-text skip follows), and in the save file's read
-// marks (code 8).
+// The scenario's messages: each marked read once shown (ops 163 and 164)
+// and in the save file's read marks (code 8), which op 167 reads back, so
+// the menu's read-text skip passes the messages read in an earlier play
+// too.
 // The menu's SAVE is offered at each of them, the save sheet showing the
 // scene's caption.
 void Message(Script& s, int32_t mark, Text text, const char* caption) {
-  s.EnableSaveLoad().SaveCaption(caption).NoteRead(mark);
+  s.EnableSaveLoad().SaveCaption(caption).NoteRead(mark).ReadState(kReadVariable, mark);
   s.Say(kWindow, text.Mark(static_cast<uint32_t>(mark))).StoreRead();
 }
 
@@ -53,7 +54,7 @@ void SetUpWindow(Script& s) {
 Bytes Start() {
   Script s;
   s.ReserveRecords(2048, 2048).ReadMarks(kReadFlagCount);
-  s.Switch(15, 1).RightClickMenu().Cursor(0, "C00.CUR");
+  s.Switch(15, 1).RightClickMenu().Cursor(0, "C00.CUR").CdTracks(2, 3);
   // The option page of the settings sheet: a radio group, a check box and
   // a slider with its enable box.
   s.OptionPage(0, "デモ")
@@ -103,7 +104,7 @@ Bytes Story() {
               .Run("どちらも海へ出ます。").Wait(),
           kFirstScene);
   Message(s, 1, Text().Page().Run("どちらへ行きますか？"), kFirstScene);
-  s.Choose(kWindow, "右の道", "左の道", kRouteVariable, 30);
+  s.Choose(kWindow, "どちらへ行きますか？", "右の道", "左の道", kRouteVariable, 30);
   s.Set(kSceneVariable, 1).JumpTo("STORY2");
   return s.Build();
 }
@@ -172,9 +173,11 @@ Bytes SaveSys() {
   return s.Build();
 }
 
+// The scenario's own load: the load sheet (op 229); a slot loaded there
+// goes on in LOAD, a cancelled sheet plays the current scene again.
 Bytes LoadSys() {
   Script s;
-  s.LoadFrom(kSysSlot).JumpTo("TITLE");
+  s.LoadSheet().JumpTo("LOAD");
   return s.Build();
 }
 

@@ -18,7 +18,8 @@
 // is changed (op 240); then the last wait, where the menu saves, loads and
 // opens the settings. LOAD goes back to the scene a slot was saved in and
 // turns on the scenario's own load and save
-// (LOADSYS, SAVESYS); SAVESYS saves into kSysSlot and goes back to TITLE.
+// (LOADSYS, SAVESYS); LOADSYS opens the load sheet itself (op 229),
+// SAVESYS saves into kSysSlot and goes back to TITLE.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -39,10 +40,11 @@ constexpr int32_t kWindowX = 0, kWindowY = 340, kWindowW = 640, kWindowH = 140;
 constexpr uint32_t kFrameColour = 0x203040, kFaceColour = 0xC08040;
 constexpr uint32_t kWordColour = 0xFF6060;
 // Variables: the title's area and button, the number typed, the route
-// picked, the message box's answer, the option page's.
+// picked, the message box's answer, the option page's, the title's areas
+// switch, the scene a slot is saved in, a message's read state.
 constexpr uint16_t kAreaVariable = 30, kButtonVariable = 31, kNumberVariable = 7, kRouteVariable = 20,
                    kAnswerVariable = 21, kRadioVariable = 40, kCheckVariable = 41, kSliderVariable = 42,
-                   kSliderOnVariable = 43, kSeenVariable = 44, kSceneVariable = 45;
+                   kSliderOnVariable = 43, kSeenVariable = 44, kSceneVariable = 45, kReadVariable = 46;
 constexpr int32_t kNumberValue = 42, kSliderStart = 50;
 // The messages marked read (ops 163 and 164) and the read flags' count.
 constexpr int32_t kMarkedMessages = 4, kReadFlagCount = 16;

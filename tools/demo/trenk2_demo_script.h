@@ -87,6 +87,9 @@ class Script {
   Script& ReadMarks(int32_t count) { return Op(165, Operands().I32(count)); }
   Script& NoteRead(int32_t message) { return Op(163, Operands().I32(message)); }
   Script& StoreRead() { return Op(164); }
+  // Whether `message` was read in any play (the read marks of entry 32)
+  // into `variable` and the read-text skip's state (op 167).
+  Script& ReadState(uint16_t variable, int32_t message) { return Op(167, Operands().U16(variable).Val(message)); }
   Script& StoreVariables(int32_t position, int32_t first, int32_t count) {
     return Op(73, Operands().Val(position).Val(first).Val(count).U8(1));
   }
@@ -168,13 +171,18 @@ class Script {
   Script& OpenWindow(uint8_t window) { return Op(41, Operands().U8(window)); }
   Script& CloseWindow(uint8_t window) { return Op(42, Operands().U8(window)); }
   Script& Say(uint8_t window, const Text& text) { return Op(43, Operands().U8(window).Raw(text.End())); }
-  // Two choices in the window's text area, the pick's index into `variable`.
-  Script& Choose(uint8_t window, const char* first, const char* second, uint16_t variable, int32_t top) {
+  // Two choices in the window's text area under the question (a label
+  // line above them: the choice takes the window's text away), the pick's
+  // index into `variable`.
+  Script& Choose(uint8_t window, const char* question, const char* first, const char* second, uint16_t variable,
+                 int32_t top) {
     const uint8_t colours[18] = {230, 230, 240, 0, 0, 0, 40, 50, 90, 255, 240, 160, 0, 0, 0, 80, 90, 150};
     Operands c;
     c.U8(window);
     for (uint8_t v : colours) c.U8(v);
     return Op(26)
+        .Op(28, Operands().U8(window).Val(40).Val(top - 26).Val(400).Val(24).Text(engine::Sjis(question))
+                    .Val(255).Val(255).Val(255).Val(0).Val(0).Val(0))
         .Op(19, c)
         .Op(21, Operands().U8(window).U8(0).Val(40).Val(top).Val(400).Val(28).Text(engine::Sjis(first)))
         .Op(21, Operands().U8(window).U8(1).Val(40).Val(top + 36).Val(400).Val(28).Text(engine::Sjis(second)))
@@ -192,6 +200,8 @@ class Script {
   // song of the name.
   Script& Music(const char* name) { return Op(112, Operands().Name(name).U8(0)); }
   Script& FadeOutMusic(int32_t ms) { return Op(114, Operands().Val(ms)); }
+  // The CD tracks the player may play, first to last (op 144).
+  Script& CdTracks(int32_t first, int32_t last) { return Op(144, Operands().Val(first).Val(last)); }
   Script& CdTrack(int32_t track, int32_t fade_in_ms) { return Op(145, Operands().Val(track).U8(1).Val(fade_in_ms)); }
   Script& StopCd(int32_t fade_out_ms) { return Op(146, Operands().Val(fade_out_ms)); }
   // Op 94: a transition from `layer` with CD track `track` rising over it.

@@ -28,9 +28,11 @@ CMessageWindow::CMessageWindow() { m_speed = engine::Ctx().settings.m_messageSpe
 
 engine::IMessageScript* CMessageWindow::Script() const { return engine::window_links::Script(); }
 
+// Message skip, and read-text skip over a message read before: both pass
+// the click waits and the page waits.
 bool CMessageWindow::Skipping() const {
   engine::IMessageScript* s = Script();
-  return s && s->IsSkipping(false);
+  return s && (s->IsSkipping(false) || s->CanSkipMessage());
 }
 
 bool CMessageWindow::Paced() const {
@@ -128,6 +130,9 @@ bool CMessageWindow::RunCodes() {
       m_status = 0;
       return true;
     case 1:
+      // The text before the code keeps its colour when it is not drawn yet
+      // (typing at once).
+      Flush();
       m_textColor = static_cast<uint32_t>(m_text.At(0)) | static_cast<uint32_t>(m_text.At(1)) << 8 |
                     static_cast<uint32_t>(m_text.At(2)) << 16;
       m_text.Skip(4);

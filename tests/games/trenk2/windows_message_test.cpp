@@ -260,6 +260,40 @@ TEST_F(Trenk2WindowTest, TheRestOfARunAtOnce) {
   w.platform()->input().SetSync(plat::kVkControl, false);
 }
 
+TEST_F(Trenk2WindowTest, WhatPassesAClickWait) {
+  struct Case {
+    const char* what;
+    bool skipping;
+    uint8_t read_bits;
+    bool passes;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", false, 0, false},
+      {"message skip", true, 0, true},
+      {"read-text skip over a message read before", false, 3, true},
+      {"read-text skip over an unread message", false, 2, false},
+  };
+  for (const Case& c : cases) {
+    script.skipping = c.skipping;
+    script.read_bits = c.read_bits;
+    Run(Cat({TextRun("A"), Bytes{2}, TextRun("B"), Code5()}));
+    EXPECT_EQ(win.m_mode, c.passes ? CMessageWindow::kNone : CMessageWindow::kClickWait) << c.what;
+  }
+}
+
+// Typed at once, the text before a colour code is drawn in the colour it
+// was typed in.
+TEST_F(Trenk2WindowTest, EachPieceKeepsItsColourWhenTypedAtOnce) {
+  Run(Bytes{1, 0xFF, 0x40, 0x20, 0, 0xFF, 'A', 0, 1, 0x20, 0x40, 0xFF, 0, 0xFF, 'B', 0, 5});
+  auto ref = engine::MakeTextSurface(win.m_width, win.m_height);
+  ASSERT_TRUE(ref);
+  ref->DrawStringAlpha(16, 16, 0x2040FF, 0, win.m_font.get(), 20, Full("A").c_str(), false);
+  ref->DrawStringAlpha(16 + Width(Full("A").c_str()), 16, 0xFF4020, 0, win.m_font.get(), 20, Full("B").c_str(), false);
+  for (int32_t y = 0; y < win.m_height; ++y)
+    for (int32_t x = 0; x < win.m_width; ++x)
+      ASSERT_EQ(engine::testing::Rgb(*win.m_textSurface, x, y), engine::testing::Rgb(*ref, x, y)) << x << "," << y;
+}
+
 TEST_F(Trenk2WindowTest, NewPageAndLineStartCodes) {
   win.SetStringSlot(0, "NAME", 4);
   // Code 4 sets a hanging indent; code 0 takes the line start back to the
