@@ -1,4 +1,5 @@
 #include "engine/program_profile.h"
+#include "engine/song_slot_rules.h"
 
 namespace engine {
 
@@ -91,6 +92,16 @@ ProgramProfile ProgramProfile::Vantis() {
   return p;
 }
 
+int32_t MidiSlotFromSixthSeventh(const char* name) {
+  if (!name) return 0;
+  // A shorter name ends before the sixth or seventh character.
+  for (int i = 0; i < 6; ++i)
+    if (!name[i]) return 0;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!digit(name[5]) || !digit(name[6])) return 0;
+  return (name[5] - '0') * 10 + (name[6] - '0') + 1;
+}
+
 ProgramProfile ProgramProfile::Dorva() {
   ProgramProfile p = Kolven();
   p.name = "DORVA";
@@ -113,6 +124,7 @@ ProgramProfile ProgramProfile::Dorva() {
   p.archive_extensions = {"", "GGD", "MID", "WAV", "WAV", "WAV", ""};
   p.new_save_file_defaults = false;
   p.options_after_failed_load = false;
+  p.midi_song_slot = &MidiSlotFromSixthSeventh;
   return p;
 }
 

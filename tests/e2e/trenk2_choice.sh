@@ -7,7 +7,15 @@
 # messages: the wheel opens the history view on its last page (the message
 # before the current one, page "2/2" in its red at (464, 4)), Up shows the
 # first page, End closes it and the current text is back; a click goes on.
+# With CHOICE_FORM=dorva the same game runs on DORVA's message windows (its
+# writer enciphers it for DORVA), the right button pressed once the third
+# choice is up.
 source "$(dirname "$0")/lib.sh"
+if [ "${CHOICE_FORM:-}" = dorva ]; then
+  third=$'3450 down right 700 470\n3550 click 200 398\n3650 up right 700 470'
+else
+  third=$'3200 down right 700 470\n3300 click 200 398\n3400 up right 700 470'
+fi
 game="$WORK/game"
 "$GAME_WRITER" choice "$game" || fail "the game writer failed"
 for n in r0 r1 r2 r254 r255 rx done; do
@@ -19,9 +27,7 @@ done
   echo "2600 move 200 398"
   echo "2700 shot $WORK/hover.bmp"
   echo "2800 click 200 398"
-  echo "3200 down right 700 470"
-  echo "3300 click 200 398"
-  echo "3400 up right 700 470"
+  echo "$third"
   echo "3800 move 5 5"
   echo "3900 key DOWN"
   echo "4000 key DOWN"

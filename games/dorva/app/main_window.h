@@ -65,6 +65,15 @@ class CMainWnd : public trenk2::CMainWnd {
   std::unique_ptr<sorbe::CVNQPSData> MakeContainerSheet();
 
   CScriptContext* dorvaScript();
+
+ protected:
+  // A left release over the screen at a click-area wait ends it with
+  // button 1 (TRENK2's reports 2); the keys are TRENK2's.
+  InputForm KeyRouting() const override {
+    InputForm form = trenk2::CMainWnd::KeyRouting();
+    form.area_release_button = 1;
+    return form;
+  }
 };
 
 }  // namespace dorva

@@ -1,4 +1,4 @@
-// DORVA's item popup: the engine's item popup with DORVA's item text. Every
+// DORVA's item popup: TRENK2's item popup with DORVA's item text. Every
 // item, lit or not, is drawn in the window's text colour over its shadow
 // colour at one place: in the icon layout right of its icon cell, (x + cell
 // + 8, y + (cell - font height) / 2); in the text layout at its rectangle's
@@ -7,13 +7,13 @@
 #pragma once
 #include <cstdint>
 
-#include "popups/item_popup_wnd.h"
+#include "games/trenk2/popups/popups.h"
 
 namespace dorva {
 
-class CItemPopupWnd : public engine::CItemPopupWnd {
+class CItemPopupWnd : public trenk2::CItemPopupWnd {
  public:
-  explicit CItemPopupWnd(engine::CPopupOverlayHost* host) : engine::CItemPopupWnd(host) {}
+  explicit CItemPopupWnd(engine::CPopupOverlayHost* host) : trenk2::CItemPopupWnd(host) {}
 
   // Where item i's text goes (window coordinates), by the layout.
   plat::Point ItemTextPlace(int32_t i) const;

@@ -6,6 +6,7 @@
 // close box and the read marks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "dorva_app_fixture.h"
@@ -14,7 +15,10 @@
 #include "fixtures/container_writer.h"
 #include "fixtures/cursor_writer.h"
 #include "games/dorva/screens/slot_page.h"
+#include "games/dorva/sound/sound_manager.h"
+#include "games/dorva/windows/message_window.h"
 #include "games/sorbe/screens/data_sheet.h"
+#include "games/sorbe/sound/mixer_volume.h"
 #include "app/click_areas.h"
 #include "graphics/layer_manager.h"
 #include "platform/keys.h"
@@ -91,6 +95,47 @@ TEST_F(DorvaAppTest, TheSoundQuestionsAreTrenk2s) {
     if (!c.runs) EXPECT_EQ(platform_->hwindow().present_count_, 0) << "no frame presented";
     fake_app_->ExitInstance();
   }
+}
+
+// The objects DORVA's factory gives the real window: DORVA's channel
+// manager (its output at 44100 Hz), the mixer form VANTIS sets its lines
+// with, TRENK2's layer manager making DORVA's message windows.
+TEST_F(DorvaAppTest, TheRealWindowGetsDorvasSoundMixerAndMessageWindows) {
+  CMainWnd& w = StartReal("quit", [this] { return Script() && Script()->GetWaitState() == 242; });
+  EXPECT_NE(dynamic_cast<CSoundManager*>(w.sound()), nullptr);
+  EXPECT_EQ(platform_->haudio().OutputRate(), 44100u);
+  EXPECT_NE(dynamic_cast<sorbe::CMixerVolume*>(w.mixer()), nullptr);
+  auto* layers = dynamic_cast<engine::CLayerManager*>(w.layers());
+  ASSERT_NE(layers, nullptr);
+  EXPECT_NE(dynamic_cast<CMessageWindowSet*>(layers->message_windows()), nullptr);
+  app_->ExitInstance();
+}
+
+// With the codec registry emptied the real program asks TRENK2's ADPCM
+// question (DORVA's status 1, the manager's 0 above it), switches nothing
+// off and its effect is heard.
+TEST_F(DorvaAppTest, WithoutTheCodecTheProgramAsksAndItsEffectPlays) {
+  const char* kNoAdpcm =
+      "この環境ではADPCM形式のファイルが使用できないため、音声、効果音が再生できない場合があります。続行しますか？";
+  ASSERT_TRUE(fixtures::WriteDorvaGame("effect", folder_));
+  options_.answers = {plat::kAnswerYes};
+  options_.audio_capture = true;
+  NewPlatform();
+  platform_->codecs().drivers.clear();
+  app_ = std::make_unique<CEngineApp>(*ctx_, folder_);
+  ASSERT_EQ(app_->InitInstance(), 1);
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0], Sjis(kNoAdpcm) + " ( CODE = 0:0 )");
+  EXPECT_EQ(ctx_->settings.m_voiceOn, 1);
+  EXPECT_EQ(ctx_->settings.m_effectsOn, 1);
+  RunUntil([this] { return Script() && Script()->GetWaitState() == 242; });
+  EXPECT_EQ(Script()->GetChannelState(3), 4) << "played";
+  const uint32_t end = platform_->clock().Now() + 300;
+  while (static_cast<int32_t>(platform_->clock().Now() - end) < 0 && app_->RunOnce()) {
+  }
+  const std::vector<int16_t> heard = platform_->haudio().Capture();
+  EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](int16_t v) { return v != 0; }));
+  app_->ExitInstance();
 }
 
 // The menu game: message window 0 shown with "ONE" at a click wait, right

@@ -38,10 +38,11 @@ TEST(DorvaSongSlot, TheSixthAndSeventhCharactersGiveTheSlot) {
 
 class DorvaSequencer : public engine::testing::SoundFixture {
  protected:
-  // The sequencer the factory makes for a profile with DORVA's rule, or
-  // with none (KOLVEN's).
+  // The sequencer the factory makes with the song-slot rule of DORVA's
+  // profile or of KOLVEN's.
   std::unique_ptr<engine::IMidiPlayer> Made(bool dorva) {
-    ctx_->profile.midi_song_slot = dorva ? &MidiSlotFromSixthSeventh : nullptr;
+    ctx_->profile.midi_song_slot =
+        (dorva ? engine::ProgramProfile::Dorva() : engine::ProgramProfile::Kolven()).midi_song_slot;
     engine::KolvenFactory factory(*ctx_);
     return factory.CreateMidiPlayer();
   }
