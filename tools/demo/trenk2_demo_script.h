@@ -168,15 +168,19 @@ class Script {
   Script& OpenWindow(uint8_t window) { return Op(41, Operands().U8(window)); }
   Script& CloseWindow(uint8_t window) { return Op(42, Operands().U8(window)); }
   Script& Say(uint8_t window, const Text& text) { return Op(43, Operands().U8(window).Raw(text.End())); }
-  // Two choices in the window's text area, the pick's index into `variable`.
-  Script& Choose(uint8_t window, const char* first, const char* second, uint16_t variable, int32_t top) {
+  // Two choices in the window's text area, the pick's index into `variable`;
+  // with `label`, a line of text (op 28) at the window's left above them.
+  Script& Choose(uint8_t window, const char* first, const char* second, uint16_t variable, int32_t top,
+                 const char* label = nullptr) {
     const uint8_t colours[18] = {230, 230, 240, 0, 0, 0, 40, 50, 90, 255, 240, 160, 0, 0, 0, 80, 90, 150};
     Operands c;
     c.U8(window);
     for (uint8_t v : colours) c.U8(v);
-    return Op(26)
-        .Op(19, c)
-        .Op(21, Operands().U8(window).U8(0).Val(40).Val(top).Val(400).Val(28).Text(engine::Sjis(first)))
+    Op(26).Op(19, c);
+    if (label)
+      Op(28, Operands().U8(window).Val(20).Val(top - 32).Val(400).Val(28).Text(engine::Sjis(label))
+                 .Val(255).Val(255).Val(255).Val(0).Val(0).Val(0));
+    return Op(21, Operands().U8(window).U8(0).Val(40).Val(top).Val(400).Val(28).Text(engine::Sjis(first)))
         .Op(21, Operands().U8(window).U8(1).Val(40).Val(top + 36).Val(400).Val(28).Text(engine::Sjis(second)))
         .Op(22, Operands().U8(window).Val(2).U8(0x02 | 0x08))
         .Op(24, Operands().U8(window).U16(variable).U8(0))
@@ -190,7 +194,8 @@ class Script {
 
   // Sound. Music by name: a wave of the music set streams, else the MIDI
   // song of the name.
-  Script& Music(const char* name) { return Op(112, Operands().Name(name).U8(0)); }
+  // Mode 0 loops, 2 plays once.
+  Script& Music(const char* name, uint8_t mode = 0) { return Op(112, Operands().Name(name).U8(mode)); }
   Script& FadeOutMusic(int32_t ms) { return Op(114, Operands().Val(ms)); }
   Script& CdTrack(int32_t track, int32_t fade_in_ms) { return Op(145, Operands().Val(track).U8(1).Val(fade_in_ms)); }
   Script& StopCd(int32_t fade_out_ms) { return Op(146, Operands().Val(fade_out_ms)); }

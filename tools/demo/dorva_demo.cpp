@@ -1,0 +1,273 @@
+#include "tools/demo/dorva_demo.h"
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/text_helpers.h"
+#include "fixtures/smf_writer.h"
+#include "games/dorva/script/dorva_cipher.h"
+#include "graphics/image.h"
+#include "platform/files.h"
+#include "tools/demo/trenk2_demo_script.h"
+
+namespace dorva_demo {
+
+namespace fs = std::filesystem;
+using fixtures::Bytes;
+using fixtures::Operands;
+using fixtures::Picture;
+// DORVA's byte code is TRENK2's where the two share a command.
+using trenk2_demo::Script;
+using trenk2_demo::Text;
+
+namespace {
+
+constexpr uint8_t kWindow = 0, kSpeakerSlot = 1;
+constexpr const char* kSpeaker = "【リオ】";
+// Op 87's effect bytes: the cross-fade, the mosaic from the centre.
+constexpr uint8_t kCrossFade = 19, kMosaic = 14;
+constexpr int32_t kEffectChannel = 1;
+// DORVA's own commands and those the shared builder has no call for.
+constexpr uint8_t kOpSetFlags = 50, kOpSaveFlags = 56, kOpLoadFlags = 57, kOpLoadRange = 74,
+                  kOpMusicPosition = 124, kOpInputText = 176, kOpCopyText = 177, kOpSlot = 239,
+                  kOpMenuItemText = 208, kOpMenuItemState = 209, kOpMenuItemPlace = 210, kOpPopupReturn = 212,
+                  kOpDefinePage = 224, kOpGroup = 225, kOpRadio = 226, kOpCheckBox = 227;
+// Op 112's once mode.
+constexpr uint8_t kMusicOnce = 2;
+
+// Each message is marked read once shown (ops 163 and 164, which the
+// menu's read-text skip follows), and the menu's save is offered at it.
+void Message(Script& s, int32_t mark, Text text) {
+  s.EnableSaveLoad().NoteRead(mark);
+  s.Say(kWindow, text.Mark(static_cast<uint32_t>(mark))).StoreRead();
+}
+
+void SetUpWindow(Script& s) {
+  s.WindowImages(kWindow, "FRAME", "").PlaceWindow(kWindow, kWindowX, kWindowY);
+  s.ItemText(kWindow, kSpeakerSlot, kSpeaker).OpenWindow(kWindow);
+}
+
+Script& WaitLoop(Script& s) {
+  const int again = s.NewLabel();
+  return s.Here(again).Wait(100).GoTo(again);
+}
+
+Bytes Build(const Script& s) {
+  fixtures::ScenarioOptions o;
+  o.encipher = true;
+  o.cipher = &dorva::DorvaCipher();
+  return s.Build(o);
+}
+
+Bytes Start() {
+  Script s;
+  s.ReserveRecords(kPersistentFlags, kPersistentVariables).ReadMarks(kReadFlagCount - 1);
+  // What earlier runs kept: the flag range and the variable at position 0.
+  s.Op(kOpLoadFlags, Operands().U16(kKeptFirstFlag).U16(kKeptLastFlag));
+  s.Op(kOpLoadRange, Operands().Val(0).Val(kReturnVariable).Val(1).U8(1));
+  s.Switch(15, 1).RightClickMenu();
+  // The popup menu's two scenario items (PPMENU1, PPMENU2).
+  s.Op(kOpMenuItemText, Operands().U8(0).Text(engine::Sjis("ひとこと")));
+  s.Op(kOpMenuItemText, Operands().U8(1).Text(engine::Sjis("ひとやすみ")));
+  s.Op(kOpMenuItemState, Operands().U8(0).U8(1)).Op(kOpMenuItemState, Operands().U8(1).U8(1));
+  s.Op(kOpMenuItemPlace, Operands().U8(4));
+  // The option page of the settings sheet: two radios and a check box.
+  s.Op(kOpDefinePage, Operands().U8(0).Name(engine::Sjis("デモ")))
+      .Op(kOpGroup, Operands().U8(0).U8(0).Text(engine::Sjis("呼び方")))
+      .Op(kOpRadio, Operands().U8(0).U8(0).U8(0).U16(kRadioVariable).Text(engine::Sjis("なまえ")))
+      .Op(kOpRadio, Operands().U8(0).U8(0).U8(1).U16(kRadioVariable).Text(engine::Sjis("あだな")))
+      .Op(kOpGroup, Operands().U8(0).U8(1).Text(engine::Sjis("表示")))
+      .Op(kOpCheckBox, Operands().U8(0).U8(1).U8(0).U16(kCheckVariable).Text(engine::Sjis("星を出す")));
+  s.JumpTo("TITLE");
+  return Build(s);
+}
+
+Bytes Title() {
+  Script s;
+  const int quit = s.NewLabel(), first = s.NewLabel();
+  s.ShowScreen().Picture(2, "TITLE").Transition(kCrossFade, 2, 800);
+  s.TextSize(24);
+  s.IfEqual(kReturnVariable, 0, first);
+  s.LayerText(0, kGreetingX, kGreetingY, kGreetingColour, "おかえりなさい");
+  s.Here(first);
+  const char* labels[2] = {"はじめる", "おわる"};
+  for (uint8_t i = 0; i < 2; ++i) {
+    const int32_t y = kItemY + i * kItemGap;
+    s.LayerText(0, kItemX + 52, y + 8, kItemTextColour, labels[i]);
+    s.ClickArea(i, kItemX, y, kItemW, kItemH, kSeenVariable, kItemHighlight);
+  }
+  s.Set(kSeenVariable, 1);
+  s.AreaKeys(0, -1, 1, -1, -1).AreaKeys(1, 0, -1, -1, -1);
+  s.WaitForArea(kAreaVariable, kButtonVariable, 2);
+  s.IfEqual(kAreaVariable, 1, quit);
+  s.JumpTo("STORY");
+  s.Here(quit).End();
+  return Build(s);
+}
+
+Bytes Story() {
+  Script s;
+  s.Music("BGM01");
+  s.Picture(2, "STORY").Transition(kMosaic, 2, 600);
+  // The hero's name, then the same entry again with it as the preset.
+  s.Op(kOpInputText, Operands().U8(kNameWindow).U8(kNameLine));
+  s.Op(kOpCopyText, Operands().U8(kNameWindow).U8(kNameLine).U8(kNameWindow).U8(kPresetLine));
+  s.Op(kOpInputText, Operands().U8(kNameWindow).U8(kPresetLine));
+  SetUpWindow(s);
+  Message(s, 0,
+          Text().Page().Speaker(kSpeakerSlot).Run("ようこそ、ドルヴァの町へ。").Wait().Line().Run("ここは港の町です。")
+              .Wait());
+  Message(s, 1, Text().Page().Run("船は朝に出ます。").Wait());
+  // The choice with its heading, a click item of op 28 (white in DORVA).
+  s.Choose(kWindow, "海へ行く", "山へ行く", kRouteVariable, 56, "どこへ行きますか？");
+  const int second = s.NewLabel(), joined = s.NewLabel();
+  s.IfEqual(kRouteVariable, 1, second);
+  s.Picture(2, "ROUTE1").GoTo(joined);
+  s.Here(second).Picture(2, "ROUTE2");
+  s.Here(joined).Transition(kCrossFade, 2, 500);
+  Message(s, 2, Text().Page().Run("道を進みました。").Wait());
+  // The sounds: the cue once (the looping music gives way to it), its end
+  // read back; the MIDI song; an effect stored as PCM and one as IMA
+  // ADPCM; the voice.
+  s.Picture(2, "SOUND").Transition(kCrossFade, 2, 300);
+  s.Set(kCueVariable, kCueUnread).Wait(1500);
+  s.Music("CUE01", kMusicOnce).Wait(1500);
+  s.Op(kOpMusicPosition, Operands().U8(1).U16(kCueVariable));
+  s.Music("DSONG01").Wait(1500);
+  s.Effect("SE01", kEffectChannel).Wait(800).Effect("SE02", kEffectChannel + 1).Wait(800);
+  s.Voice("V001");
+  Message(s, 3, Text().Page().Voice("V001").Run("また会いましょう。").Wait());
+  // What later runs take back, and a slot the scenario saves with its time.
+  s.Op(kOpSetFlags, Operands().U16(kSetFlagA).U16(kSetFlagA).U8(1));
+  s.Op(kOpSetFlags, Operands().U16(kSetFlagB).U16(kSetFlagB).U8(1));
+  s.Op(kOpSaveFlags, Operands().U16(kKeptFirstFlag).U16(kKeptLastFlag));
+  s.Set(kKeptVariable, kKeptValue).StoreVariables(0, kKeptVariable, 1);
+  Message(s, 4, Text().Page().Run("記録を残しました。").Wait());
+  s.CloseWindow(kWindow);
+  // The last wait: the menu's save, load, settings and scenario items.
+  s.Picture(2, "LAST").Transition(kCrossFade, 2, 500).EnableSaveLoad();
+  WaitLoop(s);
+  return Build(s);
+}
+
+// After a load: the scenario's own load and save from now on, the last
+// wait's picture and the wait again.
+Bytes Load() {
+  Script s;
+  s.Switch(18, 1).ShowScreen();
+  s.Music("BGM01").Picture(2, "LAST").Transition(kCrossFade, 2, 300).EnableSaveLoad();
+  WaitLoop(s);
+  return Build(s);
+}
+
+// Op 239: the slot saved, its time read into six variables and kept at
+// positions 1 to 6 of the persistent variables; then the title.
+Bytes SaveSys() {
+  Script s;
+  s.Op(kOpSlot, Operands().U8(1).Val(kSysSlot).Val(0));
+  Operands time;
+  time.U8(4).Val(kSysSlot);
+  for (int32_t i = 0; i < 6; ++i) time.Val(kTimeVariable + i);
+  s.Op(kOpSlot, time).StoreVariables(1, kTimeVariable, 6);
+  s.JumpTo("TITLE");
+  return Build(s);
+}
+
+Bytes LoadSys() {
+  Script s;
+  s.Op(kOpSlot, Operands().U8(2).Val(kSysSlot)).JumpTo("TITLE");
+  return Build(s);
+}
+
+// The popup menu's items: item n sets variable kMenuItemVariable + n - 1
+// to n and plays an effect, then the script goes on where the menu was
+// opened.
+Bytes MenuItem(int32_t n) {
+  Script s;
+  s.Set(static_cast<uint16_t>(kMenuItemVariable + n - 1), n).Effect("SE01", kEffectChannel).Op(kOpPopupReturn);
+  return Build(s);
+}
+
+// Diagonal bands of each picture's own hues: no black pixel, and each
+// picture easy to tell from the others.
+uint32_t Bands(int32_t x, int32_t y, int32_t n) {
+  const int32_t band = ((x + 2 * y) / (24 + 6 * n)) % 4;
+  const uint32_t r = static_cast<uint32_t>(0x40 + (n * 37 + band * 29 + x / 16) % 0xA0);
+  const uint32_t g = static_cast<uint32_t>(0x38 + (n * 53 + band * 17 + y / 12) % 0x90);
+  const uint32_t b = static_cast<uint32_t>(0x48 + (n * 71 + band * 41 + (x + y) / 20) % 0x88);
+  return r << 16 | g << 8 | b;
+}
+
+Picture Frame() { return fixtures::FlatPicture(kWindowW, kWindowH, 0xFF000000u | kFrameColour); }
+
+bool CopyMedia(const fs::path& media, const fs::path& folder) {
+  const struct {
+    const char* from;
+    const char* to;
+  } files[] = {{"DBGM01.WAV", "WMSC/BGM01.WAV"}, {"DCUE01.WAV", "WMSC/CUE01.WAV"}, {"DSE01.WAV", "SE/SE01.WAV"},
+               {"DSE02.WAV", "SE/SE02.WAV"},     {"DV001.WAV", "VOICE/V001.WAV"},  {"DSETEST.WAV", "SE/SETEST.WAV"}};
+  for (const auto& f : files) {
+    std::vector<uint8_t> bytes;
+    if (!plat::ReadWholeFile(media / f.from, bytes) || !fixtures::WriteBytes(folder / f.to, bytes)) return false;
+  }
+  return true;
+}
+
+// The MIDI song: a falling phrase of four notes, looped by the program.
+Bytes Song() {
+  fixtures::Smf smf;
+  smf.format = 0;
+  fixtures::SmfTrack& t = smf.Add();
+  t.Tempo(0, 500000).Program(0, 0, 11);
+  const uint8_t keys[] = {76, 72, 69, 64};
+  for (uint8_t k : keys) t.NoteOn(0, 0, k, 96).NoteOff(360, 0, k);
+  t.End(0);
+  return smf.Bytes();
+}
+
+}  // namespace
+
+Picture Background(int32_t n) {
+  if (n < 0) return fixtures::FlatPicture(640, 480, 0xFF000000u);
+  Picture p = fixtures::FlatPicture(640, 480, 0);
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) p.At(x, y) = 0xFF000000u | Bands(x, y, n);
+  if (n == 0)
+    for (int32_t i = 0; i < 2; ++i)
+      for (int32_t y = 0; y < kItemH; ++y)
+        for (int32_t x = 0; x < kItemW; ++x) p.At(kItemX + x, kItemY + i * kItemGap + y) = 0xFF382818u;
+  return p;
+}
+
+std::map<std::string, Bytes> Scenarios() {
+  return {{"START", Start()},     {"TITLE", Title()},         {"STORY", Story()},         {"LOAD", Load()},
+          {"LOADSYS", LoadSys()}, {"SAVESYS", SaveSys()},     {"PPMENU1", MenuItem(1)}, {"PPMENU2", MenuItem(2)}};
+}
+
+bool WriteGame(const fs::path& folder, const fs::path& media) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  for (const char* sub : {"ISF", "GGD", "MIDI", "WMSC", "SE", "VOICE", "DATA"}) {
+    fs::create_directories(folder / sub, ec);
+    if (ec) return false;
+  }
+  const std::string setup = "[StartUpInfo]\r\nTITLE=" + engine::Sjis("ドルヴァ デモ") + "\r\n[GameInfo]\r\n";
+  if (!fixtures::WriteBytes(folder / "DORVA.SUF", Bytes(setup.begin(), setup.end()))) return false;
+  for (const auto& [name, bytes] : Scenarios())
+    if (!fixtures::WriteBytes(folder / "ISF" / (name + ".ISF"), bytes)) return false;
+  const std::vector<engine::ImagePart> parts = {{0, 0, 0, 0, 640, 480}};
+  const std::vector<fixtures::ArchiveItem> pictures = {
+      {"TITLE.GGD", fixtures::EncodeFormat2(Background(0), false, &parts)},
+      {"STORY.GGD", fixtures::EncodeFull(Background(1))},
+      {"ROUTE1.GGD", fixtures::EncodeFull(Background(2))},
+      {"ROUTE2.GGD", fixtures::EncodeFormat2(Background(3), false)},
+      {"SOUND.GGD", fixtures::EncodeFull(Background(4))},
+      {"LAST.GGD", fixtures::EncodeFull(Background(5))},
+      {"FRAME.GGD", fixtures::EncodeFull(Frame())},
+  };
+  return fixtures::WriteFolder(folder / "GGD", pictures) &&
+         fixtures::WriteBytes(folder / "MIDI" / "DSONG01.MID", Song()) && CopyMedia(media, folder);
+}
+
+}  // namespace dorva_demo
