@@ -8,11 +8,16 @@
 //       the two or between them, both seen (the rectangles left out)
 //   CHECK count SHOT.bmp X0,Y0,X1,Y1 RRGGBB
 //       prints how many pixels of the rectangle are that colour (within 24)
+//   CHECK more|fewer|exactly SHOT.bmp X0,Y0,X1,Y1 RRGGBB N
+//       that count is above, below or equal to N
+// and the batch of a demo's checker (RunBatch).
 #pragma once
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,17 +110,46 @@ inline int RunSharedVerb(int argc, char** argv, fixtures::Picture (*background)(
     if (!demo_shot::Load(argv[4]) || !ParseRects(argc, argv, 5, out)) return 1;
     return BetweenPictures(background(std::atoi(argv[2])), background(std::atoi(argv[3])), out);
   }
-  if (verb == "count" && argc == 5) {
+  const bool compare = (verb == "more" || verb == "fewer" || verb == "exactly") && argc == 6;
+  if ((verb == "count" && argc == 5) || compare) {
     Rect r{};
     if (!demo_shot::Load(argv[2]) || !ParseRect(argv[3], r)) return 1;
     const uint32_t colour = static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 16));
     int n = 0;
     for (int32_t y = r.y0; y < r.y1; ++y)
       for (int32_t x = r.x0; x < r.x1; ++x) n += Near(At(x, y), colour, 24);
-    std::printf("%d\n", n);
-    return 0;
+    if (!compare) return std::printf("%d\n", n), 0;
+    const int want = std::atoi(argv[5]);
+    const bool holds = verb == "more" ? n > want : verb == "fewer" ? n < want : n == want;
+    if (!holds) std::printf("%d pixels of %s in %s, not %s %d\n", n, argv[4], argv[3], verb.c_str(), want);
+    return holds ? 0 : 1;
   }
   return -1;
+}
+
+// CHECK batch FILE: each line "WHAT<tab>VERB ARGS..." (words split at
+// spaces) run by `run` as a command line of its own, its messages and then
+// "FAIL: WHAT" printed for each that does not hold; 0 when all hold. One
+// process for a run's many checks.
+inline int RunBatch(const char* path, int (*run)(int argc, char** argv)) {
+  std::ifstream in(path);
+  if (!in) return std::printf("cannot read %s\n", path), 2;
+  int failed = 0;
+  for (std::string line; std::getline(in, line);) {
+    const size_t tab = line.find('\t');
+    if (line.empty() || tab == std::string::npos) continue;
+    std::istringstream words(line.substr(tab + 1));
+    std::vector<std::string> args = {"check"};
+    for (std::string w; words >> w;) args.push_back(w);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    std::fflush(stdout);
+    if (run(static_cast<int>(argv.size()), argv.data()) != 0) {
+      std::printf("FAIL: %s\n", line.substr(0, tab).c_str());
+      ++failed;
+    }
+  }
+  return failed ? 1 : 0;
 }
 
 }  // namespace demo_compare

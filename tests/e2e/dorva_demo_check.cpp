@@ -13,6 +13,8 @@
 //       that order), then "flags COUNT SET..." of entry 30, "variables
 //       COUNT V0 V1..." of entry 31 (its first eight) and "read N..." the
 //       read marks entry 32 decodes to (the flags set)
+//   dorva_demo_check batch FILE
+//       the checks of FILE, one a line (demo_compare.h's RunBatch)
 // Prints what differs; exit status 0 when it holds.
 #include <cstdio>
 #include <cstdlib>
@@ -113,9 +115,7 @@ int Container(const char* path) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const std::string verb = argc > 1 ? argv[1] : "";
   if (const int shared = demo_compare::RunSharedVerb(argc, argv, Background); shared >= 0) return shared;
   if (verb == "window" && argc == 3) {
@@ -124,6 +124,13 @@ int main(int argc, char** argv) {
   }
   if (verb == "slot" && argc >= 5) return Slot(argc, argv);
   if (verb == "container" && argc == 3) return Container(argv[2]);
-  std::printf("usage: dorva_demo_check screen|between|count|window|slot|container ...\n");
+  std::printf("usage: dorva_demo_check screen|between|count|more|fewer|exactly|window|slot|container|batch ...\n");
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "batch") return demo_compare::RunBatch(argv[2], Run);
+  return Run(argc, argv);
 }
