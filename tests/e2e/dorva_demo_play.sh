@@ -8,15 +8,16 @@
 # taken; the history opened by the wheel, Up and End; the cue played once,
 # its end read back (op 124), the MIDI song, an effect stored as PCM and one
 # as IMA ADPCM, the voice; the flags and the variable kept for later runs;
-# then at the last wait: SAVE on the sheet's first save page, the popup
-# menu by the right button and by Tab (at (320, 200)) with its two
-# scenario items, the auto mode, the settings sheet with the music turned
-# down and the option page's radio and check box, LOAD from the sheet's
-# load page (LOAD turns on the scenario's own load and save), SAVE again
-# runs SAVESYS (op 239 saves slot 29 and reads its time) and goes back to
-# the title, and the menu's quit answered yes.
+# then at the last wait: SAVE on the sheet's first save page, LOAD of it
+# from the sheet's load page (LOAD turns on the scenario's own load and
+# save), the popup menu by the right button and by Tab (at (320, 200)) with
+# the game's two scenario items taken, the auto mode switched on and off,
+# the settings sheet with the music turned down and the option page's radio
+# and check box, SAVE again runs SAVESYS (op 239 saves slot 29 and reads its
+# time) and goes back to the title, and the menu's quit answered yes.
 # A second run: the title greets the returning player (the variable kept
-# by op 73 and read back by op 74), the sheet loads the slot, LOAD by the
+# by op 73 and read back by op 74), the message skip runs on to the choice,
+# the sheet loads the slot, LOAD by the
 # menu runs LOADSYS (op 239 loads slot 29), the title command answered yes,
 # and the title's second item ends the game.
 # Checked: the frames at chosen moments against the demo's own pictures
@@ -193,29 +194,36 @@ heard 11.7 12.0 3000 || fail "the IMA ADPCM effect not heard"
 [ "$(awk '{print $2}' "$WORK/notes.txt" | head -4 | tr '\n' ' ')" = "76 72 69 64 " ] ||
   fail "the song's notes: $(head -4 "$WORK/notes.txt" | tr '\n' ' ')"
 
-# A second run: the greeting, the sheet's load, LOADSYS, the title command
-# and the title's second item.
+# A second run: the greeting, the story, the menu's message skip on to the
+# choice, the sheet's load, LOADSYS, the title command and the title's
+# second item.
 cat >"$WORK/again.txt" <<LINES
 1200 shot $WORK/greeting.bmp
-1500 command 32773
-1600 control click $FIRST_SLOT
-1700 control click 1
-2500 shot $WORK/loaded-again.bmp
-2700 command 32773
-3500 shot $WORK/loadsys.bmp
-3700 command 32800
-5000 shot $WORK/title-third.bmp
-5100 key down
-5300 key down
-5500 key return
-8000 shot $WORK/after-end.bmp
+1300 key down
+1500 key return
+2800 command 32802
+3500 shot $WORK/skipped.bmp
+3700 command 32773
+3800 control click $FIRST_SLOT
+3900 control click 1
+4700 shot $WORK/loaded-again.bmp
+4900 command 32773
+5700 shot $WORK/loadsys.bmp
+5900 command 32800
+7200 shot $WORK/title-third.bmp
+7300 key down
+7500 key down
+7700 key return
+10000 shot $WORK/after-end.bmp
 LINES
-timeout 60 "$PROG" --headless --max-ms 12000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
+timeout 60 "$PROG" --headless --max-ms 14000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
 expect_status 0 $? "the second run"
 grep -v -q -e "$title_question" "$WORK/err2.txt" && fail "unexpected output: $(cat "$WORK/err2.txt")"
 grep -q "$title_question" "$WORK/err2.txt" || fail "no title question"
 : >"$BATCH"
 check "the greeting for the returning player" more "$WORK/greeting.bmp" 200,190,440,240 ffe060 50
+check "the message skip on to the choice" screen 1 "$WORK/skipped.bmp" $WINDOW
+check "the skip's choice" more "$WORK/skipped.bmp" 20,440,600,458 282e5a 1000
 check "the slot loaded from the title" screen 5 "$WORK/loaded-again.bmp"
 check "slot 29 loaded by LOADSYS" screen 5 "$WORK/loadsys.bmp"
 check "the title again" screen 0 "$WORK/title-third.bmp" 220,190,420,374
