@@ -2,8 +2,9 @@
 # player would: START, the title cross-faded in with its items written on
 # it, Down, Down, Up and Enter on its click areas (op 136's records); the
 # story: the looping music, the mosaic, the hero's name typed and composed
-# into the name-entry dialog (op 176) and offered again as the preset of a
-# second entry (op 177); window 0 with a speaker's name, click waits and
+# for the name-entry dialog (op 176) and offered again as the preset of a
+# second entry (op 177) (the program opens no dialog there yet: both pass
+# at once, the lines for it are kept in the input); window 0 with a speaker's name, click waits and
 # pages; the choice under its heading (op 28's click item), its second item
 # taken; the history opened by the wheel, Up and End; the cue played once,
 # its end read back (op 124), the MIDI song, an effect stored as PCM and one
@@ -17,9 +18,9 @@
 # time) and goes back to the title, and the menu's quit answered yes.
 # A second run: the title greets the returning player (the variable kept
 # by op 73 and read back by op 74), the message skip runs on to the choice,
-# the sheet loads the slot, LOAD by the
-# menu runs LOADSYS (op 239 loads slot 29), the title command answered yes,
-# and the title's second item ends the game.
+# the sheet loads the slot, LOAD by the menu runs LOADSYS (op 239 loads
+# slot 29), the title command answered yes, and the title's second item
+# ends the game.
 # Checked: the frames at chosen moments against the demo's own pictures
 # (dorva_demo_check) and pixel counts where text is drawn; the container
 # through the fixture reader: the used entries in order, the slots'
