@@ -25,17 +25,7 @@ name=" "
 cpu() { cpu_ns "$pid"; }
 per_second() { awk -v a="$1" -v b="$2" -v s="$SECONDS_TO_RUN" 'BEGIN { printf "%.4f", (b - a) / 1e9 / s }'; }
 for run in $(seq "$RUNS"); do
-  rm -rf "$work/game"
-  cp -r "$DEMO" "$work/game"
-  rm -f "$work/game/DORVA.SAV"
-  load=$(cut -d' ' -f1 /proc/loadavg)
-  t0=$(date +%s%N)
-  "$PROG" --window "$work/game" 2>"$work/err.txt" &
-  pid=$!
-  times=$("$probe" "$name" "$t0") || { echo "no window with a picture appeared: $(cat "$work/err.txt")" >&2; exit 1; }
-  shown=${times% *}
-  first=${times#* }
-  wid=$(xdotool search --onlyvisible --pid "$pid" | head -1)
+  start_run DORVA.SAV
   # The title fades in; Down and Enter on its first item; the mosaic, then
   # window 0's first click wait, the music looping.
   sleep 2

@@ -178,9 +178,7 @@ time29=$("$CHECK" slot "$sav" 29 "$WORK/loaded.bmp" 20=1 22=0 23=1 24=2 40=1 41=
 [ "$(sed -n 3p <<<"$out")" = "variables 128 7 $time29 0" ] ||
   fail "op 72's variable count, the kept variable and slot 29's time: $(sed -n 3p <<<"$out") ($time29)"
 [ "$(sed -n 4p <<<"$out")" = "read 0 1 2 3 4" ] || fail "the read marks: $(sed -n 4p <<<"$out")"
-user=$(tr -d '\r' <"$game/DORVA.SUF" | sed -n 's/^UserSetup=//p')
-IFS=, read -r _ _ _ _ _ _ music _ <<<"$user"
-[ "$music" = 128 ] || fail "the setup file's user line: $user"
+[ "$(setup_field "$game/DORVA.SUF" 7)" = 128 ] || fail "the music level in DORVA.SUF: $(cat "$game/DORVA.SUF")"
 
 # The mix: the looping music past its 1.5 s of data, the cue (started at
 # 7.8 s) alone, nothing once it has ended, the two effects.

@@ -74,14 +74,7 @@ click $QUIT
 sleep 0.5
 shot question
 key Return
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then
-  fail "the program did not end on the menu's quit"
-  kill -KILL "$pid" 2>/dev/null
-fi
-wait "$pid"
-status=$?
-[ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$WORK/window.err")"
+await_exit "the menu's quit"
 grep -aq '^UserSetup=' "$WORK/game/DORVA.SUF" || fail "DORVA.SUF not written back"
 if [ -n "${VN_SCREENSHOTS:-}" ]; then
   mkdir -p "$VN_SCREENSHOTS"

@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "engine/text_helpers.h"
-#include "fixtures/smf_writer.h"
 #include "games/dorva/script/dorva_cipher.h"
 #include "graphics/image.h"
-#include "platform/files.h"
+#include "tools/demo/demo_media.h"
 #include "tools/demo/trenk2_demo_script.h"
 
 namespace dorva_demo {
@@ -201,31 +200,6 @@ uint32_t Bands(int32_t x, int32_t y, int32_t n) {
 
 Picture Frame() { return fixtures::FlatPicture(kWindowW, kWindowH, 0xFF000000u | kFrameColour); }
 
-bool CopyMedia(const fs::path& media, const fs::path& folder) {
-  const struct {
-    const char* from;
-    const char* to;
-  } files[] = {{"DBGM01.WAV", "WMSC/BGM01.WAV"}, {"DCUE01.WAV", "WMSC/CUE01.WAV"}, {"DSE01.WAV", "SE/SE01.WAV"},
-               {"DSE02.WAV", "SE/SE02.WAV"},     {"DV001.WAV", "VOICE/V001.WAV"},  {"DSETEST.WAV", "SE/SETEST.WAV"}};
-  for (const auto& f : files) {
-    std::vector<uint8_t> bytes;
-    if (!plat::ReadWholeFile(media / f.from, bytes) || !fixtures::WriteBytes(folder / f.to, bytes)) return false;
-  }
-  return true;
-}
-
-// The MIDI song: a falling phrase of four notes, looped by the program.
-Bytes Song() {
-  fixtures::Smf smf;
-  smf.format = 0;
-  fixtures::SmfTrack& t = smf.Add();
-  t.Tempo(0, 500000).Program(0, 0, 11);
-  const uint8_t keys[] = {76, 72, 69, 64};
-  for (uint8_t k : keys) t.NoteOn(0, 0, k, 96).NoteOff(360, 0, k);
-  t.End(0);
-  return smf.Bytes();
-}
-
 }  // namespace
 
 Picture Background(int32_t n) {
@@ -267,7 +241,15 @@ bool WriteGame(const fs::path& folder, const fs::path& media) {
       {"FRAME.GGD", fixtures::EncodeFull(Frame())},
   };
   return fixtures::WriteFolder(folder / "GGD", pictures) &&
-         fixtures::WriteBytes(folder / "MIDI" / "DSONG01.MID", Song()) && CopyMedia(media, folder);
+         // The MIDI song: a falling phrase of four notes.
+         fixtures::WriteBytes(folder / "MIDI" / "DSONG01.MID", demo::PhraseSong(11, {76, 72, 69, 64}, 360)) &&
+         demo::CopyMedia(media, folder,
+                         {{"DBGM01.WAV", "WMSC/BGM01.WAV"},
+                          {"DCUE01.WAV", "WMSC/CUE01.WAV"},
+                          {"DSE01.WAV", "SE/SE01.WAV"},
+                          {"DSE02.WAV", "SE/SE02.WAV"},
+                          {"DV001.WAV", "VOICE/V001.WAV"},
+                          {"DSETEST.WAV", "SE/SETEST.WAV"}});
 }
 
 }  // namespace dorva_demo

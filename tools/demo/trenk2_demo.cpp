@@ -8,10 +8,10 @@
 #include "fixtures/cursor_writer.h"
 #include "fixtures/gsf_writer.h"
 #include "fixtures/rule_writer.h"
-#include "fixtures/smf_writer.h"
 #include "games/trenk2/script/trenk2_cipher.h"
 #include "graphics/image.h"
 #include "platform/files.h"
+#include "tools/demo/demo_media.h"
 #include "tools/demo/trenk2_demo_script.h"
 
 namespace trenk2_demo {
@@ -212,32 +212,6 @@ Bytes Animation() {
 
 Picture Frame() { return fixtures::FlatPicture(kWindowW, kWindowH, 0xFF000000u | kFrameColour); }
 
-bool CopyMedia(const fs::path& media, const fs::path& folder) {
-  const struct {
-    const char* from;
-    const char* to;
-  } files[] = {{"T2BGM01.WAV", "WMSC/BGM01.WAV"}, {"T2BGM02.WAV", "WMSC/BGM02.WAV"}, {"TRACK02.OGG", "CDDA/TRACK02.OGG"},
-               {"TRACK03.WAV", "CDDA/TRACK03.WAV"}, {"T2SE01.WAV", "SE/SE01.WAV"},  {"T2SE02.WAV", "SE2/SE01.WAV"},
-               {"T2SETEST.WAV", "SE/SETEST.WAV"}, {"T2VTEST.WAV", "VOICE/VTEST.WAV"}, {"T2V001.WAV", "VOICE/V001.WAV"}};
-  for (const auto& f : files) {
-    std::vector<uint8_t> bytes;
-    if (!plat::ReadWholeFile(media / f.from, bytes) || !fixtures::WriteBytes(folder / f.to, bytes)) return false;
-  }
-  return true;
-}
-
-// The MIDI song: a rising phrase of four notes, looped by the program.
-Bytes Song() {
-  fixtures::Smf smf;
-  smf.format = 0;
-  fixtures::SmfTrack& t = smf.Add();
-  t.Tempo(0, 500000).Program(0, 0, 0);
-  const uint8_t keys[] = {60, 64, 67, 72};
-  for (uint8_t k : keys) t.NoteOn(0, 0, k, 96).NoteOff(480, 0, k);
-  t.End(0);
-  return smf.Bytes();
-}
-
 }  // namespace
 
 Picture Background(int32_t n) {
@@ -298,11 +272,21 @@ bool WriteGame(const fs::path& folder, const fs::path& media, const std::string&
       {"ANIM.Gan", Animation()},
   };
   return fixtures::WriteFolder(folder / "GGD", pictures) &&
-         fixtures::WriteBytes(folder / "MIDI" / "SONG01.MID", Song()) &&
+         // The MIDI song: a rising phrase of four notes.
+         fixtures::WriteBytes(folder / "MIDI" / "SONG01.MID", demo::PhraseSong(0, {60, 64, 67, 72}, 480)) &&
          fixtures::WriteBytes(folder / "DATA" / "RULE.BMP", fixtures::RuleImage(640, 480, RuleValue)) &&
          fixtures::WriteBytes(folder / "DATA" / "C00.CUR",
                               fixtures::CursorFile(fixtures::FramedCursor(32, 32, 0x30C050, 4, 4))) &&
-         CopyMedia(media, folder);
+         demo::CopyMedia(media, folder,
+                         {{"T2BGM01.WAV", "WMSC/BGM01.WAV"},
+                          {"T2BGM02.WAV", "WMSC/BGM02.WAV"},
+                          {"TRACK02.OGG", "CDDA/TRACK02.OGG"},
+                          {"TRACK03.WAV", "CDDA/TRACK03.WAV"},
+                          {"T2SE01.WAV", "SE/SE01.WAV"},
+                          {"T2SE02.WAV", "SE2/SE01.WAV"},
+                          {"T2SETEST.WAV", "SE/SETEST.WAV"},
+                          {"T2VTEST.WAV", "VOICE/VTEST.WAV"},
+                          {"T2V001.WAV", "VOICE/V001.WAV"}});
 }
 
 }  // namespace trenk2_demo
