@@ -203,15 +203,11 @@ Picture Frame() { return fixtures::FlatPicture(kWindowW, kWindowH, 0xFF000000u |
 }  // namespace
 
 Picture Background(int32_t n) {
-  if (n < 0) return fixtures::FlatPicture(640, 480, 0xFF000000u);
-  Picture p = fixtures::FlatPicture(640, 480, 0);
-  for (int32_t y = 0; y < 480; ++y)
-    for (int32_t x = 0; x < 640; ++x) p.At(x, y) = 0xFF000000u | Bands(x, y, n);
+  // The title's two item boxes.
   if (n == 0)
-    for (int32_t i = 0; i < 2; ++i)
-      for (int32_t y = 0; y < kItemH; ++y)
-        for (int32_t x = 0; x < kItemW; ++x) p.At(kItemX + x, kItemY + i * kItemGap + y) = 0xFF382818u;
-  return p;
+    return demo::DrawnBackground(n, Bands, {{kItemX, kItemY, kItemW, kItemH}, {kItemX, kItemY + kItemGap, kItemW, kItemH}},
+                                 0x382818u);
+  return demo::DrawnBackground(n, Bands);
 }
 
 std::map<std::string, Bytes> Scenarios() {
