@@ -1,10 +1,9 @@
 # DORVA's demo game played on `dorva --headless` from one input file, as a
 # player would: START, the title cross-faded in with its items written on
 # it, Down, Down, Up and Enter on its click areas (op 136's records); the
-# story: the looping music, the mosaic, the hero's name typed and composed
-# for the name-entry dialog (op 176) and offered again as the preset of a
-# second entry (op 177) (the program opens no dialog there yet: both pass
-# at once, the lines for it are kept in the input); window 0 with a speaker's name, click waits and
+# story: the looping music, the mosaic, the hero's name composed and typed
+# into the name-entry dialog (op 176) and offered again, selected, as the
+# preset of a second entry (op 177); window 0 with a speaker's name, click waits and
 # pages; the choice under its heading (op 28's click item), its second item
 # taken; the history opened by the wheel, Up and End; the cue played once,
 # its end read back (op 124), the MIDI song, an effect stored as PCM and one
@@ -60,63 +59,65 @@ cat >>"$IN" <<LINES
 2550 text ドルヴァ
 2600 control click 1
 2700 control click 1
-3000 click $TEXT
 3500 click $TEXT
 4000 click $TEXT
-4400 move $SECOND
-4500 click $SECOND
-5300 wheel 120 $TEXT
-5600 key up
-5800 key end
-6000 click $TEXT
-12900 click $TEXT
+4500 click $TEXT
+4900 move $SECOND
+5000 click $SECOND
+5800 wheel 120 $TEXT
+6100 key up
+6300 key end
+6500 click $TEXT
 13400 click $TEXT
-14200 command 32774
-14300 control click $FIRST_SLOT
-14400 control click 1
-14500 control click 2
-14700 command 32773
+13900 click $TEXT
+14700 command 32774
 14800 control click $FIRST_SLOT
 14900 control click 1
-15500 rclick 100 60
-15700 key down
-15800 key down
-15900 key return
-16200 move 630 10
-16300 key tab
-16500 key down
-16600 key down
-16700 key down
-16800 key return
-17000 command 32803
-17100 command 32803
-17200 command 32775
-17300 control pos $MUSIC_SLIDER 128
-17400 control tab 1
-17500 control click $RADIO2
-17600 control click $CHECK_BOX
-17700 control click 1
-18000 command 32774
-19400 rclick 320 240
-19500 key end
-19600 key return
+15000 control click 2
+15200 command 32773
+15300 control click $FIRST_SLOT
+15400 control click 1
+16000 rclick 100 60
+16200 key down
+16300 key down
+16400 key return
+16700 move 630 10
+16800 key tab
+17000 key down
+17100 key down
+17200 key down
+17300 key return
+17500 command 32803
+17600 command 32803
+17700 command 32775
+17800 control pos $MUSIC_SLIDER 128
+17900 control tab 1
+18000 control click $RADIO2
+18100 control click $CHECK_BOX
+18200 control click 1
+18500 command 32774
+19900 rclick 320 240
+20000 key end
+20100 key return
 LINES
 shot 400 fading
 shot 1200 title
-shot 2800 wait
-shot 3300 second-line
-shot 3800 page
-shot 4300 choice
-shot 5200 route
-shot 5450 log-last
-shot 5700 log-first
-shot 5900 log-closed
-shot 12700 voice
-shot 14000 before-save
-shot 15300 loaded
-shot 15600 menu
-shot 16400 tab-menu
-shot 19200 title-again
+shot 2520 composing
+shot 2650 preset
+shot 3300 wait
+shot 3800 second-line
+shot 4300 page
+shot 4800 choice
+shot 5700 route
+shot 5950 log-last
+shot 6200 log-first
+shot 6400 log-closed
+shot 13200 voice
+shot 14500 before-save
+shot 15800 loaded
+shot 16100 menu
+shot 16900 tab-menu
+shot 19700 title-again
 sort -n -o "$IN" "$IN"
 
 timeout 120 "$PROG" --headless --max-ms 30000 --answer yes --input "$IN" \
@@ -135,6 +136,9 @@ check "the title" screen 0 "$WORK/title.bmp" $ITEMS
 check "the title's first item's text" more "$WORK/title.bmp" 220,270,420,310 ffffff 50
 check "the title's second item's text" more "$WORK/title.bmp" 220,334,420,374 ffffff 50
 check "no greeting on a first run's title" exactly "$WORK/title.bmp" 0,190,640,240 ffe060 0
+check "the first entry's composition in its field" more "$WORK/composing.bmp" 168,208,472,240 000000 20
+check "the second entry's field: the name selected" more "$WORK/preset.bmp" 168,208,472,240 000080 300
+check "the second entry's field: the name's text" more "$WORK/preset.bmp" 168,208,472,240 ffffff 2000
 check "the story behind the window" screen 1 "$WORK/wait.bmp" $WINDOW
 check "the window's frame" window "$WORK/wait.bmp"
 check "the speaker and the first line" more "$WORK/wait.bmp" 0,340,640,370 ffffff 50
@@ -174,46 +178,49 @@ out=$("$CHECK" container "$sav") || fail "the container: $out"
 [ "$(sed -n 2p <<<"$out")" = "flags 8 0 2" ] || fail "op 56's range of op 72's flags: $(sed -n 2p <<<"$out")"
 time1=$("$CHECK" slot "$sav" 1 "$WORK/before-save.bmp" 20=1 22=0 50=7) || fail "slot 1: $time1"
 time29=$("$CHECK" slot "$sav" 29 "$WORK/loaded.bmp" 20=1 22=0 23=1 24=2 40=1 41=1) || fail "slot 29: $time29"
-[ "$time1" = "2000 1 1 0 0 14" ] || fail "slot 1's time (the headless clock at 14.3 s): $time1"
+[ "$time1" = "2000 1 1 0 0 14" ] || fail "slot 1's time (the headless clock at 14.8 s): $time1"
 [ "$(sed -n 3p <<<"$out")" = "variables 128 7 $time29 0" ] ||
   fail "op 72's variable count, the kept variable and slot 29's time: $(sed -n 3p <<<"$out") ($time29)"
 [ "$(sed -n 4p <<<"$out")" = "read 0 1 2 3 4" ] || fail "the read marks: $(sed -n 4p <<<"$out")"
 [ "$(setup_field "$game/DORVA.SUF" 7)" = 128 ] || fail "the music level in DORVA.SUF: $(cat "$game/DORVA.SUF")"
 
 # The mix: the looping music past its 1.5 s of data, the cue (started at
-# 7.8 s) alone, nothing once it has ended, the two effects.
-heard 4.0 5.5 440 || fail "the looping music not heard after its data's length"
-heard 7.9 8.3 1320 || fail "the cue not heard"
-quiet 7.9 8.3 440 || fail "the looping music heard under the cue"
-quiet 8.6 9.2 1320 || fail "the cue heard after its end"
-quiet 8.6 9.2 440 || fail "the looping music heard after the cue"
-heard 10.9 11.2 2200 || fail "the PCM effect not heard"
-heard 11.7 12.0 3000 || fail "the IMA ADPCM effect not heard"
+# 8.3 s) alone, nothing once it has ended, the two effects.
+heard 4.5 6.0 440 || fail "the looping music not heard after its data's length"
+heard 8.4 8.8 1320 || fail "the cue not heard"
+quiet 8.4 8.8 440 || fail "the looping music heard under the cue"
+quiet 9.1 9.7 1320 || fail "the cue heard after its end"
+quiet 9.1 9.7 440 || fail "the looping music heard after the cue"
+heard 11.4 11.7 2200 || fail "the PCM effect not heard"
+heard 12.2 12.5 3000 || fail "the IMA ADPCM effect not heard"
 "$TIMES" "$WORK/out.mid" >"$WORK/notes.txt" || fail "the MIDI recording does not read"
 [ "$(awk '{print $2}' "$WORK/notes.txt" | head -4 | tr '\n' ' ')" = "76 72 69 64 " ] ||
   fail "the song's notes: $(head -4 "$WORK/notes.txt" | tr '\n' ' ')"
 
-# A second run: the greeting, the story, the menu's message skip on to the
-# choice, the sheet's load, LOADSYS, the title command and the title's
+# A second run: the greeting, the story, the name entries, the menu's
+# message skip on to the choice, the sheet's load, LOADSYS, the title command and the title's
 # second item.
 cat >"$WORK/again.txt" <<LINES
 1200 shot $WORK/greeting.bmp
 1300 key down
 1500 key return
-2800 command 32802
-3500 shot $WORK/skipped.bmp
-3700 command 32773
-3800 control click $FIRST_SLOT
-3900 control click 1
-4700 shot $WORK/loaded-again.bmp
-4900 command 32773
-5700 shot $WORK/loadsys.bmp
-5900 command 32800
-7200 shot $WORK/title-third.bmp
-7300 key down
-7500 key down
-7700 key return
-10000 shot $WORK/after-end.bmp
+2200 text ドルヴァ
+2300 control click 1
+2400 control click 1
+3300 command 32802
+4000 shot $WORK/skipped.bmp
+4200 command 32773
+4300 control click $FIRST_SLOT
+4400 control click 1
+5200 shot $WORK/loaded-again.bmp
+5400 command 32773
+6200 shot $WORK/loadsys.bmp
+6400 command 32800
+7700 shot $WORK/title-third.bmp
+7800 key down
+8000 key down
+8200 key return
+10500 shot $WORK/after-end.bmp
 LINES
 timeout 60 "$PROG" --headless --max-ms 14000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
 expect_status 0 $? "the second run"

@@ -28,7 +28,7 @@ constexpr const char* kSpeaker = "【リオ】";
 constexpr uint8_t kCrossFade = 19, kMosaic = 14;
 constexpr int32_t kEffectChannel = 1;
 // DORVA's own commands and those the shared builder has no call for.
-constexpr uint8_t kOpSetFlags = 50, kOpSaveFlags = 56, kOpLoadFlags = 57, kOpLoadRange = 74,
+constexpr uint8_t kOpLineWidth = 36, kOpSetFlags = 50, kOpSaveFlags = 56, kOpLoadFlags = 57, kOpLoadRange = 74,
                   kOpMusicPosition = 124, kOpInputText = 176, kOpCopyText = 177, kOpSlot = 239,
                   kOpMenuItemText = 208, kOpMenuItemState = 209, kOpMenuItemPlace = 210, kOpPopupReturn = 212,
                   kOpDefinePage = 224, kOpGroup = 225, kOpRadio = 226, kOpCheckBox = 227;
@@ -109,7 +109,9 @@ Bytes Story() {
   Script s;
   s.Music("BGM01");
   s.Picture(2, "STORY").Transition(kMosaic, 2, 600);
-  // The hero's name, then the same entry again with it as the preset.
+  // The hero's name in window 0's item lines of kNameBytes, then the same
+  // entry again with it as the preset.
+  s.Op(kOpLineWidth, Operands().U8(kNameWindow).U8(kNameBytes));
   s.Op(kOpInputText, Operands().U8(kNameWindow).U8(kNameLine));
   s.Op(kOpCopyText, Operands().U8(kNameWindow).U8(kNameLine).U8(kNameWindow).U8(kPresetLine));
   s.Op(kOpInputText, Operands().U8(kNameWindow).U8(kPresetLine));
