@@ -84,24 +84,15 @@ Bytes Start() {
 
 Bytes Title() {
   Script s;
-  const int quit = s.NewLabel(), first = s.NewLabel();
+  const int first = s.NewLabel();
   s.ShowScreen().Picture(2, "TITLE").Transition(kCrossFade, 2, 800);
   s.TextSize(24);
   s.IfEqual(kReturnVariable, 0, first);
   s.LayerText(0, kGreetingX, kGreetingY, kGreetingColour, "おかえりなさい");
   s.Here(first);
-  const char* labels[2] = {"はじめる", "おわる"};
-  for (uint8_t i = 0; i < 2; ++i) {
-    const int32_t y = kItemY + i * kItemGap;
-    s.LayerText(0, kItemX + 52, y + 8, kItemTextColour, labels[i]);
-    s.ClickArea(i, kItemX, y, kItemW, kItemH, kSeenVariable, kItemHighlight);
-  }
-  s.Set(kSeenVariable, 1);
-  s.AreaKeys(0, -1, 1, -1, -1).AreaKeys(1, 0, -1, -1, -1);
-  s.WaitForArea(kAreaVariable, kButtonVariable, 2);
-  s.IfEqual(kAreaVariable, 1, quit);
-  s.JumpTo("STORY");
-  s.Here(quit).End();
+  s.Title({kItemX, kItemY, kItemW, kItemH, kItemGap, 52, kItemTextColour, kItemHighlight, kSeenVariable, kAreaVariable,
+           kButtonVariable},
+          "はじめる", "おわる", "STORY");
   return Build(s);
 }
 
