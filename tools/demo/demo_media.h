@@ -1,18 +1,41 @@
-// Steps the demo writers share: the sounds the build made copied into a
-// game folder's sets, a MIDI song of one phrase, a background drawn by a
-// colour function.
+// Steps the demo writers share: a game folder begun afresh with its sets,
+// setup file and scenarios, the sounds the build made copied into its sets,
+// a MIDI song of one phrase, a background drawn by a colour function.
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "fixtures/archive_writer.h"
 #include "fixtures/image_writer.h"
 #include "fixtures/smf_writer.h"
+#include "engine/text_helpers.h"
 #include "platform/files.h"
 
 namespace demo {
+
+// `folder` emptied and made again with the sets' folders `sets`, the setup
+// file `setup` with the game's title (UTF-8 here, CP932 in the file), and
+// the scenarios as "ISF/<name>.ISF". False on any failure.
+inline bool BeginGameFolder(const std::filesystem::path& folder, std::initializer_list<const char*> sets,
+                            const std::string& setup, const char* title,
+                            const std::map<std::string, fixtures::Bytes>& scenarios) {
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  for (const char* set : sets) {
+    std::filesystem::create_directories(folder / set, ec);
+    if (ec) return false;
+  }
+  const std::string text = "[StartUpInfo]\r\nTITLE=" + engine::Sjis(title) + "\r\n[GameInfo]\r\n";
+  if (!fixtures::WriteBytes(folder / setup, fixtures::Bytes(text.begin(), text.end()))) return false;
+  for (const auto& [name, bytes] : scenarios)
+    if (!fixtures::WriteBytes(folder / "ISF" / (name + ".ISF"), bytes)) return false;
+  return true;
+}
 
 struct MediaCopy {
   const char* from;  // in the sounds folder

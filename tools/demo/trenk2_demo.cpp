@@ -1,7 +1,6 @@
 #include "tools/demo/trenk2_demo.h"
 
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "engine/text_helpers.h"
@@ -234,17 +233,9 @@ std::map<std::string, Bytes> Scenarios() {
 }
 
 bool WriteGame(const fs::path& folder, const fs::path& media, const std::string& base) {
-  std::error_code ec;
-  fs::remove_all(folder, ec);
-  for (const char* sub : {"ISF", "GGD", "MIDI", "WMSC", "SE", "SE2", "VOICE", "DATA", "CDDA"}) {
-    fs::create_directories(folder / sub, ec);
-    if (ec) return false;
-  }
-  const std::string title = base == "TRENK" ? "トレンク デモ" : "トレンク２ デモ";
-  const std::string setup = "[StartUpInfo]\r\nTITLE=" + engine::Sjis(title.c_str()) + "\r\n[GameInfo]\r\n";
-  if (!fixtures::WriteBytes(folder / (base + ".SUF"), Bytes(setup.begin(), setup.end()))) return false;
-  for (const auto& [name, bytes] : Scenarios())
-    if (!fixtures::WriteBytes(folder / "ISF" / (name + ".ISF"), bytes)) return false;
+  if (!demo::BeginGameFolder(folder, {"ISF", "GGD", "MIDI", "WMSC", "SE", "SE2", "VOICE", "DATA", "CDDA"}, base + ".SUF",
+                             base == "TRENK" ? "トレンク デモ" : "トレンク２ デモ", Scenarios()))
+    return false;
   const std::vector<engine::ImagePart> parts = {{0, 0, 0, 0, 640, 480}};
   const std::vector<fixtures::ArchiveItem> pictures = {
       {"TITLE.GGD", fixtures::EncodeFormat2(Background(0), false, &parts)},
