@@ -9,11 +9,11 @@
 #  - CPU while window 0 waits on the story's first click, the looping music
 #    streamed by its refill timer: CPU seconds per wall second over SECONDS
 #    (goal under 0.01, 1% of one core);
-#  - resident memory at that point, and its peak after the save (goal under
-#    150 MB);
-#  - one save on the sheet's first save page: from the container's
-#    "SAVE.TMP" opened to the last flush after it replaced "DORVA.SAV", and
-#    the flushes (fsync) in between, as strace sees them (goal under 50 ms);
+#  - resident memory at that point, and its peak (goal under 150 MB);
+#  - one save on the sheet's first save page (a headless run of its own):
+#    from the container's "SAVE.TMP" opened to the last flush after it
+#    replaced "DORVA.SAV", and the flushes (fsync) in between, as strace
+#    sees them (goal under 50 ms);
 #  - the load average of the machine at the run's start.
 #   bench/dorva_demo_bench.sh PATH/TO/dorva PATH/TO/demo/dorva [RUNS] [SECONDS]
 source "$(dirname "$0")/demo_bench_lib.sh" "${1:-}" "${2:-}" "${3:-3}" "${4:-10}" 801 830
@@ -37,28 +37,25 @@ for run in $(seq "$RUNS"); do
   sleep "$SECONDS_TO_RUN"
   c1=$(cpu)
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
-  # The menu's SAVE (the menu at the top, beside the pointer), the first
-  # slot, OK, under strace.
-  strace -f -tt -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o "$work/strace.txt" -p "$pid" 2>/dev/null &
-  spid=$!
-  sleep 1
-  xdotool mousemove --window "$wid" 320 240 click 3; sleep 0.5
-  xdotool mousemove --window "$wid" 370 150 click 1; sleep 1
-  xdotool mousemove --window "$wid" 163 123 click 1; sleep 0.3
-  xdotool mousemove --window "$wid" 265 405 click 1; sleep 1.5
-  kill "$spid" 2>/dev/null
-  wait "$spid" 2>/dev/null || true
   hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null || true
   pid=""
-  [ -s "$work/game/DORVA.SAV" ] || echo "run $run: the save made no DORVA.SAV" >&2
-  # "PID HH:MM:SS.micro call(...) = r": from SAVE.TMP's opening to the last
-  # flush after the rename, and the flushes.
+  # One save on the sheet, in a headless run of its own under strace (the
+  # same writer, its real flushes): the container's last writer but one
+  # (the read marks written at the end are the last), from its "SAVE.TMP"
+  # opened to its last flush before the next writer.
+  rm -rf "$work/saved"
+  cp -r "$DEMO" "$work/saved"
+  rm -f "$work/saved/DORVA.SAV"
+  printf '%s\n' "1300 key down" "1500 key return" "2400 text ドルヴァ" "2500 control click 1" "2600 control click 1" \
+    "3500 command 32774" "3600 control click 1011" "3700 control click 1" "3800 control click 2" >"$work/save.txt"
+  strace -f -tt -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o "$work/strace.txt" \
+    "$PROG" --headless --max-ms 5000 --input "$work/save.txt" "$work/saved" 2>/dev/null || true
   save=$(awk '{ split($2, t, ":"); s = t[1] * 3600 + t[2] * 60 + t[3] }
-              /SAVE\.TMP/ && /openat/ && start == "" { start = s }
-              start != "" && /fsync|fdatasync/ { n++; end = s }
-              END { if (start == "") print "no save seen"; else printf "%.1f ms, %d flushes", (end - start) * 1000, n }' \
+              /SAVE\.TMP/ && /openat/ { w++; start[w] = s; n[w] = 0 }
+              w && /fsync|fdatasync/ { n[w]++; end[w] = s }
+              END { if (w < 2) print "no save seen"; else printf "%.1f ms, %d flushes", (end[w - 1] - start[w - 1]) * 1000, n[w - 1] }' \
     "$work/strace.txt" 2>/dev/null || echo "no trace")
   echo "run $run (load $load): window $((shown)) ms, first frame $((first)) ms," \
     "at a click wait with the music streaming $(per_second "$c0" "$c1") CPU s per s," \
