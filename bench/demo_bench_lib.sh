@@ -34,3 +34,22 @@ cc -O2 -o "$probe" "$(dirname "${BASH_SOURCE[0]}")/first_frame_probe.c" -lX11
 cpu_ns() {
   cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%.0f\n", t }'
 }
+# start_run SAVE: a fresh copy of the demo in $work/game without the save
+# file SAVE, its load average in $load; the program started on it in a
+# window ($pid, standard error in $work/err.txt), the probe's times to the
+# window and to its first picture in $shown and $first (for the window name
+# $name), the window in $wid.
+start_run() {
+  rm -rf "$work/game"
+  cp -r "$DEMO" "$work/game"
+  rm -f "$work/game/$1"
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  local t0 times
+  t0=$(date +%s%N)
+  "$PROG" --window "$work/game" 2>"$work/err.txt" &
+  pid=$!
+  times=$("$probe" "$name" "$t0") || { echo "no window with a picture appeared: $(cat "$work/err.txt")" >&2; exit 1; }
+  shown=${times% *}
+  first=${times#* }
+  wid=$(xdotool search --onlyvisible --pid "$pid" | head -1)
+}

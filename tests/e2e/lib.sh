@@ -48,3 +48,5 @@ programs() {
     chmod +x "$folder/$n"
   done
 }
+# setup_field FILE N: field N (from 1) of the setup file's UserSetup line.
+setup_field() { tr -d '\r' <"$1" | sed -n 's/^UserSetup=//p' | cut -d, -f"$2"; }

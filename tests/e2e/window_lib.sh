@@ -83,3 +83,15 @@ key() {
   focus
   xdotool key "$1"
 }
+# await_exit WHAT: the program $pid ends within 10 s (else it is killed)
+# with status 0; WHAT names what should have ended it.
+await_exit() {
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "the program did not end on $1"
+    kill -KILL "$pid" 2>/dev/null
+  fi
+  wait "$pid"
+  local status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$WORK/window.err")"
+}

@@ -1,17 +1,16 @@
 #include "tools/demo/trenk2_demo.h"
 
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "engine/text_helpers.h"
 #include "fixtures/cursor_writer.h"
 #include "fixtures/gsf_writer.h"
 #include "fixtures/rule_writer.h"
-#include "fixtures/smf_writer.h"
 #include "games/trenk2/script/trenk2_cipher.h"
 #include "graphics/image.h"
 #include "platform/files.h"
+#include "tools/demo/demo_media.h"
 #include "tools/demo/trenk2_demo_script.h"
 
 namespace trenk2_demo {
@@ -74,21 +73,11 @@ Bytes Start() {
 
 Bytes Title() {
   Script s;
-  const int quit = s.NewLabel();
   s.ShowScreen().Picture(2, "TITLE").Transition(kCrossFade, 2, 1000);
   s.TextSize(24);
-  const char* labels[2] = {"はじめる", "おわる"};
-  for (uint8_t i = 0; i < 2; ++i) {
-    const int32_t y = kItemY + i * kItemGap;
-    s.LayerText(0, kItemX + 32, y + 8, kItemTextColour, labels[i]);
-    s.ClickArea(i, kItemX, y, kItemW, kItemH, kSeenVariable, kItemHighlight);
-  }
-  s.Set(kSeenVariable, 1);
-  s.AreaKeys(0, -1, 1, -1, -1).AreaKeys(1, 0, -1, -1, -1);
-  s.WaitForArea(kAreaVariable, kButtonVariable, 2);
-  s.IfEqual(kAreaVariable, 1, quit);
-  s.JumpTo("STORY");
-  s.Here(quit).End();
+  s.Title({kItemX, kItemY, kItemW, kItemH, kItemGap, 32, kItemTextColour, kItemHighlight, kSeenVariable, kAreaVariable,
+           kButtonVariable},
+          "はじめる", "おわる", "STORY");
   return s.Build();
 }
 
@@ -215,44 +204,14 @@ Bytes Animation() {
 
 Picture Frame() { return fixtures::FlatPicture(kWindowW, kWindowH, 0xFF000000u | kFrameColour); }
 
-bool CopyMedia(const fs::path& media, const fs::path& folder) {
-  const struct {
-    const char* from;
-    const char* to;
-  } files[] = {{"T2BGM01.WAV", "WMSC/BGM01.WAV"}, {"T2BGM02.WAV", "WMSC/BGM02.WAV"}, {"TRACK02.OGG", "CDDA/TRACK02.OGG"},
-               {"TRACK03.WAV", "CDDA/TRACK03.WAV"}, {"T2SE01.WAV", "SE/SE01.WAV"},  {"T2SE02.WAV", "SE2/SE01.WAV"},
-               {"T2SETEST.WAV", "SE/SETEST.WAV"}, {"T2VTEST.WAV", "VOICE/VTEST.WAV"}, {"T2V001.WAV", "VOICE/V001.WAV"}};
-  for (const auto& f : files) {
-    std::vector<uint8_t> bytes;
-    if (!plat::ReadWholeFile(media / f.from, bytes) || !fixtures::WriteBytes(folder / f.to, bytes)) return false;
-  }
-  return true;
-}
-
-// The MIDI song: a rising phrase of four notes, looped by the program.
-Bytes Song() {
-  fixtures::Smf smf;
-  smf.format = 0;
-  fixtures::SmfTrack& t = smf.Add();
-  t.Tempo(0, 500000).Program(0, 0, 0);
-  const uint8_t keys[] = {60, 64, 67, 72};
-  for (uint8_t k : keys) t.NoteOn(0, 0, k, 96).NoteOff(480, 0, k);
-  t.End(0);
-  return smf.Bytes();
-}
-
 }  // namespace
 
 Picture Background(int32_t n) {
-  if (n < 0) return fixtures::FlatPicture(640, 480, 0xFF000000u);
-  Picture p = fixtures::FlatPicture(640, 480, 0);
-  for (int32_t y = 0; y < 480; ++y)
-    for (int32_t x = 0; x < 640; ++x) p.At(x, y) = 0xFF000000u | Gradient(x, y, n);
+  // The title's two item boxes.
   if (n == 0)
-    for (int32_t i = 0; i < 2; ++i)
-      for (int32_t y = 0; y < kItemH; ++y)
-        for (int32_t x = 0; x < kItemW; ++x) p.At(kItemX + x, kItemY + i * kItemGap + y) = 0xFF283850u;
-  return p;
+    return demo::DrawnBackground(n, Gradient, {{kItemX, kItemY, kItemW, kItemH}, {kItemX, kItemY + kItemGap, kItemW, kItemH}},
+                                 0x283850u);
+  return demo::DrawnBackground(n, Gradient);
 }
 
 Picture AnimFrame(int32_t n) {
@@ -277,17 +236,9 @@ std::map<std::string, Bytes> Scenarios() {
 }
 
 bool WriteGame(const fs::path& folder, const fs::path& media, const std::string& base) {
-  std::error_code ec;
-  fs::remove_all(folder, ec);
-  for (const char* sub : {"ISF", "GGD", "MIDI", "WMSC", "SE", "SE2", "VOICE", "DATA", "CDDA"}) {
-    fs::create_directories(folder / sub, ec);
-    if (ec) return false;
-  }
-  const std::string title = base == "TRENK" ? "トレンク デモ" : "トレンク２ デモ";
-  const std::string setup = "[StartUpInfo]\r\nTITLE=" + engine::Sjis(title.c_str()) + "\r\n[GameInfo]\r\n";
-  if (!fixtures::WriteBytes(folder / (base + ".SUF"), Bytes(setup.begin(), setup.end()))) return false;
-  for (const auto& [name, bytes] : Scenarios())
-    if (!fixtures::WriteBytes(folder / "ISF" / (name + ".ISF"), bytes)) return false;
+  if (!demo::BeginGameFolder(folder, {"ISF", "GGD", "MIDI", "WMSC", "SE", "SE2", "VOICE", "DATA", "CDDA"}, base + ".SUF",
+                             base == "TRENK" ? "トレンク デモ" : "トレンク２ デモ", Scenarios()))
+    return false;
   const std::vector<engine::ImagePart> parts = {{0, 0, 0, 0, 640, 480}};
   const std::vector<fixtures::ArchiveItem> pictures = {
       {"TITLE.GGD", fixtures::EncodeFormat2(Background(0), false, &parts)},
@@ -301,11 +252,21 @@ bool WriteGame(const fs::path& folder, const fs::path& media, const std::string&
       {"ANIM.Gan", Animation()},
   };
   return fixtures::WriteFolder(folder / "GGD", pictures) &&
-         fixtures::WriteBytes(folder / "MIDI" / "SONG01.MID", Song()) &&
+         // The MIDI song: a rising phrase of four notes.
+         fixtures::WriteBytes(folder / "MIDI" / "SONG01.MID", demo::PhraseSong(0, {60, 64, 67, 72}, 480)) &&
          fixtures::WriteBytes(folder / "DATA" / "RULE.BMP", fixtures::RuleImage(640, 480, RuleValue)) &&
          fixtures::WriteBytes(folder / "DATA" / "C00.CUR",
                               fixtures::CursorFile(fixtures::FramedCursor(32, 32, 0x30C050, 4, 4))) &&
-         CopyMedia(media, folder);
+         demo::CopyMedia(media, folder,
+                         {{"T2BGM01.WAV", "WMSC/BGM01.WAV"},
+                          {"T2BGM02.WAV", "WMSC/BGM02.WAV"},
+                          {"TRACK02.OGG", "CDDA/TRACK02.OGG"},
+                          {"TRACK03.WAV", "CDDA/TRACK03.WAV"},
+                          {"T2SE01.WAV", "SE/SE01.WAV"},
+                          {"T2SE02.WAV", "SE2/SE01.WAV"},
+                          {"T2SETEST.WAV", "SE/SETEST.WAV"},
+                          {"T2VTEST.WAV", "VOICE/VTEST.WAV"},
+                          {"T2V001.WAV", "VOICE/V001.WAV"}});
 }
 
 }  // namespace trenk2_demo

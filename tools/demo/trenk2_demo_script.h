@@ -157,6 +157,26 @@ class Script {
   Script& WaitForArea(uint16_t area_variable, uint16_t button_variable, uint8_t count) {
     return Op(133, Operands().U16(area_variable).U16(button_variable).U8(count).U8(2));
   }
+  // A title's two items, stacked at `first` and `gap` below it: each label
+  // written on layer 0 (`text_x` in, 8 down) over click area 0 or 1 (lit
+  // with `lit` while `seen` is set), the arrow keys between them; then the
+  // wait, area 1 ending the game, area 0 going on to `next`.
+  struct TitleItems {
+    int32_t x, y, w, h, gap, text_x;
+    uint32_t text, lit;
+    uint16_t seen, area, button;
+  };
+  Script& Title(const TitleItems& t, const char* start_label, const char* end_label, const char* next) {
+    const char* labels[2] = {start_label, end_label};
+    for (uint8_t i = 0; i < 2; ++i) {
+      const int32_t y = t.y + i * t.gap;
+      LayerText(0, t.x + t.text_x, y + 8, t.text, labels[i]);
+      ClickArea(i, t.x, y, t.w, t.h, t.seen, t.lit);
+    }
+    Set(t.seen, 1).AreaKeys(0, -1, 1, -1, -1).AreaKeys(1, 0, -1, -1, -1).WaitForArea(t.area, t.button, 2);
+    const int quit = NewLabel();
+    return IfEqual(t.area, 1, quit).JumpTo(next).Here(quit).End();
+  }
 
   // The message window.
   Script& WindowImages(uint8_t window, const char* frame, const char* face) {
@@ -198,7 +218,8 @@ class Script {
 
   // Sound. Music by name: a wave of the music set streams, else the MIDI
   // song of the name.
-  Script& Music(const char* name) { return Op(112, Operands().Name(name).U8(0)); }
+  // Mode 0 loops, 2 plays once.
+  Script& Music(const char* name, uint8_t mode = 0) { return Op(112, Operands().Name(name).U8(mode)); }
   Script& FadeOutMusic(int32_t ms) { return Op(114, Operands().Val(ms)); }
   // The CD tracks the player may play, first to last (op 144).
   Script& CdTracks(int32_t first, int32_t last) { return Op(144, Operands().Val(first).Val(last)); }

@@ -3,6 +3,7 @@
 #include "engine/engine_context.h"
 #include "games/dorva/app/click_areas.h"
 #include "games/dorva/app/engine_app.h"
+#include "games/dorva/screens/name_entry_dialog.h"
 #include "games/dorva/script/script_context.h"
 #include "platform/platform.h"
 #include "windows/cursor_set.h"
@@ -11,6 +12,8 @@ namespace dorva {
 
 CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<trenk2::Trenk2Factory> factory)
     : trenk2::CMainWnd(app, factory ? std::move(factory) : std::make_unique<DorvaFactory>(app.ctx())) {}
+
+CMainWnd::~CMainWnd() = default;
 
 CScriptContext* CMainWnd::dorvaScript() { return dynamic_cast<CScriptContext*>(m_script.get()); }
 
@@ -56,7 +59,9 @@ bool CMainWnd::OnCreate() {
   // scenario), the cursor set with its default shape, the popup menu.
   step("script context");
   if (!(m_script = factory_->CreateScriptContext()) || !m_script->HasCodeBlock()) return false;
-  // STAND-IN: D03 hands DORVA's name-entry runner to the context here.
+  // The name entry (op 176) runs its dialogs modally on this window.
+  m_nameEntry = std::make_unique<CNameEntryRunner>(this, ctx_.language);
+  if (CScriptContext* s = dorvaScript()) s->SetNameEntry(m_nameEntry.get());
   m_layers->Connect(engine::LayerLinks{m_imageArchive.get(), m_dataArchives.get(), nullptr, m_script.get()});
   step("cursor set");
   if (!(m_cursorSet = factory_->CreateCursorSet(w, m_dataArchives.get()))) return false;

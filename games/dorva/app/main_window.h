@@ -18,6 +18,7 @@ class CVNQPSData;
 namespace dorva {
 
 class CEngineApp;
+class CNameEntryRunner;
 class CScriptContext;
 
 class CMainWnd : public trenk2::CMainWnd {
@@ -28,6 +29,7 @@ class CMainWnd : public trenk2::CMainWnd {
   static constexpr int32_t kAutoCursor = 4, kPlainCursor = 3;
 
   CMainWnd(CEngineApp& app, std::unique_ptr<trenk2::Trenk2Factory> factory);
+  ~CMainWnd() override;
 
   // TRENK2's creation in its order, with its warnings and fatal steps,
   // without the CD player and the system save file.
@@ -74,6 +76,9 @@ class CMainWnd : public trenk2::CMainWnd {
     form.area_release_button = 1;
     return form;
   }
+ private:
+  // The runner of op 176's dialog, which the script context holds.
+  std::unique_ptr<CNameEntryRunner> m_nameEntry;
 };
 
 }  // namespace dorva

@@ -1,0 +1,238 @@
+# DORVA's demo game played on `dorva --headless` from one input file, as a
+# player would: START, the title cross-faded in with its items written on
+# it, Down, Down, Up and Enter on its click areas (op 136's records); the
+# story: the looping music, the mosaic, the hero's name composed and typed
+# into the name-entry dialog (op 176) and offered again, selected, as the
+# preset of a second entry (op 177); window 0 with a speaker's name, click waits and
+# pages; the choice under its heading (op 28's click item), its second item
+# taken; the history opened by the wheel, Up and End; the cue played once,
+# its end read back (op 124), the MIDI song, an effect stored as PCM and one
+# as IMA ADPCM, the voice; the flags and the variable kept for later runs;
+# then at the last wait: SAVE on the sheet's first save page, LOAD of it
+# from the sheet's load page (LOAD turns on the scenario's own load and
+# save), the popup menu by the right button and by Tab (at (320, 200)) with
+# the game's two scenario items taken, the auto mode switched on and off,
+# the settings sheet with the music turned down and the option page's radio
+# and check box, SAVE again runs SAVESYS (op 239 saves slot 29 and reads its
+# time) and goes back to the title, and the menu's quit answered yes.
+# A second run: the title greets the returning player (the variable kept
+# by op 73 and read back by op 74), the message skip runs on to the choice,
+# the sheet loads the slot, LOAD by the menu runs LOADSYS (op 239 loads
+# slot 29), the title command answered yes, and the title's second item
+# ends the game.
+# Checked: the frames at chosen moments against the demo's own pictures
+# (dorva_demo_check) and pixel counts where text is drawn; the container
+# through the fixture reader: the used entries in order, the slots'
+# thumbnails, empty tables, variables and times, the persistent blocks with
+# op 72's counts and op 56's range, the read marks of exactly the messages
+# read; "DORVA.SUF" written back with the music level; the tones of the
+# music in the mix at the times they start and stop; the song's notes in
+# --midi-out; exit status 0 and no other message than the questions.
+#   $1 the program, $2 a work folder, $3 the demo game folder,
+#   $4 dorva_demo_check, $5 midi_note_times
+HERE="$(cd "$(dirname "$0")" && pwd)"
+source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
+source "$HERE/band_lib.sh"
+DEMO="$3"
+CHECK="$4"
+TIMES="$5"
+game="$WORK/game"
+cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
+rm -f "$game/DORVA.SAV"
+quit_question='ゲームを終了します。よろしいですか？'
+title_question='タイトルに戻ります。よろしいですか？'
+
+# Places (tools/demo/dorva_demo.h): the window, a point in its text, the
+# choice's second item; the sheet's first slot button, the settings
+# sheet's music slider, the option page's second radio and its check box.
+WINDOW=0,330,640,480 TEXT="320 420" SECOND="300 449"
+FIRST_SLOT=1011 MUSIC_SLIDER=1039 RADIO2=2003 CHECK_BOX=2005
+IN="$WORK/input.txt"
+shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
+: >"$IN"
+cat >>"$IN" <<LINES
+1300 key down
+1500 key down
+1700 key up
+1800 key return
+2500 compose ドル
+2550 text ドルヴァ
+2600 control click 1
+2700 control click 1
+3500 click $TEXT
+4000 click $TEXT
+4500 click $TEXT
+4900 move $SECOND
+5000 click $SECOND
+5800 wheel 120 $TEXT
+6100 key up
+6300 key end
+6500 click $TEXT
+13400 click $TEXT
+13900 click $TEXT
+14700 command 32774
+14800 control click $FIRST_SLOT
+14900 control click 1
+15000 control click 2
+15200 command 32773
+15300 control click $FIRST_SLOT
+15400 control click 1
+16000 rclick 100 60
+16200 key down
+16300 key down
+16400 key return
+16700 move 630 10
+16800 key tab
+17000 key down
+17100 key down
+17200 key down
+17300 key return
+17500 command 32803
+17600 command 32803
+17700 command 32775
+17800 control pos $MUSIC_SLIDER 128
+17900 control tab 1
+18000 control click $RADIO2
+18100 control click $CHECK_BOX
+18200 control click 1
+18500 command 32774
+19900 rclick 320 240
+20000 key end
+20100 key return
+LINES
+shot 400 fading
+shot 1200 title
+shot 2520 composing
+shot 2650 preset
+shot 3300 wait
+shot 3800 second-line
+shot 4300 page
+shot 4800 choice
+shot 5700 route
+shot 5950 log-last
+shot 6200 log-first
+shot 6400 log-closed
+shot 13200 voice
+shot 14500 before-save
+shot 15800 loaded
+shot 16100 menu
+shot 16900 tab-menu
+shot 19700 title-again
+sort -n -o "$IN" "$IN"
+
+timeout 120 "$PROG" --headless --max-ms 30000 --answer yes --input "$IN" \
+  --audio-out "$OUT" --midi-out "$WORK/out.mid" "$game" 2>"$WORK/err.txt"
+expect_status 0 $? "the demo's run"
+grep -v -q -e "$quit_question" "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+grep -q "$quit_question" "$WORK/err.txt" || fail "no quit question"
+
+# The checks of the frames, run in one batch of the checker.
+BATCH="$WORK/checks.txt"
+: >"$BATCH"
+check() { printf '%s\t%s\n' "$1" "${*:2}" >>"$BATCH"; }  # check WHAT VERB ARGS...
+ITEMS=220,270,420,374
+check "the title's cross-fade on its way" between -1 0 "$WORK/fading.bmp"
+check "the title" screen 0 "$WORK/title.bmp" $ITEMS
+check "the title's first item's text" more "$WORK/title.bmp" 220,270,420,310 ffffff 50
+check "the title's second item's text" more "$WORK/title.bmp" 220,334,420,374 ffffff 50
+check "no greeting on a first run's title" exactly "$WORK/title.bmp" 0,190,640,240 ffe060 0
+check "the first entry's composition in its field" more "$WORK/composing.bmp" 168,208,472,240 000000 20
+check "the second entry's field: the name selected" more "$WORK/preset.bmp" 168,208,472,240 000080 300
+check "the second entry's field: the name's text" more "$WORK/preset.bmp" 168,208,472,240 ffffff 2000
+check "the story behind the window" screen 1 "$WORK/wait.bmp" $WINDOW
+check "the window's frame" window "$WORK/wait.bmp"
+check "the speaker and the first line" more "$WORK/wait.bmp" 0,340,640,370 ffffff 50
+check "nothing after the click wait" exactly "$WORK/wait.bmp" 0,370,640,480 ffffff 0
+check "the second line after the click" more "$WORK/second-line.bmp" 0,370,640,400 ffffff 50
+check "the second page's window" window "$WORK/page.bmp"
+check "the new page without the old lines" exactly "$WORK/page.bmp" 0,370,640,400 ffffff 0
+check "the choice over the story" screen 1 "$WORK/choice.bmp" $WINDOW
+check "the choice's heading (op 28)" more "$WORK/choice.bmp" 0,340,640,370 ffffff 50
+check "the choice's second item" more "$WORK/choice.bmp" 20,440,600,458 282e5a 1000
+check "the second route" screen 3 "$WORK/route.bmp" $WINDOW
+check "the history over the route" screen 3 "$WORK/log-last.bmp" $WINDOW
+check "the sound scene under the voice's message" screen 4 "$WORK/voice.bmp" $WINDOW
+check "the last picture" screen 5 "$WORK/before-save.bmp"
+check "the loaded slot's picture" screen 5 "$WORK/loaded.bmp"
+# The menus: the right button's at the pointer, Tab's at (320, 200) (moved
+# up where it would leave the screen, as the desktop's menus are): the
+# scene left and right of them, the menu's face across their corner.
+check "the right button's menu at the pointer" screen 5 "$WORK/menu.bmp" 100,0,300,480
+check "the menu's text by the pointer" more "$WORK/menu.bmp" 100,60,300,200 000000 200
+check "Tab's menu at x 320" screen 5 "$WORK/tab-menu.bmp" 320,0,520,480
+check "Tab's menu across (320, 200)" more "$WORK/tab-menu.bmp" 320,150,520,250 c0c0c0 5000
+check "back to the title through SAVESYS" screen 0 "$WORK/title-again.bmp" $ITEMS
+out=$("$CHECK" batch "$BATCH") || fail "$out"
+# The history: the wheel shows the page before, Up the one before it, End
+# the current page again.
+cmp -s "$WORK/route.bmp" "$WORK/log-last.bmp" && fail "the wheel showed no history"
+cmp -s "$WORK/log-last.bmp" "$WORK/log-first.bmp" && fail "Up in the history"
+cmp -s "$WORK/route.bmp" "$WORK/log-closed.bmp" || fail "End in the history"
+
+# The container: the sheet's slot 1, SAVESYS's slot 29, the persistent
+# blocks, the read marks; each slot's thumbnail the screen it was saved on.
+sav="$game/DORVA.SAV"
+[ -f "$sav" ] || fail "no DORVA.SAV"
+out=$("$CHECK" container "$sav") || fail "the container: $out"
+[ "$(sed -n 1p <<<"$out")" = "1 29 30 31 32 " ] || fail "the used entries: $(sed -n 1p <<<"$out")"
+[ "$(sed -n 2p <<<"$out")" = "flags 8 0 2" ] || fail "op 56's range of op 72's flags: $(sed -n 2p <<<"$out")"
+time1=$("$CHECK" slot "$sav" 1 "$WORK/before-save.bmp" 20=1 22=0 50=7) || fail "slot 1: $time1"
+time29=$("$CHECK" slot "$sav" 29 "$WORK/loaded.bmp" 20=1 22=0 23=1 24=2 40=1 41=1) || fail "slot 29: $time29"
+[ "$time1" = "2000 1 1 0 0 14" ] || fail "slot 1's time (the headless clock at 14.8 s): $time1"
+[ "$(sed -n 3p <<<"$out")" = "variables 128 7 $time29 0" ] ||
+  fail "op 72's variable count, the kept variable and slot 29's time: $(sed -n 3p <<<"$out") ($time29)"
+[ "$(sed -n 4p <<<"$out")" = "read 0 1 2 3 4" ] || fail "the read marks: $(sed -n 4p <<<"$out")"
+[ "$(setup_field "$game/DORVA.SUF" 7)" = 128 ] || fail "the music level in DORVA.SUF: $(cat "$game/DORVA.SUF")"
+
+# The mix: the looping music past its 1.5 s of data, the cue (started at
+# 8.3 s) alone, nothing once it has ended, the two effects.
+heard 4.5 6.0 440 || fail "the looping music not heard after its data's length"
+heard 8.4 8.8 1320 || fail "the cue not heard"
+quiet 8.4 8.8 440 || fail "the looping music heard under the cue"
+quiet 9.1 9.7 1320 || fail "the cue heard after its end"
+quiet 9.1 9.7 440 || fail "the looping music heard after the cue"
+heard 11.4 11.7 2200 || fail "the PCM effect not heard"
+heard 12.2 12.5 3000 || fail "the IMA ADPCM effect not heard"
+"$TIMES" "$WORK/out.mid" >"$WORK/notes.txt" || fail "the MIDI recording does not read"
+[ "$(awk '{print $2}' "$WORK/notes.txt" | head -4 | tr '\n' ' ')" = "76 72 69 64 " ] ||
+  fail "the song's notes: $(head -4 "$WORK/notes.txt" | tr '\n' ' ')"
+
+# A second run: the greeting, the story, the name entries, the menu's
+# message skip on to the choice, the sheet's load, LOADSYS, the title command and the title's
+# second item.
+cat >"$WORK/again.txt" <<LINES
+1200 shot $WORK/greeting.bmp
+1300 key down
+1500 key return
+2200 text ドルヴァ
+2300 control click 1
+2400 control click 1
+3300 command 32802
+4000 shot $WORK/skipped.bmp
+4200 command 32773
+4300 control click $FIRST_SLOT
+4400 control click 1
+5200 shot $WORK/loaded-again.bmp
+5400 command 32773
+6200 shot $WORK/loadsys.bmp
+6400 command 32800
+7700 shot $WORK/title-third.bmp
+7800 key down
+8000 key down
+8200 key return
+10500 shot $WORK/after-end.bmp
+LINES
+timeout 60 "$PROG" --headless --max-ms 14000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
+expect_status 0 $? "the second run"
+grep -v -q -e "$title_question" "$WORK/err2.txt" && fail "unexpected output: $(cat "$WORK/err2.txt")"
+grep -q "$title_question" "$WORK/err2.txt" || fail "no title question"
+: >"$BATCH"
+check "the greeting for the returning player" more "$WORK/greeting.bmp" 200,190,440,240 ffe060 50
+check "the message skip on to the choice" screen 1 "$WORK/skipped.bmp" $WINDOW
+check "the skip's choice" more "$WORK/skipped.bmp" 20,440,600,458 282e5a 1000
+check "the slot loaded from the title" screen 5 "$WORK/loaded-again.bmp"
+check "slot 29 loaded by LOADSYS" screen 5 "$WORK/loadsys.bmp"
+check "the title again" screen 0 "$WORK/title-third.bmp" 220,190,420,374
+out=$("$CHECK" batch "$BATCH") || fail "$out"
+[ -e "$WORK/after-end.bmp" ] && fail "the title's second item did not end the game"
+finish
