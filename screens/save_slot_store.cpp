@@ -187,4 +187,8 @@ bool CDirectorySlotStore::SaveSlot(int32_t slot) {
 
 bool CDirectorySlotStore::LoadSlot(int32_t slot) { return objects_.script && objects_.script->ReadSlotState(slot); }
 
+bool CDirectorySlotStore::IsSlotUsed(int32_t slot) { return objects_.script && objects_.script->IsSaveSlotUsed(slot); }
+
+int32_t CDirectorySlotStore::FindNewestSlot() { return objects_.script ? objects_.script->FindNewestSlot() : -1; }
+
 }  // namespace engine
