@@ -115,6 +115,10 @@ class CLayoutSlotStore : public ISaveSlotStore {
   // header entry that points at it.
   bool SaveSlot(int32_t slot) override;
   bool LoadSlot(int32_t slot) override;
+  // From the directory: a slot whose record lies in the file, and the one
+  // saved last (to the second; the lower slot on a tie).
+  bool IsSlotUsed(int32_t slot) override;
+  int32_t FindNewestSlot() override;
 
   const SlotFileLayout& layout() const { return layout_; }
   uint64_t RecordSize() { return layout_.BodyAt() + source_.BodySize(); }
