@@ -13,9 +13,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace engine {
 
@@ -171,6 +173,29 @@ class OptionPageSet {
   void ExchangeSwitchValue(int32_t index, uint16_t variable);
 
   OptionLayout layout_ = OptionLayout::kKolven;
+};
+
+// The pages of a program whose save file keeps no option values (SORBE,
+// DORVA, PELIM): the items are bound to variables only, no header value is
+// ever set or read (every one reads as not set), so nothing of the pages
+// is stored besides the variables.
+class VariableOptionPages final : public OptionPageSet {
+ public:
+  // How the pages reach the variables they are bound to.
+  struct Binding {
+    std::function<int32_t(uint32_t)> read;
+    std::function<void(uint32_t, int32_t)> write;
+  };
+  explicit VariableOptionPages(Binding binding) : binding_(std::move(binding)) {}
+  int32_t Variable(uint32_t i) const override { return binding_.read ? binding_.read(i) : 0; }
+  void SetVariable(uint32_t i, int32_t v) override {
+    if (binding_.write) binding_.write(i, v);
+  }
+  int32_t HeaderValue(int32_t) const override { return -1; }
+  void SetHeaderValue(int32_t, int32_t) override {}
+
+ private:
+  Binding binding_;
 };
 
 }  // namespace engine

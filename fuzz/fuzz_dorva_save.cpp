@@ -6,14 +6,17 @@
 // as it was or a container whose used entries are in order and whose copied
 // blocks are the old ones. The save slots too: the slot list, the newest
 // slot, the offsets and times, every slot's load (nothing applied unless it
-// read whole) and a slot save.
+// read whole) and a slot save; op 239's copies and queries (sub-command 3,
+// k 0 to 3) and its save time (4) with operands taken from the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "engine/store_file.h"
 #include "fixtures/faulty_file_ops.h"
+#include "games/dorva/script/container_commands.h"
 #include "games/dorva/script/container_slots.h"
+#include "games/dorva/script/slot_commands.h"
 #include "games/dorva/script/save_container.h"
 #include "platform/byte_order.h"
 #include "script/flag_set.h"
@@ -76,6 +79,28 @@ void Write(const std::vector<uint8_t>& bytes, const dorva::BlockPlan& plan, int 
   CheckWritten(bytes, ops.Get(kFolder / "DORVA.SAV"), plan);
 }
 
+// A context over the container, as DORVA's routes it, for op 239's handler.
+class SlotScript final : public engine::ScriptCore, public dorva::IContainerScript {
+ public:
+  SlotScript(const dorva::CSaveContainer& c, const engine::ScriptCoreSetup& setup)
+      : engine::ScriptCore(nullptr, setup), container_(c) {}
+  const dorva::CSaveContainer& Container() const override { return container_; }
+
+  // Op 239 on the sub-command bytes and up to 32 operand bytes from `at`.
+  void Run(std::initializer_list<uint8_t> head, const uint8_t* data, size_t size, size_t at) {
+    m_code.assign(head.begin(), head.end());
+    for (size_t i = at; i < size && i < at + 32; ++i) m_code.push_back(data[i]);
+    m_codeSize = static_cast<uint32_t>(m_code.size());
+    m_code.insert(m_code.end(), 4, 0);
+    m_pc = 0;
+    m_stopped = 0;
+    dorva::CmdSaveLoad(*this, 0);
+  }
+
+ private:
+  const dorva::CSaveContainer& container_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -123,6 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     core.m_variables->Set(0, 0x5A5A);
     if (slots.LoadSlot(core, slot) != dorva::SlotLoad::kLoaded) Check(core.m_variables->Get(0) == 0x5A5A);
   }
+  // Op 239/3 and /4 on operands the bytes give (variable references in
+  // them read the context's variables).
+  SlotScript op239(c, setup);
+  for (uint8_t k = 0; k <= 4; ++k) op239.Run({3, k}, data, size, 40u + 8u * k);
+  op239.Run({4}, data, size, 80);
   // The writers: op 56's flag range, op 72's reserved blocks, the read marks.
   engine::MemoryStoreFile range;
   flags.SaveRange(range, 0, Word(data, size, 24) & 0x3FF);

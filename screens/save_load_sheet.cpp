@@ -357,20 +357,13 @@ bool CVNQPSData::OnInitDialog() {
       tabs->SetTabText(i, page->m_mode == CPPSaveLoadImg::kSave ? "   Save   " : "   Load   ");
     }
   }
-  auto* active = static_cast<CPPSaveLoadImg*>(GetActivePage());
-  ScriptCore* s = objects_.script;
-  if (!active || !s) return focus;
-  int32_t chosen = s->FindNewestSlot();
-  if (active->m_mode == CPPSaveLoadImg::kSave) {
-    const uint32_t slots = SaveLayout::Of(objects_.ctx->profile).slots;
-    for (uint32_t slot = 0; slot < slots; ++slot) {
-      if (!s->IsSaveSlotUsed(static_cast<int32_t>(slot))) {
-        chosen = static_cast<int32_t>(slot);
-        break;
-      }
-    }
-  }
-  return chosen >= 0 && SelectInitialSlot(*this, chosen) ? false : focus;
+  return SelectStoreInitialSlot(*this) ? false : focus;
+}
+
+bool SelectStoreInitialSlot(plat::ui::PropertySheet& sheet) {
+  auto* active = dynamic_cast<CPPSaveLoadImg*>(sheet.GetActivePage());
+  ISaveSlotStore* store = active ? active->store() : nullptr;
+  return store && SelectInitialSlot(sheet, store->InitialSlot(active->m_mode == CPPSaveLoadImg::kSave));
 }
 
 bool SelectInitialSlot(plat::ui::PropertySheet& sheet, int32_t slot) {

@@ -75,6 +75,8 @@ class CPPSaveLoadImg : public plat::ui::PropertyPage {
   void SelectSlot(int32_t i, bool modified);
   void EnableSlotButton(int32_t i, bool enable);
   bool LoadThumbnail(int32_t i);
+  // The slots the page works on (null without any).
+  ISaveSlotStore* store() const { return store_; }
   // The text drawn on the thumbnail button: the save time, or the no-data text.
   virtual std::string ThumbnailText() const;
   // The save time as the button shows it (the language's long date, the
@@ -106,6 +108,10 @@ class CPPSaveLoadImg : public plat::ui::PropertyPage {
 // (load or save) that holds `slot` shown, the slot chosen and focused
 // there. False, nothing changed, for a negative slot or one on no page.
 bool SelectInitialSlot(plat::ui::PropertySheet& sheet, int32_t slot);
+// The sheet's first selection as its shown page's store has it: the newest
+// slot, on a save page the first unused one (ISaveSlotStore::InitialSlot),
+// through SelectInitialSlot. False when nothing was selected.
+bool SelectStoreInitialSlot(plat::ui::PropertySheet& sheet);
 
 class CVNQPSData final : public plat::ui::PropertySheet {
  public:

@@ -6,6 +6,7 @@
 #include "platform/byte_order.h"
 #include "screens/save_load_sheet.h"
 #include "script/script_core.h"
+#include "script/slot_times.h"
 #include "storage/offset_header_file.h"
 
 namespace engine {
@@ -135,6 +136,26 @@ bool CLayoutSlotStore::SaveSlot(int32_t slot) {
   return true;
 }
 
+bool CLayoutSlotStore::IsSlotUsed(int32_t slot) {
+  std::vector<uint32_t> offsets;
+  std::vector<plat::SystemTime> times;
+  std::vector<std::array<uint8_t, 160>> infos;
+  ReadDirectory(offsets, times, infos);
+  return slot >= 0 && static_cast<size_t>(slot) < offsets.size() && offsets[static_cast<size_t>(slot)] != 0;
+}
+
+int32_t CLayoutSlotStore::FindNewestSlot() {
+  std::vector<uint32_t> offsets;
+  std::vector<plat::SystemTime> times;
+  std::vector<std::array<uint8_t, 160>> infos;
+  ReadDirectory(offsets, times, infos);
+  int32_t newest = -1;
+  for (size_t slot = 0; slot < offsets.size() && slot < times.size(); ++slot)
+    if (offsets[slot] != 0 && (newest < 0 || SavedLaterToTheSecond(times[slot], times[static_cast<size_t>(newest)])))
+      newest = static_cast<int32_t>(slot);
+  return newest;
+}
+
 bool CLayoutSlotStore::LoadSlot(int32_t slot) {
   std::unique_ptr<SaveFileBackend> f = open_ ? open_(SaveFileOpen::kRead) : nullptr;
   std::vector<uint32_t> header;
@@ -186,5 +207,9 @@ bool CDirectorySlotStore::SaveSlot(int32_t slot) {
 }
 
 bool CDirectorySlotStore::LoadSlot(int32_t slot) { return objects_.script && objects_.script->ReadSlotState(slot); }
+
+bool CDirectorySlotStore::IsSlotUsed(int32_t slot) { return objects_.script && objects_.script->IsSaveSlotUsed(slot); }
+
+int32_t CDirectorySlotStore::FindNewestSlot() { return objects_.script ? objects_.script->FindNewestSlot() : -1; }
 
 }  // namespace engine

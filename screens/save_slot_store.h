@@ -41,11 +41,14 @@ class ISaveSlotStore {
   // a store that cannot tell answers false and -1.
   virtual bool IsSlotUsed(int32_t) { return false; }
   virtual int32_t FindNewestSlot() { return -1; }
+  // The slots a save can go into: the first SaveSlotCount() of them (a
+  // directory may hold further entries).
+  virtual uint32_t SaveSlotCount() const { return SlotCount(); }
   // The slot a sheet starts on: for saving the first free one, else (and
   // when none is free) the newest.
   int32_t InitialSlot(bool save) {
     if (save)
-      for (uint32_t slot = 0; slot < SlotCount(); ++slot)
+      for (uint32_t slot = 0; slot < SaveSlotCount(); ++slot)
         if (!IsSlotUsed(static_cast<int32_t>(slot))) return static_cast<int32_t>(slot);
     return FindNewestSlot();
   }
@@ -112,6 +115,10 @@ class CLayoutSlotStore : public ISaveSlotStore {
   // header entry that points at it.
   bool SaveSlot(int32_t slot) override;
   bool LoadSlot(int32_t slot) override;
+  // From the directory: a slot whose record lies in the file, and the one
+  // saved last (to the second; the lower slot on a tie).
+  bool IsSlotUsed(int32_t slot) override;
+  int32_t FindNewestSlot() override;
 
   const SlotFileLayout& layout() const { return layout_; }
   uint64_t RecordSize() { return layout_.BodyAt() + source_.BodySize(); }
@@ -139,6 +146,10 @@ class CDirectorySlotStore final : public ISaveSlotStore {
   bool LoadThumbnail(int32_t slot, uint32_t offset, std::vector<uint8_t>& dib) override;
   bool SaveSlot(int32_t slot) override;
   bool LoadSlot(int32_t slot) override;
+  // As the script answers them (false and -1 without one).
+  uint32_t SaveSlotCount() const override { return layout_.slots; }
+  bool IsSlotUsed(int32_t slot) override;
+  int32_t FindNewestSlot() override;
 
  private:
   SheetObjects objects_;

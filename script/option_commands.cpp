@@ -132,4 +132,9 @@ void ScriptOptionPages::SetHeaderValue(int32_t index, int32_t v) {
   if (save && index >= 0 && index < kValues) save->SetOptionValue(index, v);
 }
 
+VariableOptionPages::Binding ScriptVariables(ScriptCore& script) {
+  return {[&script](uint32_t i) { return script.m_variables ? script.m_variables->Get(static_cast<int32_t>(i)) : 0; },
+          [&script](uint32_t i, int32_t v) { script.SetVariable(static_cast<int32_t>(i), v); }};
+}
+
 }  // namespace engine

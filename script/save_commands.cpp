@@ -14,6 +14,7 @@
 #include "script/opcode_table.h"
 #include "script/persistent_record.h"
 #include "script/script_core.h"
+#include "script/slot_values.h"
 
 namespace engine {
 
@@ -156,34 +157,44 @@ void CopyFromSlot(ScriptCore& s) {
   const int32_t count = s.ReadValue();
   const int32_t target = k == 0 ? s.ReadValue() : 1;
   if (s.m_stopped || !s.IsSaveSlotUsed(slot)) return;
+  // The slot's flags (as many bytes as the current flag count needs), then
+  // its variables (the current variable count).
   const uint64_t flags_at = f->EntryOffset(static_cast<uint32_t>(slot)) + static_cast<uint64_t>(l.FlagsAt());
-  const int32_t flag_count = s.m_flags->m_bitCount;
-  const int32_t var_count = s.m_variables->m_count;
-  if (k == 0) {
-    // The slot's flags, as many bytes as the current flag count needs.
-    std::vector<uint8_t> bits(static_cast<size_t>(s.m_flags->m_byteCount));
-    if (!f->Seek(flags_at) || !f->Read(bits.data(), bits.size())) return;
-    for (int64_t i = 0; i < count; ++i) {
-      const int64_t from = static_cast<int64_t>(source) + i, to = static_cast<int64_t>(dest) + i;
-      if (from < 0 || to < 0 || from >= flag_count || to >= (target == 0 ? flag_count : var_count)) break;
-      const int32_t bit = (bits[static_cast<size_t>(from / 8)] >> (from % 8)) & 1;
+  std::vector<uint8_t> bits(k == 0 ? static_cast<size_t>(s.m_flags->m_byteCount) : 0);
+  std::vector<uint8_t> bytes(k == 1 ? static_cast<size_t>(s.m_variables->m_count) * 4 : 0);
+  if (k == 0 && (!f->Seek(flags_at) || !f->Read(bits.data(), bits.size()))) return;
+  if (k == 1 && (!f->Seek(flags_at + static_cast<uint64_t>(s.m_flags->m_byteCount)) ||
+                 !f->Read(bytes.data(), bytes.size())))
+    return;
+  CopySlotValues(s, k, dest, source, count, target, bits, bytes);
+}
+
+}  // namespace
+
+void CopySlotValues(ScriptCore& s, uint8_t k, int32_t dest, int32_t source, int32_t count, int32_t target,
+                    const std::vector<uint8_t>& flag_bytes, const std::vector<uint8_t>& variable_bytes) {
+  const int64_t flag_count = s.m_flags->m_bitCount, var_count = s.m_variables->m_count;
+  const int64_t slot_flags = static_cast<int64_t>(flag_bytes.size()) * 8;
+  const int64_t slot_vars = static_cast<int64_t>(variable_bytes.size()) / 4;
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t from = static_cast<int64_t>(source) + i, to = static_cast<int64_t>(dest) + i;
+    if (from < 0 || to < 0) break;
+    if (k == 0) {
+      if (from >= std::min(flag_count, slot_flags) || to >= (target == 0 ? flag_count : var_count)) break;
+      const int32_t bit = (flag_bytes[static_cast<size_t>(from / 8)] >> (from % 8)) & 1;
       if (target == 0)
         s.m_flags->SetBit(static_cast<int32_t>(to), bit);
       else
         s.m_variables->Set(static_cast<int32_t>(to), bit);
+    } else {
+      if (from >= std::min(var_count, slot_vars) || to >= var_count) break;
+      s.m_variables->Set(static_cast<int32_t>(to),
+                         static_cast<int32_t>(plat::GetLe32(&variable_bytes[static_cast<size_t>(from) * 4])));
     }
-    return;
-  }
-  // The slot's variables (the current variable count).
-  std::vector<uint8_t> bytes(static_cast<size_t>(var_count) * 4);
-  if (!f->Seek(flags_at + static_cast<uint64_t>(s.m_flags->m_byteCount)) || !f->Read(bytes.data(), bytes.size()))
-    return;
-  for (int64_t i = 0; i < count; ++i) {
-    const int64_t from = static_cast<int64_t>(source) + i, to = static_cast<int64_t>(dest) + i;
-    if (from < 0 || to < 0 || from >= var_count || to >= var_count) break;
-    s.m_variables->Set(static_cast<int32_t>(to), static_cast<int32_t>(plat::GetLe32(&bytes[static_cast<size_t>(from) * 4])));
   }
 }
+
+namespace {
 
 // Opcode 239: u8 sub-command, then its operands. Every sub-command
 // completes; one outside 1..8 does nothing. `short_form` 1 is the form whose

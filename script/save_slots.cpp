@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "script/script_core.h"
+#include "script/slot_times.h"
 
 namespace engine {
 
@@ -46,15 +47,6 @@ plat::SystemTime TimeFrom(const uint8_t b[SaveLayout::kTimeSize]) {
 plat::SystemTime Now() {
   EngineContext* ctx = EngineContext::Current();
   return ctx && ctx->platform ? ctx->platform->LocalTime() : plat::LocalTimeNow();
-}
-
-// The save times compared as the slots' list orders them: to the second.
-bool Later(const plat::SystemTime& a, const plat::SystemTime& b) {
-  const uint16_t x[] = {a.year, a.month, a.day, a.hour, a.minute, a.second};
-  const uint16_t y[] = {b.year, b.month, b.day, b.hour, b.minute, b.second};
-  for (size_t i = 0; i < 6; ++i)
-    if (x[i] != y[i]) return x[i] > y[i];
-  return false;
 }
 
 void ShowError(const char* utf8) { ShowEngineMessage(Sjis(utf8), plat::kBoxIconStop); }
@@ -152,7 +144,7 @@ int32_t ScriptCore::FindNewestSlot() {
   for (uint32_t slot = 0; slot < SaveFileLayout().NormalSlots(); ++slot) {
     plat::SystemTime t;
     if (!IsSaveSlotUsed(static_cast<int32_t>(slot)) || !ReadSlotTime(static_cast<int32_t>(slot), t)) continue;
-    if (newest < 0 || Later(t, best)) {
+    if (newest < 0 || SavedLaterToTheSecond(t, best)) {
       newest = static_cast<int32_t>(slot);
       best = t;
     }

@@ -21,4 +21,7 @@ class ScriptOptionPages final : public OptionPageSet {
   ScriptCore& script_;
 };
 
+// The script's variables as the pages without stored values reach them.
+VariableOptionPages::Binding ScriptVariables(ScriptCore& script);
+
 }  // namespace engine

@@ -83,6 +83,8 @@ class ImagePageTest : public plat::ui::testing::UiFixture {
 
 TEST_F(ImagePageTest, AThumbnailRoundTripsThroughARecordAndTheLoadEndsTheSheetWithTen) {
   std::unique_ptr<Page> save = MakePage(Page::kSave, 1), load = MakePage(Page::kLoad, 1);
+  EXPECT_EQ(store_.FindNewestSlot(), -1);
+  EXPECT_EQ(store_.InitialSlot(true), 0);
   {
     plat::ui::PropertySheet sheet("sheet");
     sheet.AddPage(save.get());
@@ -98,6 +100,12 @@ TEST_F(ImagePageTest, AThumbnailRoundTripsThroughARecordAndTheLoadEndsTheSheetWi
   }
   const uint32_t at = Entry(13);
   ASSERT_EQ(at, 116u + 13u * (16 + 57640 + 160 + 8));
+  // The store's slot queries, as the sheets' first selection asks them.
+  EXPECT_TRUE(store_.IsSlotUsed(13));
+  EXPECT_FALSE(store_.IsSlotUsed(12));
+  EXPECT_FALSE(store_.IsSlotUsed(-1));
+  EXPECT_EQ(store_.FindNewestSlot(), 13);
+  EXPECT_EQ(store_.InitialSlot(false), 13);
   ASSERT_EQ(file_.bytes.size(), at + 16 + 57640 + 160 + 8);
   const auto bmi = ThumbnailBitmapHeader(160, 120);
   std::vector<uint8_t> dib(bmi.begin(), bmi.end());

@@ -30,11 +30,7 @@ class ContainerSheet final : public sorbe::CVNQPSData {
   // save into, else the newest save.
   bool OnInitDialog() override {
     const bool focus = CVNQPSData::OnInitDialog();
-    auto* active = dynamic_cast<engine::CPPSaveLoadImg*>(GetActivePage());
-    if (!active) return focus;
-    return engine::SelectInitialSlot(*this, store_->InitialSlot(active->m_mode == engine::CPPSaveLoadImg::kSave))
-               ? false
-               : focus;
+    return engine::SelectStoreInitialSlot(*this) ? false : focus;
   }
 
  private:

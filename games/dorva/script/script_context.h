@@ -20,8 +20,8 @@
 
 #include "games/dorva/script/container_commands.h"
 #include "games/dorva/script/name_entry.h"
-#include "games/sorbe/script/script_context.h"
 #include "games/trenk2/script/script_context.h"
+#include "script/script_option_pages.h"
 
 namespace dorva {
 
@@ -50,10 +50,8 @@ class CScriptContext : public trenk2::CScriptContext, public IContainerScript, p
 
  private:
   CSaveContainer m_container;
-  // STAND-IN: the option pages without stored values are SORBE's class
-  // until it becomes the engine's shared one (the same class for SORBE,
-  // DORVA and PELIM).
-  sorbe::SorbeOptionPages m_pages{*this};
+  // The container keeps no option values: the pages bind variables only.
+  engine::VariableOptionPages m_pages{engine::ScriptVariables(*this)};
 };
 
 // DORVA's save container: the save folder and the profile's save-file name.

@@ -1,6 +1,5 @@
 #include "games/dorva/script/slot_commands.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "engine/engine_context.h"
@@ -16,6 +15,7 @@
 #include "script/flag_set.h"
 #include "script/opcode_table.h"
 #include "script/script_core.h"
+#include "script/slot_values.h"
 #include "script/variable_set.h"
 
 namespace dorva {
@@ -86,33 +86,10 @@ void CopyFromSlot(engine::ScriptCore& s, const CContainerSlots* slots) {
   SlotContents c;
   // An unused or unreadable slot copies nothing.
   if (slots->ReadSlot(s, slot, c) != SlotLoad::kLoaded) return;
-  CopySlotValues(s, k, dest, source, count, target, c.flags, c.variables);
+  engine::CopySlotValues(s, k, dest, source, count, target, c.flags, c.variables);
 }
 
 }  // namespace
-
-void CopySlotValues(engine::ScriptCore& s, uint8_t k, int32_t dest, int32_t source, int32_t count, int32_t target,
-                    const std::vector<uint8_t>& flag_bytes, const std::vector<uint8_t>& variable_bytes) {
-  const int64_t flag_count = s.m_flags->m_bitCount, var_count = s.m_variables->m_count;
-  const int64_t slot_flags = static_cast<int64_t>(flag_bytes.size()) * 8;
-  const int64_t slot_vars = static_cast<int64_t>(variable_bytes.size()) / 4;
-  for (int64_t i = 0; i < count; ++i) {
-    const int64_t from = static_cast<int64_t>(source) + i, to = static_cast<int64_t>(dest) + i;
-    if (from < 0 || to < 0) break;
-    if (k == 0) {
-      if (from >= std::min(flag_count, slot_flags) || to >= (target == 0 ? flag_count : var_count)) break;
-      const int32_t bit = (flag_bytes[static_cast<size_t>(from / 8)] >> (from % 8)) & 1;
-      if (target == 0)
-        s.m_flags->SetBit(static_cast<int32_t>(to), bit);
-      else
-        s.m_variables->Set(static_cast<int32_t>(to), bit);
-    } else {
-      if (from >= slot_vars || to >= var_count) break;
-      s.m_variables->Set(static_cast<int32_t>(to),
-                         static_cast<int32_t>(plat::GetLe32(&variable_bytes[static_cast<size_t>(from) * 4])));
-    }
-  }
-}
 
 uint32_t CmdSaveLoad(engine::ScriptCore& s, int32_t) {
   const uint8_t sub = s.ReadByte();

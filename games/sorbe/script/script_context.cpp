@@ -47,12 +47,6 @@ void ShowError(const char* utf8) { engine::ShowEngineMessage(engine::Sjis(utf8),
 
 }  // namespace
 
-int32_t SorbeOptionPages::Variable(uint32_t i) const {
-  return script_.m_variables ? script_.m_variables->Get(static_cast<int32_t>(i)) : 0;
-}
-
-void SorbeOptionPages::SetVariable(uint32_t i, int32_t v) { script_.SetVariable(static_cast<int32_t>(i), v); }
-
 engine::ScriptCoreSetup CScriptContext::SorbeSetup() {
   engine::ScriptCoreSetup setup;
   setup.cipher = &SorbeCipher();

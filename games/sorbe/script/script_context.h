@@ -18,6 +18,7 @@
 #include "engine/option_page_model.h"
 #include "games/sorbe/script/save_file.h"
 #include "script/script_context_base.h"
+#include "script/script_option_pages.h"
 
 namespace engine {
 class CCdAudioPlayer;
@@ -28,20 +29,6 @@ class IMusicFades;
 namespace sorbe {
 
 class ISpriteAnimations;
-
-// The scenario's five option pages: their items bind the variables; SORBE's
-// save file keeps no option values, so no header value is ever set.
-class SorbeOptionPages final : public engine::OptionPageSet {
- public:
-  explicit SorbeOptionPages(engine::ScriptCore& script) : script_(script) {}
-  int32_t Variable(uint32_t i) const override;
-  void SetVariable(uint32_t i, int32_t v) override;
-  int32_t HeaderValue(int32_t) const override { return -1; }
-  void SetHeaderValue(int32_t, int32_t) override {}
-
- private:
-  engine::ScriptCore& script_;
-};
 
 class CScriptContext : public engine::ScriptContextBase {
  public:
@@ -181,7 +168,8 @@ class CScriptContext : public engine::ScriptContextBase {
 
  private:
   OffsetFileLayout m_saveLayout;
-  SorbeOptionPages m_optionPages{*this};
+  // SORBE's save file keeps no option values: the pages bind variables only.
+  engine::VariableOptionPages m_optionPages{engine::ScriptVariables(*this)};
 };
 
 // The first run of decimal digits in `text` as a number (found false and 0

@@ -138,7 +138,8 @@ TEST_F(DorvaInterpreterTest, ConstructionLeavesTheStartPendingWithTheContainer) 
   EXPECT_EQ(DorvaContext(*s), s.get());
   EXPECT_NE(trenk2::Trenk2Context(*s), nullptr) << "TRENK2's handlers find DORVA's context";
   EXPECT_NE(ContainerScript(*s), nullptr);
-  EXPECT_NE(s->OptionPages(), nullptr);
+  EXPECT_NE(dynamic_cast<engine::VariableOptionPages*>(s->OptionPages()), nullptr)
+      << "the engine's pages without stored values, as SORBE's and PELIM's";
 }
 
 // Small scenarios, each followed by the done variable and the end: what the
