@@ -106,7 +106,7 @@ void CSystemSettingsPage::Init() {
   m_effectsOn = s.m_effectsOn != 0;
   m_voiceOn = s.m_voiceOn != 0;
   // The effect test's sample stays in channel 34 for the page's life.
-  if (!objects_.sound) {
+  if (!channels()) {
     s.m_effectTestEnabled = 0;
     return;
   }
@@ -128,12 +128,16 @@ void CSystemSettingsPage::Init() {
 
 CSystemSettingsPage::~CSystemSettingsPage() {
   // A page never shown still gives its channel back.
-  if (!destroyed_ && objects_.sound) objects_.sound->ReleaseChannel(kEffectTestChannel);
+  if (ISoundManager* m = channels(); !destroyed_ && m) m->ReleaseChannel(kEffectTestChannel);
 }
 
 EngineSettings& CSystemSettingsPage::settings() { return objects_.ctx->settings; }
 
-CSoundManager* CSystemSettingsPage::manager() const { return dynamic_cast<CSoundManager*>(objects_.sound); }
+ISoundManager* CSystemSettingsPage::channels() const {
+  return objects_.sound_system ? objects_.sound_system->manager() : objects_.sound;
+}
+
+CSoundManager* CSystemSettingsPage::manager() const { return dynamic_cast<CSoundManager*>(channels()); }
 
 void CSystemSettingsPage::SetChannelState(int32_t ch, uint8_t state) {
   if (objects_.script) objects_.script->SetChannelState(ch, state);
@@ -161,7 +165,7 @@ void CSystemSettingsPage::DoDataExchange(bool save) {
   // 2. The sliders (set from the fields; only their own moves change the fields).
   if (!save) SetUpSliders({kIdVoiceVolume, kIdEffectVolume, kIdMusicVolume});
   // 3. The message modes and the speed.
-  const bool sound = objects_.sound != nullptr;
+  const bool sound = channels() != nullptr;
   if (!sound || !m_voiceModeAllowed) EnableControl(kIdVoiceOnly, false);
   if (!m_textModeAllowed) EnableControl(kIdText, false);
   if (!sound || !m_textVoiceModeAllowed) EnableControl(kIdTextVoice, false);
@@ -237,7 +241,7 @@ void CSystemSettingsPage::SetUpSliders(std::initializer_list<int32_t> volume_ids
 
 void CSystemSettingsPage::ApplyEffectRules() {
   const EngineSettings& s = settings();
-  const bool sound = objects_.sound != nullptr;
+  const bool sound = channels() != nullptr;
   if (sound && m_effectsOn && s.m_effectControlsEnabled) {
     if (!m_effectTestEnabled) EnableControl(kIdEffectTest, false);
   } else {
@@ -254,7 +258,7 @@ void CSystemSettingsPage::EnableVoiceControls(bool enable) {
 }
 
 void CSystemSettingsPage::StopVoice() {
-  if (ISoundManager* m = objects_.sound) m->StopChannel(kVoiceChannel, true);
+  if (ISoundManager* m = channels()) m->StopChannel(kVoiceChannel, true);
   SetChannelState(kVoiceChannel, kStateFree);
 }
 
@@ -266,7 +270,7 @@ void CSystemSettingsPage::OnText() {
     EnableControl(kIdVoiceVolume, false);
     EnableControl(kIdVoiceTest, false);
   }
-  if (ISoundManager* m = objects_.sound; m && m->IsChannelPlaying(kVoiceChannel)) StopVoice();
+  if (ISoundManager* m = channels(); m && m->IsChannelPlaying(kVoiceChannel)) StopVoice();
   SetModified(true);
 }
 
@@ -335,14 +339,14 @@ void CSystemSettingsPage::OnEffects() {
     EnableControl(kIdEffectVolume, false);
     EnableControl(kIdEffectTest, false);
     SilenceEffects();
-    if (ISoundManager* m = objects_.sound) m->StopChannel(kEffectTestChannel, false);
+    if (ISoundManager* m = channels()) m->StopChannel(kEffectTestChannel, false);
   }
   SetModified(true);
 }
 
 void CSystemSettingsPage::RestartStreamedMusic(int32_t volume) {
   ScriptCore* s = objects_.script;
-  ISoundManager* m = objects_.sound;
+  ISoundManager* m = channels();
   if (!s || !m || s->GetMusicKind() != 2 || m->IsChannelPlaying(kMusicChannel) || !s->IsMusicPlaying()) return;
   if (IDataSet* set = objects_.host ? objects_.host->ArchiveSetOf(kArchiveMusic) : nullptr) set->CloseFile();
   const std::string name = ChannelName(*s, kMusicChannel);
@@ -357,7 +361,7 @@ void CSystemSettingsPage::OnMusic() {
   EnableControl(kIdMusicVolume, m_musicOn);
   if (m_musicOn) {
     RestartStreamedMusic(m_musicVolume);
-  } else if (ISoundManager* m = objects_.sound; m && m->IsChannelPlaying(kMusicChannel)) {
+  } else if (ISoundManager* m = channels(); m && m->IsChannelPlaying(kMusicChannel)) {
     m->StopChannel(kMusicChannel, false);
   }
   SetModified(true);
@@ -367,7 +371,7 @@ void CSystemSettingsPage::OnHScroll(int32_t id, int32_t code, int32_t pos) {
   ui::TrackBarControl* t = TrackBar(id);
   if (!t) return;
   const int32_t v = t->pos();
-  ISoundManager* m = objects_.sound;
+  ISoundManager* m = channels();
   switch (id) {
     case kIdSpeed:
       m_speedPosition = std::clamp(v, 0, 3);
@@ -397,7 +401,7 @@ void CSystemSettingsPage::OnHScroll(int32_t id, int32_t code, int32_t pos) {
 
 void CSystemSettingsPage::OnEffectTest() {
   GotoControl(kIdEffectVolume);
-  ISoundManager* m = objects_.sound;
+  ISoundManager* m = channels();
   if (!m) return;
   m_effectTestPlayed = 1;
   m->SetChannelVolume(kEffectTestChannel, static_cast<uint8_t>(m_effectVolume));
@@ -408,7 +412,7 @@ void CSystemSettingsPage::OnVoiceTest() {
   GotoControl(kIdVoiceVolume);
   IDataSet* entry = objects_.host ? objects_.host->FindVoiceFile("VTEST", true) : nullptr;
   if (!entry) return;
-  if (ISoundManager* m = objects_.sound) {
+  if (ISoundManager* m = channels()) {
     m_voiceTestPlayed = 1;
     const int32_t size = entry->GetFileSize();
     if (size < 0 || !objects_.sound_system ||
@@ -439,7 +443,7 @@ bool CSystemSettingsPage::OnCommand(int32_t id, uint32_t code) {
 
 void CSystemSettingsPage::OnOK() {
   EngineSettings& s = settings();
-  ISoundManager* m = objects_.sound;
+  ISoundManager* m = channels();
   ScriptCore* script = objects_.script;
   // 1. The voice.
   if (!m_voiceOn && s.m_voiceOn) StopVoice();
@@ -488,7 +492,7 @@ void CSystemSettingsPage::OnOK() {
 
 void CSystemSettingsPage::OnCancel() {
   const EngineSettings& s = settings();
-  ISoundManager* m = objects_.sound;
+  ISoundManager* m = channels();
   // 1. The music as it was.
   if (!s.m_musicOn) {
     if (m) m->StopChannel(kMusicChannel, false);
@@ -518,7 +522,7 @@ void CSystemSettingsPage::OnCancel() {
 
 void CSystemSettingsPage::OnDestroy() {
   destroyed_ = true;
-  if (ISoundManager* m = objects_.sound) {
+  if (ISoundManager* m = channels()) {
     if (m_effectTestPlayed) m->StopChannel(kEffectTestChannel, false);
     m->ReleaseChannel(kEffectTestChannel);
     if (m_voiceTestPlayed) StopVoice();

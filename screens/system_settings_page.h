@@ -84,6 +84,10 @@ class CSystemSettingsPage : public plat::ui::PropertyPage {
 
  protected:
   EngineSettings& settings();
+  // The sound manager as the sound system has it now: none while a movie
+  // has the device (the manager deleted), the new one after it is made
+  // again; the page keeps no address of its own.
+  ISoundManager* channels() const;
   CSoundManager* manager() const;
   void SetChannelState(int32_t ch, uint8_t state);
   // Effect channels 0..31: the looping ones paused, the others stopped, all free in the record.

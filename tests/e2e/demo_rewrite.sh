@@ -41,10 +41,11 @@ write "$game" "$MEDIA" || fail "the writer failed"
 cmp -s "$WORK/played.sav" "$game/$SAV" || fail "the save file changed"
 [ -s "$game/$OWN" ] || fail "the demo's own files were not written again"
 for key in UserSetup WndPos; do
-  want=$(grep "^$key=" "$WORK/played.suf")
+  want=$(grep -a "^$key=" "$WORK/played.suf")
   [ -n "$want" ] || fail "the play wrote no $key"
-  grep -qF "$want" "$game/$SUF" || fail "$key lost: $(cat "$game/$SUF")"
+  grep -aqF "$want" "$game/$SUF" || fail "$key lost: $(cat "$game/$SUF")"
 done
-want=$(grep '^TITLE=' "$WORK/fresh/$SUF")
-grep -qF "$want" "$game/$SUF" || fail "the demo's title not written again: $(cat "$game/$SUF")"
+want=$(grep -a '^TITLE=' "$WORK/fresh/$SUF")
+[ -n "$want" ] || fail "the fresh setup file has no title"
+grep -aqF "$want" "$game/$SUF" || fail "the demo's title not written again: $(cat "$game/$SUF")"
 finish

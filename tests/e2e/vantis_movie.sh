@@ -6,7 +6,8 @@
 # a movie or is named with a folder part is reported with its path and stops
 # the script; one with another extension plays. The movie's sound level
 # follows the music volume; focus lost pauses it; the title, the quit and
-# the settings sheet during it; the sound manager made again after it.
+# the settings sheet during it; the sound manager made again after it; the
+# movie over an open text popup, frame for frame as ffmpeg decodes it.
 source "$(dirname "$0")/lib.sh"
 command -v ffmpeg >/dev/null || fail "ffmpeg is needed to make the test movie"
 step1() { printf '#!/bin/sh\necho step1 >>log.txt\n' >"$1/step1" && chmod +x "$1/step1"; }
@@ -177,5 +178,60 @@ for v in left:
 if best < rate // 2: sys.exit("no steady effect heard (longest run %d frames)" % best)
 tail = left[-rate:]
 if any(tail): sys.exit("something plays at the end: the music was started again?")
+PY
+# Over text popup 0 (its skin at (100, 300), 300 x 100, inside the movie's
+# rectangle): before the movie the popup shows; during it the rectangle,
+# the popup's place too, holds the movie's frames as ffmpeg decodes them
+# at that size, frames following the clock (400 ms later ten frames on);
+# after its end the popup again and the script gone on.
+pop="$WORK/popup"
+"$GAME_WRITER" movie-popup "$pop" || fail "the game writer failed for movie-popup"
+step1 "$pop"
+cp "$game/CLIP.AVI" "$pop/CLIP.AVI"
+printf '300 shot %s\n1000 shot %s\n1400 shot %s\n3500 shot %s\n' "$WORK/pop0.bmp" "$WORK/pop1.bmp" \
+  "$WORK/pop2.bmp" "$WORK/pop3.bmp" >"$WORK/pop.txt"
+timeout 120 "$PROG" --headless --max-ms 3700 --input "$WORK/pop.txt" "$pop" 2>"$WORK/pop.err"
+expect_status 0 $? "the movie over the popup"
+grep -q . "$WORK/pop.err" && fail "movie-popup: unexpected output: $(head -5 "$WORK/pop.err")"
+[ "$(cat "$pop/log.txt" 2>/dev/null)" = step1 ] || fail "movie-popup: the script did not go on after the movie"
+ffmpeg -v error -y -i "$pop/CLIP.AVI" -vf scale=480:360 -f rawvideo -pix_fmt rgb24 "$WORK/clip.rgb" ||
+  fail "ffmpeg decoded no frames"
+python3 - "$WORK" <<'PY' || fail "the movie over the popup is not ffmpeg's picture"
+import struct, sys
+work = sys.argv[1]
+def shot(name):
+    b = open('%s/%s.bmp' % (work, name), 'rb').read()
+    off, w, h, bpp = struct.unpack_from('<I', b, 10)[0], *struct.unpack_from('<ii', b, 18), struct.unpack_from('<H', b, 28)[0]
+    step, row = bpp // 8, (w * bpp // 8 + 3) & ~3
+    def px(x, y):
+        yy = h - 1 - y if h > 0 else y
+        o = off + yy * row + x * step
+        return (b[o + 2], b[o + 1], b[o])
+    return px
+raw = open(work + '/clip.rgb', 'rb').read()
+size = 480 * 360 * 3
+frames = [raw[i:i + size] for i in range(0, len(raw) - size + 1, size)]
+probes = [(x, y) for x in range(84, 560, 12) for y in range(64, 420, 12)]
+in_popup = [(x, y) for (x, y) in probes if 100 <= x < 400 and 300 <= y < 400]
+def error(px, f, pts):
+    total = 0
+    for (x, y) in pts:
+        o = ((y - 60) * 480 + (x - 80)) * 3
+        total += sum(abs(px(x, y)[c] - f[o + c]) for c in range(3))
+    return total / (3 * len(pts))
+skin = (0x20, 0x40, 0x60)
+for name in ('pop0', 'pop3'):
+    px = shot(name)
+    if any(max(abs(a - b) for a, b in zip(px(x, y), skin)) > 2 for (x, y) in in_popup):
+        sys.exit('%s: the popup is not shown: %s' % (name, px(250, 350)))
+best = []
+for name in ('pop1', 'pop2'):
+    px = shot(name)
+    errs = [error(px, f, probes) for f in frames]
+    i = min(range(len(frames)), key=errs.__getitem__)
+    if errs[i] > 8: sys.exit('%s: no frame of the movie matches (best %d, error %.1f)' % (name, i, errs[i]))
+    if error(px, frames[i], in_popup) > 8: sys.exit('%s: the popup shows through the movie' % name)
+    best.append(i)
+if not 8 <= best[1] - best[0] <= 12: sys.exit('frames %d then %d 400 ms later' % tuple(best))
 PY
 finish

@@ -289,8 +289,8 @@ void OptionPage(ScenarioWriter& w) {
 // second over the whole screen to its end; the music started again after
 // them (a movie leaves it stopped); back to the title.
 void Movies(ScenarioWriter& w) {
-  // The popups are windows over the picture, the movie is drawn into it:
-  // the page closed first, so that nothing hides the movie.
+  // The movie lies over the popups too; the page is closed first all the
+  // same, so that around the first movie the story's picture shows alone.
   w.Op(kOpClose, Operands().U8(kTextPopup));
   w.Op(kOpMovie, Operands().Val(160).Val(120).Val(320).Val(240).Name("XMOVIE"));
   w.Op(kOpMovie, Operands().Val(0).Val(0).Val(640).Val(480).Name("XMOVIE"));

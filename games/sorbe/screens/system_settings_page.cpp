@@ -69,7 +69,7 @@ void CSystemSettingsPage::DoDataExchange(bool save) {
   }
   if (!m_speedAdjustable) EnableControl(kIdSpeed, false);
   // The music, by the device its kind plays on.
-  const bool sound = objects_.sound != nullptr;
+  const bool sound = channels() != nullptr;
   const uint8_t kind = MusicKind();
   if (kind == kKindNone || kind == kKindMidi || kind == kKindStreamed || kind == kKindCd) {
     bool device = true;
@@ -115,12 +115,12 @@ bool CSystemSettingsPage::OnCommand(int32_t id, uint32_t code) {
 
 void CSystemSettingsPage::ApplyMusicVolume(uint8_t volume) {
   if (objects_.mixer) objects_.mixer->SetVolume(kMidiLine, volume);
-  if (engine::ISoundManager* m = objects_.sound) m->SetChannelVolume(engine::kMusicChannel, volume);
+  if (engine::ISoundManager* m = channels()) m->SetChannelVolume(engine::kMusicChannel, volume);
   if (objects_.mixer) objects_.mixer->SetVolume(kCdLine, volume);
 }
 
 void CSystemSettingsPage::ApplyEffectVolume(uint8_t volume) {
-  engine::ISoundManager* m = objects_.sound;
+  engine::ISoundManager* m = channels();
   if (!m) return;
   for (int32_t ch = 0; ch < kEffectChannels; ++ch)
     if (!m->IsFadingOut(ch)) m->SetChannelVolume(ch, volume);
@@ -151,7 +151,7 @@ void CSystemSettingsPage::OnHScroll(int32_t id, int32_t, int32_t) {
 
 void CSystemSettingsPage::OnOK() {
   engine::EngineSettings& s = settings();
-  engine::ISoundManager* m = objects_.sound;
+  engine::ISoundManager* m = channels();
   engine::ScriptCore* script = objects_.script;
   // 1. The effects.
   if (m_effectsOn && !s.m_effectsOn) {
@@ -201,7 +201,7 @@ void CSystemSettingsPage::OnOK() {
 
 void CSystemSettingsPage::OnCancel() {
   const engine::EngineSettings& s = settings();
-  engine::ISoundManager* m = objects_.sound;
+  engine::ISoundManager* m = channels();
   // 1. The music as it was.
   if (!s.m_musicOn) {
     if (m) m->StopChannel(engine::kMusicChannel, false);

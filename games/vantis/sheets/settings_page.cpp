@@ -21,7 +21,7 @@ CSystemSettingsPage::CSystemSettingsPage(const SettingsPageObjects& objects)
 
 void CSystemSettingsPage::OnOK() {
   engine::EngineSettings& s = settings();
-  engine::ISoundManager* m = objects_.sound;
+  engine::ISoundManager* m = channels();
   engine::ScriptCore* script = objects_.script;
   // 1. Voices turned off fall silent: channel 32 stopped and released.
   if (!m_voiceOn && s.m_voiceOn && m) {

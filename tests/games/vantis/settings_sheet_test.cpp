@@ -5,7 +5,8 @@
 // and the music switched at OK (the check boxes set without their own
 // handlers, so what is heard comes from OK alone), the text speed reaching
 // the windows that follow the player's speed, the message modes' text
-// switch; dialog 109's controls; an option page writes only its variables.
+// switch; dialog 109's controls; an option page writes only its variables;
+// the page on the sound manager the sound system has at each moment.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -289,6 +290,46 @@ TEST_F(VantisSettingsSheetTest, OkSwitchesTheVoiceTheEffectsAndTheMusic) {
       step.after(*this);
     }
   }
+}
+
+// The page keeps no address of the sound manager. A movie deletes it while
+// the sheet is open: the page's slider touches nothing of it (ASan
+// watches); made again, the page works on the new one: the script's
+// streamed music, silent there, started again by the music box at the
+// slider's volume.
+TEST_F(VantisSettingsSheetTest, ThePageWorksOnTheManagerTheSoundSystemHasNow) {
+  ASSERT_TRUE(Run(Music("TONE.WAV")));
+  ASSERT_TRUE(M().IsChannelPlaying(33));
+  auto* system = dynamic_cast<engine::CSoundSystem*>(Script()->links().soundSystem);
+  ASSERT_NE(system, nullptr);
+  // What VANTIS's window does when the manager goes and comes back.
+  auto relink = [this] {
+    engine::ScriptLinks l = Script()->links();
+    l.sound = W().sound();
+    l.sound_manager = W().sound();
+    Script()->SetLinks(l);
+  };
+  bool dropped = false;
+  EXPECT_EQ(RunSheet([&](Driver& d) {
+              system->DropManager();
+              relink();
+              dropped = W().sound() == nullptr;
+              EXPECT_TRUE(d.SetPos(Page::kIdMusicVolume, 50));
+              uint32_t result = 0;
+              system->Init(&result);
+              relink();
+              EXPECT_TRUE(d.Click(Page::kIdMusic));
+              EXPECT_TRUE(d.Click(Page::kIdMusic));
+              EXPECT_TRUE(d.SetPos(Page::kIdMusicVolume, 80));
+              d.Click(plat::ui::kIdOk);
+            }),
+            plat::ui::kIdOk);
+  EXPECT_TRUE(dropped);
+  ASSERT_NE(W().sound(), nullptr);
+  EXPECT_TRUE(M().IsChannelPlaying(33)) << "the music box started the music in the new manager";
+  EXPECT_EQ(M().ChannelVolume(33), 80);
+  EXPECT_EQ(Set().m_musicOn, 1u);
+  EXPECT_EQ(Set().m_musicVolume, 80);
 }
 
 TEST_F(VantisSettingsSheetTest, TheSpeedSliderSetsTheDelayOfTheWindowsUnderThePlayersSpeedOnly) {
