@@ -50,6 +50,10 @@ class IMessageWindowHost {
   virtual bool IsVoicePlaying() = 0;
   virtual bool IsWaitSoundPlaying() = 0;
   virtual bool HasSoundManager() = 0;
+  // The main window holds the capture for the whole screen, so a release
+  // off the 640 x 480 client area still reaches the windows (none by
+  // default).
+  virtual bool HoldsFullScreenCapture() { return false; }
 };
 
 }  // namespace engine

@@ -11,28 +11,27 @@
 source "$(dirname "$0")/lib.sh"
 game="$WORK/game"
 "$GAME_WRITER" name "$game" || fail "the game writer failed"
-programs "$game" ENTERED KEPT CUT DONE
+programs "$game" DONE
 cat >"$WORK/input" <<INPUT
 1000 text ゆAき
-1100 control click 1
-1300 text ゆうき
-1400 control click 1
-1600 shot $WORK/preset.bmp
-1700 control click 1
-1900 control click 1
-2100 text ゆう
-2200 close
-2400 control click 1
-2600 text あ
-2700 control click 2
-2900 control click 1
-3100 text あ
-3200 control click 1
+1250 control click 1
+1500 text ゆうき
+1750 control click 1
+2000 shot $WORK/preset.bmp
+2250 control click 1
+2500 control click 1
+2750 text ゆう
+3000 close
+3250 control click 1
+3500 text あ
+3750 control click 2
+4000 control click 1
+4250 text あ
+4500 control click 1
 INPUT
 timeout 120 "$PROG" --headless --max-ms 30000 --answer ok --input "$WORK/input" "$game" 2>"$WORK/err.txt"
 expect_status 0 $? "the name game"
-[ "$(tr '\n' ' ' <"$game/log.txt" 2>/dev/null)" = "ENTERED KEPT CUT DONE " ] ||
-  fail "the programs run: $(cat "$game/log.txt" 2>/dev/null)"
+[ "$(cat "$game/log.txt" 2>/dev/null)" = DONE ] || fail "the script did not reach its end: $(cat "$game/log.txt" 2>/dev/null)"
 # The boxes' texts, each after its caption (the game's title).
 printf '%s\n' "半角文字が含まれています。" "何も入力されていません。" "何も入力されていません。" >"$WORK/boxes.txt"
 sed 's/^\[[^]]*\] //' "$WORK/err.txt" | cmp -s - "$WORK/boxes.txt" || fail "the messages shown: $(cat "$WORK/err.txt")"

@@ -79,8 +79,10 @@ class FakeMessageHost final : public IMessageWindowHost {
   bool IsVoicePlaying() override { return false; }
   bool IsWaitSoundPlaying() override { return false; }
   bool HasSoundManager() override { return false; }
+  bool HoldsFullScreenCapture() override { return full_screen_capture; }
 
   int media_cancels = 0;
+  bool full_screen_capture = false;
   bool captured = false;
   bool key_click = false;
   int32_t windows_state = 1;

@@ -77,7 +77,8 @@ void CMessageWindow::OnLButtonUp(int32_t x, int32_t y) {
     return;
   }
   const bool inside = x >= 0 && y >= 0 && x < 640 && y < 480;
-  if (m_captured && inside) {
+  engine::IMessageWindowHost* h = Host();
+  if (m_captured && (inside || (h && h->HoldsFullScreenCapture()))) {
     if (m_open && m_shown) m_clickByte = 1;
     if (m_historyRequest >= 0) {
       const int32_t page = m_historyRequest;

@@ -3,7 +3,8 @@
 // closed window is dropped and the script's wait ends at once. The update
 // runs the typing step only; a click wait waits in it for the click byte
 // the release sets. The release takes effect only with the capture held
-// and the point on the 640 x 480 screen. A choice is answered only by a
+// and the point on the 640 x 480 screen (anywhere while the main window
+// holds a full-screen capture). A choice is answered only by a
 // release on the very choice the press was on. The backslash rule is the
 // program profile's (PELIM's has no escape).
 #pragma once

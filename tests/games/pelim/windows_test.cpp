@@ -182,6 +182,14 @@ TEST_F(PelimWindowTest, TheReleaseSetsTheClickByteOnlyWithTheCaptureOnTheScreenA
   EXPECT_FALSE(host.captured);
   win->Update();
   EXPECT_EQ(win->m_mode, CMessageWindow::kClickWait);
+  // Off the screen with the main window's full-screen capture: the click.
+  host.full_screen_capture = true;
+  Press(plat::Point{kAt.x + 40, kAt.y + 40});
+  Release(plat::Point{700, 10});
+  host.full_screen_capture = false;
+  EXPECT_EQ(win->m_clickByte, 1);
+  EXPECT_FALSE(host.captured);
+  win->m_clickByte = 0;
   // Without the capture a release on the screen is nothing either.
   Release(plat::Point{kAt.x + 40, kAt.y + 40});
   EXPECT_EQ(win->m_clickByte, 0);
