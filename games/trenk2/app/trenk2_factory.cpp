@@ -37,13 +37,16 @@ class Trenk2LayerManager final : public CLayerManager {
 
 }  // namespace
 
-std::unique_ptr<engine::ILayerManager> Trenk2Factory::CreateLayerManager() {
-  auto layers = std::make_unique<Trenk2LayerManager>(
-      ctx_, [](engine::CLayerManager&) -> std::unique_ptr<engine::IMessageWindowSet> {
-        return std::make_unique<trenk2::CMessageWindowSet>();
-      });
+std::unique_ptr<engine::ILayerManager> Trenk2Factory::MakeLayerManager(engine::CLayerManager::WindowSetMaker make) {
+  auto layers = std::make_unique<Trenk2LayerManager>(ctx_, std::move(make));
   layers->SetTransitionForms(engine::TransitionForms::Trenk2());
   return layers;
+}
+
+std::unique_ptr<engine::ILayerManager> Trenk2Factory::CreateLayerManager() {
+  return MakeLayerManager([](engine::CLayerManager&) -> std::unique_ptr<engine::IMessageWindowSet> {
+    return std::make_unique<trenk2::CMessageWindowSet>();
+  });
 }
 
 std::unique_ptr<engine::IScriptContext> Trenk2Factory::CreateScriptContext() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/engine_factory.h"
+#include "graphics/layer_manager.h"
 
 namespace trenk2 {
 
@@ -37,6 +38,11 @@ class Trenk2Factory : public engine::KolvenFactory {
     return nullptr;
   }
   std::unique_ptr<engine::ISystemSheets> CreateSystemSheets(engine::CMainWnd&) override { return nullptr; }
+
+ protected:
+  // TRENK2's layer manager with the message windows `make` gives (a
+  // program on TRENK2's window hands in its own).
+  std::unique_ptr<engine::ILayerManager> MakeLayerManager(engine::CLayerManager::WindowSetMaker make);
 };
 
 }  // namespace trenk2
