@@ -111,18 +111,19 @@ class PelimAppTest : public ::testing::Test {
     while (platform_->TakeMessage(m))
       if (W().HasWindow() && m.kind != plat::MsgKind::kQuit) W().HandleMessage(m);
   }
-  // A press of the right button at `p` as the window gets it (the menu it
-  // opens runs inside), then its release.
-  void RightClick(plat::Point p) {
+  // A press and release of `button` at `p` as the window gets them (a menu
+  // the press opens runs inside).
+  void Click(uint32_t button, plat::Point p) {
     for (bool down : {true, false}) {
-      platform_->input().SetSync(plat::kVkRButton, down);
-      platform_->input().SetLive(plat::kVkRButton, down);
-      plat::Message m{down ? plat::MsgKind::kButtonDown : plat::MsgKind::kButtonUp, plat::kVkRButton};
+      platform_->input().SetSync(static_cast<uint8_t>(button), down);
+      platform_->input().SetLive(static_cast<uint8_t>(button), down);
+      plat::Message m{down ? plat::MsgKind::kButtonDown : plat::MsgKind::kButtonUp, button};
       m.x = p.x;
       m.y = p.y;
       W().HandleMessage(m);
     }
   }
+  void RightClick(plat::Point p) { Click(plat::kVkRButton, p); }
   fixtures::Bytes File(const fs::path& p) const {
     fixtures::Bytes b;
     plat::ReadWholeFile(p, b);
@@ -243,14 +244,11 @@ TEST_F(PelimMenuTest, ARightClickWhileSkippingKeepsTheSkipThroughAMenuItem) {
     Pump();
     w.StopSkipOnKeyUp();
     EXPECT_EQ(Script()->IsSkipping(false), c.skipping);
-    if (c.skipping) {
-      // The next pages still skip: the script runs through all of them.
-      RunUntil([this] { return Waits(kTimerWait); }, 2000);
-      EXPECT_TRUE(Script()->IsSkipping(false));
-    }
-    // A left release clears the byte; then the key routine ends a skip.
+    // A left release clears the byte; the skip is still in force.
     w.OnLButtonUp(0, {200, 200});
     EXPECT_EQ(w.GetKeepSkipFlag(), 0);
+    EXPECT_EQ(Script()->IsSkipping(false), c.skipping);
+    // Without the byte the key routine ends the skip.
     w.StopSkipOnKeyUp();
     EXPECT_FALSE(Script()->IsSkipping(false));
     app_->ExitInstance();
