@@ -294,6 +294,7 @@ void CMainWndBase::OnKeyUp(uint32_t vk, uint32_t repeat, uint32_t flags) {
 }
 
 void CMainWndBase::StopSkipOnKeyUp() {
+  if (KeepsSkipRunning()) return;
   if (m_script && (m_script->IsSkipping(false) || m_script->CanSkipMessage(false))) m_script->CancelSkip();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/engine_app.h"
+#include "app/file_functions.h"
 #include "app/window_host.h"
 #include "engine/popup_service.h"
 #include "engine/private_messages.h"
@@ -185,6 +186,55 @@ bool CMainWnd::CreateSoundSystem(const char* no_adpcm, const char* no_device) {
 void CMainWnd::OpenArchiveSet(std::unique_ptr<IArchiveSet>& slot, ArchiveKind kind) {
   slot = factory_->CreateArchiveSet(kind);
   if (slot) OpenSetOf(*slot, kind, ctx_.app.m_archiveNames[static_cast<size_t>(kind)]);
+}
+
+bool CMainWnd::CreatePlayers(const std::function<bool()>& make_cd) {
+  plat::Window& w = ctx_.platform->window();
+  if (!(m_movie = factory_->CreateMoviePlayer(w))) return false;
+  if (!(m_midi = factory_->CreateMidiPlayer())) return false;
+  if (make_cd && !make_cd()) return false;
+  if (!(m_mixer = factory_->CreateMixer())) return false;
+  if (m_cdAudio) m_cdAudio->SetMixer(m_mixer.get());
+  return true;
+}
+
+bool CMainWnd::MakeDefaultCdAudio() {
+  constexpr int32_t kDefaultDrive = -1, kFirstTrack = 2, kLastTrack = 17;
+  return (m_cdAudio = factory_->MakeCdAudioPlayer(kDefaultDrive, kFirstTrack, kLastTrack)) != nullptr;
+}
+
+void CMainWnd::AfterSoundSystem() {
+  // The effects follow their switch, as the shared sound commands expect.
+  if (ISoundManager* sm = sound()) sm->SetEffectMute(ctx_.settings.m_effectsOn == 0);
+  m_mixer->SetVolume(0, 255);
+  InstallWindowHost();
+}
+
+bool CMainWnd::CreateLayersAndSets() {
+  if (!(m_layers = factory_->CreateLayerManager()) || !m_layers->Init()) return false;
+  if (!OpenImageArchive()) return false;
+  OpenArchiveSet(m_midiArchives, kArchiveMidi);
+  OpenArchiveSet(m_musicArchives, kArchiveMusic);
+  OpenArchiveSet(m_effectArchives, kArchiveEffect);
+  OpenArchiveSet(m_voiceArchives, kArchiveVoice);
+  OpenArchiveSet(m_dataArchives, kArchiveData);
+  return true;
+}
+
+bool CMainWnd::MusicArchiveFileFound() {
+  return FileExists(DataFolderPath(1), ctx_.app.m_archiveNames[kArchiveMusic]);
+}
+
+bool CMainWnd::CreateScript() { return (m_script = factory_->CreateScriptContext()) && m_script->HasCodeBlock(); }
+
+bool CMainWnd::LinkLayersCursorAndMenu() {
+  m_layers->Connect(LayerLinks{m_imageArchive.get(), m_dataArchives.get(), nullptr, m_script.get()});
+  if (!(m_cursorSet = factory_->CreateCursorSet(ctx_.platform->window(), m_dataArchives.get()))) return false;
+  m_cursorSet->SetDefaultCursor(-2);
+  if (!(m_popupMenu = factory_->CreatePopupMenu())) return false;
+  if ((m_screenExport = factory_->CreateScreenImageExport()))
+    m_screenExport->ConnectData(m_layers.get(), m_imageArchive.get());
+  return true;
 }
 
 void CMainWnd::InstallWindowHost() {

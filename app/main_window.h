@@ -134,6 +134,27 @@ class CMainWnd : public CMainWndBase {
   void PauseWindowMedia();
   void ResumeWindowMedia(bool play_again);
   void OpenArchiveSet(std::unique_ptr<IArchiveSet>& slot, ArchiveKind kind);
+  // ---- The creation's steps the later programs share, each called by a
+  // program's own OnCreate in its order (false refuses the window) ----
+  // The movie player, the MIDI player, the program's CD-audio player
+  // (`make_cd`, none when null) and the mixer the CD plays on.
+  bool CreatePlayers(const std::function<bool()>& make_cd);
+  // The CD-audio player of the default device for tracks 2 to 17.
+  bool MakeDefaultCdAudio();
+  // After the sound system: the effects follow their switch, the wave line
+  // at full level, the windows' host installed.
+  void AfterSoundSystem();
+  // The layer manager, the graphics set (required) and the other five sets,
+  // each opened when it can be.
+  bool CreateLayersAndSets();
+  // Whether the streamed music's archive file is in the second data folder.
+  bool MusicArchiveFileFound();
+  // The script context, refused without its scenario block.
+  bool CreateScript();
+  // The layers linked to the sets and the script (no system save file);
+  // the cursor set with its default shape, the popup menu, the screen
+  // image export on the layers.
+  bool LinkLayersCursorAndMenu();
   // Hands an input message to its handler; true when it was one.
   bool RouteInput(const plat::Message& m);
   // Runs `run` with the state of an engine modal: the right button off,

@@ -128,8 +128,12 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   virtual void OnLButtonDown(uint32_t flags, plat::Point point) = 0;
   // Command 2002: the message windows hidden when one is shown, else shown.
   virtual void OnHideWindows() = 0;
-  // A key-up ends a running skip when clicks cancel skips.
+  // A key-up ends a running skip when clicks cancel skips, unless the
+  // program keeps the skip running (KeepsSkipRunning).
   void StopSkipOnKeyUp();
+  // True while a click made through the popup menu is to leave a running
+  // skip alone (PELIM's keep-skip byte); never by default.
+  virtual bool KeepsSkipRunning() const { return false; }
   // The backlog opener: the backlog screen under the program's conditions.
   virtual void OpenBacklog() = 0;
   // Page Up and Home: the backlog opener.

@@ -22,7 +22,7 @@ void Usage(const char* prog) {
   std::fprintf(stderr,
                "usage: %s [--headless] [--window] [--max-ms N] [--input FILE] [--answer yes|no|ok|cancel|retry|abort|ignore]\n"
                "          [--answers FILE] [--screenshot FILE.bmp] [--audio-out FILE.wav]\n"
-               "          [--midi-out FILE.mid] [GAMEFOLDER]\n",
+               "          [--midi-out FILE.mid] [--no-sound-device] [--no-codecs] [GAMEFOLDER]\n",
                prog);
 }
 
@@ -53,6 +53,8 @@ int RunProgram(int argc, char** argv, const ProgramProfile& profile, const AppFa
   StartOptions start;
   std::string input_file, answers_file, folder_arg, audio_out, midi_out;
   int32_t default_answer = plat::kAnswerNone;
+  // The headless platform without its sound device, or without its codecs.
+  bool no_sound_device = false, no_codecs = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -94,6 +96,10 @@ int RunProgram(int argc, char** argv, const ProgramProfile& profile, const AppFa
       if (!value(audio_out)) return 2;
     } else if (a == "--midi-out") {
       if (!value(midi_out)) return 2;
+    } else if (a == "--no-sound-device") {
+      no_sound_device = true;
+    } else if (a == "--no-codecs") {
+      no_codecs = true;
     } else if (a == "--help" || a == "-h") {
       Usage(prog);
       return 0;
@@ -134,6 +140,7 @@ int RunProgram(int argc, char** argv, const ProgramProfile& profile, const AppFa
     plat::HeadlessOptions ho;
     ho.default_answer = default_answer;
     ho.audio_capture = !audio_out.empty();
+    ho.audio_available = !no_sound_device;
     // What is heard includes the MIDI music, played on the synthesizer.
     ho.midi_synth = !audio_out.empty();
     if (!input_file.empty()) {
@@ -168,11 +175,16 @@ int RunProgram(int argc, char** argv, const ProgramProfile& profile, const AppFa
         ho.answers.push_back(ans);
       }
     }
-    platform = std::make_unique<plat::HeadlessPlatform>(std::move(ho));
+    auto headless_platform = std::make_unique<plat::HeadlessPlatform>(std::move(ho));
+    if (no_codecs) headless_platform->codecs().drivers.clear();
+    platform = std::move(headless_platform);
   } else {
     if (!input_file.empty() || !answers_file.empty() || default_answer != plat::kAnswerNone || !audio_out.empty() ||
-        !midi_out.empty()) {
-      std::fprintf(stderr, "%s: --input, --answer, --answers, --audio-out and --midi-out go with --headless\n", prog);
+        !midi_out.empty() || no_sound_device || no_codecs) {
+      std::fprintf(stderr,
+                   "%s: --input, --answer, --answers, --audio-out, --midi-out, --no-sound-device and --no-codecs go "
+                   "with --headless\n",
+                   prog);
       return 2;
     }
     std::string err;

@@ -1,6 +1,8 @@
 #include "engine/program_profile.h"
 #include "engine/song_slot_rules.h"
 
+#include "engine/app_state.h"
+
 namespace engine {
 
 ProgramProfile ProgramProfile::Kolven() {
@@ -10,6 +12,33 @@ ProgramProfile ProgramProfile::Kolven() {
   p.save_file = "KOLVEN.SAV";
   p.registry_file = "KOLVEN.REG";
   p.archive_names = {"ISF", "GGD", "MIDI", "WMSC", "SE", "VOICE", "DATA"};
+  return p;
+}
+
+ProgramProfile ProgramProfile::Pelim() {
+  ProgramProfile p = Kolven();
+  p.name = "PELIM";
+  p.setup_file = "PELIM.SUF";
+  p.save_file = "PELIM.SAV";
+  p.registry_file = "PELIM.REG";
+  p.start_scenario = "START";
+  // The container's 30 slots and 33 index entries; 160 x 120 thumbnails.
+  p.slot_count = 30;
+  p.directory_entries = 33;
+  p.thumb_width = 160;
+  p.thumb_height = 120;
+  p.scenario_name_length = 9;
+  p.flag_count = 2048;
+  p.variable_count = 2048;
+  // A backslash in a text is a character like the others.
+  p.backslash_escapes = false;
+  // Music: a name with an extension as it stands, one without as ".WAV",
+  // then ".OGG"; effects and voices exactly as the script gives them.
+  p.wav_names_as_ogg = false;
+  p.bare_sound_name_retry[kArchiveEffect] = false;
+  p.bare_sound_name_retry[kArchiveVoice] = false;
+  p.new_save_file_defaults = false;
+  p.options_after_failed_load = false;
   return p;
 }
 

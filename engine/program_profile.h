@@ -81,6 +81,10 @@ struct ProgramProfile {
   uint8_t start_save_enabled = 0;
 
   static ProgramProfile Kolven();
+  // KOLVEN's data names and song slots with TRENK2's stores, SORBE's sound
+  // lookup for music and none for effects and voices, no backslash escape,
+  // its saves in a container of 30 slots with 160 x 120 thumbnails.
+  static ProgramProfile Pelim();
   // The second branch's program (the constants its code built so far uses).
   static ProgramProfile Mastov();
   // The first game program on the shared engine.

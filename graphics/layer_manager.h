@@ -165,6 +165,10 @@ class CLayerManager : public ILayerManager,
   uint32_t IdleDue(uint32_t game_clock) override;
   // 1 clears the mode, 2 also the scroll view, 3 also the shake, 255 all three.
   void ResetMode(uint8_t what) override;
+  // The running motion's mode (2 the timed scroll view, 3 the shake), put
+  // aside and taken up again around a menu (engine::ScreenMotion::Suspend).
+  bool IsMode(uint8_t mode) override { return m_mode == mode; }
+  void SuspendMode(uint8_t mode, bool suspend) override { m_motion.Suspend(mode, suspend); }
 
   // ---- Timed pictures (transitions, fades, rule transitions) -------------------
   void RunTransition(int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dx, int32_t dy,

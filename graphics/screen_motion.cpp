@@ -30,6 +30,22 @@ void ScreenMotion::Update(uint32_t now) {
     StepShake(now);
 }
 
+void ScreenMotion::Suspend(uint8_t what, bool suspend) {
+  const bool view = what == 2 || what >= 255, shaking = what == 3 || what >= 255;
+  auto move = [suspend](uint8_t& running, uint8_t& saved) {
+    if (suspend) {
+      saved = running;
+      running = 0;
+    } else {
+      running = saved;
+      saved = 0;
+    }
+  };
+  move(mode, suspended_mode);
+  if (view) move(scroll_view_on, suspended_scroll_on);
+  if (shaking) move(shake.on, suspended_shake_on);
+}
+
 // ---------------------------------------------------------------------------
 // Scroll view.
 

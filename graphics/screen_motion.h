@@ -89,10 +89,19 @@ class ScreenMotion {
   bool BeginShake(int32_t count, int32_t ax, int32_t ay, int32_t duration);
   void StepShake(uint32_t now);
 
+  // Suspending (a menu up) puts the running mode aside and clears it, with
+  // the scroll view's flag for `what` 2 and the shake's for 3 (from 255 on
+  // both); resuming puts them back, so a shake stands still meanwhile.
+  void Suspend(uint8_t what, bool suspend);
+
   uint8_t mode = 0;  // 0 none, 2 timed scroll view, 3 shake
   ShakeState shake;
   ScrollViewState scroll;
   uint8_t scroll_view_on = 0;
+  // What Suspend put aside.
+  uint8_t suspended_mode = 0;
+  uint8_t suspended_scroll_on = 0;
+  uint8_t suspended_shake_on = 0;
 
  private:
   // The scroll view ends where it stands.

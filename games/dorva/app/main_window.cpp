@@ -71,12 +71,16 @@ bool CMainWnd::OnCreate() {
   if ((m_screenExport = factory_->CreateScreenImageExport()))
     m_screenExport->ConnectData(m_layers.get(), m_imageArchive.get());
   // DORVA's click areas, which the script's connection then links.
-  m_areaInput = std::make_unique<engine::PlatformClickAreaInput>(
-      *ctx_.platform, this, m_cancelKey, [this](const std::optional<plat::Rect>& r) { SetCursorClip(r); });
-  m_clickAreas = std::make_unique<CClickAreas>(*m_areaInput);
+  MakeClickAreas();
   ConnectScript();
   step("created");
   return true;
+}
+
+void CMainWnd::MakeClickAreas() {
+  m_areaInput = std::make_unique<engine::PlatformClickAreaInput>(
+      *ctx_.platform, this, m_cancelKey, [this](const std::optional<plat::Rect>& r) { SetCursorClip(r); });
+  m_clickAreas = std::make_unique<CClickAreas>(*m_areaInput);
 }
 
 void CMainWnd::OnClose() { CloseWithoutQuestion(); }

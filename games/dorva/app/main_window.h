@@ -11,6 +11,9 @@
 #include "games/trenk2/app/main_window.h"
 #include "platform/types.h"
 
+namespace engine {
+class CPopupMenu;
+}
 namespace sorbe {
 class CVNQPSData;
 }
@@ -76,6 +79,12 @@ class CMainWnd : public trenk2::CMainWnd {
     form.area_release_button = 1;
     return form;
   }
+  // DORVA's click areas over the platform's input (linked by ConnectScript).
+  void MakeClickAreas();
+  // Menu 131 loaded and prepared as it is to be tracked (its items' states,
+  // the auto-mode check by the mode, the script's return remembered); null
+  // when it cannot be shown.
+  engine::CPopupMenu* PrepareMenu();
  private:
   // The runner of op 176's dialog, which the script context holds.
   std::unique_ptr<CNameEntryRunner> m_nameEntry;

@@ -30,14 +30,20 @@ void CMainWnd::OnRButtonDown(uint32_t flags, plat::Point point) {
   m_buttonDown[1] = 1;
 }
 
-void CMainWnd::ShowMenuAt(plat::Point point) {
+engine::CPopupMenu* CMainWnd::PrepareMenu() {
   auto* menu = dynamic_cast<engine::CPopupMenu*>(m_popupMenu.get());
-  if (!menu || !uiHost() || !menu->Load(engine::CPopupMenu::kMenuId) || !menu->popup()) return;
+  if (!menu || !uiHost() || !menu->Load(engine::CPopupMenu::kMenuId) || !menu->popup()) return nullptr;
   if (m_script) m_script->RememberPopupReturn();
   UpdatePopupMenuItems();
   // The menu is made anew each time: the auto-mode item's check follows
   // the mode as it stands.
   menu->popup()->Check(engine::kCmdAutoMode, m_script && m_script->IsAutoMode());
+  return menu;
+}
+
+void CMainWnd::ShowMenuAt(plat::Point point) {
+  engine::CPopupMenu* menu = PrepareMenu();
+  if (!menu) return;
   auto* layers = dynamic_cast<trenk2::CLayerManager*>(m_layers.get());
   if (layers) layers->HideLayerGroups(kMenuHiddenGroup, true);
   RepaintRect(plat::kScreenRect);

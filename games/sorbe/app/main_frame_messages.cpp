@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "app/click_areas.h"
+#include "app/frame_input.h"
 #include "engine/engine_context.h"
 #include "engine/keyboard_state.h"
 #include "engine/private_messages.h"
-#include "games/sorbe/app/frame_input.h"
 #include "games/sorbe/app/main_window.h"
 #include "games/sorbe/app/sorbe_popup_menu.h"
 #include "games/sorbe/script/script_context.h"
@@ -31,7 +31,6 @@ constexpr uint32_t kCmdReadSkip = 32811;
 // The message the shared frame never answered; SORBE's answers 0.
 constexpr uint32_t kMsgAnswersZero = 0x411;
 constexpr uint8_t kReadSkipBit = 2;
-constexpr int32_t kChoiceWait = 24;
 
 constexpr std::array<CMainWnd::MessageRoute, CMainWnd::kMessageRoutes> kMessageMap{{
     {"WM_ACTIVATEAPP", 0, R::kShared},
@@ -101,28 +100,6 @@ plat::Message Input(plat::MsgKind kind, uint32_t code, plat::Point p) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// The rules other programs share.
-
-bool KeepsSkipThroughMenu(const engine::IScriptContext* script) {
-  return script && (script->IsSkipping(false) || script->CanSkipMessage(false));
-}
-
-void LeftReleaseWithoutAreaWait(engine::CMainWnd& w, bool child_click_target, uint8_t& press_in_client) {
-  engine::IScriptContext* script = w.script();
-  if (!child_click_target && !(script && script->GetWaitState() == kChoiceWait)) w.CancelMediaWait();
-  if (press_in_client) {
-    w.StopSkipOnKeyUp();
-    press_in_client = 0;
-  }
-}
-
-bool CancelSkipIfActive(engine::IScriptContext* script) {
-  if (!script || !(script->IsSkipping(false) || (script->GetReadSkipFlags() & kReadSkipBit))) return false;
-  script->CancelSkip();
-  return true;
-}
 
 // ---------------------------------------------------------------------------
 // The map.
@@ -206,7 +183,7 @@ void CMainWnd::ShowPopupMenu(plat::Point point) {
     m_layers->SuspendMode(3, true);
     RepaintRect(plat::kScreenRect);
   }
-  m_keepSkip = KeepsSkipThroughMenu(m_script.get()) ? 1 : 0;
+  m_keepSkip = engine::KeepsSkipThroughMenu(m_script.get()) ? 1 : 0;
   // The menu opens even when right click was disabled, and enables it.
   m_backlogAllowed = 1;
   m_popupMenuOpen = 1;
@@ -287,7 +264,7 @@ void CMainWnd::OnLButtonUp(uint32_t flags, plat::Point point) {
   m_popupMenuOpen = 0;
   if (InScreen(point) || over_text_window) {
     if (!m_clickAreas || m_clickAreas->m_areaWaitMode == 0)
-      LeftReleaseWithoutAreaWait(*this, HasChildClickTarget(), m_leftPressInClient);
+      engine::LeftReleaseWithoutAreaWait(*this, HasChildClickTarget(), m_leftPressInClient);
     else
       m_clickAreas->EndClickAreaWait(point.x, point.y, 1);
   }
@@ -394,6 +371,6 @@ bool CMainWnd::HasChildClickTarget() const {
   return std::any_of(children_.begin(), children_.end(), [](IChildWindow* c) { return c && c->HasClickTarget(); });
 }
 
-bool CMainWnd::CancelSkipIfActive() { return sorbe::CancelSkipIfActive(m_script.get()); }
+bool CMainWnd::CancelSkipIfActive() { return engine::CancelSkipIfActive(m_script.get()); }
 
 }  // namespace sorbe

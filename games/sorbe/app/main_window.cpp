@@ -32,10 +32,6 @@ namespace {
 constexpr const char* kNoAdpcm =
     "この環境ではADPCM形式のファイルが使用できないため、効果音が再生できない場合があります。続行しますか？";
 constexpr const char* kNoSoundDevice = "この環境ではDirectSoundの使用ができないため、効果音が再生できません。続行しますか？";
-// The CD drive of the start (the default device) and the tracks it plays.
-constexpr int32_t kCdDrive = -1;
-constexpr int32_t kFirstTrack = 2;
-constexpr int32_t kLastTrack = 17;
 
 bool Contains(const plat::Rect& r, plat::Point p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -285,52 +281,31 @@ bool CMainWnd::OnCreate() {
   // 1. The objects made and kept for the window.
   step("objects");
   m_created = 1;
-  if (!(m_movie = factory_->CreateMoviePlayer(w))) return false;
-  if (!(m_midi = factory_->CreateMidiPlayer())) return false;
-  if (!MakeCdAudio()) return false;
-  if (!(m_mixer = factory_->CreateMixer())) return false;
-  if (m_cdAudio) m_cdAudio->SetMixer(m_mixer.get());
+  if (!CreatePlayers([this] { return MakeCdAudio(); })) return false;
   // 2. The sound system and its questions (No refuses the window).
   step("sound system");
   if (!CreateProgramSoundSystem()) return false;
-  // The effects follow their switch, as the shared sound commands expect.
-  if (engine::ISoundManager* sm = sound()) sm->SetEffectMute(ctx_.settings.m_effectsOn == 0);
   // 3. The wave line at full level.
   step("mixer");
-  m_mixer->SetVolume(0, 255);
-  InstallWindowHost();
+  AfterSoundSystem();
   // 4. The layer manager.
   step("layer manager");
-  if (!(m_layers = factory_->CreateLayerManager()) || !m_layers->Init()) return false;
   // 5. The graphics set, required.
   step("image set");
-  if (!OpenImageArchive()) return false;
   // 6. The other sets, each opened when it can be.
   step("data sets");
-  OpenArchiveSet(m_midiArchives, engine::kArchiveMidi);
-  OpenArchiveSet(m_musicArchives, engine::kArchiveMusic);
-  OpenArchiveSet(m_effectArchives, engine::kArchiveEffect);
-  OpenArchiveSet(m_voiceArchives, engine::kArchiveVoice);
-  OpenArchiveSet(m_dataArchives, engine::kArchiveData);
+  if (!CreateLayersAndSets()) return false;
   // 7. The streamed-music archive file tested once; full screen shows the window.
   step("music file");
-  if (TestsMusicArchiveFile())
-    m_musicArchiveFound =
-        engine::FileExists(DataFolderPath(1), ctx_.app.m_archiveNames[engine::kArchiveMusic]) ? 1 : 0;
+  if (TestsMusicArchiveFile()) m_musicArchiveFound = MusicArchiveFileFound() ? 1 : 0;
   if (FullScreen()) w.Show();
   // 8. The script context, with its scenario block.
   step("script context");
-  if (!(m_script = factory_->CreateScriptContext()) || !m_script->HasCodeBlock()) return false;
-  m_layers->Connect(engine::LayerLinks{m_imageArchive.get(), m_dataArchives.get(), nullptr, m_script.get()});
-  // 9. The cursor set with its default cursor, the popup menu.
+  if (!CreateScript()) return false;
+  // 9. The cursor set with its default cursor, the popup menu, the shared
+  // export of the screen image a script asks for (op 253, message 0x592).
   step("cursor set");
-  if (!(m_cursorSet = factory_->CreateCursorSet(w, m_dataArchives.get()))) return false;
-  m_cursorSet->SetDefaultCursor(-2);
-  if (!(m_popupMenu = factory_->CreatePopupMenu())) return false;
-  // The screen image a script asks for (op 253, message 0x592) goes to the
-  // shared export, as KOLVEN's does.
-  if ((m_screenExport = factory_->CreateScreenImageExport()))
-    m_screenExport->ConnectData(m_layers.get(), m_imageArchive.get());
+  if (!LinkLayersCursorAndMenu()) return false;
   // The click areas see the child windows.
   auto input = std::make_unique<engine::PlatformClickAreaInput>(
       *ctx_.platform, this, m_cancelKey, [this](const std::optional<plat::Rect>& r) { SetCursorClip(r); });
@@ -341,9 +316,7 @@ bool CMainWnd::OnCreate() {
   return true;
 }
 
-bool CMainWnd::MakeCdAudio() {
-  return (m_cdAudio = factory_->MakeCdAudioPlayer(kCdDrive, kFirstTrack, kLastTrack)) != nullptr;
-}
+bool CMainWnd::MakeCdAudio() { return MakeDefaultCdAudio(); }
 
 bool CMainWnd::CreateProgramSoundSystem() { return CreateSoundSystem(kNoAdpcm, kNoSoundDevice); }
 

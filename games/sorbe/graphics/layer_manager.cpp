@@ -218,22 +218,6 @@ void CLayerManager::BlendLayerRectMasked(int32_t src_layer, int32_t x, int32_t y
   engine::CLayerManager::BlendLayerRectMasked(src_layer, x, y, width, height, dst_layer, dx, dy, weight);
 }
 
-void CLayerManager::SuspendMode(uint8_t mode, bool suspend) {
-  const bool scroll = mode == 2 || mode >= 255, shake = mode == 3 || mode >= 255;
-  auto move = [suspend](uint8_t& running, uint8_t& saved) {
-    if (suspend) {
-      saved = running;
-      running = 0;
-    } else {
-      running = saved;
-      saved = 0;
-    }
-  };
-  move(m_mode, m_suspendedMode);
-  if (scroll) move(m_scrollViewOn, m_suspendedScrollOn);
-  if (shake) move(m_shake.on, m_suspendedShakeOn);
-}
-
 // From 255 on all three: a scroll view or shake left on with no mode to
 // step it would stay on the screen (the paint draws both) after a load.
 void CLayerManager::ResetMode(uint8_t what) {

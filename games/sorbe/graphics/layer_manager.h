@@ -62,11 +62,6 @@ class CLayerManager : public engine::CLayerManager, public ISpriteAnimations {
   void BlendLayerRectMasked(int32_t src_layer, int32_t x, int32_t y, int32_t width, int32_t height, int32_t dst_layer,
                             int32_t dx, int32_t dy, int32_t weight) override;
 
-  bool IsMode(uint8_t mode) override { return m_mode == mode; }
-  // Suspending moves the running mode into the second mode byte (and, for 2
-  // or from 255 on, the scroll view's flag; for 3 or from 255 on, the
-  // shake's) and clears it; resuming moves them back.
-  void SuspendMode(uint8_t mode, bool suspend) override;
   // 1: both mode bytes; 2: the scroll view's flags; 3: the shake's bytes;
   // from 255 on: all of them.
   void ResetMode(uint8_t what) override;
@@ -105,9 +100,9 @@ class CLayerManager : public engine::CLayerManager, public ISpriteAnimations {
   void SetLoop(int32_t slot, int32_t flag) override { m_animations->SetLoop(slot, flag); }
   void Move(int32_t slot, int32_t x, int32_t y) override { m_animations->Move(slot, x, y); }
 
-  uint8_t m_suspendedMode = 0;
-  uint8_t m_suspendedScrollOn = 0;
-  uint8_t m_suspendedShakeOn = 0;
+  uint8_t& m_suspendedMode = m_motion.suspended_mode;
+  uint8_t& m_suspendedScrollOn = m_motion.suspended_scroll_on;
+  uint8_t& m_suspendedShakeOn = m_motion.suspended_shake_on;
   std::unique_ptr<CSpriteAnimSet> m_animations;
   std::array<std::string, kFrameAnimationNames> m_frameAnimationNames;
 };

@@ -1,15 +1,13 @@
-// The keep-skip and release rules of SORBE's main frame as functions over
-// the shared main window, so that a later program's own mouse handlers
-// take the same steps.
+// The keep-skip and release rules of the main frame as functions over the
+// shared main window, which the programs' own mouse handlers (SORBE's and
+// PELIM's) take as their steps.
 #pragma once
 #include <cstdint>
 
 namespace engine {
+
 class CMainWnd;
 class IScriptContext;
-}  // namespace engine
-
-namespace sorbe {
 
 // A right press keeps the skip going through the popup menu when the
 // script skips or a skippable message is in force.
@@ -22,4 +20,4 @@ void LeftReleaseWithoutAreaWait(engine::CMainWnd& w, bool child_click_target, ui
 // A running skip or read skip (bit 1) is cancelled; whether one was.
 bool CancelSkipIfActive(engine::IScriptContext* script);
 
-}  // namespace sorbe
+}  // namespace engine
