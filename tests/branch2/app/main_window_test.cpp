@@ -168,10 +168,20 @@ TEST_F(MastovWindowTest, AnExternalProgramGetsTheMixerStepOfFullScreen) {
     ASSERT_EQ(app.InitInstance(), 1);
     log_ = EngineLog{};
     EXPECT_EQ(app.window->RunProgram(program, {}), 3);
+    // The scenario's own start can set lines while the program runs (its
+    // timer fires inside the wait), so only the saved-level step and the
+    // wave line right after it are compared.
+    const std::vector<std::string> mixer = log_.With("mixer ");
+    std::vector<std::string> step;
+    for (size_t i = 0; i < mixer.size(); ++i) {
+      if (mixer[i].rfind("mixer saved ", 0) != 0) continue;
+      step.push_back(mixer[i]);
+      if (i + 1 < mixer.size() && mixer[i + 1].rfind("mixer saved ", 0) != 0) step.push_back(mixer[i + 1]);
+    }
     const std::vector<std::string> want =
         full ? std::vector<std::string>{"mixer saved 0 10", "mixer saved 1 11", "mixer saved 2 12", "mixer set 0 255"}
              : std::vector<std::string>{};
-    EXPECT_EQ(log_.With("mixer "), want);
+    EXPECT_EQ(step, want);
     app.ExitInstance();
   }
 }
