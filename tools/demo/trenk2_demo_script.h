@@ -201,9 +201,9 @@ class Script {
     c.U8(window);
     for (uint8_t v : colours) c.U8(v);
     return Op(26)
+        .Op(19, c)
         .Op(28, Operands().U8(window).Val(40).Val(top - 26).Val(400).Val(24).Text(engine::Sjis(question))
                     .Val(255).Val(255).Val(255).Val(0).Val(0).Val(0))
-        .Op(19, c)
         .Op(21, Operands().U8(window).U8(0).Val(40).Val(top).Val(400).Val(28).Text(engine::Sjis(first)))
         .Op(21, Operands().U8(window).U8(1).Val(40).Val(top + 36).Val(400).Val(28).Text(engine::Sjis(second)))
         .Op(22, Operands().U8(window).Val(2).U8(0x02 | 0x08))
