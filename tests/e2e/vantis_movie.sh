@@ -5,9 +5,10 @@
 # click during the movie ends it at once. A movie that is not there, is not
 # a movie or is named with a folder part is reported with its path and stops
 # the script; one with another extension plays. The movie's sound level
-# follows the music volume; focus lost pauses it; the title, the quit and
-# the settings sheet during it; the sound manager made again after it; the
-# movie over an open text popup, frame for frame as ffmpeg decodes it.
+# follows the music volume; focus lost pauses it; the title, the quit, the
+# data sheet's save and load and the settings sheet during it; the sound
+# manager made again after it; the movie over an open text popup, frame
+# for frame as ffmpeg decodes it.
 source "$(dirname "$0")/lib.sh"
 command -v ffmpeg >/dev/null || fail "ffmpeg is needed to make the test movie"
 step1() { printf '#!/bin/sh\necho step1 >>log.txt\n' >"$1/step1" && chmod +x "$1/step1"; }
@@ -138,6 +139,48 @@ def px(x, y):
     return tuple(b[off + yy * row + x * step: off + yy * row + x * step + 3])
 seen = set(px(x, y) for x in range(100, 540, 40) for y in range(80, 400, 40))
 if seen != {px(10, 10)}: sys.exit("the rectangle holds %s" % seen)
+PY
+# The menu's data sheet during the movie: SAVE writes slot 12 and closes
+# with the movie still playing; a load from LOAD stops and closes it,
+# nothing of it on the screen, and "LOAD" runs (STEP2), not the rest of
+# START.
+sv="$WORK/save"
+"$GAME_WRITER" movie-save "$sv" || fail "the game writer failed for movie-save"
+step1 "$sv"
+printf '#!/bin/sh\necho step2 >>log.txt\n' >"$sv/step2" && chmod +x "$sv/step2"
+cp "$game/CLIP.AVI" "$sv/CLIP.AVI"
+cat >"$WORK/save.txt" <<LINES
+200 command 32774
+300 control tab 1
+400 control click 1012
+500 control click 1
+600 control click 2
+700 shot $WORK/saved.bmp
+800 command 32773
+900 control tab 1
+1000 control click 1012
+1100 control click 1
+1500 shot $WORK/loaded.bmp
+LINES
+timeout 120 "$PROG" --headless --max-ms 2700 --input "$WORK/save.txt" "$sv" 2>"$WORK/save.err"
+expect_status 0 $? "the data sheet during the movie"
+grep -q . "$WORK/save.err" && fail "data sheet: unexpected output: $(head -5 "$WORK/save.err")"
+[ -f "$sv/VANTIS.SAV" ] || fail "nothing was saved during the movie"
+[ "$(cat "$sv/log.txt" 2>/dev/null)" = step2 ] || fail "the load during the movie: log $(cat "$sv/log.txt" 2>/dev/null)"
+python3 - "$WORK/saved.bmp" "$WORK/loaded.bmp" <<'PY' || fail "the movie around the data sheet"
+import struct, sys
+def seen(name):
+    b = open(name, 'rb').read()
+    off, w, h, bpp = struct.unpack_from('<I', b, 10)[0], *struct.unpack_from('<ii', b, 18), struct.unpack_from('<H', b, 28)[0]
+    step, row = bpp // 8, (w * bpp // 8 + 3) & ~3
+    def px(x, y):
+        yy = h - 1 - y if h > 0 else y
+        return tuple(b[off + yy * row + x * step: off + yy * row + x * step + 3])
+    return set(px(x, y) for x in range(100, 540, 40) for y in range(80, 400, 40)), px(10, 10)
+inside, game = seen(sys.argv[1])
+if len(inside) < 3: sys.exit("the movie stopped with the save: %s" % inside)
+inside, game = seen(sys.argv[2])
+if inside != {game}: sys.exit("the movie is still shown after the load: %s" % inside)
 PY
 # The settings sheet opened during the movie touches no dropped sound
 # manager (the run is under ASan).

@@ -83,6 +83,9 @@ class VantisAppTest : public ::testing::Test {
     return IdleUntil([this] { return Window().child(0) && Window().child(0)->Mode() == 2; });
   }
 
+  // The movie over the music streamed by `kind`, whose record the movie
+  // leaves at `record`.
+  void MovieOverStreamedMusic(const std::string& kind, uint8_t record);
   // The game of another kind in the folder.
   void Rewrite(const std::string& kind) {
     fs::remove_all(folder_ / "ISF");
@@ -266,13 +269,18 @@ TEST_F(VantisAppTest, SoundRestoreByteStartsTheSoundSystemAgain) {
 }
 
 // A movie takes the sound device: the streamed music stopped (its record
-// kept at 2, looping), the sound manager gone and the script keeping no
-// link to it; of the mode notices only the stop from the open window's id
-// ends it; afterwards the slow step makes the manager again, the script is
-// linked to the new one, the music is not started again and the effect the
-// script plays next is.
-TEST_F(VantisAppTest, AMovieDropsTheSoundManagerAndOnlyItsOwnStopEndsIt) {
-  Rewrite("movie-sound");
+// kept at 2 when it looped, 4 when it played once), the sound manager gone
+// and the script keeping no link to it; of the mode notices only the stop
+// from the open window's id ends it; afterwards the slow step makes the
+// manager again, the script is linked to the new one, the music is not
+// started again and the effect the script plays next is.
+TEST_F(VantisAppTest, AMovieDropsTheSoundManagerAndOnlyItsOwnStopEndsIt) { MovieOverStreamedMusic("movie-sound", 2); }
+
+TEST_F(VantisAppTest, AMovieOverMusicPlayedOnceKeepsItsRecordAt4) { MovieOverStreamedMusic("movie-sound-once", 4); }
+
+void VantisAppTest::MovieOverStreamedMusic(const std::string& kind, uint8_t record) {
+  SCOPED_TRACE(kind);
+  Rewrite(kind);
   ASSERT_TRUE(fixtures::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
                                  "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
                                  "sine=frequency=440:duration=2", "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-ar",
@@ -286,7 +294,7 @@ TEST_F(VantisAppTest, AMovieDropsTheSoundManagerAndOnlyItsOwnStopEndsIt) {
   EXPECT_TRUE(Window().vantisScript()->IsSoundRestorePending());
   EXPECT_EQ(Core().links().sound, nullptr);
   EXPECT_EQ(Core().links().sound_manager, nullptr);
-  EXPECT_EQ(Core().GetChannelState(33), 2);
+  EXPECT_EQ(Core().GetChannelState(33), record);
   const uintptr_t id = movie->id();
   struct Notice {
     uintptr_t id;
