@@ -244,6 +244,19 @@ TEST_F(PelimMenuTest, ARightClickWhileSkippingKeepsTheSkipThroughAMenuItem) {
     Pump();
     w.StopSkipOnKeyUp();
     EXPECT_EQ(Script()->IsSkipping(false), c.skipping);
+    // The skip kept running passes the page the window waits at and every
+    // page after it, up to the closing timer; without one the page waits.
+    auto* layers = dynamic_cast<engine::CLayerManager*>(w.layers());
+    ASSERT_TRUE(layers && layers->message_windows());
+    if (c.skipping) {
+      EXPECT_TRUE(RunUntil([this] { return Waits(kTimerWait); }));
+      EXPECT_FALSE(layers->message_windows()->IsAnyInClickWait());
+      EXPECT_EQ(w.GetKeepSkipFlag(), 1) << "the pages' skip leaves the byte set";
+    } else {
+      Turns(200);
+      EXPECT_FALSE(Waits(kTimerWait)) << "the page still waits for its click";
+      EXPECT_TRUE(layers->message_windows()->IsAnyInClickWait());
+    }
     // A left release clears the byte; the skip is still in force.
     w.OnLButtonUp(0, {200, 200});
     EXPECT_EQ(w.GetKeepSkipFlag(), 0);
