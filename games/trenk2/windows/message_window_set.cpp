@@ -59,13 +59,17 @@ engine::CSurface* CMessageWindowSet::GetFrameImage(int32_t i) {
   return w ? w->m_frameImage.get() : nullptr;
 }
 
+// Window 0's status word is the count of characters shown on its page (as
+// KOLVEN's visible-character count: a run and a new page start it at 0): the
+// scenario reads and sets it, and the automatic-reading delay grows with it.
+// The window's line status (0 or 1) is its own and stays inside it.
 uint32_t CMessageWindowSet::GetMessageWindowStatus() {
   CMessageWindow* w = GetWindow(0);
-  return w ? w->m_status : 0;
+  return w ? w->m_shownChars : 0;
 }
 
 void CMessageWindowSet::SetMessageWindowStatus(uint32_t value) {
-  With(0, [&](CMessageWindow& w) { w.m_status = value; });
+  With(0, [&](CMessageWindow& w) { w.m_shownChars = value; });
 }
 
 void CMessageWindowSet::SetMessageWindowTextColor(int32_t i, int32_t slot, uint32_t colour) {
