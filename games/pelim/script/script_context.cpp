@@ -43,6 +43,16 @@ CScriptContext::CScriptContext(std::unique_ptr<engine::IDataSet> scenarios)
 CScriptContext::CScriptContext(std::unique_ptr<engine::IDataSet> scenarios, dorva::CSaveContainer container)
     : sorbe::CScriptContext(std::move(scenarios), PelimSetup(), ProfileLayout()), m_container(std::move(container)) {}
 
+CScriptContext::~CScriptContext() {
+  engine::EngineContext* ctx = engine::EngineContext::Current();
+  if (ctx && ctx->windows.script == &m_messageLink) ctx->windows.script = nullptr;
+}
+
+void CScriptContext::Connect(const engine::ScriptLinks& links) {
+  sorbe::CScriptContext::Connect(links);
+  if (engine::EngineContext* ctx = engine::EngineContext::Current()) ctx->windows.script = &m_messageLink;
+}
+
 uint32_t CScriptContext::Step() {
   engine::IScriptHost* host = m_links.host;
   if (!m_stopped && m_pendingJump == 1 && m_state == engine::kStateReady && !(host && host->IsLogWindowOpen())) {

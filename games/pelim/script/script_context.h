@@ -24,6 +24,7 @@
 #include "games/dorva/script/container_commands.h"
 #include "games/dorva/script/name_entry.h"
 #include "games/sorbe/script/script_context.h"
+#include "script/message_script_link.h"
 
 namespace pelim {
 
@@ -37,8 +38,13 @@ class CScriptContext : public sorbe::CScriptContext, public dorva::IContainerScr
   explicit CScriptContext(std::unique_ptr<engine::IDataSet> scenarios);
   // Over a set and a container of the caller's (tests, tools).
   CScriptContext(std::unique_ptr<engine::IDataSet> scenarios, dorva::CSaveContainer container);
+  ~CScriptContext() override;
 
   static engine::ScriptCoreSetup PelimSetup();
+
+  // SORBE's connection, and the script's side of the message windows
+  // (TRENK2's windows end the text waits and store the choices through it).
+  void Connect(const engine::ScriptLinks& links) override;
 
   // SORBE's step, except that a queued named entry ("LOADSYS", "SAVESYS"
   // of the menu commands) is called first, as TRENK2's step calls it: when
@@ -65,6 +71,7 @@ class CScriptContext : public sorbe::CScriptContext, public dorva::IContainerScr
 
  private:
   dorva::CSaveContainer m_container;
+  engine::ScriptMessageLink m_messageLink{*this};
 };
 
 // PELIM's save container: the save folder and the profile's save-file name.

@@ -338,6 +338,16 @@ TEST_F(PelimAppTest, TheKeysStandInReleaseHoldsTheFullScreenCaptureForTheMessage
   }
 }
 
+TEST_F(PelimAppTest, OpTwoEighteensValueGoesIntoWindowZerosBacklogLine) {
+  StartGame("textrules", [this] { return Window(0) && Window(0)->IsInClickWait(); });
+  CMessageWindow* win = Window(0);
+  ASSERT_NE(win, nullptr);
+  EXPECT_EQ(win->m_value, fixtures::kPelimLogSpeaker);
+  EXPECT_EQ(win->m_lines[static_cast<size_t>(win->m_writeIndex)].speaker, fixtures::kPelimLogSpeaker);
+  EXPECT_EQ(Window(1)->m_value, 0);
+  app_->ExitInstance();
+}
+
 TEST_F(PelimAppTest, AReleaseDoesNotEndTheChoiceWaitOfOp24) {
   CMainWnd& w = StartGame("choice", [this] { return Waits(kChoiceWait); });
   w.OnLButtonUp(0, {5, 5});
