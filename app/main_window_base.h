@@ -134,6 +134,9 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   // True while a click made through the popup menu is to leave a running
   // skip alone (PELIM's keep-skip byte); never by default.
   virtual bool KeepsSkipRunning() const { return false; }
+  // The capture is held for the whole screen, so a release off the 640 x
+  // 480 client area still counts for the message windows; never by default.
+  virtual bool HoldsFullScreenCapture() const { return false; }
   // The backlog opener: the backlog screen under the program's conditions.
   virtual void OpenBacklog() = 0;
   // Page Up and Home: the backlog opener.

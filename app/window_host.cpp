@@ -46,4 +46,6 @@ bool MainWindowHost::IsWaitSoundPlaying() {
 
 bool MainWindowHost::HasSoundManager() { return w_.sound() != nullptr; }
 
+bool MainWindowHost::HoldsFullScreenCapture() { return w_.HoldsFullScreenCapture(); }
+
 }  // namespace engine

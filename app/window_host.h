@@ -38,6 +38,7 @@ class MainWindowHost final : public IPanelHost, public IMessageWindowHost {
   bool IsVoicePlaying() override;
   bool IsWaitSoundPlaying() override;
   bool HasSoundManager() override;
+  bool HoldsFullScreenCapture() override;
 
   bool captured() const { return captured_; }
 

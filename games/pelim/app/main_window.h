@@ -54,6 +54,9 @@ class CMainWnd : public dorva::CMainWnd {
   // keeps the key routine's skip ending off until the next left release.
   uint8_t GetKeepSkipFlag() const { return m_keepSkip; }
   bool KeepsSkipRunning() const override { return m_keepSkip != 0; }
+  // The full-screen capture byte: the key's stand-in release holds it, so
+  // the message windows take that release wherever the point lies.
+  bool HoldsFullScreenCapture() const override { return m_keyClick != 0; }
 
   // Around a companion program: TRENK2's three mixer lines (the CD's is
   // PELIM's again).

@@ -72,8 +72,7 @@ void CMainWnd::OnLButtonUp(uint32_t flags, plat::Point point) {
   m_popupMenuOpen = 0;
   engine::CClickAreas* areas = m_clickAreas.get();
   const bool area_wait = areas && areas->m_areaWaitMode != 0;
-  // The key's stand-in release holds the place of the full-screen capture.
-  const bool capture = m_keyClick != 0;
+  const bool capture = HoldsFullScreenCapture();
   if ((areas && areas->m_selectedArea >= 0) || capture || plat::kScreenRect.Contains(point)) {
     if (area_wait)
       areas->EndClickAreaWait(point.x, point.y, 1);

@@ -18,6 +18,7 @@
 
 #include "app/click_areas.h"
 #include "engine/engine_context.h"
+#include "engine/message_window_host.h"
 #include "engine/private_messages.h"
 #include "engine/text_helpers.h"
 #include "fixtures/container_writer.h"
@@ -26,6 +27,7 @@
 #include "games/pelim/app/engine_app.h"
 #include "games/pelim/app/main_window.h"
 #include "games/pelim/script/script_context.h"
+#include "games/pelim/windows/message_window.h"
 #include "games/trenk2/popups/popups.h"
 #include "graphics/layer_manager.h"
 #include "platform/files.h"
@@ -98,6 +100,12 @@ class PelimAppTest : public ::testing::Test {
       if (!app_->RunOnce()) break;
   }
   CMainWnd& W() { return *app_->pelimWindow(); }
+  // PELIM's message window `i` of the layer manager's set.
+  CMessageWindow* Window(int32_t i) {
+    auto* layers = dynamic_cast<engine::CLayerManager*>(W().layers());
+    auto* set = layers ? dynamic_cast<CMessageWindowSet*>(layers->message_windows()) : nullptr;
+    return set ? dynamic_cast<CMessageWindow*>(set->GetWindow(i)) : nullptr;
+  }
   CScriptContext* Script() { return app_ && app_->pelimWindow() ? W().pelimScript() : nullptr; }
   bool Waits(int32_t state) { return Script() && Script()->GetWaitState() == state; }
   plat::ui::Automation& Automation() { return W().uiHost()->automation(); }
@@ -307,6 +315,49 @@ TEST_F(PelimAppTest, ALeftReleaseOutsideTheClientAreaNeitherContinuesNorEndsAnAr
     EXPECT_EQ(areas.m_areaWaitMode != 0, !c.ends);
     EXPECT_EQ(Script()->m_variables->Get(11), c.ends ? 1 : 99) << "the wait ends with button 1";
   }
+  app_->ExitInstance();
+}
+
+TEST_F(PelimAppTest, TheKeysStandInReleaseHoldsTheFullScreenCaptureForTheMessageWindows) {
+  struct Case {
+    const char* what;
+    uint8_t key_click;
+    plat::Point release;
+    bool clicks;
+  } cases[] = {
+      {"a release off the client area", 0, {700, 500}, false},
+      {"the key's stand-in release off it", 1, {700, 500}, true},
+      {"a release on the window", 0, {320, 400}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_ / "ISF");
+    CMainWnd& w = StartGame("pages", [this] { return Window(0) && Window(0)->IsInClickWait(); });
+    CMessageWindow* win = Window(0);
+    ASSERT_NE(win, nullptr);
+    // The press at the page's click wait takes the capture.
+    platform_->input().SetLive(static_cast<uint8_t>(plat::kVkLButton), true);
+    w.OnLButtonDown(0, {320, 400});
+    platform_->input().SetLive(static_cast<uint8_t>(plat::kVkLButton), false);
+    ASSERT_NE(win->m_captured, 0);
+    win->m_clickByte = 0;
+    w.m_keyClick = c.key_click;
+    EXPECT_EQ(ctx_->windows.message_host->HoldsFullScreenCapture(), c.key_click != 0);
+    w.OnLButtonUp(0, c.release);
+    EXPECT_EQ(win->m_clickByte, c.clicks ? 1 : 0);
+    EXPECT_EQ(win->m_captured, 0) << "the capture is released";
+    w.m_keyClick = 0;
+    app_->ExitInstance();
+  }
+}
+
+TEST_F(PelimAppTest, OpTwoEighteensValueGoesIntoWindowZerosBacklogLine) {
+  StartGame("textrules", [this] { return Window(0) && Window(0)->IsInClickWait(); });
+  CMessageWindow* win = Window(0);
+  ASSERT_NE(win, nullptr);
+  EXPECT_EQ(win->m_value, fixtures::kPelimLogSpeaker);
+  EXPECT_EQ(win->m_lines[static_cast<size_t>(win->m_writeIndex)].speaker, fixtures::kPelimLogSpeaker);
+  EXPECT_EQ(Window(1)->m_value, 0);
   app_->ExitInstance();
 }
 
