@@ -147,7 +147,7 @@ check "the second line after the click" more "$WORK/second-line.bmp" 0,370,640,4
 check "the second page's window" window "$WORK/page.bmp"
 check "the new page without the old lines" exactly "$WORK/page.bmp" 0,370,640,400 ffffff 0
 check "the choice over the story" screen 1 "$WORK/choice.bmp" $WINDOW
-check "the choice's heading (op 28)" more "$WORK/choice.bmp" 0,340,640,385 ffffff 50
+check "the choice's heading (op 28)" more "$WORK/choice.bmp" 0,340,640,385 e5e5ef 50
 check "the choice's second item" more "$WORK/choice.bmp" 20,440,600,458 282e5a 1000
 check "the second route" screen 3 "$WORK/route.bmp" $WINDOW
 check "the history over the route" screen 3 "$WORK/log-last.bmp" $WINDOW

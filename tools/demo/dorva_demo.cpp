@@ -110,7 +110,8 @@ Bytes Story() {
           Text().Page().Speaker(kSpeakerSlot).Run("ようこそ、ドルヴァの町へ。").Wait().Line().Run("ここは港の町です。")
               .Wait());
   Message(s, 1, Text().Page().Run("船は朝に出ます。").Wait());
-  // The choice with its heading, a click item of op 28 (white in DORVA).
+  // The choice with its heading, a click item of op 28 (drawn in the
+  // choice's item colours by DORVA's window).
   s.Choose(kWindow, "どこへ行きますか？", "海へ行く", "山へ行く", kRouteVariable, 56);
   const int second = s.NewLabel(), joined = s.NewLabel();
   s.IfEqual(kRouteVariable, 1, second);
