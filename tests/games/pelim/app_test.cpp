@@ -24,6 +24,7 @@
 #include "fixtures/container_writer.h"
 #include "fixtures/pelim_game_writer.h"
 #include "fixtures/sound_files.h"
+#include "games/dorva/popups/item_popup_wnd.h"
 #include "games/pelim/app/engine_app.h"
 #include "games/pelim/app/main_window.h"
 #include "games/pelim/script/script_context.h"
@@ -157,6 +158,7 @@ TEST_F(PelimAppTest, TheCreationRunsSorbesStepsWithTheCdPlayerAndPelimsObjects) 
   EXPECT_EQ(w.cdAudio()->lastTrack(), 17);
   EXPECT_EQ(w.saveFile(), nullptr) << "the container is opened by its readers and writers";
   EXPECT_NE(dynamic_cast<trenk2::CItemPopupWnd*>(w.itemPopup()), nullptr) << "TRENK2's item popup";
+  EXPECT_EQ(dynamic_cast<dorva::CItemPopupWnd*>(w.itemPopup()), nullptr) << "not DORVA's, which derives from it";
   EXPECT_EQ(w.GetKeepSkipFlag(), 0);
   app_->ExitInstance();
 }
