@@ -16,18 +16,20 @@
 # and check box, SAVE again runs SAVESYS (op 239 saves slot 29 and reads its
 # time) and goes back to the title, and the menu's quit answered yes.
 # A second run: the title greets the returning player (the variable kept
-# by op 73 and read back by op 74), the message skip runs on to the choice,
-# the sheet loads the slot, LOAD by the menu runs LOADSYS (op 239 loads
-# slot 29), the title command answered yes, and the title's second item
-# ends the game.
+# by op 73 and read back by op 74), the menu's read-text skip passes the
+# messages the first run read without a click (their marks in entry 32,
+# op 167 before each) and stops at the returning player's message, which no
+# run had read; the sheet loads the slot, LOAD by the menu runs LOADSYS
+# (op 239 loads slot 29), the title command answered yes, and the title's
+# second item ends the game.
 # Checked: the frames at chosen moments against the demo's own pictures
 # (dorva_demo_check) and pixel counts where text is drawn; the container
 # through the fixture reader: the used entries in order, the slots'
 # thumbnails, empty tables, variables and times, the persistent blocks with
 # op 72's counts and op 56's range, the read marks of exactly the messages
-# read; "DORVA.SUF" written back with the music level; the tones of the
-# music in the mix at the times they start and stop; the song's notes in
-# --midi-out; exit status 0 and no other message than the questions.
+# read after each run; "DORVA.SUF" written back with the music level; the
+# tones of the music in the mix at the times they start and stop; the
+# song's notes in --midi-out; exit status 0 and no other message than the questions.
 #   $1 the program, $2 a work folder, $3 the demo game folder,
 #   $4 dorva_demo_check, $5 midi_note_times
 HERE="$(cd "$(dirname "$0")" && pwd)"
@@ -47,6 +49,8 @@ title_question='タイトルに戻ります。よろしいですか？'
 # sheet's music slider, the option page's second radio and its check box.
 WINDOW=0,330,640,480 TEXT="320 420" SECOND="300 449"
 FIRST_SLOT=1011 MUSIC_SLIDER=1039 RADIO2=2003 CHECK_BOX=2005
+# The message only a returning player is shown (kReturnMessage).
+RETURN_MESSAGE=5
 IN="$WORK/input.txt"
 shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
 : >"$IN"
@@ -181,7 +185,7 @@ time29=$("$CHECK" slot "$sav" 29 "$WORK/loaded.bmp" 20=1 22=0 23=1 24=2 40=1 41=
 [ "$time1" = "2000 1 1 0 0 14" ] || fail "slot 1's time (the headless clock at 14.8 s): $time1"
 [ "$(sed -n 3p <<<"$out")" = "variables 128 7 $time29 0" ] ||
   fail "op 72's variable count, the kept variable and slot 29's time: $(sed -n 3p <<<"$out") ($time29)"
-[ "$(sed -n 4p <<<"$out")" = "read 0 1 2 3 4" ] || fail "the read marks: $(sed -n 4p <<<"$out")"
+[ "$(sed -n 4p <<<"$out")" = "read 0 1 2 3 4" ] || fail "the first run's read marks: $(sed -n 4p <<<"$out")"
 [ "$(setup_field "$game/DORVA.SUF" 7)" = 128 ] || fail "the music level in DORVA.SUF: $(cat "$game/DORVA.SUF")"
 
 # The mix: the looping music past its 1.5 s of data, the cue (started at
@@ -197,9 +201,11 @@ heard 12.2 12.5 3000 || fail "the IMA ADPCM effect not heard"
 [ "$(awk '{print $2}' "$WORK/notes.txt" | head -4 | tr '\n' ' ')" = "76 72 69 64 " ] ||
   fail "the song's notes: $(head -4 "$WORK/notes.txt" | tr '\n' ' ')"
 
-# A second run: the greeting, the story, the name entries, the menu's
-# message skip on to the choice, the sheet's load, LOADSYS, the title command and the title's
-# second item.
+# A second run: the greeting, the story, the name entries, the first
+# message at its click wait, the menu's read-text skip past the messages
+# read before to the returning player's (in the greeting's colour), still
+# there a while later, and a click past it (now read too); the sheet's
+# load, LOADSYS, the title command and the title's second item.
 cat >"$WORK/again.txt" <<LINES
 1200 shot $WORK/greeting.bmp
 1300 key down
@@ -207,11 +213,14 @@ cat >"$WORK/again.txt" <<LINES
 2200 text ドルヴァ
 2300 control click 1
 2400 control click 1
-3300 command 32802
+3200 shot $WORK/read-before.bmp
+3300 command 32811
 4000 shot $WORK/skipped.bmp
-4200 command 32773
-4300 control click $FIRST_SLOT
-4400 control click 1
+4150 shot $WORK/skip-stopped.bmp
+4200 click $TEXT
+4300 command 32773
+4400 control click $FIRST_SLOT
+4500 control click 1
 5200 shot $WORK/loaded-again.bmp
 5400 command 32773
 6200 shot $WORK/loadsys.bmp
@@ -228,11 +237,17 @@ grep -v -q -e "$title_question" "$WORK/err2.txt" && fail "unexpected output: $(c
 grep -q "$title_question" "$WORK/err2.txt" || fail "no title question"
 : >"$BATCH"
 check "the greeting for the returning player" more "$WORK/greeting.bmp" 200,190,440,240 ffe060 50
-check "the message skip on to the choice" screen 1 "$WORK/skipped.bmp" $WINDOW
-check "the skip's choice" more "$WORK/skipped.bmp" 20,440,600,458 282e5a 1000
+check "the first message waits for a click" more "$WORK/read-before.bmp" 0,340,640,370 ffffff 50
+check "the first message in the window's colour" exactly "$WORK/read-before.bmp" 0,340,640,480 ffe060 0
+check "the read-text skip over the story" screen 1 "$WORK/skipped.bmp" $WINDOW
+check "the skip stopped at the message not read before" more "$WORK/skipped.bmp" 0,340,640,370 ffe060 50
+check "nothing of the messages read before left" exactly "$WORK/skipped.bmp" 0,340,640,480 ffffff 0
 check "the slot loaded from the title" screen 5 "$WORK/loaded-again.bmp"
 check "slot 29 loaded by LOADSYS" screen 5 "$WORK/loadsys.bmp"
 check "the title again" screen 0 "$WORK/title-third.bmp" 220,190,420,374
 out=$("$CHECK" batch "$BATCH") || fail "$out"
+cmp -s "$WORK/skipped.bmp" "$WORK/skip-stopped.bmp" || fail "the read-text skip went past the message not read before"
 [ -e "$WORK/after-end.bmp" ] && fail "the title's second item did not end the game"
+out=$("$CHECK" container "$sav") || fail "the container after the second run: $out"
+[ "$(sed -n 4p <<<"$out")" = "read 0 1 2 3 4 $RETURN_MESSAGE" ] || fail "the read marks after both runs: $(sed -n 4p <<<"$out")"
 finish

@@ -23,6 +23,8 @@ namespace {
 
 constexpr uint8_t kWindow = 0, kSpeakerSlot = 1;
 constexpr const char* kSpeaker = "【リオ】";
+// The window's own text colour, which a message in another colour gives back.
+constexpr uint32_t kTextColour = 0xFFFFFF;
 // Op 87's effect bytes: the cross-fade, the mosaic from the centre.
 constexpr uint8_t kCrossFade = 19, kMosaic = 14;
 constexpr int32_t kEffectChannel = 1;
@@ -34,10 +36,14 @@ constexpr uint8_t kOpLineWidth = 36, kOpSetFlags = 50, kOpSaveFlags = 56, kOpLoa
 // Op 112's once mode.
 constexpr uint8_t kMusicOnce = 2;
 
-// Each message is marked read once shown (ops 163 and 164, which the
-// menu's read-text skip follows), and the menu's save is offered at it.
+// Each message is marked read in the container's read marks once its text
+// has run past its last click (text code 8 at its end), and those marks,
+// kept from run to run, give its read state before it is shown (op 167),
+// which the menu's read-text skip follows: a message read in this or an
+// earlier run passes, the first not read stops it. Ops 163 and 164 keep
+// the run's own marks; the menu's save is offered at each message.
 void Message(Script& s, int32_t mark, Text text) {
-  s.EnableSaveLoad().NoteRead(mark);
+  s.EnableSaveLoad().NoteRead(mark).ReadState(kReadVariable, mark);
   s.Say(kWindow, text.Mark(static_cast<uint32_t>(mark))).StoreRead();
 }
 
@@ -110,6 +116,13 @@ Bytes Story() {
           Text().Page().Speaker(kSpeakerSlot).Run("ようこそ、ドルヴァの町へ。").Wait().Line().Run("ここは港の町です。")
               .Wait());
   Message(s, 1, Text().Page().Run("船は朝に出ます。").Wait());
+  // A returning player's message, which no earlier run has read: the
+  // read-text skip stops at it.
+  const int new_player = s.NewLabel();
+  s.IfEqual(kReturnVariable, 0, new_player);
+  Message(s, kReturnMessage,
+          Text().Page().Colour(kGreetingColour).Run("また来てくれましたね。").Colour(kTextColour).Wait());
+  s.Here(new_player);
   // The choice with its heading, a click item of op 28 (drawn in the
   // choice's item colours by DORVA's window).
   s.Choose(kWindow, "どこへ行きますか？", "海へ行く", "山へ行く", kRouteVariable, 56);

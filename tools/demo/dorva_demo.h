@@ -11,14 +11,15 @@
 // their click areas, which the arrow keys move between (op 136). STORY
 // starts the looping music, asks the hero's name (op 176), copies it (op
 // 177) as the preset of a second entry, then message window 0 shows a
-// speaker, click waits and pages, a choice that branches under its heading
-// (a click item, op 28); the cue is played once and its end read back (op 124), the MIDI
-// song, the effects and the voice follow; the flags and variables kept for
-// later runs are set and stored (ops 50, 56, 73); op 239 saves a slot and
-// reads its time; then the last wait, where the menu saves, loads, opens
-// the settings and runs its scenario items. LOAD goes back to the last
-// wait and turns on the scenario's own load and save (LOADSYS, SAVESYS,
-// op 239 on kSysSlot).
+// speaker, click waits and pages (a returning player gets one more, in
+// the greeting's colour, which no first run shows), a choice that branches
+// under its heading (a click item, op 28); the cue is played once and its
+// end read back (op 124), the MIDI song, the effects and the voice follow;
+// the flags and variables kept for later runs are set and stored (ops 50,
+// 56, 73); op 239 saves a slot and reads its time; then the last wait,
+// where the menu saves, loads, opens the settings and runs its scenario
+// items. LOAD goes back to the last wait and turns on the scenario's own
+// load and save (LOADSYS, SAVESYS, op 239 on kSysSlot).
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -45,9 +46,10 @@ constexpr uint8_t kNameWindow = 0, kNameLine = 2, kPresetLine = 3, kNameBytes = 
 // Variables: the title's area and button, its areas' switch, the route the
 // choice picked, the music position read after the cue, the popup items'
 // (kMenuItemVariable and the next), the option page's, the one kept across
-// runs (read back into kReturnVariable), the slot time's six (op 239 sub 4).
+// runs (read back into kReturnVariable), the slot time's six (op 239 sub 4),
+// the read state of the message about to be shown (op 167).
 constexpr uint16_t kAreaVariable = 30, kButtonVariable = 31, kSeenVariable = 32, kRouteVariable = 20,
-                   kCueVariable = 22, kMenuItemVariable = 23, kRadioVariable = 40,
+                   kCueVariable = 22, kMenuItemVariable = 23, kReadVariable = 25, kRadioVariable = 40,
                    kCheckVariable = 41, kKeptVariable = 50, kReturnVariable = 51, kTimeVariable = 100;
 constexpr int32_t kKeptValue = 7, kCueUnread = 99;
 // The persistent blocks' counts (op 72), the flag range op 56 keeps and
@@ -55,8 +57,10 @@ constexpr int32_t kKeptValue = 7, kCueUnread = 99;
 // position 0, the slot time at 1 to 6).
 constexpr int32_t kPersistentFlags = 256, kPersistentVariables = 128;
 constexpr int32_t kKeptFirstFlag = 10, kKeptLastFlag = 17, kSetFlagA = 10, kSetFlagB = 12;
-// The messages marked read and the read flags' count (op 165's operand + 1).
-constexpr int32_t kMessages = 5, kReadFlagCount = 16;
+// The messages a first run shows and marks read (0 to kMessages - 1), the
+// one only a returning player is shown, and the read flags' count (op
+// 165's operand + 1).
+constexpr int32_t kMessages = 5, kReturnMessage = 5, kReadFlagCount = 16;
 // The slot the scenario saves with op 239 (SAVESYS too) and loads (LOADSYS).
 constexpr int32_t kSysSlot = 29;
 

@@ -3,7 +3,7 @@
 // then the real application and window on the fixture games: the right
 // click and Tab's menu, the auto-mode command, the click-area result, the
 // load and save commands and sheet, the settings sheet's option page, the
-// close box and the read marks.
+// close box and the read marks it writes, read back by the next run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "engine/text_helpers.h"
 #include "fixtures/container_writer.h"
 #include "fixtures/cursor_writer.h"
+#include "fixtures/read_marks_runs.h"
 #include "games/dorva/screens/slot_page.h"
 #include "games/dorva/sound/sound_manager.h"
 #include "games/dorva/windows/message_window.h"
@@ -444,6 +445,25 @@ TEST_F(DorvaAppTest, TheCloseBoxEndsAtOnceAndTheReadMarksAreWritten) {
   app_->ExitInstance();
   app_.reset();
   EXPECT_EQ(File(folder_ / "DORVA.SAV"), File(folder_ / "expected.SAV"));
+}
+
+// The read marks from one run to the next: the text's code 8 marks its
+// messages in the container's marks, the end writes entry 32, and op 167
+// of the next run gives bit 0 for exactly those.
+TEST_F(DorvaAppTest, MessagesTheTextMarkedReadAsReadInTheNextRun) {
+  fixtures::CheckReadMarksAcrossRuns({
+      [this](bool first) {
+        StartReal("marks", first, [this] { return Script() && Script()->GetWaitState() == 242; });
+        return Script() && Script()->GetWaitState() == 242;
+      },
+      [this](uint16_t v) { return Script()->m_variables->Get(v); },
+      [this] {
+        W().OnClose();
+        app_->ExitInstance();
+        app_.reset();
+      },
+      folder_ / "DORVA.SAV",
+  });
 }
 
 }  // namespace

@@ -88,8 +88,11 @@ TEST(DorvaTable, EachEntryIsItsOriginsHandler) {
   for (uint8_t c : {100, 102, 103, 104, 190, 191, 233}) EXPECT_EQ(t[c].handler, &branch2::IgnoredCommand) << int(c);
   for (uint8_t c : {9, 55, 73, 75, 94, 95, 112, 113, 165, 240, 242, 255})
     EXPECT_EQ(OriginOf(c), Origin::kTrenk2) << int(c);
-  // 242 and 255 are KOLVEN's timed wait, which TRENK2 keeps.
-  for (uint8_t c : {242, 255}) EXPECT_EQ(t[c].handler, engine::KolvenOpcodeTable()[c].handler) << int(c);
+  // 242 and 255 are KOLVEN's timed wait, which TRENK2 keeps; so are the
+  // read marks' 163, 165 (entry 32 read through DORVA's context) and 167
+  // (the read state from those marks).
+  for (uint8_t c : {242, 255, 163, 165, 167})
+    EXPECT_EQ(t[c].handler, engine::KolvenOpcodeTable()[c].handler) << int(c);
   EXPECT_NE(t[28].handler, trenk2::Trenk2OpcodeTable()[28].handler);
 }
 

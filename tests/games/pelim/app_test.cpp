@@ -3,8 +3,8 @@
 // with PELIM's profile: the creation's steps and its sound question, the
 // right press that keeps a skip running through the menu and holds the
 // shake, the left release's cases, the CD track of op 145 through focus,
-// loop, fade and the settings page, the option page's apply and the item
-// popup's highlighted text.
+// loop, fade and the settings page, the option page's apply, the item
+// popup's highlighted text and the read marks from one run to the next.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -23,6 +23,7 @@
 #include "engine/text_helpers.h"
 #include "fixtures/container_writer.h"
 #include "fixtures/pelim_game_writer.h"
+#include "fixtures/read_marks_runs.h"
 #include "fixtures/sound_files.h"
 #include "games/dorva/popups/item_popup_wnd.h"
 #include "games/pelim/app/engine_app.h"
@@ -468,6 +469,25 @@ TEST_F(PelimAppTest, TheOptionPageStoresTheSlidersStepsAndLeavesAnUncheckedGroup
   }
   EXPECT_EQ(File(sav), container) << "the container keeps no option values";
   app_->ExitInstance();
+}
+
+// The read marks from one run to the next, as DORVA's: the text's code 8
+// marks its messages, the end writes entry 32 of PELIM's container, and op
+// 167 of the next run gives bit 0 for exactly those.
+TEST_F(PelimAppTest, MessagesTheTextMarkedReadAsReadInTheNextRun) {
+  fixtures::CheckReadMarksAcrossRuns({
+      [this](bool first) {
+        if (first && !fixtures::WritePelimGame("marks", folder_)) return false;
+        return Start() == 1 && RunUntil([this] { return Waits(kTimerWait); });
+      },
+      [this](uint16_t v) { return Script()->m_variables->Get(v); },
+      [this] {
+        W().OnClose();
+        app_->ExitInstance();
+        app_.reset();
+      },
+      folder_ / "PELIM.SAV",
+  });
 }
 
 }  // namespace
