@@ -9,8 +9,9 @@
 # to the closed window 1 dropped; window 0 with a speaker's name, click
 # waits and the two prices again; the history opened by the wheel, Up and
 # End; the choice under its heading (op 91), a press on its first item
-# released off it (nothing taken), then a click on it; CD track 2, then
-# track 3 (op 145), faded out by op 146, track 2 again faded out by op 114,
+# released off it (nothing taken), then a click on it; CD track 2 under
+# the route's message, then track 3 (op 145), faded out by op 146, track 2
+# again faded out by op 114,
 # the MIDI song, an effect stored as PCM, one as Ogg Vorbis, the voice; the
 # flags and the variable kept for later runs; then at the last wait: SAVE
 # on the sheet's first save page, LOAD of it from the sheet's load page
@@ -83,7 +84,7 @@ cat >>"$IN" <<LINES
 7450 up left 200 300
 7600 move $FIRST
 7700 click $FIRST
-8500 click $TEXT
+9500 click $TEXT
 21300 click $TEXT
 21800 click $TEXT
 23000 command 32774
@@ -203,16 +204,17 @@ time2=$("$CHECK" slot "$sav" 2 "$WORK/loaded.bmp" 20=0 23=1 24=0 40=1 41=1 42=70
 [ "$(setup_field "$game/PELIM.SUF" 7)" = 200 ] || fail "the music level in PELIM.SUF: $(cat "$game/PELIM.SUF")"
 
 # The mix: the streamed music past its 2 s of data; CD track 2 taking over
-# from it, track 3 after it, op 146's fade and the close, track 2 again,
-# op 114's fade and the close; the two effects.
+# from it under the route's message, track 3 after the click, op 146's fade
+# and the close, track 2 again, op 114's fade and the close; the two
+# effects.
 heard 4.5 6.0 500 || fail "the streamed music not heard after its data's length"
-heard 8.5 9.4 500 || fail "the streamed music not heard before the CD"
-cd2=$(first_heard 9.4 10.6 880)
-within "$cd2" 9.4 10.5 || fail "CD track 2 not heard after the choice's route ($cd2 s)"
-cd3=$(first_heard "$(plus "$cd2" 1.2)" "$(plus "$cd2" 2.0)" 1500)
-within "$cd3" "$(plus "$cd2" 1.2)" "$(plus "$cd2" 1.9)" || fail "CD track 3 not heard 1.5 s after track 2 ($cd3 s)"
+heard 7.0 7.9 500 || fail "the streamed music not heard before the CD"
+cd2=$(first_heard 7.5 9.0 880)
+within "$cd2" 7.6 8.9 || fail "CD track 2 not heard with the route's message ($cd2 s)"
 heard "$(plus "$cd2" 0.2)" "$(plus "$cd2" 1.2)" 880 || fail "CD track 2 not heard"
 quiet "$(plus "$cd2" 0.2)" "$(plus "$cd2" 1.2)" 500 || fail "the streamed music heard under CD track 2"
+cd3=$(first_heard 10.0 11.5 1500)
+within "$cd3" 10.1 11.4 || fail "CD track 3 not heard 1.3 s after the route's click ($cd3 s)"
 heard "$(plus "$cd3" 0.2)" "$(plus "$cd3" 1.2)" 1500 || fail "CD track 3 not heard"
 quiet "$(plus "$cd3" 0.2)" "$(plus "$cd3" 1.2)" 880 || fail "CD track 2 heard under track 3"
 fade1=$(plus "$cd3" 1.5)

@@ -9,9 +9,9 @@
 # settings sheet its Properties item opens; the click wait again after Esc
 # closed the sheet; the second line after a click; the prices' page (the
 # backslash drawn as the full-width yen sign, in the window and on the
-# board). Then on through the choice to the sound scene, where CD track 2
-# plays from its file in the folder: its tone is found in the recorded
-# output. Then the menu opened by Tab, its quit, answered by Enter: exit
+# board). Then on through the choice to the route's page, where CD track 2
+# plays from its file in the folder (its tone is found in the recorded
+# output), and the sound scene. Then the menu opened by Tab, its quit, answered by Enter: exit
 # status 0, and "PELIM.SUF" written back. The window's frames are kept in
 # docs/screenshots/pelim/ when VN_SCREENSHOTS names that folder.
 #   $1 the program, $2 a work folder, $3 the demo game folder
@@ -93,8 +93,8 @@ same line
 click $TEXT
 same prices
 # On to the sound scene: the pause, the last page before the choice, the
-# choice's first item, the route's page, each clicked once it has come to
-# rest; CD track 2 starts 1.3 s after the last.
+# choice's first item, the route's page (CD track 2 plays under it), each
+# clicked once it has come to rest.
 click $TEXT
 sleep 2
 still before-choice

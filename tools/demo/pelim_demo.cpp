@@ -143,20 +143,22 @@ Bytes Story() {
   Message(s, 2, Text().Page().Speaker(kSpeakerSlot).Run("どちらにしようかな。").Wait());
   s.LayerText(0, kHeadingX, kHeadingY, kHeadingColour, "どちらを買いますか？");
   Choose(s, "りんごを買う", "みかんを買う", kRouteVariable);
+  // Each route's picture and message, CD track 2 taking over from the
+  // streamed music while it waits.
   const int second = s.NewLabel(), joined = s.NewLabel();
   s.IfEqual(kRouteVariable, 1, second);
   s.Picture(2, "ROUTE1").Transition(kCrossFade, 2, 500);
+  CdTrack(s, 2);
   Message(s, 3, Text().Page().Run("赤いりんごを買いました。").Wait());
   s.GoTo(joined);
   s.Here(second).Picture(2, "ROUTE2").Transition(kCrossFade, 2, 500);
+  CdTrack(s, 2);
   Message(s, 4, Text().Page().Run("甘いみかんを買いました。").Wait());
-  // The sounds: CD track 2 takes over from the streamed music, track 3
-  // follows, op 146 fades it out and closes it; track 2 again, faded out
-  // by op 114; the MIDI song, stopped; an effect stored as PCM, one as
-  // Ogg Vorbis, the voice.
+  // The sounds: track 3 after track 2, op 146 fades it out and closes it;
+  // track 2 again, faded out by op 114; the MIDI song, stopped; an effect
+  // stored as PCM, one as Ogg Vorbis, the voice.
   s.Here(joined).Picture(2, "SOUND").Transition(kCrossFade, 2, 300);
   s.Wait(1000);
-  CdTrack(s, 2).Wait(1500);
   CdTrack(s, 3).Wait(1500);
   s.StopCd(800).Wait(1500);
   CdTrack(s, 2).Wait(1000);

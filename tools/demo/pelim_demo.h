@@ -16,10 +16,9 @@
 // (op 177) as the preset of a second entry, sends a text to the closed
 // window 1 (dropped), then message window 0 shows a speaker, click waits,
 // the same two prices, a pause, a choice under a heading written by op 91
-// and answered by a release on it, each route's own message; the sound
-// scene: CD track 2 and then track 3 (op 145), track 3 faded out by op 146,
-// track 2 again faded out by op 114, the MIDI song, two effects and a
-// voice; the flags and variables kept for later runs (ops 50, 56, 73); then
+// and answered by a release on it, each route's own message over CD track
+// 2 (op 145); the sound scene: track 3 (op 145), faded out by op 146, track
+// 2 again faded out by op 114, the MIDI song, two effects and a voice; the flags and variables kept for later runs (ops 50, 56, 73); then
 // the last wait, where the menu saves, loads, opens the settings and runs
 // its scenario items. LOAD goes back to the last wait and turns on the
 // scenario's own load and save: LOADSYS and SAVESYS open the sheet
