@@ -53,3 +53,36 @@ start_run() {
   first=${times#* }
   wid=$(xdotool search --onlyvisible --pid "$pid" | head -1)
 }
+# stop_run: the resident memory and its peak of the program in $rss and
+# $hwm (kB), then the program stopped.
+stop_run() {
+  rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+  hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
+  kill -KILL "$pid"
+  wait "$pid" 2>/dev/null || true
+  pid=""
+}
+# memory: $rss and $hwm as "N MB (peak N MB)".
+memory() {
+  echo "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }') MB (peak $(awk -v k="$hwm" 'BEGIN { printf "%.1f", k / 1024 }') MB)"
+}
+# container_save SAVE LINE...: one save on the sheet, in a headless run of
+# its own under strace (the same writer, its real flushes) on a fresh copy
+# of the demo without the container SAVE, played from the input LINEs;
+# prints the time from the container's "SAVE.TMP" opened by the last writer
+# but one (the read marks written at the end are the last) to its last
+# flush before the next writer, and the flushes in between.
+container_save() {
+  rm -rf "$work/saved"
+  cp -r "$DEMO" "$work/saved"
+  rm -f "$work/saved/$1"
+  shift
+  printf '%s\n' "$@" >"$work/save.txt"
+  strace -f -tt -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o "$work/strace.txt" \
+    "$PROG" --headless --max-ms 5000 --input "$work/save.txt" "$work/saved" 2>/dev/null || true
+  awk '{ split($2, t, ":"); s = t[1] * 3600 + t[2] * 60 + t[3] }
+       /SAVE\.TMP/ && /openat/ { w++; start[w] = s; n[w] = 0 }
+       w && /fsync|fdatasync/ { n[w]++; end[w] = s }
+       END { if (w < 2) print "no save seen"; else printf "%.1f ms, %d flushes", (end[w - 1] - start[w - 1]) * 1000, n[w - 1] }' \
+    "$work/strace.txt" 2>/dev/null || echo "no trace"
+}

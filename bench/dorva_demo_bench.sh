@@ -36,29 +36,11 @@ for run in $(seq "$RUNS"); do
   c0=$(cpu)
   sleep "$SECONDS_TO_RUN"
   c1=$(cpu)
-  rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
-  hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
-  kill -KILL "$pid"
-  wait "$pid" 2>/dev/null || true
-  pid=""
-  # One save on the sheet, in a headless run of its own under strace (the
-  # same writer, its real flushes): the container's last writer but one
-  # (the read marks written at the end are the last), from its "SAVE.TMP"
-  # opened to its last flush before the next writer.
-  rm -rf "$work/saved"
-  cp -r "$DEMO" "$work/saved"
-  rm -f "$work/saved/DORVA.SAV"
-  printf '%s\n' "1300 key down" "1500 key return" "2400 text ドルヴァ" "2500 control click 1" "2600 control click 1" \
-    "3500 command 32774" "3600 control click 1011" "3700 control click 1" "3800 control click 2" >"$work/save.txt"
-  strace -f -tt -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o "$work/strace.txt" \
-    "$PROG" --headless --max-ms 5000 --input "$work/save.txt" "$work/saved" 2>/dev/null || true
-  save=$(awk '{ split($2, t, ":"); s = t[1] * 3600 + t[2] * 60 + t[3] }
-              /SAVE\.TMP/ && /openat/ { w++; start[w] = s; n[w] = 0 }
-              w && /fsync|fdatasync/ { n[w]++; end[w] = s }
-              END { if (w < 2) print "no save seen"; else printf "%.1f ms, %d flushes", (end[w - 1] - start[w - 1]) * 1000, n[w - 1] }' \
-    "$work/strace.txt" 2>/dev/null || echo "no trace")
+  stop_run
+  save=$(container_save DORVA.SAV "1300 key down" "1500 key return" "2400 text ドルヴァ" "2500 control click 1" "2600 control click 1" \
+    "3500 command 32774" "3600 control click 1011" "3700 control click 1" "3800 control click 2")
   echo "run $run (load $load): window $((shown)) ms, first frame $((first)) ms," \
     "at a click wait with the music streaming $(per_second "$c0" "$c1") CPU s per s," \
-    "resident $(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }') MB (peak $(awk -v k="$hwm" 'BEGIN { printf "%.1f", k / 1024 }') MB)," \
+    "resident $(memory)," \
     "one save on the sheet: $save"
 done

@@ -30,6 +30,25 @@ onset() {
   done
   echo "$t"
 }
+# first_heard FROM TO HERTZ: onset's answer from one pass of the band over
+# FROM..TO (a scan of many slices without a program run for each).
+first_heard() {
+  sox "$OUT" -t dat - trim "$1" "=$2" sinc $(($3 - 150))-$(($3 + 150)) 2>/dev/null |
+    awk -v from="$1" -v to="$2" -v h="${HEARD:-0.05}" '
+      /^;/ { next }
+      {
+        s = int($1 / 0.01 + 1e-6)
+        if (s != cur) {
+          if (n && sqrt(sum / n) > h) { found = 1; exit }
+          cur = s; sum = 0; n = 0
+        }
+        for (i = 2; i <= NF; i++) { sum += $i * $i; n++ }
+      }
+      END {
+        if (!found && n && sqrt(sum / n) > h) found = 1
+        printf "%.2f\n", found ? from + cur * 0.01 : to
+      }'
+}
 # heard_through FROM TO HERTZ: heard in every 100 ms slice from FROM to TO
 # (else the first slice where it is not is printed).
 heard_through() {

@@ -10,6 +10,9 @@
 //       prints how many pixels of the rectangle are that colour (within 24)
 //   CHECK more|fewer|exactly SHOT.bmp X0,Y0,X1,Y1 RRGGBB N
 //       that count is above, below or equal to N
+//   CHECK alike SHOT.bmp X0,Y0,X1,Y1 DX,DY
+//       the rectangle shows what the rectangle DX right and DY down of it
+//       shows (within 1 a channel): the same text drawn twice
 // and the batch of a demo's checker (RunBatch).
 #pragma once
 #include <algorithm>
@@ -123,6 +126,23 @@ inline int RunSharedVerb(int argc, char** argv, fixtures::Picture (*background)(
     const bool holds = verb == "more" ? n > want : verb == "fewer" ? n < want : n == want;
     if (!holds) std::printf("%d pixels of %s in %s, not %s %d\n", n, argv[4], argv[3], verb.c_str(), want);
     return holds ? 0 : 1;
+  }
+  if (verb == "alike" && argc == 5) {
+    Rect r{};
+    int32_t dx = 0, dy = 0;
+    if (!demo_shot::Load(argv[2]) || !ParseRect(argv[3], r) || std::sscanf(argv[4], "%d,%d", &dx, &dy) != 2) return 1;
+    const auto inside = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+      return x0 >= 0 && y0 >= 0 && x1 <= 640 && y1 <= 480 && x0 <= x1 && y0 <= y1;
+    };
+    if (!inside(r.x0, r.y0, r.x1, r.y1) || !inside(r.x0 + dx, r.y0 + dy, r.x1 + dx, r.y1 + dy))
+      return std::printf("%s moved by %s leaves the screen\n", argv[3], argv[4]), 1;
+    int bad = 0;
+    for (int32_t y = r.y0; y < r.y1; ++y)
+      for (int32_t x = r.x0; x < r.x1; ++x)
+        if (!Near(At(x, y), At(x + dx, y + dy)) && bad++ < 3)
+          std::printf("(%d, %d) is %06X, (%d, %d) %06X\n", x, y, At(x, y), x + dx, y + dy, At(x + dx, y + dy));
+    if (bad) std::printf("%d pixels of %s differ from those %s away\n", bad, argv[3], argv[4]);
+    return bad ? 1 : 0;
   }
   return -1;
 }

@@ -47,22 +47,7 @@ void Message(Script& s, int32_t mark, Text text) {
   s.Say(kWindow, text.Mark(static_cast<uint32_t>(mark))).StoreRead();
 }
 
-void SetUpWindow(Script& s) {
-  s.WindowImages(kWindow, "FRAME", "").PlaceWindow(kWindow, kWindowX, kWindowY);
-  s.ItemText(kWindow, kSpeakerSlot, kSpeaker).OpenWindow(kWindow);
-}
-
-Script& WaitLoop(Script& s) {
-  const int again = s.NewLabel();
-  return s.Here(again).Wait(100).GoTo(again);
-}
-
-Bytes Build(const Script& s) {
-  fixtures::ScenarioOptions o;
-  o.encipher = true;
-  o.cipher = &dorva::DorvaCipher();
-  return s.Build(o);
-}
+Bytes Build(const Script& s) { return s.Build(dorva::DorvaCipher()); }
 
 Bytes Start() {
   Script s;
@@ -111,7 +96,7 @@ Bytes Story() {
   s.Op(kOpInputText, Operands().U8(kNameWindow).U8(kNameLine));
   s.Op(kOpCopyText, Operands().U8(kNameWindow).U8(kNameLine).U8(kNameWindow).U8(kPresetLine));
   s.Op(kOpInputText, Operands().U8(kNameWindow).U8(kPresetLine));
-  SetUpWindow(s);
+  s.SetUpWindow(kWindow, "FRAME", kWindowX, kWindowY, kSpeakerSlot, kSpeaker);
   Message(s, 0,
           Text().Page().Speaker(kSpeakerSlot).Run("ようこそ、ドルヴァの町へ。").Wait().Line().Run("ここは港の町です。")
               .Wait());
@@ -152,7 +137,7 @@ Bytes Story() {
   s.CloseWindow(kWindow);
   // The last wait: the menu's save, load, settings and scenario items.
   s.Picture(2, "LAST").Transition(kCrossFade, 2, 500).EnableSaveLoad();
-  WaitLoop(s);
+  s.WaitLoop();
   return Build(s);
 }
 
@@ -162,7 +147,7 @@ Bytes Load() {
   Script s;
   s.Switch(18, 1).ShowScreen();
   s.Music("BGM01").Picture(2, "LAST").Transition(kCrossFade, 2, 300).EnableSaveLoad();
-  WaitLoop(s);
+  s.WaitLoop();
   return Build(s);
 }
 

@@ -45,10 +45,6 @@ void Message(Script& s, int32_t mark, Text text, const char* caption) {
 constexpr const char* kFirstScene = "トレンク２　ふたつの道";
 constexpr const char* kSecondScene = "トレンク２　道の先";
 
-void SetUpWindow(Script& s) {
-  s.WindowImages(kWindow, "FRAME", "").PlaceWindow(kWindow, kWindowX, kWindowY);
-  s.ItemText(kWindow, kSpeakerSlot, kSpeaker).OpenWindow(kWindow);
-}
 
 Bytes Start() {
   Script s;
@@ -65,10 +61,7 @@ Bytes Start() {
       .OptionGroup(0, 2, "波")
       .OptionSlider(0, 2, 0, kSliderVariable, kSliderOnVariable, "波の高さ", 10, 100, kSliderStart);
   s.JumpTo("TITLE");
-  fixtures::ScenarioOptions o;
-  o.encipher = true;
-  o.cipher = &trenk2::Trenk2Cipher();
-  return s.Build(o);
+  return s.Build(trenk2::Trenk2Cipher());
 }
 
 Bytes Title() {
@@ -85,7 +78,7 @@ Bytes Story() {
   Script s;
   s.Music("SONG01");
   s.Picture(2, "STORY").Transition(kMosaic, 2, 800);
-  SetUpWindow(s);
+  s.SetUpWindow(kWindow, "FRAME", kWindowX, kWindowY, kSpeakerSlot, kSpeaker);
   s.Set(kSceneVariable, 0).Set(kNumberVariable, kNumberValue).Voice("V001");
   Message(s, 0,
           Text().Voice("V001").Page().Speaker(kSpeakerSlot).Run("こんにちは、").Colour(kWordColour).Run("赤い").Colour(0xFFFFFF)
@@ -147,7 +140,7 @@ Bytes Load() {
   s.Switch(18, 1).ShowScreen();
   s.IfEqual(kSceneVariable, 0, first).IfEqual(kSceneVariable, 2, last);
   s.Music("SONG01");
-  SetUpWindow(s);
+  s.SetUpWindow(kWindow, "FRAME", kWindowX, kWindowY, kSpeakerSlot, kSpeaker);
   s.JumpTo("STORY2");
   s.Here(first).JumpTo("STORY");
   s.Here(last).Picture(2, "LAST").Transition(kCrossFade, 2, 300);

@@ -70,6 +70,13 @@ class Script {
   Script& Here(int label) { return w_.Bind(label), *this; }
   Script& Op(uint8_t op, const Operands& o = {}) { return w_.Op(op, o), *this; }
   Bytes Build(const fixtures::ScenarioOptions& o = {}) const { return w_.Build(o); }
+  // The scenario enciphered with a program's tables.
+  Bytes Build(const engine::ScenarioCipher& cipher) const {
+    fixtures::ScenarioOptions o;
+    o.encipher = true;
+    o.cipher = &cipher;
+    return w_.Build(o);
+  }
 
   // Flow.
   Script& End() { return Op(0); }
@@ -80,6 +87,11 @@ class Script {
     return Op(71, Operands().Var(variable).U8(0).Val(value).U8(0).Label(label));
   }
   Script& Wait(int32_t ms) { return Op(241, Operands().Val(ms)).Op(242); }
+  // Timed waits of 100 ms for good (the menu's commands end them).
+  Script& WaitLoop() {
+    const int again = NewLabel();
+    return Here(again).Wait(100).GoTo(again);
+  }
 
   // The save file: the persistent records (entries 30 and 31), the read
   // marks (entry 32), the flags' stored range, a variable range stored.
@@ -189,6 +201,11 @@ class Script {
     return Op(37, Operands().U8(window).U8(slot).Text(engine::Sjis(utf8)));
   }
   Script& OpenWindow(uint8_t window) { return Op(41, Operands().U8(window)); }
+  // A window with the frame picture `frame` at (x, y), the speaker's name
+  // `speaker` in item slot `slot`, opened.
+  Script& SetUpWindow(uint8_t window, const char* frame, int32_t x, int32_t y, uint8_t slot, const char* speaker) {
+    return WindowImages(window, frame, "").PlaceWindow(window, x, y).ItemText(window, slot, speaker).OpenWindow(window);
+  }
   Script& CloseWindow(uint8_t window) { return Op(42, Operands().U8(window)); }
   Script& Say(uint8_t window, const Text& text) { return Op(43, Operands().U8(window).Raw(text.End())); }
   // Two choices in the window's text area under the question (a label

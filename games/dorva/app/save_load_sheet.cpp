@@ -40,11 +40,14 @@ class ContainerSheet final : public sorbe::CVNQPSData {
 }  // namespace
 
 std::unique_ptr<sorbe::CVNQPSData> CMainWnd::MakeContainerSheet() {
-  CScriptContext* script = dorvaScript();
-  if (!script) return nullptr;
+  // Any context over a save container (DORVA's, and PELIM's on this
+  // window) has its slots shown here.
+  auto* script = dynamic_cast<engine::ScriptCore*>(m_script.get());
+  auto* container = dynamic_cast<IContainerScript*>(m_script.get());
+  if (!script || !container) return nullptr;
   engine::SheetObjects o;
   o.ctx = &ctx_;
-  o.script_context = script;
+  o.script_context = m_script.get();
   o.script = script;
   o.sound = sound();
   o.host = this;
@@ -56,7 +59,7 @@ std::unique_ptr<sorbe::CVNQPSData> CMainWnd::MakeContainerSheet() {
     if (!shown || !shown->MakeThumbnail(-1, kSlotThumbWidth, kSlotThumbHeight, pixels.data())) return {};
     return pixels;
   };
-  auto store = std::make_unique<CContainerSlotStore>(script->Container(), *script, thumbnail);
+  auto store = std::make_unique<CContainerSlotStore>(container->Container(), *script, thumbnail);
   auto sheet = std::make_unique<ContainerSheet>(o, std::move(store));
   sheet->SetTitle(engine::Sjis("データ"));
   return sheet;

@@ -30,14 +30,17 @@
 #include "games/pelim/app/main_window.h"
 #include "games/pelim/script/script_context.h"
 #include "games/pelim/windows/message_window.h"
+#include "games/sorbe/screens/data_sheet.h"
 #include "games/trenk2/popups/popups.h"
 #include "graphics/layer_manager.h"
 #include "platform/files.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/list_controls.h"
 #include "platform/ui/ui_host.h"
 #include "screens/popup_menu.h"
+#include "screens/save_load_sheet.h"
 #include "screens/scenario_option_page.h"
 #include "screens/system_property_sheet.h"
 #include "screens/system_settings_page.h"
@@ -488,6 +491,27 @@ TEST_F(PelimAppTest, MessagesTheTextMarkedReadAsReadInTheNextRun) {
       },
       folder_ / "PELIM.SAV",
   });
+}
+
+// The menu's save opens DORVA's sheet over PELIM's own container: slot 2
+// saved from its first save page (the sheet stays on it, Cancel closes it).
+TEST_F(PelimAppTest, TheMenusSaveOpensTheSheetOverPelimsContainer) {
+  StartGame("options", [this] { return Waits(kTimerWait); });
+  W().m_menuEnables[engine::kMenuEnableSave] = 1;
+  std::string tabs;
+  Automation().On(Modal::Kind::kSheet, sorbe::CVNQPSData::kSheetId, [&](Driver& d) {
+    auto& sheet = static_cast<sorbe::CVNQPSData&>(*d.dialog());
+    for (int32_t i = 0; i < sheet.GetPageCount(); ++i) tabs += sheet.GetTabControl()->TabText(i) == "   Save   " ? "S" : "L";
+    d.Click(engine::CPPSaveLoadImg::kIdFirstSlot + 2);
+    d.Click(plat::ui::kIdOk);
+    d.Click(plat::ui::kIdCancel);
+  });
+  W().OnCommand(engine::kCmdSave);
+  EXPECT_EQ(tabs, "SSS");
+  const auto c = fixtures::ReadContainer(File(folder_ / "PELIM.SAV"));
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(c->blocks.count(2), 1u) << "slot 2 saved";
+  app_->ExitInstance();
 }
 
 }  // namespace

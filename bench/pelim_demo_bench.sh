@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# PELIM's demo game's figures, with the real clock under Xvfb (its own X
+# server unless DISPLAY is set), over several runs, each on a fresh copy of
+# the demo (a first play):
+#  - start to the first frame: from starting the program to its window, and
+#    to the first picture of the game on the X display (the first pixel that
+#    is not black: the title's cross-fade over black has begun), as
+#    first_frame_probe.c sees it polling every millisecond (goal under 0.5 s);
+#  - CPU while window 0 waits on the story's first click with the streamed
+#    music playing (its Ogg file decoded by the stream player), and while
+#    the route's message waits on its click with CD track 2 playing from
+#    the folder: CPU seconds per wall second over SECONDS (goal under 0.01,
+#    1% of one core);
+#  - resident memory at the second of those, and its peak (goal under 150 MB);
+#  - one save on the sheet's first save page (a headless run of its own):
+#    from the container's "SAVE.TMP" opened to the last flush after it
+#    replaced "PELIM.SAV", and the flushes (fsync) in between, as strace
+#    sees them (goal under 50 ms);
+#  - the load average of the machine at the run's start.
+#   bench/pelim_demo_bench.sh PATH/TO/pelim PATH/TO/demo/pelim [RUNS] [SECONDS]
+source "$(dirname "$0")/demo_bench_lib.sh" "${1:-}" "${2:-}" "${3:-3}" "${4:-10}" 861 890
+command -v strace >/dev/null || { echo "strace is missing" >&2; exit 1; }
+# The window by its name, as the probe reads it from WM_NAME: there the
+# title's kana are not in UTF-8, so its space ("ペリム デモ") finds the one
+# window on this X server.
+name=" "
+cpu() { cpu_ns "$pid"; }
+per_second() { awk -v a="$1" -v b="$2" -v s="$SECONDS_TO_RUN" 'BEGIN { printf "%.4f", (b - a) / 1e9 / s }'; }
+# click X Y: a left click on the game's window.
+click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; sleep "${3:-0.5}"; }
+for run in $(seq "$RUNS"); do
+  start_run PELIM.SAV
+  # The title fades in; Down and Enter on its first item; the mosaic, the
+  # name typed into both entries, then window 0's first click wait, the
+  # streamed music playing.
+  sleep 2
+  xdotool windowfocus "$wid" 2>/dev/null || true
+  xdotool key --window "$wid" Down; sleep 0.2
+  xdotool key --window "$wid" Return
+  sleep 1.5
+  xdotool type --delay 100 "ミオ"; sleep 0.3
+  xdotool key Return; sleep 0.5
+  xdotool key Return
+  sleep 2
+  m0=$(cpu)
+  sleep "$SECONDS_TO_RUN"
+  m1=$(cpu)
+  # On to the route's message, CD track 2 playing under it: the second
+  # line, the prices, the pause, the last page, the choice's first item.
+  click 320 420 1
+  click 320 420 1
+  click 320 420 2.5
+  click 320 420 1.5
+  click 200 416 3
+  c0=$(cpu)
+  sleep "$SECONDS_TO_RUN"
+  c1=$(cpu)
+  stop_run
+  save=$(container_save PELIM.SAV "1300 key down" "1500 key return" "2500 text ミオ" "2600 control click 1" "2700 control click 1" \
+    "3500 command 32774" "3600 control click 1010" "3700 control click 1" "3800 control click 2")
+  echo "run $run (load $load): window $((shown)) ms, first frame $((first)) ms," \
+    "at a click wait with the streamed music $(per_second "$m0" "$m1") CPU s per s," \
+    "with CD track 2 $(per_second "$c0" "$c1") CPU s per s," \
+    "resident $(memory)," \
+    "one save on the sheet: $save"
+done

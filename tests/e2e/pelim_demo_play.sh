@@ -1,0 +1,299 @@
+# PELIM's demo game played on `pelim --headless` from one input file, as a
+# player would: START, the title cross-faded in with its items written on
+# it, Down, Down, Up and Enter on its click areas (op 136's records); the
+# story: the streamed music (named ".wav", played from its Ogg file), the
+# mosaic, the price board written by op 91 (a price with a backslash, drawn
+# as the full-width yen sign, above the same price written full width), the
+# hero's name composed and typed into the name-entry dialog (op 176) and
+# offered again, selected, as the preset of a second entry (op 177); a text
+# to the closed window 1 dropped; window 0 with a speaker's name, click
+# waits and the two prices again; the history opened by the wheel, Up and
+# End; the choice under its heading (op 91), a press on its first item
+# released off it (nothing taken), then a click on it; CD track 2 under
+# the route's message, then track 3 (op 145), faded out by op 146, track 2
+# again faded out by op 114,
+# the MIDI song, an effect stored as PCM, one as Ogg Vorbis, the voice; the
+# flags and the variable kept for later runs; then at the last wait: SAVE
+# on the sheet's first save page, LOAD of it from the sheet's load page
+# (LOAD turns on the scenario's own load and save), the popup menu by the
+# right button with the game's first item taken by the keys, the auto mode
+# switched on and off, the settings sheet with the music turned up and the
+# option page's radio, check box and slider with its enable box, SAVE again
+# runs SAVESYS (op 229's save sheet, slot 3) and goes back to the title,
+# and the menu's quit answered yes.
+# A second run: the title greets the returning player (the variable kept
+# by op 73 and read back by op 74); the menu's read-text skip, turned on at
+# the title, passes the messages the first run read (their marks kept in
+# the container, read back by op 167); the popup menu opened while it
+# skips, its first item clicked, and the skip goes on to the choice; the
+# second item leads to the message the first run did not read, where the
+# skip stops; the sheet loads the first slot, LOAD by the menu runs LOADSYS
+# (op 229's load sheet), the title command answered yes, and a click on the
+# title's second item ends the game.
+# Checked: the frames at chosen moments against the demo's own pictures
+# (pelim_demo_check) and pixel counts and comparisons where text is drawn;
+# the container through the fixture reader: the used entries in order, the
+# slots' thumbnails, empty tables, variables and times, the persistent
+# blocks with op 72's counts and op 56's range, the read marks of exactly
+# the messages read; "PELIM.SUF" written back with the music level; the
+# tones of the music and the CD tracks in the mix where they start, fall
+# and stop; the song's notes in --midi-out; exit status 0 and no other
+# message than the questions.
+#   $1 the program, $2 a work folder, $3 the demo game folder,
+#   $4 pelim_demo_check, $5 midi_note_times
+HERE="$(cd "$(dirname "$0")" && pwd)"
+source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
+source "$HERE/band_lib.sh"
+DEMO="$3"
+CHECK="$4"
+TIMES="$5"
+game="$WORK/game"
+cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
+rm -f "$game/PELIM.SAV"
+quit_question='ゲームを終了します。よろしいですか？'
+title_question='タイトルに戻ります。よろしいですか？'
+
+# Places (tools/demo/pelim_demo.h): the window, a point in its text, the
+# price board's text, the choice's items; the sheet's first and third slot
+# buttons, the settings sheet's music slider, the option page's second
+# radio, its check box, the slider's enable box and the slider; the popup
+# menu's first item when the menu opens at (100, 60).
+WINDOW=0,330,640,480 TEXT="320 420" BOARD=370,38,600,106 FIRST="200 416" SECOND="200 452"
+FIRST_SLOT=1010 THIRD_SLOT=1012 MUSIC_SLIDER=1039 RADIO2=2003 CHECK_BOX=2005 SLIDER_ON=2010 SLIDER=2007
+MENU_FIRST_ITEM="140 91"
+IN="$WORK/input.txt"
+shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
+: >"$IN"
+cat >>"$IN" <<LINES
+1300 key down
+1500 key down
+1700 key up
+1800 key return
+2500 compose ミオ
+2550 text ミオ
+2600 control click 1
+2700 control click 1
+3500 click $TEXT
+4000 click $TEXT
+4800 click $TEXT
+6300 wheel 120 $TEXT
+6500 key up
+6700 key end
+6900 click $TEXT
+7400 down left $FIRST
+7450 up left 200 300
+7600 move $FIRST
+7700 click $FIRST
+9500 click $TEXT
+21300 click $TEXT
+21800 click $TEXT
+23000 command 32774
+23300 control click $FIRST_SLOT
+23400 control click 1
+23500 control click 2
+23700 command 32773
+24000 control click $FIRST_SLOT
+24100 control click 1
+25000 rclick 100 60
+25200 key down
+25300 key down
+25400 key return
+25700 command 32803
+25800 command 32803
+26000 command 32775
+26400 control pos $MUSIC_SLIDER 200
+26500 control tab 1
+26800 control click $RADIO2
+26900 control click $CHECK_BOX
+27000 control click $SLIDER_ON
+27050 control pos $SLIDER 7
+27100 control click 1
+27500 command 32774
+27800 control click $THIRD_SLOT
+27900 control click 1
+28000 control click 2
+29300 rclick 320 240
+29500 key end
+29600 key return
+LINES
+shot 400 fading
+shot 1200 title
+shot 2520 composing
+shot 2650 preset
+shot 3300 wait
+shot 3800 second-line
+shot 4600 prices
+shot 6200 before-choice
+shot 6400 log-last
+shot 6600 log-first
+shot 6800 log-closed
+shot 7300 choice
+shot 7600 released-off
+shot 8300 route
+shot 20800 voice
+shot 22600 before-save
+shot 24600 loaded
+shot 25100 menu
+shot 29000 title-again
+sort -n -o "$IN" "$IN"
+
+timeout 120 "$PROG" --headless --max-ms 31000 --answer yes --input "$IN" \
+  --audio-out "$OUT" --midi-out "$WORK/out.mid" "$game" 2>"$WORK/err.txt"
+expect_status 0 $? "the demo's run"
+grep -v -q -e "$quit_question" "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+grep -q "$quit_question" "$WORK/err.txt" || fail "no quit question"
+
+# The checks of the frames, run in one batch of the checker.
+BATCH="$WORK/checks.txt"
+: >"$BATCH"
+check() { printf '%s\t%s\n' "$1" "${*:2}" >>"$BATCH"; }  # check WHAT VERB ARGS...
+ITEMS=240,280,400,380
+check "the title's cross-fade on its way" between -1 0 "$WORK/fading.bmp"
+check "the title" screen 0 "$WORK/title.bmp" $ITEMS
+check "the title's first item's text" more "$WORK/title.bmp" 240,280,400,320 ffffff 50
+check "the title's second item's text" more "$WORK/title.bmp" 240,340,400,380 ffffff 50
+check "no greeting on a first run's title" exactly "$WORK/title.bmp" 0,200,640,250 ffe060 0
+check "the first entry's composition in its field" more "$WORK/composing.bmp" 168,208,472,240 000000 20
+check "the second entry's field: the name selected" more "$WORK/preset.bmp" 168,208,472,240 000080 100
+check "the second entry's field: the name's text" more "$WORK/preset.bmp" 168,208,472,240 ffffff 1000
+check "the market behind the window" screen 1 "$WORK/wait.bmp" $WINDOW $BOARD
+check "the window's frame" window "$WORK/wait.bmp"
+check "the speaker and the first line" more "$WORK/wait.bmp" 0,340,640,366 ffffff 50
+check "nothing after the click wait" exactly "$WORK/wait.bmp" 0,366,640,480 ffffff 0
+check "the second line after the click" more "$WORK/second-line.bmp" 0,366,640,392 ffffff 50
+# The prices: the backslash drawn as the full-width yen sign before the
+# digits, as the same price written in full-width characters, on the board
+# (op 91's layer text) and in the window; not escaping the digit after it.
+check "the board's first price drawn" more "$WORK/prices.bmp" 467,40,562,68 ffffff 100
+check "the board's backslash price as the full-width one" alike "$WORK/prices.bmp" 467,40,562,68 0,36
+check "the window's first price drawn" more "$WORK/prices.bmp" 170,342,255,368 ffffff 50
+check "the window's backslash price as the full-width one" alike "$WORK/prices.bmp" 170,342,255,368 0,24
+check "the history over the market" screen 1 "$WORK/log-last.bmp" $WINDOW $BOARD
+check "the choice over the market" screen 1 "$WORK/choice.bmp" $WINDOW $BOARD 30,285,400,320
+check "the choice's heading (op 91)" more "$WORK/choice.bmp" 30,285,400,320 ffffff 100
+check "the choice's second item" more "$WORK/choice.bmp" 20,442,600,462 284632 1000
+check "the choice after a release off its item" more "$WORK/released-off.bmp" 20,442,600,462 284632 1000
+check "the first route" screen 2 "$WORK/route.bmp" $WINDOW
+check "the sound scene under the voice's message" screen 4 "$WORK/voice.bmp" $WINDOW
+check "the last picture" screen 5 "$WORK/before-save.bmp"
+check "the loaded slot's picture" screen 5 "$WORK/loaded.bmp"
+check "the right button's menu at the pointer" screen 5 "$WORK/menu.bmp" 100,0,300,480
+check "the menu's text by the pointer" more "$WORK/menu.bmp" 100,60,300,200 000000 200
+check "back to the title through SAVESYS" screen 0 "$WORK/title-again.bmp" $ITEMS
+out=$("$CHECK" batch "$BATCH") || fail "$out"
+# The history: the wheel shows the page before, Up the one before it, End
+# the current page again.
+cmp -s "$WORK/before-choice.bmp" "$WORK/log-last.bmp" && fail "the wheel showed no history"
+cmp -s "$WORK/log-last.bmp" "$WORK/log-first.bmp" && fail "Up in the history"
+cmp -s "$WORK/before-choice.bmp" "$WORK/log-closed.bmp" || fail "End in the history"
+
+# The container: the sheet's slot 0, SAVESYS's slot 2, the persistent
+# blocks, the read marks; each slot's thumbnail the screen it was saved on.
+sav="$game/PELIM.SAV"
+[ -f "$sav" ] || fail "no PELIM.SAV"
+out=$("$CHECK" container "$sav") || fail "the container: $out"
+[ "$(sed -n 1p <<<"$out")" = "0 2 30 31 32 " ] || fail "the used entries: $(sed -n 1p <<<"$out")"
+[ "$(sed -n 2p <<<"$out")" = "flags 8 0 2" ] || fail "op 56's range of op 72's flags: $(sed -n 2p <<<"$out")"
+[ "$(sed -n 3p <<<"$out")" = "variables 128 7 0 0 0 0 0 0 0" ] ||
+  fail "op 72's variable count and the kept variable: $(sed -n 3p <<<"$out")"
+[ "$(sed -n 4p <<<"$out")" = "read 0 1 2 3 5 6" ] || fail "the read marks: $(sed -n 4p <<<"$out")"
+time0=$("$CHECK" slot "$sav" 0 "$WORK/before-save.bmp" 20=0 50=7 23=0 24=0) || fail "slot 0: $time0"
+time2=$("$CHECK" slot "$sav" 2 "$WORK/loaded.bmp" 20=0 23=1 24=0 40=1 41=1 42=70 43=1) || fail "slot 2: $time2"
+[ "$time0" = "2000 1 1 0 0 23" ] || fail "slot 0's time (the headless clock at 23.4 s): $time0"
+[ "$time2" = "2000 1 1 0 0 27" ] || fail "slot 2's time (the headless clock at 27.9 s): $time2"
+[ "$(setup_field "$game/PELIM.SUF" 7)" = 200 ] || fail "the music level in PELIM.SUF: $(cat "$game/PELIM.SUF")"
+
+# The mix: the streamed music past its 2 s of data; CD track 2 taking over
+# from it under the route's message, track 3 after the click, op 146's fade
+# and the close, track 2 again, op 114's fade and the close; the two
+# effects.
+heard 4.5 6.0 500 || fail "the streamed music not heard after its data's length"
+heard 7.0 7.9 500 || fail "the streamed music not heard before the CD"
+cd2=$(first_heard 7.5 9.0 880)
+within "$cd2" 7.6 8.9 || fail "CD track 2 not heard with the route's message ($cd2 s)"
+heard "$(plus "$cd2" 0.2)" "$(plus "$cd2" 1.2)" 880 || fail "CD track 2 not heard"
+quiet "$(plus "$cd2" 0.2)" "$(plus "$cd2" 1.2)" 500 || fail "the streamed music heard under CD track 2"
+cd3=$(first_heard 10.0 11.5 1500)
+within "$cd3" 10.1 11.4 || fail "CD track 3 not heard 1.3 s after the route's click ($cd3 s)"
+heard "$(plus "$cd3" 0.2)" "$(plus "$cd3" 1.2)" 1500 || fail "CD track 3 not heard"
+quiet "$(plus "$cd3" 0.2)" "$(plus "$cd3" 1.2)" 880 || fail "CD track 2 heard under track 3"
+fade1=$(plus "$cd3" 1.5)
+rising "$(plus "$fade1" 0.6)" "$(plus "$fade1" 0.35)" "$(plus "$fade1" 0.1)" 1500 ||
+  fail "op 146's fade-out of track 3 does not fall"
+quiet "$(plus "$fade1" 0.9)" "$(plus "$fade1" 1.4)" 1500 || fail "track 3 heard after op 146 closed it"
+quiet "$(plus "$fade1" 0.9)" "$(plus "$fade1" 1.4)" 880 || fail "a CD track heard after op 146 closed it"
+cd2again=$(first_heard "$(plus "$fade1" 1.4)" "$(plus "$fade1" 2.2)" 880)
+within "$cd2again" "$(plus "$fade1" 1.4)" "$(plus "$fade1" 2.1)" || fail "CD track 2 not heard again ($cd2again s)"
+fade2=$(plus "$cd2again" 1.0)
+heard "$(plus "$cd2again" 0.2)" "$fade2" 880 || fail "CD track 2 not heard the second time"
+rising "$(plus "$fade2" 0.6)" "$(plus "$fade2" 0.35)" "$(plus "$fade2" 0.1)" 880 ||
+  fail "op 114's fade-out of track 2 does not fall"
+quiet "$(plus "$fade2" 0.9)" "$(plus "$fade2" 1.4)" 880 || fail "track 2 heard after op 114 closed it"
+se1=$(first_heard "$(plus "$fade2" 2.5)" "$(plus "$fade2" 5.0)" 2400)
+within "$se1" "$(plus "$fade2" 2.5)" "$(plus "$fade2" 4.9)" || fail "the PCM effect not heard ($se1 s)"
+se2=$(first_heard "$(plus "$se1" 0.4)" "$(plus "$se1" 1.5)" 3200)
+within "$se2" "$(plus "$se1" 0.4)" "$(plus "$se1" 1.4)" || fail "the Ogg Vorbis effect not heard ($se2 s)"
+"$TIMES" "$WORK/out.mid" >"$WORK/notes.txt" || fail "the MIDI recording does not read"
+[ "$(awk '{print $2}' "$WORK/notes.txt" | head -4 | tr '\n' ' ')" = "67 74 71 62 " ] ||
+  fail "the song's notes: $(head -4 "$WORK/notes.txt" | tr '\n' ' ')"
+
+# A second run: the greeting; the read-text skip from the title on, the
+# menu opened while it skips and its first item clicked, the skip on to
+# the choice; the second route's unread message holding the skip; the
+# sheet's load, LOADSYS, the title command and a click on the title's
+# second item.
+cat >"$WORK/again.txt" <<LINES
+1200 shot $WORK/greeting.bmp
+1250 command 32811
+1300 key down
+1500 key return
+2500 text ミオ
+2600 control click 1
+2700 control click 1
+3000 shot $WORK/skipping.bmp
+3100 rclick 100 60
+3200 move $MENU_FIRST_ITEM
+3250 shot $WORK/skip-menu.bmp
+3300 click $MENU_FIRST_ITEM
+4300 shot $WORK/skipped.bmp
+4400 move $SECOND
+4500 click $SECOND
+5300 shot $WORK/unread.bmp
+6000 shot $WORK/unread-later.bmp
+6100 click $TEXT
+6300 command 32773
+6500 control click $FIRST_SLOT
+6600 control click 1
+7300 shot $WORK/loaded-again.bmp
+7400 command 32773
+7700 control click $THIRD_SLOT
+7800 control click 1
+8500 shot $WORK/loadsys.bmp
+8600 command 32800
+9800 shot $WORK/title-third.bmp
+9900 move 320 360
+10000 click 320 360
+12000 shot $WORK/after-end.bmp
+LINES
+timeout 60 "$PROG" --headless --max-ms 14000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
+expect_status 0 $? "the second run"
+grep -v -q -e "$title_question" "$WORK/err2.txt" && fail "unexpected output: $(cat "$WORK/err2.txt")"
+grep -q "$title_question" "$WORK/err2.txt" || fail "no title question"
+: >"$BATCH"
+check "the greeting for the returning player" more "$WORK/greeting.bmp" 230,200,440,250 ffe060 50
+check "the read-text skip past the first message" more "$WORK/skipping.bmp" 170,342,255,368 ffffff 50
+check "the prices' page the skip came to" alike "$WORK/skipping.bmp" 170,342,255,368 0,24
+check "the menu while skipping" screen 1 "$WORK/skip-menu.bmp" $WINDOW $BOARD 100,60,300,480
+check "the skip on to the choice after the menu" screen 1 "$WORK/skipped.bmp" $WINDOW $BOARD 30,285,400,320
+check "the skip's choice" more "$WORK/skipped.bmp" 20,442,600,462 284632 1000
+check "the second route" screen 3 "$WORK/unread.bmp" $WINDOW
+check "the unread message typed" more "$WORK/unread.bmp" 0,340,640,366 ffffff 50
+check "the slot loaded from the sheet" screen 5 "$WORK/loaded-again.bmp"
+check "slot 2 loaded by LOADSYS" screen 5 "$WORK/loadsys.bmp"
+check "the title again" screen 0 "$WORK/title-third.bmp" $ITEMS
+out=$("$CHECK" batch "$BATCH") || fail "$out"
+cmp -s "$WORK/unread.bmp" "$WORK/unread-later.bmp" || fail "the skip passed the message the first run did not read"
+[ -e "$WORK/after-end.bmp" ] && fail "the title's second item did not end the game"
+out=$("$CHECK" container "$sav") || fail "the container after the second run: $out"
+[ "$(sed -n 4p <<<"$out")" = "read 0 1 2 3 4 5 6" ] || fail "the read marks after the second run: $(sed -n 4p <<<"$out")"
+finish
