@@ -435,11 +435,12 @@ uint32_t CEngineApp::IdleWaitMs() {
       due = std::min(due, IdleDueAt(now, m_frameBase + 18 + 17 * idle));
     }
   }
-  if (options_.max_ms) {
-    const uint32_t clock_now = platform_.clock().Now();
-    due = std::min(due, IdleDueAt(clock_now, start_time_ + options_.max_ms));
-  }
-  return std::max<uint32_t>(due, 1);
+  return std::max<uint32_t>(WithinTimeLimit(due), 1);
+}
+
+uint32_t CEngineApp::WithinTimeLimit(uint32_t due) {
+  if (!options_.max_ms) return due;
+  return std::min(due, IdleDueAt(platform_.clock().Now(), start_time_ + options_.max_ms));
 }
 
 bool CEngineApp::RunOnce() {
@@ -494,7 +495,11 @@ bool CEngineApp::CheckQuitSignal() {
 }
 
 bool CEngineApp::RunModalLoop(const std::function<void(const plat::Message&)>& handle,
-                              const std::function<bool()>& done, const std::function<void()>& idle) {
+                              const std::function<bool()>& done, const std::function<void()>& idle,
+                              ModalWake wake) {
+  // Headless time moves by the waits: there the loop steps a ms at a time
+  // whatever it waits for, so a run's frames do not depend on the wake.
+  const bool sleeps = wake == ModalWake::kOnMessage && !platform_.IsHeadless();
   while (!done()) {
     platform_.PumpEvents();
     plat::Message m;
@@ -511,7 +516,7 @@ bool CEngineApp::RunModalLoop(const std::function<void(const plat::Message&)>& h
     if (CheckTimeLimit() || CheckQuitSignal()) continue;
     if (any || done()) continue;
     if (idle) idle();
-    if (!done()) platform_.WaitForEvents(1);
+    if (!done()) platform_.WaitForEvents(sleeps ? std::max<uint32_t>(WithinTimeLimit(kLongestIdleWaitMs), 1) : 1);
   }
   return true;
 }

@@ -61,14 +61,20 @@ class CEngineApp {
   // what the main window's parts have due, the pointer check's next 17 ms
   // step when it has something to let go, and the --max-ms limit.
   uint32_t IdleWaitMs();
+  // `due` (ms from now) cut to the --max-ms limit's moment when one is set.
+  uint32_t WithinTimeLimit(uint32_t due);
   // The time the idle call's cadences count in (KOLVEN: the clock's).
   virtual uint32_t IdleNow();
   // A nested loop for a modal box or dialog drawn by the engine: messages go
   // to `handle`, the idle processing does not run, until `done` says so or
   // the program is told to quit (then false; the quit stays queued).
-  // `idle`, when given, runs each time no message is waiting.
+  // `idle`, when given, runs each time no message is waiting. With
+  // kPollDone `done` is asked again every ms; with kOnMessage only a
+  // message can change its answer (a dialog ends on its input), so in a
+  // window the loop sleeps until one comes (or the --max-ms limit).
+  enum class ModalWake { kPollDone, kOnMessage };
   bool RunModalLoop(const std::function<void(const plat::Message&)>& handle, const std::function<bool()>& done,
-                    const std::function<void()>& idle = nullptr);
+                    const std::function<void()>& idle = nullptr, ModalWake wake = ModalWake::kPollDone);
   // A quit signal arrived: the quit is confirmed (once). True when it acted.
   bool CheckQuitSignal();
   // The --max-ms time is up: the frame of this moment is kept for the

@@ -34,7 +34,7 @@ class CMainWndBase::ModalLoop final : public plat::ui::ModalLoop {
   bool Run(const std::function<bool()>& done) override {
     w_.ModalLoopStarted();
     return w_.app_.RunModalLoop([this](const plat::Message& m) { w_.HandleModalMessage(m); }, done,
-                                [this] { w_.m_ui->Idle(); });
+                                [this] { w_.m_ui->Idle(); }, CEngineApp::ModalWake::kOnMessage);
   }
 
  private:

@@ -1,7 +1,9 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -40,18 +42,10 @@ bool RealClock::TimedWait(std::unique_lock<std::mutex>& lock, std::condition_var
 
 namespace {
 
-// A thread that sleeps to absolute deadlines, so the ticks keep their period
-// on average whatever a tick costs.
-class ThreadTimer final : public PeriodicTimer {
+// A timer's own thread. Kill from another thread waits for it to end; from
+// its tick it only stops the next ones.
+class TimerThread : public PeriodicTimer {
  public:
-  ThreadTimer(uint32_t period_ms, std::function<void()> tick) : tick_(std::move(tick)) {
-    auto period = std::chrono::milliseconds(period_ms ? period_ms : 1);
-    thread_ = std::thread([this, period] { Run(period); });
-  }
-  ~ThreadTimer() override {
-    Kill();
-    if (thread_.joinable()) thread_.detach();
-  }
   void Kill() override {
     {
       std::lock_guard<std::mutex> l(mu_);
@@ -61,6 +55,29 @@ class ThreadTimer final : public PeriodicTimer {
     if (std::this_thread::get_id() == thread_.get_id()) return;
     if (thread_.joinable()) thread_.join();
   }
+
+ protected:
+  // The first step of the destructor of a timer (a timer deleted from its
+  // own tick lets its thread end by itself).
+  void End() {
+    Kill();
+    if (thread_.joinable()) thread_.detach();
+  }
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool killed_ = false;
+  std::thread thread_;
+};
+
+// A thread that sleeps to absolute deadlines, so the ticks keep their period
+// on average whatever a tick costs.
+class ThreadTimer final : public TimerThread {
+ public:
+  ThreadTimer(uint32_t period_ms, std::function<void()> tick) : tick_(std::move(tick)) {
+    auto period = std::chrono::milliseconds(period_ms ? period_ms : 1);
+    thread_ = std::thread([this, period] { Run(period); });
+  }
+  ~ThreadTimer() override { End(); }
 
  private:
   void Run(std::chrono::milliseconds period) {
@@ -79,10 +96,140 @@ class ThreadTimer final : public PeriodicTimer {
   }
 
   std::function<void()> tick_;
+};
+
+// Which period a skipping timer gives its tick next, kept under the timer's
+// lock. A poke while the tick runs holds until the tick has answered.
+class SkipPlan {
+ public:
+  uint64_t next() const { return next_; }
+  // The tick runs for `period`.
+  void Give(uint64_t period) {
+    last_ = period;
+    in_tick_ = true;
+  }
+  // It answered `ask`.
+  void Answered(uint64_t ask) {
+    in_tick_ = false;
+    next_ = std::max(std::min(ask, poke_at_), last_ + 1);
+    poke_at_ = kNone;
+  }
+  // `passed` periods have come: the next tick comes in the period after.
+  void Poke(uint64_t passed) {
+    const uint64_t at = std::max(passed, last_) + 1;
+    if (in_tick_)
+      poke_at_ = std::min(poke_at_, at);
+    else
+      next_ = std::min(next_, at);
+  }
+
+ private:
+  static constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
+  uint64_t last_ = 0;
+  uint64_t next_ = 1;
+  bool in_tick_ = false;
+  uint64_t poke_at_ = kNone;
+};
+
+// A skipping timer over a plain one that runs every period: the periods
+// counted are those it ran, and the tick is called in each (or, skipping,
+// in those it asked for).
+class CountingTimer final : public PeriodicTimer {
+ public:
+  CountingTimer(Clock& clock, uint32_t period_ms, SkippingTick tick, bool skip) : tick_(std::move(tick)), skip_(skip) {
+    inner_ = clock.StartTimer(period_ms, [this] { Period(); });
+  }
+  ~CountingTimer() override { Kill(); }
+  void Kill() override {
+    if (inner_) inner_->Kill();
+  }
+  uint64_t PeriodsPassed() override {
+    std::lock_guard<std::mutex> l(mu_);
+    return passed_;
+  }
+  void Poke() override {
+    std::lock_guard<std::mutex> l(mu_);
+    plan_.Poke(passed_);
+  }
+
+ private:
+  void Period() {
+    uint64_t period = 0;
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      period = ++passed_;
+      if (skip_ && period < plan_.next()) return;
+      plan_.Give(period);
+    }
+    const uint64_t ask = tick_(period);
+    std::lock_guard<std::mutex> l(mu_);
+    plan_.Answered(ask);
+  }
+
+  SkippingTick tick_;
+  const bool skip_;
   std::mutex mu_;
-  std::condition_variable cv_;
-  bool killed_ = false;
-  std::thread thread_;
+  uint64_t passed_ = 0;
+  SkipPlan plan_;
+  std::unique_ptr<PeriodicTimer> inner_;
+};
+
+// The real clock's skipping timer: a thread that sleeps to the deadline of
+// the period its tick asked for (or an earlier one a poke brought).
+class SkippingThreadTimer final : public TimerThread {
+ public:
+  SkippingThreadTimer(uint32_t period_ms, SkippingTick tick)
+      : tick_(std::move(tick)),
+        period_(std::chrono::milliseconds(period_ms ? period_ms : 1)),
+        origin_(std::chrono::steady_clock::now()) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~SkippingThreadTimer() override { End(); }
+  uint64_t PeriodsPassed() override {
+    std::lock_guard<std::mutex> l(mu_);
+    return PassedLocked(std::chrono::steady_clock::now());
+  }
+  void Poke() override {
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      plan_.Poke(PassedLocked(std::chrono::steady_clock::now()));
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  uint64_t PassedLocked(TimePoint now) const {
+    return now <= origin_ ? 0 : static_cast<uint64_t>((now - origin_) / period_);
+  }
+  TimePoint DeadlineLocked(uint64_t period) const { return origin_ + period_ * static_cast<int64_t>(period); }
+  void Run() {
+    std::unique_lock<std::mutex> l(mu_);
+    for (;;) {
+      if (killed_) return;
+      const TimePoint due = DeadlineLocked(plan_.next());
+      const TimePoint now = std::chrono::steady_clock::now();
+      if (now < due) {
+        // Woken early by a poke or a kill, or at the deadline: looked at again.
+        cv_.wait_until(l, due);
+        continue;
+      }
+      // After a long stall the timer does not race to make up every lost
+      // period: they are dropped, and the periods count on from now.
+      if (now > due + 20 * period_) origin_ += now - due;
+      const uint64_t period = plan_.next();
+      plan_.Give(period);
+      l.unlock();
+      const uint64_t ask = tick_(period);
+      l.lock();
+      plan_.Answered(ask);
+    }
+  }
+
+  SkippingTick tick_;
+  const std::chrono::milliseconds period_;
+  TimePoint origin_;
+  SkipPlan plan_;
 };
 
 class VirtualTimer final : public PeriodicTimer {
@@ -118,6 +265,14 @@ constexpr auto kWorkerPatience = std::chrono::seconds(60);
 
 std::unique_ptr<PeriodicTimer> RealClock::StartTimer(uint32_t period_ms, std::function<void()> tick) {
   return std::make_unique<ThreadTimer>(period_ms, std::move(tick));
+}
+
+std::unique_ptr<PeriodicTimer> RealClock::StartSkippingTimer(uint32_t period_ms, SkippingTick tick) {
+  return std::make_unique<SkippingThreadTimer>(period_ms, std::move(tick));
+}
+
+std::unique_ptr<PeriodicTimer> Clock::StartSkippingTimer(uint32_t period_ms, SkippingTick tick) {
+  return std::make_unique<CountingTimer>(*this, period_ms, std::move(tick), timers_skip_);
 }
 
 // ---------------------------------------------------------------------------

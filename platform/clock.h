@@ -42,7 +42,21 @@ class PeriodicTimer {
  public:
   virtual ~PeriodicTimer() = default;
   virtual void Kill() = 0;
+  // A timer of Clock::StartSkippingTimer: the periods that have come since
+  // its start (the moment of period n is n periods after the start), and
+  // Poke, from another thread: the tick runs in the next period whatever it
+  // answered last (its owner changed what there is to do). A plain timer
+  // answers 0 and ignores the poke.
+  virtual uint64_t PeriodsPassed() { return 0; }
+  virtual void Poke() {}
 };
+
+// The tick of a timer that may let the periods without work pass: it gets
+// the number of its period (1 the first after the start) and answers the
+// number of the period of its next work (one not past the period it got
+// means the next). The periods it let pass are not given to it: its owner
+// counts them from the period numbers.
+using SkippingTick = std::function<uint64_t(uint64_t period)>;
 
 class Clock {
  public:
@@ -88,10 +102,23 @@ class Clock {
   // Calls `tick` every `period_ms` (at least 1) from now on: on a thread of
   // its own for the real clock, at each virtual moment for the virtual one.
   virtual std::unique_ptr<PeriodicTimer> StartTimer(uint32_t period_ms, std::function<void()> tick) = 0;
+  // As StartTimer, for a tick that says when it next has work (see
+  // SkippingTick). The real clock's thread sleeps through the periods
+  // without work, so a timer that is mostly idle costs no wake-ups. Here a
+  // timer of StartTimer runs every period and the tick is called in each,
+  // or, after SetTimersSkip(true), only in the periods it asked for: a
+  // virtual clock keeps stopping at every period's moment either way, so
+  // what it moves on them (the headless output) does not change.
+  virtual std::unique_ptr<PeriodicTimer> StartSkippingTimer(uint32_t period_ms, SkippingTick tick);
+  // For the timers started after it (tests of the ticks' owners).
+  void SetTimersSkip(bool skip) { timers_skip_ = skip; }
 
  protected:
   // A worker counted as blocked was woken (with the waiter's lock held).
   virtual void OnWorkerWoken() {}
+
+ private:
+  bool timers_skip_ = false;
 };
 
 class RealClock final : public Clock {
@@ -102,6 +129,7 @@ class RealClock final : public Clock {
   bool TimedWait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t ms,
                  const std::function<bool()>& done, WaitTicket* ticket = nullptr) override;
   std::unique_ptr<PeriodicTimer> StartTimer(uint32_t period_ms, std::function<void()> tick) override;
+  std::unique_ptr<PeriodicTimer> StartSkippingTimer(uint32_t period_ms, SkippingTick tick) override;
 
  private:
   uint64_t origin_ns_;

@@ -57,8 +57,13 @@ uint32_t MidiSequencerDevice::Open(const uint8_t* data, size_t size) {
   return id_;
 }
 
+// The longest the timer sleeps between two events.
+constexpr uint64_t kMostIdlePeriods = 250;
+
 std::unique_ptr<PeriodicTimer> MidiSequencerDevice::EndPlayLocked(uint32_t notice, uint32_t* code) {
   *code = playing_ && notify_ ? notice : 0;
+  // The position stays where the periods up to now have moved it.
+  if (playing_) song_.Advance(static_cast<uint32_t>(IdlePeriodsLocked() * kSequencerTickMs));
   if (playing_) SilenceLocked();
   playing_ = false;
   notify_ = false;
@@ -121,7 +126,8 @@ bool MidiSequencerDevice::Position(uint32_t id, uint32_t* value) const {
   std::lock_guard<std::mutex> l(mu_);
   *value = 0;
   if (!IsOpenLocked(id)) return false;
-  *value = InFormatLocked(at_end_ ? length_ms_ : std::min(song_.TimeMs(), length_ms_));
+  const uint64_t now = song_.TimeMs() + (playing_ ? IdlePeriodsLocked() * kSequencerTickMs : 0);
+  *value = InFormatLocked(at_end_ ? length_ms_ : std::min(now, length_ms_));
   return true;
 }
 
@@ -140,7 +146,9 @@ bool MidiSequencerDevice::Play(uint32_t id, bool notify) {
   if (!IsOpenLocked(id) || !out_) return false;
   playing_ = true;
   notify_ = notify;
-  timer_ = platform_.clock().StartTimer(kSequencerTickMs, [this] { OnTick(); });
+  periods_done_ = 0;
+  next_work_ = 1;
+  timer_ = platform_.clock().StartSkippingTimer(kSequencerTickMs, [this](uint64_t period) { return OnPeriod(period); });
   if (!timer_) {
     playing_ = false;
     notify_ = false;
@@ -158,16 +166,30 @@ bool MidiSequencerDevice::IsPlaying() const {
   return playing_;
 }
 
-void MidiSequencerDevice::OnTick() {
+uint64_t MidiSequencerDevice::IdlePeriodsLocked() const {
+  const uint64_t passed = timer_ ? std::min(timer_->PeriodsPassed(), next_work_ - 1) : 0;
+  return passed > periods_done_ ? passed - periods_done_ : 0;
+}
+
+uint64_t MidiSequencerDevice::OnPeriod(uint64_t period) {
   uint32_t code = 0;
   uint32_t id = 0;
+  uint64_t next = 0;
   {
     std::lock_guard<std::mutex> l(mu_);
-    if (!playing_ || !out_) return;
-    Sink sink(*out_);
-    const bool more = at_end_ ? false : song_.PlayDue(sink);
-    song_.Advance(kSequencerTickMs);
-    if (more) return;
+    bool more = true;
+    for (; periods_done_ < period && more; ++periods_done_) {
+      if (!playing_ || !out_) return next_work_;
+      if (periods_done_ + 1 < next_work_) {
+        song_.Advance(kSequencerTickMs);
+        continue;
+      }
+      Sink sink(*out_);
+      more = at_end_ ? false : song_.PlayDue(sink);
+      song_.Advance(kSequencerTickMs);
+      next_work_ = periods_done_ + 1 + (more ? song_.StepsUntilDue(kSequencerTickMs, kMostIdlePeriods) : 1);
+    }
+    if (more) return next_work_;
     at_end_ = true;
     code = notify_ ? kCdNotifySuccessful : 0;
     id = id_;
@@ -177,8 +199,10 @@ void MidiSequencerDevice::OnTick() {
     // From inside the tick only the next ticks stop; the timer object stays
     // until the main thread's next operation takes it.
     if (timer_) timer_->Kill();
+    next = next_work_;
   }
   if (code) platform_.queue().Post(Message{MsgKind::kPrivate, notify_code_, 0, 0, 0, code, static_cast<intptr_t>(id)});
+  return next;
 }
 
 }  // namespace plat

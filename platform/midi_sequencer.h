@@ -13,7 +13,8 @@
 //
 // The timer's ticks and the main thread's operations share the song under
 // one lock; stopping waits for a tick that runs, so nothing is sent after a
-// stop returns.
+// stop returns. The timer lets the periods between the song's events pass
+// (Clock::StartSkippingTimer) and the song's clock counts them all.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +73,11 @@ class MidiSequencerDevice {
   // Ends a play of the open song `id`, posting `notice` when it asked for
   // one; false when `id` is not open.
   bool Interrupt(uint32_t id, uint32_t notice);
-  void OnTick();
+  // The timer's period `period`; the period of the next work.
+  uint64_t OnPeriod(uint64_t period);
+  // The periods the timer let pass up to now (the song's clock has not
+  // moved through them yet).
+  uint64_t IdlePeriodsLocked() const;
 
   Platform& platform_;
   uint32_t notify_code_;
@@ -86,6 +91,9 @@ class MidiSequencerDevice {
   bool playing_ = false;
   bool notify_ = false;
   bool at_end_ = false;
+  // The timer's periods done (worked or passed) and the next with work.
+  uint64_t periods_done_ = 0;
+  uint64_t next_work_ = 1;
 };
 
 }  // namespace plat

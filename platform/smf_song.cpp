@@ -115,6 +115,22 @@ void SmfSong::Rewind() {
 
 int64_t SmfSong::NowTick() const { return static_cast<int64_t>(TicksIn(elapsed_ms_, tempo_) + tick_base_); }
 
+uint64_t SmfSong::StepsUntilDue(uint32_t step_ms, uint64_t most) const {
+  bool any = false;
+  int64_t next = 0;
+  for (const SmfTrack& t : tracks_) {
+    if (!t.active) continue;
+    next = any ? std::min(next, t.next_tick) : t.next_tick;
+    any = true;
+  }
+  if (!any) return 1;
+  // No tempo changes before that event: the ticks follow the tempo now.
+  for (uint64_t k = 1; k < most; ++k) {
+    if (next <= static_cast<int64_t>(TicksIn(elapsed_ms_ + (k - 1) * step_ms, tempo_) + tick_base_)) return k;
+  }
+  return most;
+}
+
 bool SmfSong::PlayDue(SmfSink& sink) {
   const int64_t now_tick = NowTick();
   bool any = false;

@@ -56,6 +56,11 @@ class SmfSong {
   // Sends every event that is due at the song's time; false once no track
   // has events left.
   bool PlayDue(SmfSink& sink);
+  // How many steps of `step_ms` until PlayDue next has something to do,
+  // counting the call at the song's time now as step 1 (an event due, or no
+  // track left: the end): k when it comes after k - 1 steps, `most` when it
+  // does not come before.
+  uint64_t StepsUntilDue(uint32_t step_ms, uint64_t most) const;
   // The song's time moves on by `ms`.
   void Advance(uint32_t ms) { elapsed_ms_ += ms; time_ms_ += ms; }
   // Milliseconds since the start of play.

@@ -16,6 +16,9 @@ thread_local const CMmTimer* t_ticking = nullptr;
 // MIDI's default main volume, until a song sets its own.
 constexpr uint8_t kDefaultChannelVolume = 100;
 constexpr float kFullAttenuation = -90.0f;
+// The longest the timer sleeps between two events: it counts the periods
+// it let pass when it ticks, so this is only how often it looks.
+constexpr uint64_t kMostIdlePeriods = 250;
 
 }  // namespace
 
@@ -26,21 +29,50 @@ CMmTimer::CMmTimer(plat::Clock& clock) : clock_(clock) {}
 
 CMmTimer::~CMmTimer() { Kill(); }
 
+// The timer's tick runs marked as this timer's (Kill from inside it).
+template <class F>
+static auto AsTick(const CMmTimer* timer, F f) {
+  const CMmTimer* outer = t_ticking;
+  t_ticking = timer;
+  auto r = f();
+  t_ticking = outer;
+  return r;
+}
+
 bool CMmTimer::Start(uint32_t period_ms, void (*callback)(void*), void* user) {
   Kill();
   std::lock_guard<std::mutex> l(timer_mu_);
   killed_in_tick_ = false;
   timer_ = clock_.StartTimer(std::max(period_ms, m_minPeriod), [this, callback, user] {
-    const CMmTimer* outer = t_ticking;
-    t_ticking = this;
-    if (callback) {
-      callback(user);
-    } else {
-      OnTick();
-    }
-    t_ticking = outer;
+    AsTick(this, [&] {
+      if (callback) {
+        callback(user);
+      } else {
+        OnTick();
+      }
+      return 0;
+    });
   });
   return timer_ != nullptr;
+}
+
+bool CMmTimer::StartSkipping(uint32_t period_ms) {
+  Kill();
+  std::lock_guard<std::mutex> l(timer_mu_);
+  killed_in_tick_ = false;
+  timer_ = clock_.StartSkippingTimer(std::max(period_ms, m_minPeriod),
+                                     [this](uint64_t period) { return AsTick(this, [&] { return OnPeriod(period); }); });
+  return timer_ != nullptr;
+}
+
+uint64_t CMmTimer::PeriodsPassed() const {
+  std::lock_guard<std::mutex> l(timer_mu_);
+  return timer_ && !killed_in_tick_ ? timer_->PeriodsPassed() : 0;
+}
+
+void CMmTimer::Poke() {
+  std::lock_guard<std::mutex> l(timer_mu_);
+  if (timer_ && !killed_in_tick_) timer_->Poke();
 }
 
 void CMmTimer::Kill() {
@@ -105,7 +137,11 @@ bool CMidiPlayer::LoadSong(IReadStream* file, uint32_t size, const char* name, u
   if (!s.smf.Read([file](uint8_t* out, uint32_t wanted) { return file->Read(out, wanted); }, size)) return false;
   s.track_count = static_cast<int32_t>(s.smf.track_count());
   s.name = name ? name : "";
+  // The empty slot a play stands on gets its song: the next period plays it.
+  const bool played = slot == m_currentSong && m_playing;
+  if (played) CatchUpLocked();
   song = std::move(s);
+  if (played) WorkChangedLocked();
   return true;
 }
 
@@ -150,7 +186,11 @@ bool CMidiPlayer::Play(void* window, uint8_t loop, uint8_t restart) {
   {
     std::lock_guard<std::mutex> l(mu_);
     if (m_playing) {
-      if (restart && m_currentSong > 0) songs_[static_cast<size_t>(m_currentSong)].smf.Rewind();
+      if (restart && m_currentSong > 0) {
+        CatchUpLocked();
+        songs_[static_cast<size_t>(m_currentSong)].smf.Rewind();
+        WorkChangedLocked();
+      }
       return true;
     }
   }
@@ -162,8 +202,28 @@ bool CMidiPlayer::Play(void* window, uint8_t loop, uint8_t restart) {
   OpenOutput();
   loop_ = loop;
   m_playing = 1;
-  Start(kMidiTickMs);
+  StartTicksLocked();
   return true;
+}
+
+void CMidiPlayer::StartTicksLocked() {
+  periods_done_ = 0;
+  next_work_ = 1;
+  StartSkipping(kMidiTickMs);
+}
+
+void CMidiPlayer::CatchUpLocked() {
+  if (!m_playing) return;
+  const uint64_t passed = PeriodsPassed();
+  while (periods_done_ < passed && periods_done_ + 1 < next_work_) {
+    ++periods_done_;
+    PassIdlePeriodLocked();
+  }
+}
+
+void CMidiPlayer::WorkChangedLocked() {
+  next_work_ = periods_done_ + 1;
+  Poke();
 }
 
 bool CMidiPlayer::PlayFromSilence(void* window, uint8_t loop, uint8_t restart) {
@@ -199,6 +259,7 @@ void CMidiPlayer::StopLocked() {
 
 void CMidiPlayer::ClearCurrentSong() {
   std::lock_guard<std::mutex> l(mu_);
+  CatchUpLocked();
   m_currentSong = 0;
 }
 
@@ -215,12 +276,17 @@ void CMidiPlayer::SetPaused(uint8_t paused) {
     if (m_currentSong == 0 || !m_playing) return;
   }
   if (paused && IsRunning()) {
+    {
+      // The song's clock holds where the periods up to now have moved it.
+      std::lock_guard<std::mutex> l(mu_);
+      CatchUpLocked();
+    }
     Kill();  // waits for a tick that runs
     std::lock_guard<std::mutex> l(mu_);
     ResendVolumes(-255);
   } else if (!paused && !IsRunning()) {
     std::lock_guard<std::mutex> l(mu_);
-    Start(kMidiTickMs);
+    StartTicksLocked();
     ResendVolumes(0);
   }
 }
@@ -228,22 +294,27 @@ void CMidiPlayer::SetPaused(uint8_t paused) {
 void CMidiPlayer::FadeOut(int32_t length) {
   std::lock_guard<std::mutex> l(mu_);
   if (!m_playing) return;
+  CatchUpLocked();
   attenuation_ = 0;
   fade_elapsed_ = 0;
   fade_length_ = length;
   m_fadeOutPending = 1;
+  WorkChangedLocked();
 }
 
 void CMidiPlayer::FadeIn(int32_t length) {
   std::lock_guard<std::mutex> l(mu_);
+  CatchUpLocked();
   attenuation_ = kFullAttenuation;
   fade_length_ = length;
   fade_elapsed_ = 0;
   m_fadeInPending = 1;
+  WorkChangedLocked();
 }
 
 bool CMidiPlayer::GetPlayPosition(uint32_t reserved, uint32_t* ms, uint32_t* sixtieths, uint32_t* ms2) {
   std::lock_guard<std::mutex> l(mu_);
+  CatchUpLocked();
   uint32_t t = 0;
   bool ok = m_currentSong > 0 && m_playing;
   if (ok) t = static_cast<uint32_t>(songs_[static_cast<size_t>(m_currentSong)].smf.TimeMs());
@@ -270,6 +341,35 @@ void CMidiPlayer::Sink::Long(const uint8_t* data, size_t size) {
 
 void CMidiPlayer::OnTick() {
   std::lock_guard<std::mutex> l(mu_);
+  TickLocked();
+}
+
+uint64_t CMidiPlayer::OnPeriod(uint64_t period) {
+  std::lock_guard<std::mutex> l(mu_);
+  while (periods_done_ < period && m_playing) {
+    ++periods_done_;
+    if (periods_done_ < next_work_) {
+      PassIdlePeriodLocked();
+      continue;
+    }
+    TickLocked();
+    next_work_ = periods_done_ + PeriodsToWorkLocked();
+  }
+  return next_work_;
+}
+
+void CMidiPlayer::PassIdlePeriodLocked() {
+  if (!m_playing || m_currentSong <= 0 || songs_[static_cast<size_t>(m_currentSong)].track_count == 0) return;
+  songs_[static_cast<size_t>(m_currentSong)].smf.Advance(kMidiTickMs);
+}
+
+uint64_t CMidiPlayer::PeriodsToWorkLocked() {
+  if (!m_playing || m_fadeOutPending || m_fadeInPending) return 1;
+  if (m_currentSong <= 0 || songs_[static_cast<size_t>(m_currentSong)].track_count == 0) return kMostIdlePeriods;
+  return songs_[static_cast<size_t>(m_currentSong)].smf.StepsUntilDue(kMidiTickMs, kMostIdlePeriods);
+}
+
+void CMidiPlayer::TickLocked() {
   if (!m_playing) return;
   m_inTick = 1;
   if (m_currentSong <= 0 || songs_[static_cast<size_t>(m_currentSong)].track_count == 0) {

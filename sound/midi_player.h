@@ -3,6 +3,13 @@
 // the platform; looping, fades by the channels' volume controllers, pause
 // and the play position.
 //
+// Each 2 ms period sends what has come due and moves the song's clock on.
+// Between a song's events most periods only move the clock, so the timer
+// lets them pass and is called for the period of the next event (or the
+// song's end, or a fade's step): the periods it let pass are counted from
+// the timer's period numbers, so the song's clock and every message's
+// period are those of a tick in each period.
+//
 // The operations of the main thread and the timer's ticks exclude each other
 // through one lock, and stopping the timer waits for a tick that runs, so no
 // message is sent after Stop returns and a song cannot restart itself after it.
@@ -41,6 +48,17 @@ class CMmTimer {
   // Kills a running timer, then calls `callback(user)` (or, without one,
   // OnTick) every `period_ms`.
   bool Start(uint32_t period_ms, void (*callback)(void*) = nullptr, void* user = nullptr);
+  // As Start, for a timer that lets the periods without work pass: OnPeriod
+  // instead of OnTick (see plat::SkippingTick).
+  bool StartSkipping(uint32_t period_ms);
+  virtual uint64_t OnPeriod(uint64_t period) {
+    OnTick();
+    return period + 1;
+  }
+  // The running timer's periods that have come (0 without one), and its
+  // next tick brought to the next period.
+  uint64_t PeriodsPassed() const;
+  void Poke();
   // From another thread: stops the timer and waits for a tick that runs.
   // From inside a tick: stops the ticks after this one.
   void Kill();
@@ -94,6 +112,7 @@ class CMidiPlayer : public CMmTimer, public IMidiPlayer {
   bool IsFading() override { return IsFadeOutPending() || IsFadeInPending(); }
 
   void OnTick() override;
+  uint64_t OnPeriod(uint64_t period) override;
 
   // A MIDI output could be opened at construction.
   uint8_t m_deviceAvailable = 0;
@@ -128,6 +147,19 @@ class CMidiPlayer : public CMmTimer, public IMidiPlayer {
   void Send(uint32_t message);
   void ResendVolumes(int32_t delta);
   void StopLocked();
+  // One period's work (OnTick's).
+  void TickLocked();
+  // A period without work: the song's clock moves on as the tick moves it.
+  void PassIdlePeriodLocked();
+  // How many periods from the one after the last tick until the next with
+  // work (1: that very one), at most kMostIdlePeriods.
+  uint64_t PeriodsToWorkLocked();
+  // Brings the song's clock up to the periods that have come (those
+  // without work) before the main thread looks at it or changes it.
+  void CatchUpLocked();
+  // The main thread changed what the next periods do: the next one works.
+  void WorkChangedLocked();
+  void StartTicksLocked();
 
   plat::Platform& platform_;
   MidiSongSlotRule slot_rule_;
@@ -140,6 +172,9 @@ class CMidiPlayer : public CMmTimer, public IMidiPlayer {
   float attenuation_ = 0;
   int32_t fade_length_ = 0;
   int32_t fade_elapsed_ = 0;
+  // The timer's periods done (worked or passed) and the next with work.
+  uint64_t periods_done_ = 0;
+  uint64_t next_work_ = 1;
 };
 
 }  // namespace engine

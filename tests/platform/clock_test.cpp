@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -67,6 +69,66 @@ TEST(Clock, RealClockSleeps) {
   uint32_t a = c.Now();
   c.Sleep(20);
   EXPECT_GE(c.Now() - a, 19u);
+}
+
+// A skipping timer on the virtual clock: every period is counted (and is a
+// moment of the clock); the tick comes in the periods it asks for, or, not
+// skipping, in each; a poke brings it to the next period.
+TEST(Clock, SkippingTimersCountEveryPeriodAndTickWhenAsked) {
+  for (bool skip : {false, true}) {
+    SCOPED_TRACE(skip);
+    VirtualClock c(0);
+    c.SetTimersSkip(skip);
+    std::vector<uint64_t> given;
+    std::unique_ptr<PeriodicTimer> t = c.StartSkippingTimer(2, [&](uint64_t period) {
+      given.push_back(period);
+      return period + 10;
+    });
+    c.Advance(50);  // periods 1..25
+    EXPECT_EQ(t->PeriodsPassed(), 25u);
+    if (skip) {
+      EXPECT_EQ(given, (std::vector<uint64_t>{1, 11, 21}));
+      t->Poke();
+      c.Advance(2);
+      EXPECT_EQ(given.back(), 26u) << "the poke brought the tick to the next period";
+    } else {
+      EXPECT_EQ(given.size(), 25u);
+    }
+    t->Kill();
+  }
+}
+
+// The real clock's skipping timer sleeps to the period its tick asked for;
+// a poke from another thread wakes it for the next period.
+TEST(Clock, RealSkippingTimerSleepsToThePeriodAskedForAndWakesOnAPoke) {
+  RealClock c;
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<uint64_t> given;
+  uint64_t ask = 10;
+  std::unique_ptr<PeriodicTimer> t = c.StartSkippingTimer(2, [&](uint64_t period) {
+    std::lock_guard<std::mutex> l(mu);
+    given.push_back(period);
+    cv.notify_all();
+    return period + ask;
+  });
+  std::unique_lock<std::mutex> l(mu);
+  ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return given.size() >= 3; }));
+  EXPECT_EQ(given[0], 1u);
+  EXPECT_EQ(given[1], 11u);
+  EXPECT_EQ(given[2], 21u);
+  ask = 1000000;  // about half an hour
+  const size_t before = given.size() + 1;  // the tick that takes this answer may still come
+  ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return given.size() >= before; }));
+  l.unlock();
+  const uint64_t passed = t->PeriodsPassed();
+  t->Poke();
+  l.lock();
+  ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return given.size() > before; }));
+  EXPECT_GT(given.back(), passed);
+  EXPECT_LT(given.back(), given[before - 1] + 1000000);
+  l.unlock();
+  t->Kill();
 }
 
 }  // namespace

@@ -10,10 +10,14 @@ namespace {
 
 using fixtures::Smf;
 
-class MidiPlayer : public SoundFixture {
+// Every case runs twice: with the timer's tick called in every period (as
+// the headless runs have it), and with the periods without work let pass as
+// the real clock's thread does. The messages and their times are the same.
+class MidiPlayer : public SoundFixture, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     SoundFixture::SetUp();
+    clock().SetTimersSkip(GetParam());
     player_ = std::make_unique<CMidiPlayer>(*platform_);
   }
   bool Load(const Smf& smf, const char* name = "BGM01.MID") {
@@ -46,7 +50,7 @@ class MidiPlayer : public SoundFixture {
   std::unique_ptr<CMidiPlayer> player_;
 };
 
-TEST_F(MidiPlayer, MessagesComeAtTheirTimesAcrossATempoChange) {
+TEST_P(MidiPlayer, MessagesComeAtTheirTimesAcrossATempoChange) {
   Smf smf;
   smf.division = 480;
   smf.Add().Tempo(0, 500000).Tempo(960, 1000000).End(960);  // 120 bpm, then 60 from tick 960
@@ -71,7 +75,7 @@ TEST_F(MidiPlayer, MessagesComeAtTheirTimesAcrossATempoChange) {
 // The engine's player keeps 60 beats a minute before a song's first tempo
 // event (here none, or one at tick 960) and reads an SMPTE division (30
 // frames of 40 ticks) as 1200 ticks a second whatever the tempo.
-TEST_F(MidiPlayer, SixtyBeatsBeforeTheFirstTempoEventAndSmpteTime) {
+TEST_P(MidiPlayer, SixtyBeatsBeforeTheFirstTempoEventAndSmpteTime) {
   struct Case {
     const char* what;
     Smf smf;
@@ -96,7 +100,7 @@ TEST_F(MidiPlayer, SixtyBeatsBeforeTheFirstTempoEventAndSmpteTime) {
   }
 }
 
-TEST_F(MidiPlayer, RunningStatusOneDataByteAndSysex) {
+TEST_P(MidiPlayer, RunningStatusOneDataByteAndSysex) {
   Smf smf;
   smf.format = 0;
   auto& t = smf.Add();
@@ -130,7 +134,7 @@ std::vector<std::vector<uint8_t>> CloseSequence() {
   return seq;
 }
 
-TEST_F(MidiPlayer, ALoopClosesThenPlaysAgainFromTheStart) {
+TEST_P(MidiPlayer, ALoopClosesThenPlaysAgainFromTheStart) {
   ASSERT_TRUE(Load(Notes(2, 48)));  // a note at 0 and 50 ms, the end at 100 ms
   uint32_t t0 = clock().Now();
   player_->Play(nullptr, 1, 0);
@@ -154,7 +158,7 @@ TEST_F(MidiPlayer, ALoopClosesThenPlaysAgainFromTheStart) {
   EXPECT_TRUE(player_->IsPlaying());
 }
 
-TEST_F(MidiPlayer, WithoutLoopTheSongEndsOnTheTickAfterItsLastEnd) {
+TEST_P(MidiPlayer, WithoutLoopTheSongEndsOnTheTickAfterItsLastEnd) {
   ASSERT_TRUE(Load(Notes(1, 48)));  // end of track at tick 48 = 50 ms
   uint32_t t0 = clock().Now();
   player_->Play(nullptr, 0, 0);
@@ -167,7 +171,7 @@ TEST_F(MidiPlayer, WithoutLoopTheSongEndsOnTheTickAfterItsLastEnd) {
   EXPECT_TRUE(all.back().second.empty()) << "the reset ends the close sequence";
 }
 
-TEST_F(MidiPlayer, FadeOutStepsTheVolumesEveryHundredMsThenStops) {
+TEST_P(MidiPlayer, FadeOutStepsTheVolumesEveryHundredMsThenStops) {
   ASSERT_TRUE(Load(Notes(2, 4800)));
   player_->Play(nullptr, 1, 0);
   clock().Sleep(10);
@@ -191,7 +195,7 @@ TEST_F(MidiPlayer, FadeOutStepsTheVolumesEveryHundredMsThenStops) {
   EXPECT_EQ(ch0[10].first, 1002);
 }
 
-TEST_F(MidiPlayer, FadeInFromSilence) {
+TEST_P(MidiPlayer, FadeInFromSilence) {
   ASSERT_TRUE(Load(Notes(2, 4800)));
   player_->PlayFromSilence(nullptr, 1, 0);
   player_->FadeIn(100);
@@ -208,7 +212,7 @@ TEST_F(MidiPlayer, FadeInFromSilence) {
   EXPECT_EQ(ch3[2], 100);
 }
 
-TEST_F(MidiPlayer, PauseSilencesAndHoldsTheSongsClock) {
+TEST_P(MidiPlayer, PauseSilencesAndHoldsTheSongsClock) {
   ASSERT_TRUE(Load(Notes(3, 480)));
   player_->Play(nullptr, 1, 0);
   clock().Sleep(300);
@@ -235,7 +239,7 @@ TEST_F(MidiPlayer, PauseSilencesAndHoldsTheSongsClock) {
   EXPECT_EQ(ms, 0u);
 }
 
-TEST_F(MidiPlayer, SlotsFromNames) {
+TEST_P(MidiPlayer, SlotsFromNames) {
   const std::pair<const char*, int32_t> cases[] = {
       {"BGM05.MID", 6}, {"BGM5.MID", 0}, {"00", 1}, {"S30", 31}, {"31", 32}, {"A12B34", 35}, {"", 0}, {nullptr, 0}};
   for (auto [name, slot] : cases) EXPECT_EQ(MidiSlotFromName(name), slot) << (name ? name : "null");
@@ -243,7 +247,7 @@ TEST_F(MidiPlayer, SlotsFromNames) {
   EXPECT_TRUE(Load(Notes(1, 10), "BGM30.MID"));
 }
 
-TEST_F(MidiPlayer, TheSameSlotKeepsTheFirstSong) {
+TEST_P(MidiPlayer, TheSameSlotKeepsTheFirstSong) {
   ASSERT_TRUE(Load(Notes(1, 10), "A07.MID"));
   Smf other = Notes(1, 10);
   other.tracks[0].data[8] = 0x99;  // another note-on channel
@@ -255,7 +259,7 @@ TEST_F(MidiPlayer, TheSameSlotKeepsTheFirstSong) {
   EXPECT_EQ(Recorded(t0, 0x90).size(), 1u);
 }
 
-TEST_F(MidiPlayer, ASingleDigitNameGivesSlotZeroWhichDoesNotPlay) {
+TEST_P(MidiPlayer, ASingleDigitNameGivesSlotZeroWhichDoesNotPlay) {
   ASSERT_TRUE(Load(Notes(1, 10), "BGM7.MID"));
   player_->Play(nullptr, 0, 0);
   clock().Sleep(50);
@@ -263,7 +267,7 @@ TEST_F(MidiPlayer, ASingleDigitNameGivesSlotZeroWhichDoesNotPlay) {
   EXPECT_TRUE(platform_->midi_log().Events().empty());
 }
 
-TEST_F(MidiPlayer, MalformedSongsNeverReadOutsideOrHang) {
+TEST_P(MidiPlayer, MalformedSongsNeverReadOutsideOrHang) {
   std::vector<std::pair<const char*, std::vector<uint8_t>>> cases;
   {
     Smf s = Notes(3, 10);
@@ -323,7 +327,7 @@ TEST_F(MidiPlayer, MalformedSongsNeverReadOutsideOrHang) {
   }
 }
 
-TEST_F(MidiPlayer, RestartRewindsAPlayingSong) {
+TEST_P(MidiPlayer, RestartRewindsAPlayingSong) {
   ASSERT_TRUE(Load(Notes(2, 480)));
   player_->Play(nullptr, 1, 0);
   clock().Sleep(200);
@@ -335,7 +339,7 @@ TEST_F(MidiPlayer, RestartRewindsAPlayingSong) {
 
 // What a run recorded, written as a Standard MIDI File, plays back the same
 // notes at the same times (one tick of 2 ms later: the first tick's phase).
-TEST_F(MidiPlayer, TheRecordedRunReadsBackAsTheSameSong) {
+TEST_P(MidiPlayer, TheRecordedRunReadsBackAsTheSameSong) {
   ASSERT_TRUE(Load(Notes(4, 240)));
   player_->Play(nullptr, 0, 0);
   clock().Sleep(1500);
@@ -343,6 +347,7 @@ TEST_F(MidiPlayer, TheRecordedRunReadsBackAsTheSameSong) {
   std::vector<plat::MidiEvent> first = platform_->midi_log().Events();
 
   plat::HeadlessPlatform again;
+  again.vclock().SetTimersSkip(GetParam());
   EngineContext ctx(&again, ProgramProfile::Kolven());
   CMidiPlayer replay(again);
   MemoryReadStream s(smf);
@@ -365,6 +370,57 @@ TEST_F(MidiPlayer, TheRecordedRunReadsBackAsTheSameSong) {
     EXPECT_EQ(b[i].second, a[i].second);
   }
 }
+
+// The position read between two events counts the periods let pass: two
+// ms a period since the first, as with a tick in each.
+TEST_P(MidiPlayer, ThePositionCountsEveryPeriodSinceThePlay) {
+  ASSERT_TRUE(Load(Notes(3, 4800)));  // a note every 5 s
+  const uint32_t t0 = clock().Now();
+  player_->Play(nullptr, 1, 0);
+  for (uint32_t at : {1u, 2u, 3u, 301u, 1000u, 4999u}) {
+    clock().Sleep(at - (clock().Now() - t0));
+    uint32_t ms = 0;
+    ASSERT_TRUE(player_->GetPlayPosition(0, &ms, nullptr, nullptr));
+    EXPECT_EQ(ms, at / 2 * 2) << at;
+  }
+}
+
+// A subclass that counts the timer's calls.
+class CountedPlayer final : public CMidiPlayer {
+ public:
+  using CMidiPlayer::CMidiPlayer;
+  uint64_t OnPeriod(uint64_t period) override {
+    ++calls;
+    return CMidiPlayer::OnPeriod(period);
+  }
+  int calls = 0;
+};
+
+// Skipping, a song with a note every half second is ticked for its notes
+// (and at least every half second), not in each of its 2 ms periods; a
+// fade ticks in each period while it runs.
+TEST_P(MidiPlayer, TheTimerIsCalledForTheSongsWorkOnly) {
+  auto counted = std::make_unique<CountedPlayer>(*platform_);
+  CountedPlayer& p = *counted;
+  player_ = std::move(counted);
+  ASSERT_TRUE(Load(Notes(8, 480)));
+  p.Play(nullptr, 1, 0);
+  clock().Sleep(2000);
+  const int playing = p.calls;
+  p.FadeOut(100);  // 100 periods
+  clock().Sleep(300);
+  EXPECT_FALSE(p.IsPlaying());
+  if (GetParam()) {
+    EXPECT_LE(playing, 2000 / 500 + 4);
+    EXPECT_GE(p.calls - playing, 100);
+    EXPECT_LE(p.calls - playing, 102);
+  } else {
+    EXPECT_EQ(playing, 1000);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Timer, MidiPlayer, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Skipping" : "EveryPeriod"; });
 
 TEST(MidiPlayerNoDevice, EverythingSucceedsAndNothingIsSent) {
   plat::HeadlessOptions o;

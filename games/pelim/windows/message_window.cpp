@@ -1,5 +1,6 @@
 #include "games/pelim/windows/message_window.h"
 
+#include "engine/idle_services.h"
 #include "engine/message_window_host.h"
 #include "windows/cursor_set.h"
 #include "windows/message_window_links.h"
@@ -34,6 +35,11 @@ bool CMessageWindow::Update() {
   if (m_mode == kTyping) TypeStep();
   Present(m_dirty);
   return m_mode == kTyping;
+}
+
+uint32_t CMessageWindow::IdleDue() const {
+  if (!m_configured || !m_open || !m_shown) return engine::kIdleNothingDue;
+  return m_clickByte || m_mode == kTyping ? engine::kIdleEveryCall : engine::kIdleNothingDue;
 }
 
 int32_t CMessageWindow::ChoiceAt(int32_t x, int32_t y) const {

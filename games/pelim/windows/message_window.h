@@ -22,6 +22,9 @@ class CMessageWindow : public dorva::CMessageWindow {
 
   void BeginRun(const uint8_t* stream, int32_t length) override;
   bool Update() override;
+  // Its update's work: the typing, and a click byte waiting for it (a skip
+  // does not pass its click wait).
+  uint32_t IdleDue() const override;
   void OnLButtonDown(int32_t x, int32_t y) override;
   void OnLButtonUp(int32_t x, int32_t y) override;
   bool OnChoiceButtonUp(int32_t x, int32_t y) override;

@@ -5,6 +5,7 @@
 
 #include "engine/engine_context.h"
 #include "engine/expansion_table.h"
+#include "engine/idle_services.h"
 #include "engine/message_window_host.h"
 #include "platform/text.h"
 #include "windows/cursor_set.h"
@@ -94,6 +95,12 @@ bool CMessageWindow::Update() {
     NextLine();
   Present(m_dirty);
   return m_mode == kTyping;
+}
+
+uint32_t CMessageWindow::IdleDue() const {
+  if (!m_configured || !m_open || !m_shown) return engine::kIdleNothingDue;
+  if (m_mode == kTyping || (m_mode == kClickWait && Skipping())) return engine::kIdleEveryCall;
+  return engine::kIdleNothingDue;
 }
 
 void CMessageWindow::TypeStep() {

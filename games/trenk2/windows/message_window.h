@@ -46,6 +46,10 @@ class CMessageWindow : public CMessageLogLayer {
   void SetTextSpeed(int32_t speed) { m_speed = speed; }
   // One slow tick; true while the window still types.
   virtual bool Update();
+  // When Update next has work with no input meanwhile (see
+  // engine::kIdleEveryCall): every call while it types (its delay counts
+  // updates) or passes a click wait by a skip; nothing otherwise.
+  virtual uint32_t IdleDue() const;
   void Redraw();
   void RedrawInner();
   void CancelWait();

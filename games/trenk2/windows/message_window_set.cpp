@@ -1,5 +1,7 @@
 #include "games/trenk2/windows/message_window_set.h"
 
+#include <algorithm>
+
 namespace trenk2 {
 
 bool CMessageWindowSet::CreateWindows() {
@@ -46,6 +48,13 @@ void CMessageWindowSet::UpdateAll() {
   // The windows stand still while a history view is open.
   if (HistoryWindow() >= 0) return;
   ForEach([](CMessageWindow& w) { w.Update(); });
+}
+
+uint32_t CMessageWindowSet::IdleDue(uint32_t) {
+  uint32_t due = engine::kIdleNothingDue;
+  if (HistoryWindow() >= 0) return due;
+  ForEach([&](CMessageWindow& w) { due = std::min(due, w.IdleDue()); });
+  return due;
 }
 
 bool CMessageWindowSet::IsAnyInClickWait() {

@@ -33,6 +33,7 @@ class CMessageWindowSet : public engine::IMessageWindowSet, public IMessageWindo
   void HideAll(bool hide) override;
   int32_t WindowsState() override;
   void UpdateAll() override;
+  uint32_t IdleDue(uint32_t game_clock) override;
   bool IsAnyInClickWait() override;
   engine::CSurface* GetFrameImage(int32_t i) override;
   uint32_t GetMessageWindowStatus() override;

@@ -33,10 +33,14 @@ Smf Notes(int notes) {
   return smf;
 }
 
-class MciMidi : public engine::testing::SoundFixture {
+// Every case runs with the sequencer's timer called in every period (as the
+// headless runs have it) and with the periods without work let pass (as the
+// real clock's thread does): the same messages at the same times.
+class MciMidi : public engine::testing::SoundFixture, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     SoundFixture::SetUp();
+    clock().SetTimersSkip(GetParam());
     MakePlayer();
   }
   // A new player and mixer; `setup` changes the mixer's lines in between
@@ -75,7 +79,7 @@ class MciMidi : public engine::testing::SoundFixture {
   std::unique_ptr<CMciMidiPlayer> player_;
 };
 
-TEST_F(MciMidi, MessagesComeAtTheirTimesAndTheEndIsNoticed) {
+TEST_P(MciMidi, MessagesComeAtTheirTimesAndTheEndIsNoticed) {
   Smf smf;
   smf.division = 480;
   smf.Add().Tempo(0, 500000).Tempo(960, 1000000).End(960);  // 120 bpm, then 60 from tick 960
@@ -99,7 +103,7 @@ TEST_F(MciMidi, MessagesComeAtTheirTimesAndTheEndIsNoticed) {
 // before the first tempo event (here none, or one at tick 960), and an
 // SMPTE division (30 frames of 40 ticks) as 1200 ticks a second whatever
 // the tempo. The notes come at those times and the length follows them.
-TEST_F(MciMidi, TheStandardsTempoBeforeTheFirstTempoEventAndSmpteTime) {
+TEST_P(MciMidi, TheStandardsTempoBeforeTheFirstTempoEventAndSmpteTime) {
   struct Case {
     const char* what;
     Smf smf;
@@ -125,7 +129,7 @@ TEST_F(MciMidi, TheStandardsTempoBeforeTheFirstTempoEventAndSmpteTime) {
   }
 }
 
-TEST_F(MciMidi, ALoopingSongThatEndsPlaysAgainFromItsStart) {
+TEST_P(MciMidi, ALoopingSongThatEndsPlaysAgainFromItsStart) {
   ASSERT_TRUE(Open(Notes(3)));  // ends at 1500 ms
   ASSERT_EQ(player_->Play(nullptr, 1), 1u);
   clock().Sleep(1000);
@@ -144,7 +148,7 @@ TEST_F(MciMidi, ALoopingSongThatEndsPlaysAgainFromItsStart) {
   EXPECT_TRUE(player_->IsLooping());
 }
 
-TEST_F(MciMidi, AStopPostsANoticeThatIsNotSuccessful) {
+TEST_P(MciMidi, AStopPostsANoticeThatIsNotSuccessful) {
   ASSERT_TRUE(Open(Notes(4)));
   ASSERT_EQ(player_->Play(nullptr, 1), 1u);
   clock().Sleep(100);
@@ -158,7 +162,7 @@ TEST_F(MciMidi, AStopPostsANoticeThatIsNotSuccessful) {
   EXPECT_TRUE(NotesSince(t).empty()) << "nothing after the stop";
 }
 
-TEST_F(MciMidi, PlayingAgainAfterAPauseStartsFromTheBeginning) {
+TEST_P(MciMidi, PlayingAgainAfterAPauseStartsFromTheBeginning) {
   ASSERT_TRUE(Open(Notes(4)));
   ASSERT_EQ(player_->Play(nullptr, 1), 1u);
   clock().Sleep(700);
@@ -174,7 +178,7 @@ TEST_F(MciMidi, PlayingAgainAfterAPauseStartsFromTheBeginning) {
   EXPECT_EQ(NotesSince(t), restart);
 }
 
-TEST_F(MciMidi, AFadeLowersTheSynthesizerLineAndGivesItBack) {
+TEST_P(MciMidi, AFadeLowersTheSynthesizerLineAndGivesItBack) {
   MakePlayer([](plat::SoftMixer& m) { m.lines[1] = {true, 0, 255, 200}; });
   ASSERT_TRUE(Open(Notes(20)));
   EXPECT_EQ(player_->BeginFadeOut(-2000), 0u) << "nothing plays yet";
@@ -194,7 +198,7 @@ TEST_F(MciMidi, AFadeLowersTheSynthesizerLineAndGivesItBack) {
   EXPECT_TRUE(player_->IsPlaying());
 }
 
-TEST_F(MciMidi, AFadeOfNoLengthStopsAtTheFirstStep) {
+TEST_P(MciMidi, AFadeOfNoLengthStopsAtTheFirstStep) {
   ASSERT_TRUE(Open(Notes(4)));
   ASSERT_EQ(player_->Play(nullptr, 1), 1u);
   ASSERT_EQ(player_->BeginFadeOut(0), 1u);
@@ -202,7 +206,7 @@ TEST_F(MciMidi, AFadeOfNoLengthStopsAtTheFirstStep) {
   EXPECT_FALSE(player_->IsPlaying());
 }
 
-TEST_F(MciMidi, WithoutASynthesizerLineTheFadeStopsAndClosesAtOnce) {
+TEST_P(MciMidi, WithoutASynthesizerLineTheFadeStopsAndClosesAtOnce) {
   MakePlayer([](plat::SoftMixer& m) { m.lines[1].has_control = false; });
   ASSERT_TRUE(Open(Notes(4)));
   ASSERT_EQ(player_->Play(nullptr, 1), 1u);
@@ -211,7 +215,7 @@ TEST_F(MciMidi, WithoutASynthesizerLineTheFadeStopsAndClosesAtOnce) {
   EXPECT_EQ(player_->device(), 0u);
 }
 
-TEST_F(MciMidi, PositionInMillisecondsAndMinutesSecondsFrames) {
+TEST_P(MciMidi, PositionInMillisecondsAndMinutesSecondsFrames) {
   ASSERT_TRUE(Open(Notes(20)));
   uint32_t ms = 7, s = 7, f = 7;
   EXPECT_FALSE(player_->GetPosition(0, &ms, &s, &f)) << "only while playing";
@@ -225,9 +229,12 @@ TEST_F(MciMidi, PositionInMillisecondsAndMinutesSecondsFrames) {
   EXPECT_EQ(ms, 0u);
   EXPECT_EQ(s, 2u);
   EXPECT_EQ(f, 37u) << "500 ms at 75 frames a second";
+  clock().Sleep(131);  // between two notes: the periods since the last one count
+  ASSERT_TRUE(player_->GetPosition(0, &ms, &s, &f));
+  EXPECT_EQ(ms, 2630u);
 }
 
-TEST_F(MciMidi, TwoSongsInARowWriteNothingToTheTemporaryFolder) {
+TEST_P(MciMidi, TwoSongsInARowWriteNothingToTheTemporaryFolder) {
   fixtures::TempFolder tmp("sorbe_midi");
   const char* before = std::getenv("TMPDIR");
   const std::string old = before ? before : "";
@@ -251,7 +258,7 @@ TEST_F(MciMidi, TwoSongsInARowWriteNothingToTheTemporaryFolder) {
 }
 
 // The window tells the drive's notices from the sequencer's by the id.
-TEST_F(MciMidi, TheSequencerAndTheDriveNeverShareAnId) {
+TEST_P(MciMidi, TheSequencerAndTheDriveNeverShareAnId) {
   plat::CdAudioDevice drive(*platform_, {}, nullptr, engine::kMsgMciNotify);
   bool media = true;
   const uint32_t cd = drive.Open(-1, &media);
@@ -263,7 +270,7 @@ TEST_F(MciMidi, TheSequencerAndTheDriveNeverShareAnId) {
   EXPECT_NE(cd, cd2);
 }
 
-TEST_F(MciMidi, MalformedSongsAreRefused) {
+TEST_P(MciMidi, MalformedSongsAreRefused) {
   Smf zero_division = Notes(2);
   zero_division.division = 0;
   Smf cut = Notes(2);
@@ -277,7 +284,7 @@ TEST_F(MciMidi, MalformedSongsAreRefused) {
   }
 }
 
-TEST_F(MciMidi, WithoutAMidiOutputEveryOperationSucceedsSilently) {
+TEST_P(MciMidi, WithoutAMidiOutputEveryOperationSucceedsSilently) {
   player_.reset();
   mixer_.reset();
   options_.midi_available = false;
@@ -302,6 +309,9 @@ TEST_F(MciMidi, WithoutAMidiOutputEveryOperationSucceedsSilently) {
   EXPECT_TRUE(platform_->midi_log().Events().empty());
   EXPECT_TRUE(Notices().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Timer, MciMidi, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Skipping" : "EveryPeriod"; });
 
 }  // namespace
 }  // namespace sorbe::testing
