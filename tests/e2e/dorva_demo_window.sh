@@ -57,31 +57,7 @@ rm -f "$WORK/game/DORVA.SAV"
 "$PROG" --window "$WORK/game" 2>"$WORK/window.err" &
 pid=$!
 find_window_of "$pid" || exit 1
-xdotool mousemove --window "$wid" $MIDDLE
-same title
-focus
-for k in Down Down Up Return; do
-  xdotool key "$k"
-  sleep 0.2
-done
-# The name-entry dialog: the name typed arrives in its field; Enter takes
-# it, the second entry shows it selected, Enter again.
-sleep 1.5
-focus
-xdotool type --delay 150 "$NAME"
-same name
-key Return
-same preset
-key Return
-same wait
-click $MIDDLE 3
-same menu
-click $PROPERTIES
-same sheet
-key Escape
-same closed
-click $TEXT
-same line
+play_name_entry_opening
 
 # The menu by Tab, its quit, the question answered by Enter.
 xdotool mousemove --window "$wid" $MIDDLE

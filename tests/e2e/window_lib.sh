@@ -95,3 +95,35 @@ await_exit() {
   local status=$?
   [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$WORK/window.err")"
 }
+# play_name_entry_opening: the opening DORVA's and PELIM's demos share,
+# each step's frame compared with the headless run's: the title chosen by
+# the keys, the name ($NAME) typed into the entry and taken, its preset
+# taken, window 0's first wait, the menu at $MIDDLE, the settings sheet
+# from its $PROPERTIES item and closed, a click on $TEXT to the next line.
+play_name_entry_opening() {
+  xdotool mousemove --window "$wid" $MIDDLE
+  same title
+  focus
+  for k in Down Down Up Return; do
+    xdotool key "$k"
+    sleep 0.2
+  done
+  # The name-entry dialog: the name typed arrives in its field; Enter takes
+  # it, the second entry shows it selected, Enter again.
+  sleep 1.5
+  focus
+  xdotool type --delay 150 "$NAME"
+  same name
+  key Return
+  same preset
+  key Return
+  same wait
+  click $MIDDLE 3
+  same menu
+  click $PROPERTIES
+  same sheet
+  key Escape
+  same closed
+  click $TEXT
+  same line
+}
