@@ -88,13 +88,13 @@ Bytes Title() {
 }
 
 // The story's opening: the looping music, the story's picture, the hero's
-// name in window 0's item lines of kNameBytes, then the same entry again
+// name in window 0's item lines of kNameChars, then the same entry again
 // with it as the preset; STORY1 goes on.
 Bytes Story() {
   Script s;
   s.Music("BGM01");
   s.Picture(2, "STORY").Transition(kMosaic, 2, 600);
-  s.Op(kOpLineWidth, Operands().U8(kNameWindow).U8(kNameBytes));
+  s.Op(kOpLineWidth, Operands().U8(kNameWindow).U8(kNameChars));
   s.Op(kOpInputText, Operands().U8(kNameWindow).U8(kNameLine));
   s.Op(kOpCopyText, Operands().U8(kNameWindow).U8(kNameLine).U8(kNameWindow).U8(kPresetLine));
   s.Op(kOpInputText, Operands().U8(kNameWindow).U8(kPresetLine));

@@ -44,9 +44,9 @@ constexpr int32_t kGreetingX = 220, kGreetingY = 200;
 constexpr int32_t kWindowX = 0, kWindowY = 330, kWindowW = 640, kWindowH = 150;
 constexpr uint32_t kFrameColour = 0x302418;
 // The name entries: the first into window 0's line 2, copied to line 3,
-// the preset of the second; the lines' width in bytes (op 36), six
-// full-width characters.
-constexpr uint8_t kNameWindow = 0, kNameLine = 2, kPresetLine = 3, kNameBytes = 12;
+// the preset of the second; op 36's count of the lines, twice that in bytes:
+// twelve full-width characters, as the dialog's caption says.
+constexpr uint8_t kNameWindow = 0, kNameLine = 2, kPresetLine = 3, kNameChars = 12;
 // Variables: the title's area and button, its areas' switch, the route the
 // choice picked, the music position read after the cue, the popup items'
 // (kMenuItemVariable and the next), the option page's, the scene a slot is

@@ -129,13 +129,13 @@ Script& Market(Script& s) {
 
 // The story's opening: the streamed music (the ".wav" name plays the Ogg
 // file of its title), the market, the hero's name in window 0's lines of
-// kNameBytes, then the same entry again with it as the preset; STORY1 goes
+// kNameChars, then the same entry again with it as the preset; STORY1 goes
 // on.
 Bytes Story() {
   Script s;
   s.Music("BGM01.wav");
   Market(s);
-  s.Op(kOpLineWidth, Operands().U8(kNameWindow).U8(kNameBytes));
+  s.Op(kOpLineWidth, Operands().U8(kNameWindow).U8(kNameChars));
   s.Op(kOpInputText, Operands().U8(kNameWindow).U8(kNameLine));
   s.Op(kOpCopyText, Operands().U8(kNameWindow).U8(kNameLine).U8(kNameWindow).U8(kPresetLine));
   s.Op(kOpInputText, Operands().U8(kNameWindow).U8(kPresetLine));
