@@ -1,10 +1,12 @@
 // The demo checkers' verbs on a save container (DORVA's and PELIM's: 30
 // slots, 160 x 120 thumbnails, the persistent blocks and the read marks),
 // read by the fixture reader beside its writer (fixtures/container_writer.h):
-//   CHECK slot FILE N SHOT.bmp VARIABLE=VALUE...
+//   CHECK slot FILE N SHOT.bmp VARIABLE=VALUE|X0,Y0,X1,Y1...
 //       slot N is saved: its thumbnail the shot taken at every fourth pixel
-//       (a 160 x 120 bitmap header before it), its five tables empty, its
-//       variables those values; prints the slot's time
+//       (a 160 x 120 bitmap header before it) but in the rectangles given
+//       (the screen's: a message window, which the thumbnail leaves out),
+//       its five tables empty, its variables those values; prints the
+//       slot's time
 //       "YEAR MONTH DAY HOUR MINUTE SECOND"
 //   CHECK container FILE
 //       prints the used index entries in order (their offsets rising in
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/container_writer.h"
@@ -40,8 +43,24 @@ inline std::optional<fixtures::ContainerBlocks> ReadFile(const char* path) {
   return c;
 }
 
-// argv: CHECK slot FILE N SHOT.bmp VARIABLE=VALUE...
+// argv: CHECK slot FILE N SHOT.bmp VARIABLE=VALUE|X0,Y0,X1,Y1...
 inline int Slot(int argc, char** argv, const Stores& stores) {
+  struct Rect {
+    int32_t x0, y0, x1, y1;
+  };
+  std::vector<Rect> out;
+  std::vector<std::pair<int, int>> values;
+  for (int i = 5; i < argc; ++i) {
+    Rect r{};
+    int variable = 0, value = 0;
+    if (std::sscanf(argv[i], "%d,%d,%d,%d", &r.x0, &r.y0, &r.x1, &r.y1) == 4)
+      out.push_back(r);
+    else if (std::sscanf(argv[i], "%d=%d", &variable, &value) == 2 && variable >= 0 &&
+             variable < static_cast<int>(stores.variables))
+      values.emplace_back(variable, value);
+    else
+      return std::printf("bad %s\n", argv[i]), 1;
+  }
   const auto c = ReadFile(argv[2]);
   if (!c) return 1;
   const int slot = std::atoi(argv[3]);
@@ -60,18 +79,15 @@ inline int Slot(int argc, char** argv, const Stores& stores) {
       const size_t p = (static_cast<size_t>(y) * 160 + x) * 3;
       const uint32_t got = f->pixels[p] | f->pixels[p + 1] << 8 | f->pixels[p + 2] << 16;
       const uint32_t want = demo_shot::At(x * 4, y * 4);
-      if (got != want && bad++ < 3) std::printf("thumbnail (%d, %d) %06X, the screen %06X\n", x, y, got, want);
+      bool skip = false;
+      for (const Rect& r : out) skip = skip || (x * 4 >= r.x0 && x * 4 < r.x1 && y * 4 >= r.y0 && y * 4 < r.y1);
+      if (!skip && got != want && bad++ < 3) std::printf("thumbnail (%d, %d) %06X, the screen %06X\n", x, y, got, want);
     }
   for (const fixtures::SlotTable& t : f->tables)
     if (t.width != 0 || !t.records.empty()) ++bad, std::printf("a table is not empty\n");
-  for (int i = 5; i < argc; ++i) {
-    int variable = 0, value = 0;
-    if (std::sscanf(argv[i], "%d=%d", &variable, &value) != 2 || variable < 0 ||
-        variable >= static_cast<int>(stores.variables))
-      return std::printf("bad %s\n", argv[i]), 1;
+  for (const auto& [variable, value] : values)
     if (f->variables[static_cast<size_t>(variable)] != value && ++bad)
       std::printf("variable %d is %d, not %d\n", variable, f->variables[static_cast<size_t>(variable)], value);
-  }
   const auto& t = f->time;
   std::printf("%u %u %u %u %u %u\n", t[0], t[1], t[3], t[4], t[5], t[6]);
   return bad ? 1 : 0;

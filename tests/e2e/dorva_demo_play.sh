@@ -3,25 +3,30 @@
 # it, Down, Down, Up and Enter on its click areas (op 136's records); the
 # story: the looping music, the mosaic, the hero's name composed and typed
 # into the name-entry dialog (op 176) and offered again, selected, as the
-# preset of a second entry (op 177); window 0 with a speaker's name, click waits and
-# pages; the choice under its heading (op 28's click item), its second item
+# preset of a second entry (op 177); window 0 with a speaker's name, click
+# waits and pages, SAVE on the sheet's first save page at the first wait;
+# the choice under its heading (op 28's click item), its second item
 # taken; the history opened by the wheel, Up and End; the cue played once,
 # its end read back (op 124), the MIDI song, an effect stored as PCM and one
 # as IMA ADPCM, the voice; the flags and the variable kept for later runs;
-# then at the last wait: SAVE on the sheet's first save page, LOAD of it
-# from the sheet's load page (LOAD turns on the scenario's own load and
-# save), the popup menu by the right button and by Tab (at (320, 200)) with
-# the game's two scenario items taken, the auto mode switched on and off,
-# the settings sheet with the music turned down and the option page's radio
-# and check box, SAVE again runs SAVESYS (op 239 saves slot 29 and reads its
+# the end's page in window 0 (the demo ends, what the menu offers), reached
+# by clicks alone, and a click on it back to the title; there LOAD of the
+# slot from the sheet's load page takes the story back to the scene it was
+# saved in (LOAD turns on the scenario's own load and save); at its first
+# wait again the popup menu by the right button and by Tab (at (320, 200))
+# with the game's two scenario items taken, the auto mode switched on and
+# off, the settings sheet with the music turned down and the option page's
+# radio and check box, SAVE again queues SAVESYS, which runs once the
+# page's clicks have ended its wait (op 239 saves slot 29 and reads its
 # time) and goes back to the title, and the menu's quit answered yes.
 # A second run: the title greets the returning player (the variable kept
 # by op 73 and read back by op 74), the menu's read-text skip passes the
 # messages the first run read without a click (their marks in entry 32,
 # op 167 before each) and stops at the returning player's message, which no
-# run had read; the sheet loads the slot, LOAD by the menu runs LOADSYS
-# (op 239 loads slot 29), the title command answered yes, and the title's
-# second item ends the game.
+# run had read; the sheet loads the slot (back to its scene), LOAD by the
+# menu queues LOADSYS, which runs once the page's clicks have ended its wait
+# (op 239 loads slot 29, back to its scene), the title command answered
+# yes, and the title's second item ends the game.
 # Checked: the frames at chosen moments against the demo's own pictures
 # (dorva_demo_check) and pixel counts where text is drawn; the container
 # through the fixture reader: the used entries in order, the slots'
@@ -35,6 +40,7 @@
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
 source "$HERE/band_lib.sh"
+source "$HERE/ending_lib.sh"
 DEMO="$3"
 CHECK="$4"
 TIMES="$5"
@@ -63,6 +69,10 @@ cat >>"$IN" <<LINES
 2550 text ドルヴァ
 2600 control click 1
 2700 control click 1
+3330 command 32774
+3360 control click $FIRST_SLOT
+3390 control click 1
+3420 control click 2
 3500 click $TEXT
 4000 click $TEXT
 4500 click $TEXT
@@ -74,35 +84,34 @@ cat >>"$IN" <<LINES
 6500 click $TEXT
 13400 click $TEXT
 13900 click $TEXT
-14700 command 32774
-14800 control click $FIRST_SLOT
-14900 control click 1
-15000 control click 2
-15200 command 32773
-15300 control click $FIRST_SLOT
-15400 control click 1
-16000 rclick 100 60
-16200 key down
-16300 key down
-16400 key return
-16700 move 630 10
-16800 key tab
-17000 key down
-17100 key down
-17200 key down
-17300 key return
-17500 command 32803
-17600 command 32803
-17700 command 32775
-17800 control pos $MUSIC_SLIDER 128
-17900 control tab 1
-18000 control click $RADIO2
-18100 control click $CHECK_BOX
-18200 control click 1
-18500 command 32774
-19900 rclick 320 240
-20000 key end
-20100 key return
+16700 click $TEXT
+17900 command 32773
+18000 control click $FIRST_SLOT
+18100 control click 1
+19200 rclick 100 60
+19400 key down
+19500 key down
+19600 key return
+19900 move 630 10
+20000 key tab
+20200 key down
+20300 key down
+20400 key down
+20500 key return
+20700 command 32803
+20800 command 32803
+20900 command 32775
+21000 control pos $MUSIC_SLIDER 128
+21100 control tab 1
+21200 control click $RADIO2
+21300 control click $CHECK_BOX
+21400 control click 1
+21700 command 32774
+21800 click $TEXT
+22300 click $TEXT
+24100 rclick 320 240
+24200 key end
+24300 key return
 LINES
 shot 400 fading
 shot 1200 title
@@ -117,14 +126,16 @@ shot 5950 log-last
 shot 6200 log-first
 shot 6400 log-closed
 shot 13200 voice
-shot 14500 before-save
-shot 15800 loaded
-shot 16100 menu
-shot 16900 tab-menu
-shot 19700 title-again
+shot 16500 end
+shot 16650 end-later
+shot 17800 title-after-end
+shot 19000 loaded
+shot 19300 menu
+shot 20100 tab-menu
+shot 23900 title-again
 sort -n -o "$IN" "$IN"
 
-timeout 120 "$PROG" --headless --max-ms 30000 --answer yes --input "$IN" \
+timeout 120 "$PROG" --headless --max-ms 26000 --answer yes --input "$IN" \
   --audio-out "$OUT" --midi-out "$WORK/out.mid" "$game" 2>"$WORK/err.txt"
 expect_status 0 $? "the demo's run"
 grep -v -q -e "$quit_question" "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
@@ -156,14 +167,19 @@ check "the choice's second item" more "$WORK/choice.bmp" 20,440,600,458 282e5a 1
 check "the second route" screen 3 "$WORK/route.bmp" $WINDOW
 check "the history over the route" screen 3 "$WORK/log-last.bmp" $WINDOW
 check "the sound scene under the voice's message" screen 4 "$WORK/voice.bmp" $WINDOW
-check "the last picture" screen 5 "$WORK/before-save.bmp"
-check "the loaded slot's picture" screen 5 "$WORK/loaded.bmp"
+end_checks "$WORK/end.bmp" "$WORK/title-after-end.bmp" $WINDOW $ITEMS
+# The load from the title: the story's first page at its first wait, where
+# the slot was saved.
+check "the loaded slot's scene" screen 1 "$WORK/loaded.bmp" $WINDOW
+check "the loaded slot's window" window "$WORK/loaded.bmp"
+check "the loaded slot's first line" more "$WORK/loaded.bmp" 0,340,640,370 ffffff 50
+check "nothing after its click wait" exactly "$WORK/loaded.bmp" 0,370,640,480 ffffff 0
 # The menus: the right button's at the pointer, Tab's at (320, 200) (moved
 # up where it would leave the screen, as the desktop's menus are): the
 # scene left and right of them, the menu's face across their corner.
-check "the right button's menu at the pointer" screen 5 "$WORK/menu.bmp" 100,0,300,480
+check "the right button's menu at the pointer" screen 1 "$WORK/menu.bmp" 100,0,300,480 $WINDOW
 check "the menu's text by the pointer" more "$WORK/menu.bmp" 100,60,300,200 000000 200
-check "Tab's menu at x 320" screen 5 "$WORK/tab-menu.bmp" 320,0,520,480
+check "Tab's menu at x 320" screen 1 "$WORK/tab-menu.bmp" 320,0,520,480 $WINDOW
 check "Tab's menu across (320, 200)" more "$WORK/tab-menu.bmp" 320,150,520,250 c0c0c0 5000
 check "back to the title through SAVESYS" screen 0 "$WORK/title-again.bmp" $ITEMS
 out=$("$CHECK" batch "$BATCH") || fail "$out"
@@ -172,6 +188,7 @@ out=$("$CHECK" batch "$BATCH") || fail "$out"
 cmp -s "$WORK/route.bmp" "$WORK/log-last.bmp" && fail "the wheel showed no history"
 cmp -s "$WORK/log-last.bmp" "$WORK/log-first.bmp" && fail "Up in the history"
 cmp -s "$WORK/route.bmp" "$WORK/log-closed.bmp" || fail "End in the history"
+cmp -s "$WORK/end.bmp" "$WORK/end-later.bmp" || fail "the end's page did not wait for the click"
 
 # The container: the sheet's slot 1, SAVESYS's slot 29, the persistent
 # blocks, the read marks; each slot's thumbnail the screen it was saved on.
@@ -180,9 +197,12 @@ sav="$game/DORVA.SAV"
 out=$("$CHECK" container "$sav") || fail "the container: $out"
 [ "$(sed -n 1p <<<"$out")" = "1 29 30 31 32 " ] || fail "the used entries: $(sed -n 1p <<<"$out")"
 [ "$(sed -n 2p <<<"$out")" = "flags 8 0 2" ] || fail "op 56's range of op 72's flags: $(sed -n 2p <<<"$out")"
-time1=$("$CHECK" slot "$sav" 1 "$WORK/before-save.bmp" 20=1 22=0 50=7) || fail "slot 1: $time1"
-time29=$("$CHECK" slot "$sav" 29 "$WORK/loaded.bmp" 20=1 22=0 23=1 24=2 40=1 41=1) || fail "slot 29: $time29"
-[ "$time1" = "2000 1 1 0 0 14" ] || fail "slot 1's time (the headless clock at 14.8 s): $time1"
+# Slot 1 saved at the story's first wait (scene 0, nothing kept yet),
+# slot 29 by SAVESYS after that wait's page, once loaded; the thumbnails
+# are the screen without the message window.
+time1=$("$CHECK" slot "$sav" 1 "$WORK/wait.bmp" $WINDOW 20=0 22=0 45=0 50=0) || fail "slot 1: $time1"
+time29=$("$CHECK" slot "$sav" 29 "$WORK/loaded.bmp" $WINDOW 20=0 22=0 23=1 24=2 40=1 41=1 45=0) || fail "slot 29: $time29"
+[ "$time1" = "2000 1 1 0 0 3" ] || fail "slot 1's time (the headless clock at 3.4 s): $time1"
 [ "$(sed -n 3p <<<"$out")" = "variables 128 7 $time29 0" ] ||
   fail "op 72's variable count, the kept variable and slot 29's time: $(sed -n 3p <<<"$out") ($time29)"
 [ "$(sed -n 4p <<<"$out")" = "read 0 1 2 3 4" ] || fail "the first run's read marks: $(sed -n 4p <<<"$out")"
@@ -204,8 +224,10 @@ heard 12.2 12.5 3000 || fail "the IMA ADPCM effect not heard"
 # A second run: the greeting, the story, the name entries, the first
 # message at its click wait, the menu's read-text skip past the messages
 # read before to the returning player's (in the greeting's colour), still
-# there a while later, and a click past it (now read too); the sheet's
-# load, LOADSYS, the title command and the title's second item.
+# there a while later, and a click past it (now read too), the skip turned
+# off; the sheet's load back to the story's first wait; LOADSYS, queued by
+# the menu's load, runs once two clicks have ended that page and loads slot
+# 29 (the same wait); the title command and the title's second item.
 cat >"$WORK/again.txt" <<LINES
 1200 shot $WORK/greeting.bmp
 1300 key down
@@ -218,18 +240,21 @@ cat >"$WORK/again.txt" <<LINES
 4000 shot $WORK/skipped.bmp
 4150 shot $WORK/skip-stopped.bmp
 4200 click $TEXT
+4250 command 32811
 4300 command 32773
 4400 control click $FIRST_SLOT
 4500 control click 1
 5200 shot $WORK/loaded-again.bmp
 5400 command 32773
-6200 shot $WORK/loadsys.bmp
-6400 command 32800
-7700 shot $WORK/title-third.bmp
-7800 key down
-8000 key down
-8200 key return
-10500 shot $WORK/after-end.bmp
+5500 click $TEXT
+6000 click $TEXT
+7000 shot $WORK/loadsys.bmp
+7200 command 32800
+8500 shot $WORK/title-third.bmp
+8600 key down
+8800 key down
+9000 key return
+11000 shot $WORK/after-end.bmp
 LINES
 timeout 60 "$PROG" --headless --max-ms 14000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
 expect_status 0 $? "the second run"
@@ -242,8 +267,13 @@ check "the first message in the window's colour" exactly "$WORK/read-before.bmp"
 check "the read-text skip over the story" screen 1 "$WORK/skipped.bmp" $WINDOW
 check "the skip stopped at the message not read before" more "$WORK/skipped.bmp" 0,340,640,370 ffe060 50
 check "nothing of the messages read before left" exactly "$WORK/skipped.bmp" 0,340,640,480 ffffff 0
-check "the slot loaded from the title" screen 5 "$WORK/loaded-again.bmp"
-check "slot 29 loaded by LOADSYS" screen 5 "$WORK/loadsys.bmp"
+check "the slot loaded from the sheet: its scene" screen 1 "$WORK/loaded-again.bmp" $WINDOW
+check "the slot loaded from the sheet: its window" window "$WORK/loaded-again.bmp"
+check "the slot loaded from the sheet: its first line" more "$WORK/loaded-again.bmp" 0,340,640,370 ffffff 50
+check "the slot loaded from the sheet: its click wait" exactly "$WORK/loaded-again.bmp" 0,370,640,480 ffffff 0
+check "slot 29 loaded by LOADSYS: its scene" screen 1 "$WORK/loadsys.bmp" $WINDOW
+check "slot 29 loaded by LOADSYS: its first line" more "$WORK/loadsys.bmp" 0,340,640,370 ffffff 50
+check "slot 29 loaded by LOADSYS: its click wait" exactly "$WORK/loadsys.bmp" 0,370,640,480 ffffff 0
 check "the title again" screen 0 "$WORK/title-third.bmp" 220,190,420,374
 out=$("$CHECK" batch "$BATCH") || fail "$out"
 cmp -s "$WORK/skipped.bmp" "$WORK/skip-stopped.bmp" || fail "the read-text skip went past the message not read before"

@@ -7,29 +7,34 @@
 # hero's name composed and typed into the name-entry dialog (op 176) and
 # offered again, selected, as the preset of a second entry (op 177); a text
 # to the closed window 1 dropped; window 0 with a speaker's name, click
-# waits and the two prices again; the history opened by the wheel, Up and
-# End; the choice under its heading (op 91), a press on its first item
-# released off it (nothing taken), then a click on it; CD track 2 under
-# the route's message, then track 3 (op 145), faded out by op 146, track 2
-# again faded out by op 114,
-# the MIDI song, an effect stored as PCM, one as Ogg Vorbis, the voice; the
-# flags and the variable kept for later runs; then at the last wait: SAVE
-# on the sheet's first save page, LOAD of it from the sheet's load page
-# (LOAD turns on the scenario's own load and save), the popup menu by the
-# right button with the game's first item taken by the keys, the auto mode
-# switched on and off, the settings sheet with the music turned up and the
-# option page's radio, check box and slider with its enable box, SAVE again
-# runs SAVESYS (op 229's save sheet, slot 3) and goes back to the title,
-# and the menu's quit answered yes.
+# waits, SAVE on the sheet's first save page at the first wait, and the two
+# prices again; the history opened by the wheel, Up and End; the choice
+# under its heading (op 91), a press on its first item released off it
+# (nothing taken), then a click on it; CD track 2 under the route's
+# message, then track 3 (op 145), faded out by op 146, track 2 again faded
+# out by op 114, the MIDI song, an effect stored as PCM, one as Ogg Vorbis,
+# the voice; the flags and the variable kept for later runs; the end's page
+# in window 0 (the demo ends, what the menu offers), reached by clicks
+# alone, and a click on it back to the title; there LOAD of the slot from
+# the sheet's load page takes the story back to the market's first wait,
+# where it was saved (LOAD turns on the scenario's own load and save); at
+# that wait again the popup menu by the right button with the game's first
+# item taken by the keys, the auto mode switched on and off, the settings
+# sheet with the music turned up and the option page's radio, check box and
+# slider with its enable box, SAVE again queues SAVESYS, which runs once
+# the page's clicks have ended its wait (op 229's save sheet, slot 3) and
+# goes back to the title, and the menu's quit answered yes.
 # A second run: the title greets the returning player (the variable kept
 # by op 73 and read back by op 74); the menu's read-text skip, turned on at
 # the title, passes the messages the first run read (their marks kept in
 # the container, read back by op 167); the popup menu opened while it
 # skips, its first item clicked, and the skip goes on to the choice; the
 # second item leads to the message the first run did not read, where the
-# skip stops; the sheet loads the first slot, LOAD by the menu runs LOADSYS
-# (op 229's load sheet), the title command answered yes, and a click on the
-# title's second item ends the game.
+# skip stops; the sheet loads the first slot (back to the market's first
+# wait), LOAD by the menu queues LOADSYS, which runs once the page's clicks
+# have ended its wait (op 229's load sheet, back to that wait again), the
+# title command answered yes, and a click on the title's second item ends
+# the game.
 # Checked: the frames at chosen moments against the demo's own pictures
 # (pelim_demo_check) and pixel counts and comparisons where text is drawn;
 # the container through the fixture reader: the used entries in order, the
@@ -44,6 +49,7 @@
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
 source "$HERE/band_lib.sh"
+source "$HERE/ending_lib.sh"
 DEMO="$3"
 CHECK="$4"
 TIMES="$5"
@@ -73,6 +79,10 @@ cat >>"$IN" <<LINES
 2550 text ミオ
 2600 control click 1
 2700 control click 1
+3330 command 32774
+3360 control click $FIRST_SLOT
+3390 control click 1
+3420 control click 2
 3500 click $TEXT
 4000 click $TEXT
 4800 click $TEXT
@@ -87,34 +97,33 @@ cat >>"$IN" <<LINES
 9500 click $TEXT
 21300 click $TEXT
 21800 click $TEXT
-23000 command 32774
-23300 control click $FIRST_SLOT
-23400 control click 1
-23500 control click 2
-23700 command 32773
-24000 control click $FIRST_SLOT
-24100 control click 1
-25000 rclick 100 60
-25200 key down
-25300 key down
-25400 key return
-25700 command 32803
-25800 command 32803
-26000 command 32775
-26400 control pos $MUSIC_SLIDER 200
-26500 control tab 1
-26800 control click $RADIO2
-26900 control click $CHECK_BOX
-27000 control click $SLIDER_ON
-27050 control pos $SLIDER 7
-27100 control click 1
-27500 command 32774
-27800 control click $THIRD_SLOT
-27900 control click 1
-28000 control click 2
-29300 rclick 320 240
-29500 key end
-29600 key return
+23900 click $TEXT
+25100 command 32773
+25200 control click $FIRST_SLOT
+25300 control click 1
+27000 rclick 100 60
+27200 key down
+27300 key down
+27400 key return
+27700 command 32803
+27800 command 32803
+28000 command 32775
+28400 control pos $MUSIC_SLIDER 200
+28500 control tab 1
+28800 control click $RADIO2
+28900 control click $CHECK_BOX
+29000 control click $SLIDER_ON
+29050 control pos $SLIDER 7
+29100 control click 1
+29500 command 32774
+29600 click $TEXT
+30100 click $TEXT
+30400 control click $THIRD_SLOT
+30500 control click 1
+30600 control click 2
+32000 rclick 320 240
+32200 key end
+32300 key return
 LINES
 shot 400 fading
 shot 1200 title
@@ -131,13 +140,15 @@ shot 7300 choice
 shot 7600 released-off
 shot 8300 route
 shot 20800 voice
-shot 22600 before-save
-shot 24600 loaded
-shot 25100 menu
-shot 29000 title-again
+shot 23500 end
+shot 23700 end-later
+shot 25000 title-after-end
+shot 26600 loaded
+shot 27100 menu
+shot 31800 title-again
 sort -n -o "$IN" "$IN"
 
-timeout 120 "$PROG" --headless --max-ms 31000 --answer yes --input "$IN" \
+timeout 120 "$PROG" --headless --max-ms 34000 --answer yes --input "$IN" \
   --audio-out "$OUT" --midi-out "$WORK/out.mid" "$game" 2>"$WORK/err.txt"
 expect_status 0 $? "the demo's run"
 grep -v -q -e "$quit_question" "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
@@ -175,9 +186,15 @@ check "the choice's second item" more "$WORK/choice.bmp" 20,442,600,462 284632 1
 check "the choice after a release off its item" more "$WORK/released-off.bmp" 20,442,600,462 284632 1000
 check "the first route" screen 2 "$WORK/route.bmp" $WINDOW
 check "the sound scene under the voice's message" screen 4 "$WORK/voice.bmp" $WINDOW
-check "the last picture" screen 5 "$WORK/before-save.bmp"
-check "the loaded slot's picture" screen 5 "$WORK/loaded.bmp"
-check "the right button's menu at the pointer" screen 5 "$WORK/menu.bmp" 100,0,300,480
+end_checks "$WORK/end.bmp" "$WORK/title-after-end.bmp" $WINDOW $ITEMS
+# The load from the title: the market's first page at its first wait,
+# where the slot was saved.
+check "the loaded slot's scene" screen 1 "$WORK/loaded.bmp" $WINDOW $BOARD
+check "the loaded slot's price board" alike "$WORK/loaded.bmp" 467,40,562,68 0,36
+check "the loaded slot's window" window "$WORK/loaded.bmp"
+check "the loaded slot's first line" more "$WORK/loaded.bmp" 0,340,640,366 ffffff 50
+check "nothing after its click wait" exactly "$WORK/loaded.bmp" 0,366,640,480 ffffff 0
+check "the right button's menu at the pointer" screen 1 "$WORK/menu.bmp" 100,0,300,480 $WINDOW $BOARD
 check "the menu's text by the pointer" more "$WORK/menu.bmp" 100,60,300,200 000000 200
 check "back to the title through SAVESYS" screen 0 "$WORK/title-again.bmp" $ITEMS
 out=$("$CHECK" batch "$BATCH") || fail "$out"
@@ -186,6 +203,7 @@ out=$("$CHECK" batch "$BATCH") || fail "$out"
 cmp -s "$WORK/before-choice.bmp" "$WORK/log-last.bmp" && fail "the wheel showed no history"
 cmp -s "$WORK/log-last.bmp" "$WORK/log-first.bmp" && fail "Up in the history"
 cmp -s "$WORK/before-choice.bmp" "$WORK/log-closed.bmp" || fail "End in the history"
+cmp -s "$WORK/end.bmp" "$WORK/end-later.bmp" || fail "the end's page did not wait for the click"
 
 # The container: the sheet's slot 0, SAVESYS's slot 2, the persistent
 # blocks, the read marks; each slot's thumbnail the screen it was saved on.
@@ -197,10 +215,14 @@ out=$("$CHECK" container "$sav") || fail "the container: $out"
 [ "$(sed -n 3p <<<"$out")" = "variables 128 7 0 0 0 0 0 0 0" ] ||
   fail "op 72's variable count and the kept variable: $(sed -n 3p <<<"$out")"
 [ "$(sed -n 4p <<<"$out")" = "read 0 1 2 3 5 6" ] || fail "the read marks: $(sed -n 4p <<<"$out")"
-time0=$("$CHECK" slot "$sav" 0 "$WORK/before-save.bmp" 20=0 50=7 23=0 24=0) || fail "slot 0: $time0"
-time2=$("$CHECK" slot "$sav" 2 "$WORK/loaded.bmp" 20=0 23=1 24=0 40=1 41=1 42=70 43=1) || fail "slot 2: $time2"
-[ "$time0" = "2000 1 1 0 0 23" ] || fail "slot 0's time (the headless clock at 23.4 s): $time0"
-[ "$time2" = "2000 1 1 0 0 27" ] || fail "slot 2's time (the headless clock at 27.9 s): $time2"
+# Slot 0 saved at the market's first wait (scene 0, nothing kept yet),
+# slot 2 by SAVESYS after that wait's page, once loaded; the thumbnails are
+# the screen without the message window.
+time0=$("$CHECK" slot "$sav" 0 "$WORK/wait.bmp" $WINDOW 20=0 45=0 50=0 23=0 24=0) || fail "slot 0: $time0"
+time2=$("$CHECK" slot "$sav" 2 "$WORK/loaded.bmp" $WINDOW 20=0 23=1 24=0 40=1 41=1 42=70 43=1 45=0) ||
+  fail "slot 2: $time2"
+[ "$time0" = "2000 1 1 0 0 3" ] || fail "slot 0's time (the headless clock at 3.4 s): $time0"
+[ "$time2" = "2000 1 1 0 0 30" ] || fail "slot 2's time (the headless clock at 30.5 s): $time2"
 [ "$(setup_field "$game/PELIM.SUF" 7)" = 200 ] || fail "the music level in PELIM.SUF: $(cat "$game/PELIM.SUF")"
 
 # The mix: the streamed music past its 2 s of data; CD track 2 taking over
@@ -239,9 +261,11 @@ within "$se2" "$(plus "$se1" 0.4)" "$(plus "$se1" 1.4)" || fail "the Ogg Vorbis 
 
 # A second run: the greeting; the read-text skip from the title on, the
 # menu opened while it skips and its first item clicked, the skip on to
-# the choice; the second route's unread message holding the skip; the
-# sheet's load, LOADSYS, the title command and a click on the title's
-# second item.
+# the choice; the second route's unread message holding the skip, a click
+# past it and the skip turned off; the sheet's load back to the market's
+# first wait; LOADSYS, queued by the menu's load, runs once two clicks
+# have ended that page, and its sheet loads slot 2 (the same wait); the
+# title command and a click on the title's second item.
 cat >"$WORK/again.txt" <<LINES
 1200 shot $WORK/greeting.bmp
 1250 command 32811
@@ -261,21 +285,24 @@ cat >"$WORK/again.txt" <<LINES
 5300 shot $WORK/unread.bmp
 6000 shot $WORK/unread-later.bmp
 6100 click $TEXT
+6150 command 32811
 6300 command 32773
 6500 control click $FIRST_SLOT
 6600 control click 1
-7300 shot $WORK/loaded-again.bmp
-7400 command 32773
-7700 control click $THIRD_SLOT
-7800 control click 1
-8500 shot $WORK/loadsys.bmp
-8600 command 32800
-9800 shot $WORK/title-third.bmp
-9900 move 320 360
-10000 click 320 360
-12000 shot $WORK/after-end.bmp
+8000 shot $WORK/loaded-again.bmp
+8100 command 32773
+8200 click $TEXT
+8700 click $TEXT
+9000 control click $THIRD_SLOT
+9100 control click 1
+10500 shot $WORK/loadsys.bmp
+10600 command 32800
+11900 shot $WORK/title-third.bmp
+12000 move 320 360
+12100 click 320 360
+14000 shot $WORK/after-end.bmp
 LINES
-timeout 60 "$PROG" --headless --max-ms 14000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
+timeout 60 "$PROG" --headless --max-ms 16000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
 expect_status 0 $? "the second run"
 grep -v -q -e "$title_question" "$WORK/err2.txt" && fail "unexpected output: $(cat "$WORK/err2.txt")"
 grep -q "$title_question" "$WORK/err2.txt" || fail "no title question"
@@ -288,8 +315,13 @@ check "the skip on to the choice after the menu" screen 1 "$WORK/skipped.bmp" $W
 check "the skip's choice" more "$WORK/skipped.bmp" 20,442,600,462 284632 1000
 check "the second route" screen 3 "$WORK/unread.bmp" $WINDOW
 check "the unread message typed" more "$WORK/unread.bmp" 0,340,640,366 ffffff 50
-check "the slot loaded from the sheet" screen 5 "$WORK/loaded-again.bmp"
-check "slot 2 loaded by LOADSYS" screen 5 "$WORK/loadsys.bmp"
+check "the slot loaded from the sheet: its scene" screen 1 "$WORK/loaded-again.bmp" $WINDOW $BOARD
+check "the slot loaded from the sheet: its first line" more "$WORK/loaded-again.bmp" 0,340,640,366 ffffff 50
+check "the slot loaded from the sheet: its click wait" exactly "$WORK/loaded-again.bmp" 0,366,640,480 ffffff 0
+check "slot 2 loaded by LOADSYS: its scene" screen 1 "$WORK/loadsys.bmp" $WINDOW $BOARD
+check "slot 2 loaded by LOADSYS: its window" window "$WORK/loadsys.bmp"
+check "slot 2 loaded by LOADSYS: its first line" more "$WORK/loadsys.bmp" 0,340,640,366 ffffff 50
+check "slot 2 loaded by LOADSYS: its click wait" exactly "$WORK/loadsys.bmp" 0,366,640,480 ffffff 0
 check "the title again" screen 0 "$WORK/title-third.bmp" $ITEMS
 out=$("$CHECK" batch "$BATCH") || fail "$out"
 cmp -s "$WORK/unread.bmp" "$WORK/unread-later.bmp" || fail "the skip passed the message the first run did not read"

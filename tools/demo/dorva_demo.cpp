@@ -72,10 +72,11 @@ Bytes Start() {
   return Build(s);
 }
 
+// The title closes window 0, which the end's page and SAVESYS leave open.
 Bytes Title() {
   Script s;
   const int first = s.NewLabel();
-  s.ShowScreen().Picture(2, "TITLE").Transition(kCrossFade, 2, 800);
+  s.CloseWindow(kWindow).ShowScreen().Picture(2, "TITLE").Transition(kCrossFade, 2, 800);
   s.TextSize(24);
   s.IfEqual(kReturnVariable, 0, first);
   s.LayerText(0, kGreetingX, kGreetingY, kGreetingColour, "おかえりなさい");
@@ -86,16 +87,26 @@ Bytes Title() {
   return Build(s);
 }
 
+// The story's opening: the looping music, the story's picture, the hero's
+// name in window 0's item lines of kNameChars, then the same entry again
+// with it as the preset; STORY1 goes on.
 Bytes Story() {
   Script s;
   s.Music("BGM01");
   s.Picture(2, "STORY").Transition(kMosaic, 2, 600);
-  // The hero's name in window 0's item lines of kNameBytes, then the same
-  // entry again with it as the preset.
-  s.Op(kOpLineWidth, Operands().U8(kNameWindow).U8(kNameBytes));
+  s.Op(kOpLineWidth, Operands().U8(kNameWindow).U8(kNameChars));
   s.Op(kOpInputText, Operands().U8(kNameWindow).U8(kNameLine));
   s.Op(kOpCopyText, Operands().U8(kNameWindow).U8(kNameLine).U8(kNameWindow).U8(kPresetLine));
   s.Op(kOpInputText, Operands().U8(kNameWindow).U8(kPresetLine));
+  s.JumpTo("STORY1");
+  return Build(s);
+}
+
+// The story up to the choice (scene 0): window 0's pages, a returning
+// player's message, the choice; the route it picks plays in STORY2.
+Bytes Story1() {
+  Script s;
+  s.Set(kSceneVariable, kSceneStory);
   s.SetUpWindow(kWindow, "FRAME", kWindowX, kWindowY, kSpeakerSlot, kSpeaker);
   Message(s, 0,
           Text().Page().Speaker(kSpeakerSlot).Run("ようこそ、ドルヴァの町へ。").Wait().Line().Run("ここは港の町です。")
@@ -111,6 +122,15 @@ Bytes Story() {
   // The choice with its heading, a click item of op 28 (drawn in the
   // choice's item colours by DORVA's window).
   s.Choose(kWindow, "どこへ行きますか？", "海へ行く", "山へ行く", kRouteVariable, 56);
+  s.Set(kSceneVariable, kSceneRoute).JumpTo("STORY2");
+  return Build(s);
+}
+
+// The story after the choice (scene 1), from the route's picture (a slot
+// saved here comes back to it, LOAD having set up the window and the music
+// again).
+Bytes Story2() {
+  Script s;
   const int second = s.NewLabel(), joined = s.NewLabel();
   s.IfEqual(kRouteVariable, 1, second);
   s.Picture(2, "ROUTE1").GoTo(joined);
@@ -134,20 +154,30 @@ Bytes Story() {
   s.Op(kOpSaveFlags, Operands().U16(kKeptFirstFlag).U16(kKeptLastFlag));
   s.Set(kKeptVariable, kKeptValue).StoreVariables(0, kKeptVariable, 1);
   Message(s, 4, Text().Page().Run("記録を残しました。").Wait());
-  s.CloseWindow(kWindow);
-  // The last wait: the menu's save, load, settings and scenario items.
-  s.Picture(2, "LAST").Transition(kCrossFade, 2, 500).EnableSaveLoad();
-  s.WaitLoop();
+  s.CloseWindow(kWindow).JumpTo("ENDING");
   return Build(s);
 }
 
-// After a load: the scenario's own load and save from now on, the last
-// wait's picture and the wait again.
+// The demo's end (scene 2): the menu saves, loads, opens the settings and
+// runs its scenario items there.
+Bytes Ending() {
+  Script s;
+  AddEnding(s, {kWindow, kWindowX, kWindowY, kSpeakerSlot, kSpeaker, kSceneVariable, kReadVariable, kSceneEnd,
+                kEndMessage});
+  return Build(s);
+}
+
+// After a load: the scenario's own load and save from now on, and the scene
+// the slot was saved in again (kSceneVariable): the story from its first
+// page, the route from its picture, or the end.
 Bytes Load() {
   Script s;
-  s.Switch(18, 1).ShowScreen();
-  s.Music("BGM01").Picture(2, "LAST").Transition(kCrossFade, 2, 300).EnableSaveLoad();
-  s.WaitLoop();
+  const int route = s.NewLabel(), end = s.NewLabel();
+  s.Switch(18, 1).ShowScreen().Music("BGM01");
+  s.IfEqual(kSceneVariable, kSceneRoute, route).IfEqual(kSceneVariable, kSceneEnd, end);
+  s.Picture(2, "STORY").Transition(kCrossFade, 2, 300).JumpTo("STORY1");
+  s.Here(route).SetUpWindow(kWindow, "FRAME", kWindowX, kWindowY, kSpeakerSlot, kSpeaker).JumpTo("STORY2");
+  s.Here(end).JumpTo("ENDING");
   return Build(s);
 }
 
@@ -193,6 +223,15 @@ Picture Frame() { return fixtures::FlatPicture(kWindowW, kWindowH, 0xFF000000u |
 
 }  // namespace
 
+void AddEnding(Script& s, const EndingPage& e) {
+  s.Set(e.scene_variable, e.scene);
+  s.Picture(2, "LAST").Transition(kCrossFade, 2, 500);
+  s.SetUpWindow(e.window, "FRAME", e.x, e.y, e.speaker_slot, e.speaker);
+  s.EnableSaveLoad().ReadState(e.read_variable, e.message);
+  s.Say(e.window, Text().Page().Run(kEndLines[0]).Line().Run(kEndLines[1]).Line().Run(kEndLines[2]).Wait());
+  s.JumpTo("TITLE");
+}
+
 Picture Background(int32_t n) {
   // The title's two item boxes.
   if (n == 0)
@@ -202,8 +241,9 @@ Picture Background(int32_t n) {
 }
 
 std::map<std::string, Bytes> Scenarios() {
-  return {{"START", Start()},     {"TITLE", Title()},         {"STORY", Story()},         {"LOAD", Load()},
-          {"LOADSYS", LoadSys()}, {"SAVESYS", SaveSys()},     {"PPMENU1", MenuItem(1)}, {"PPMENU2", MenuItem(2)}};
+  return {{"START", Start()},         {"TITLE", Title()},     {"STORY", Story()},       {"STORY1", Story1()},
+          {"STORY2", Story2()},       {"ENDING", Ending()},   {"LOAD", Load()},         {"LOADSYS", LoadSys()},
+          {"SAVESYS", SaveSys()},     {"PPMENU1", MenuItem(1)}, {"PPMENU2", MenuItem(2)}};
 }
 
 bool WriteGame(const fs::path& folder, const fs::path& media) {

@@ -7,6 +7,7 @@
 #include "games/pelim/script/pelim_cipher.h"
 #include "graphics/image.h"
 #include "tools/demo/demo_media.h"
+#include "tools/demo/dorva_demo.h"
 #include "tools/demo/trenk2_demo_script.h"
 
 namespace pelim_demo {
@@ -103,10 +104,11 @@ Bytes Start() {
   return Build(s);
 }
 
+// The title closes window 0, which the end's page and SAVESYS leave open.
 Bytes Title() {
   Script s;
   const int first = s.NewLabel();
-  s.ShowScreen().Picture(2, "TITLE").Transition(kCrossFade, 2, 800);
+  s.CloseWindow(kWindow).ShowScreen().Picture(2, "TITLE").Transition(kCrossFade, 2, 800);
   s.TextSize(kTextHeight);
   s.IfEqual(kReturnVariable, 0, first);
   s.LayerText(0, kGreetingX, kGreetingY, kGreetingColour, "おかえりなさい");
@@ -117,20 +119,34 @@ Bytes Title() {
   return Build(s);
 }
 
-Bytes Story() {
-  Script s;
-  // Streamed music: the ".wav" name plays the Ogg file of its title.
-  s.Music("BGM01.wav");
+// The market's picture by mosaic with the price board written on it.
+Script& Market(Script& s) {
   s.Picture(2, "MARKET").Transition(kMosaic, 2, 600);
   s.TextSize(kTextHeight);
   s.LayerText(0, kBoardTextX, kBoardLineY[0], kBoardTextColour, kApples);
-  s.LayerText(0, kBoardTextX, kBoardLineY[1], kBoardTextColour, kOranges);
-  // The hero's name in window 0's lines of kNameBytes, then the same entry
-  // again with it as the preset.
-  s.Op(kOpLineWidth, Operands().U8(kNameWindow).U8(kNameBytes));
+  return s.LayerText(0, kBoardTextX, kBoardLineY[1], kBoardTextColour, kOranges);
+}
+
+// The story's opening: the streamed music (the ".wav" name plays the Ogg
+// file of its title), the market, the hero's name in window 0's lines of
+// kNameChars, then the same entry again with it as the preset; STORY1 goes
+// on.
+Bytes Story() {
+  Script s;
+  s.Music("BGM01.wav");
+  Market(s);
+  s.Op(kOpLineWidth, Operands().U8(kNameWindow).U8(kNameChars));
   s.Op(kOpInputText, Operands().U8(kNameWindow).U8(kNameLine));
   s.Op(kOpCopyText, Operands().U8(kNameWindow).U8(kNameLine).U8(kNameWindow).U8(kPresetLine));
   s.Op(kOpInputText, Operands().U8(kNameWindow).U8(kPresetLine));
+  s.JumpTo("STORY1");
+  return Build(s);
+}
+
+// The market up to the choice (scene 0).
+Bytes Story1() {
+  Script s;
+  s.Set(kSceneVariable, kSceneStory);
   // A text to window 1, which is not open: dropped, and nothing waits.
   s.Say(kClosedWindow, Text().Page().Run("とどかない言葉").Wait());
   s.SetUpWindow(kWindow, "FRAME", kWindowX, kWindowY, kSpeakerSlot, kSpeaker);
@@ -143,6 +159,15 @@ Bytes Story() {
   Message(s, 2, Text().Page().Speaker(kSpeakerSlot).Run("どちらにしようかな。").Wait());
   s.LayerText(0, kHeadingX, kHeadingY, kHeadingColour, "どちらを買いますか？");
   Choose(s, "りんごを買う", "みかんを買う", kRouteVariable);
+  s.Set(kSceneVariable, kSceneRoute).JumpTo("STORY2");
+  return Build(s);
+}
+
+// The story after the choice (scene 1), from the route's picture (a slot
+// saved here comes back to it, LOAD having set up the window and the music
+// again).
+Bytes Story2() {
+  Script s;
   // Each route's picture and message, CD track 2 taking over from the
   // streamed music while it waits.
   const int second = s.NewLabel(), joined = s.NewLabel();
@@ -174,20 +199,31 @@ Bytes Story() {
   s.Op(kOpSaveFlags, Operands().U16(kKeptFirstFlag).U16(kKeptLastFlag));
   s.Set(kKeptVariable, kKeptValue).StoreVariables(0, kKeptVariable, 1);
   Message(s, 6, Text().Page().Run("今日の買い物を書きとめました。").Wait());
-  s.CloseWindow(kWindow);
-  // The last wait: the menu's save, load, settings and scenario items.
-  s.Picture(2, "LAST").Transition(kCrossFade, 2, 500).EnableSaveLoad();
-  s.WaitLoop();
+  s.CloseWindow(kWindow).JumpTo("ENDING");
   return Build(s);
 }
 
-// After a load: the scenario's own load and save from now on, the last
-// wait's picture and the wait again.
+// The demo's end (scene 2), DORVA's: the menu saves, loads, opens the
+// settings and runs its scenario items there.
+Bytes Ending() {
+  Script s;
+  dorva_demo::AddEnding(s, {kWindow, kWindowX, kWindowY, kSpeakerSlot, kSpeaker, kSceneVariable, kReadVariable,
+                            kSceneEnd, kEndMessage});
+  return Build(s);
+}
+
+// After a load: the scenario's own load and save from now on, and the scene
+// the slot was saved in again (kSceneVariable): the market from its first
+// page, the route from its picture, or the end.
 Bytes Load() {
   Script s;
-  s.Switch(18, 1).ShowScreen();
-  s.Music("BGM01.wav").Picture(2, "LAST").Transition(kCrossFade, 2, 300).EnableSaveLoad();
-  s.WaitLoop();
+  const int route = s.NewLabel(), end = s.NewLabel();
+  s.Switch(18, 1).ShowScreen().Music("BGM01.wav");
+  s.IfEqual(kSceneVariable, kSceneRoute, route).IfEqual(kSceneVariable, kSceneEnd, end);
+  Market(s).JumpTo("STORY1");
+  s.Here(route).SetUpWindow(kWindow, "FRAME", kWindowX, kWindowY, kSpeakerSlot, kSpeaker);
+  s.ItemText(kWindow, kShopSlot, kShopkeeper).JumpTo("STORY2");
+  s.Here(end).JumpTo("ENDING");
   return Build(s);
 }
 
@@ -199,7 +235,7 @@ Bytes SaveSys() {
 }
 
 // The scenario's own load: the load sheet (op 229); a slot loaded there
-// goes on in LOAD, a cancelled sheet plays the last wait again.
+// goes on in LOAD, a cancelled sheet plays the current scene again.
 Bytes LoadSys() {
   Script s;
   s.LoadSheet().JumpTo("LOAD");
@@ -238,8 +274,9 @@ Picture Background(int32_t n) {
 }
 
 std::map<std::string, Bytes> Scenarios() {
-  return {{"START", Start()},     {"TITLE", Title()},     {"STORY", Story()},       {"LOAD", Load()},
-          {"LOADSYS", LoadSys()}, {"SAVESYS", SaveSys()}, {"PPMENU1", MenuItem(1)}, {"PPMENU2", MenuItem(2)}};
+  return {{"START", Start()},     {"TITLE", Title()},     {"STORY", Story()},         {"STORY1", Story1()},
+          {"STORY2", Story2()},   {"ENDING", Ending()},   {"LOAD", Load()},           {"LOADSYS", LoadSys()},
+          {"SAVESYS", SaveSys()}, {"PPMENU1", MenuItem(1)}, {"PPMENU2", MenuItem(2)}};
 }
 
 bool WriteGame(const fs::path& folder, const fs::path& media) {

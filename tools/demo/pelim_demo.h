@@ -13,16 +13,20 @@
 // played from the Ogg file), brings the market in by mosaic with a price
 // board written on it by op 91 (a price with a backslash above the same
 // price in full-width characters), asks the hero's name (op 176), copies it
-// (op 177) as the preset of a second entry, sends a text to the closed
-// window 1 (dropped), then message window 0 shows a speaker, click waits,
-// the same two prices, a pause, a choice under a heading written by op 91
-// and answered by a release on it, each route's own message over CD track
-// 2 (op 145); the sound scene: track 3 (op 145), faded out by op 146, track
-// 2 again faded out by op 114, the MIDI song, two effects and a voice; the flags and variables kept for later runs (ops 50, 56, 73); then
-// the last wait, where the menu saves, loads, opens the settings and runs
-// its scenario items. LOAD goes back to the last wait and turns on the
-// scenario's own load and save: LOADSYS and SAVESYS open the sheet
-// themselves (op 229), SAVESYS going back to the title.
+// (op 177) as the preset of a second entry; STORY1 (scene 0) sends a text to
+// the closed window 1 (dropped), then message window 0 shows a speaker,
+// click waits, the same two prices, a pause, a choice under a heading
+// written by op 91 and answered by a release on it; STORY2 (scene 1): each
+// route's own message over CD track 2 (op 145); the sound scene: track 3
+// (op 145), faded out by op 146, track 2 again faded out by op 114, the
+// MIDI song, two effects and a voice; the flags and variables kept for
+// later runs (ops 50, 56, 73); ENDING (scene 2): the last picture and window
+// 0's page that says the demo ends there and what the menu offers (save,
+// load, settings, its scenario items, the title, quit), a click going back
+// to the title. LOAD takes a loaded slot back to the scene it was saved in
+// (kSceneVariable) and turns on the scenario's own load and save: LOADSYS
+// and SAVESYS open the sheet themselves (op 229), SAVESYS going back to the
+// title.
 // Each message is marked read in the container's read marks (text code 8),
 // and op 167 reads them back, so the menu's read-text skip passes the
 // messages an earlier run read.
@@ -59,33 +63,40 @@ constexpr uint32_t kHeadingColour = 0xFFFFFF;
 // The choice's two items in window 0 (their top, below the window's top).
 constexpr int32_t kChoiceTop = 56;
 // The name entries: the first into window 0's line 2, copied to line 3,
-// the preset of the second; the lines' width in bytes (op 36), six
-// full-width characters.
-constexpr uint8_t kNameWindow = 0, kNameLine = 2, kPresetLine = 3, kNameBytes = 12;
+// the preset of the second; op 36's count of the lines, twice that in bytes:
+// twelve full-width characters, as the dialog's caption says.
+constexpr uint8_t kNameWindow = 0, kNameLine = 2, kPresetLine = 3, kNameChars = 12;
 // Variables: the title's area and button, its areas' switch, the route the
 // choice picked, the popup items' (kMenuItemVariable and the next), the
-// option page's, the one kept across runs (read back into kReturnVariable),
-// the read state of the message in hand (op 167).
+// option page's, the scene a slot is saved in, the one kept across runs
+// (read back into kReturnVariable), the read state of the message in hand
+// (op 167).
 constexpr uint16_t kAreaVariable = 30, kButtonVariable = 31, kSeenVariable = 32, kRouteVariable = 20,
                    kMenuItemVariable = 23, kRadioVariable = 40, kCheckVariable = 41, kSliderVariable = 42,
-                   kSliderOnVariable = 43, kKeptVariable = 50, kReturnVariable = 51, kReadVariable = 60;
+                   kSliderOnVariable = 43, kSceneVariable = 45, kKeptVariable = 50, kReturnVariable = 51,
+                   kReadVariable = 60;
 constexpr int32_t kKeptValue = 7, kSliderStart = 30;
+// The scenes kSceneVariable names: the market before the choice, the route
+// after it, the end.
+constexpr int32_t kSceneStory = 0, kSceneRoute = 1, kSceneEnd = 2;
 // The persistent blocks' counts (op 72), the flag range op 56 keeps and
 // the flags set in it, the variables op 73 keeps (kKeptVariable at
 // position 0).
 constexpr int32_t kPersistentFlags = 256, kPersistentVariables = 128;
 constexpr int32_t kKeptFirstFlag = 10, kKeptLastFlag = 17, kSetFlagA = 10, kSetFlagB = 12;
 // The messages: 0 the greeting, 1 the prices, 2 before the choice, 3 and 4
-// the routes' (one each), 5 the voice's, 6 the last; the read flags' count
+// the routes' (one each), 5 the voice's, 6 the last of the story; the
+// end's page (DORVA's demo's, never marked read); the read flags' count
 // (op 165's operand + 1).
-constexpr int32_t kMessages = 7, kReadFlagCount = 16;
+constexpr int32_t kMessages = 7, kEndMessage = 7, kReadFlagCount = 16;
 
 // The backgrounds: -1 black, 0 the title, 1 the market (with the price
-// board), 2 and 3 the routes', 4 the sound scene's, 5 the last wait's.
+// board), 2 and 3 the routes', 4 the sound scene's, 5 the end's.
 fixtures::Picture Background(int32_t n);
 
-// "START", "TITLE", "STORY", "LOAD", "LOADSYS", "SAVESYS", "PPMENU1" and
-// "PPMENU2", enciphered with PELIM's tables.
+// "START", "TITLE", "STORY", "STORY1", "STORY2", "ENDING", "LOAD",
+// "LOADSYS", "SAVESYS", "PPMENU1" and "PPMENU2", enciphered with PELIM's
+// tables.
 std::map<std::string, fixtures::Bytes> Scenarios();
 
 // Writes the whole folder with the setup file "PELIM.SUF", the sounds and
