@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/file_ops.h"
+#include "platform/registry.h"
 
 namespace plat {
 namespace {
@@ -148,6 +149,16 @@ TEST_F(HostileFolderTest, AReplacedLinkBecomesAFileOfItsOwn) {
   ASSERT_TRUE(WriteWholeFile(Game("f.bin"), "abc", 3));
   EXPECT_FALSE(fs::exists(Game("f.bin.tmp")));
   EXPECT_EQ(Outside(), "secret") << "what the links named is as it was";
+}
+
+TEST_F(HostileFolderTest, TheRegistryFileLinkedOutIsNotReadAndIsReplaced) {
+  RegistryStore store(Game("link.txt"));
+  EXPECT_FALSE(store.KeyExists("HKCU\\Software"));
+  ASSERT_EQ(store.CreateKey("HKCU\\Software"), kRegOk);
+  EXPECT_FALSE(fs::is_symlink(Game("link.txt")));
+  EXPECT_EQ(Outside(), "secret");
+  RegistryStore again(Game("link.txt"));
+  EXPECT_TRUE(again.KeyExists("HKCU\\Software")) << "the program's own file, read back";
 }
 
 TEST_F(HostileFolderTest, APictureFolderThatLinksOutIsTold) {
