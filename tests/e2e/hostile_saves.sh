@@ -10,8 +10,8 @@
 #   own), that the setup file was not read and was replaced, and that the
 #   screen image was not written into the linked folder.
 # - protected: the save file of a first run, mode 0444: the second run's
-#   saves (the sheet's or op 239's, and op 73's) show their failure
-#   messages and the file is byte for byte as before, still 0444.
+#   saves (the sheet's or op 239's, and op 73's where it writes) show
+#   their failure messages and the file is byte for byte as before, still 0444.
 # - full: the first run's folder on a small tmpfs, the disk then filled:
 #   the second run's saves (to slots the first did not use) show the
 #   failure message and the file is byte for byte as before, its length
@@ -147,8 +147,14 @@ run "$game" "$WORK/run1.txt" "$WORK/protected.err"
 cmp -s "$WORK/protected.before" "$game/$SAV" || fail "protected: the save file changed"
 [ "$(stat -c %a "$game/$SAV")" = 444 ] || fail "protected: the save file's mode is $(stat -c %a "$game/$SAV")"
 saved "$WORK/protected.err" protected
-grep -q 'フラグ・変数の保存に失敗しました。' "$WORK/protected.err" ||
-  fail "protected: op 73's failure was not told: $(head -c 600 "$WORK/protected.err")"
+# (DORVA's and PELIM's op 73 writes nothing when the value it stores is
+# already there, as it is here.)
+case "$NAME" in
+  dorva | pelim) ;;
+  *)
+    grep -q 'フラグ・変数の保存に失敗しました。' "$WORK/protected.err" ||
+      fail "protected: op 73's failure was not told: $(head -c 600 "$WORK/protected.err")" ;;
+esac
 ls "$game" | grep -qi -e '\.tmp$' && fail "protected: a temporary was left: $(ls "$game")"
 
 # A full disk.
