@@ -80,8 +80,10 @@ std::string CEngineApp::ReadStartupInfoString(const char* key, const char* def, 
   return setup_.GetString("StartUpInfo", key, def, size);
 }
 
+bool CEngineApp::SetupFileRefused() const { return plat::LinkLeadsOut(GetConfigPath()); }
+
 void CEngineApp::LoadSetupFile() {
-  if (!plat::IniFile::Load(GetConfigPath(), setup_)) setup_ = plat::IniFile();
+  if (SetupFileRefused() || !plat::IniFile::Load(GetConfigPath(), setup_)) setup_ = plat::IniFile();
 }
 
 void CEngineApp::ReadIconHelpTitle() {
@@ -277,7 +279,11 @@ int32_t CEngineApp::InitInstance() {
   fs::path setup_path = GetConfigPath();
   std::string bytes;
   std::error_code ec;
-  if (fs::exists(setup_path, ec) &&
+  const bool refused = SetupFileRefused();
+  if (refused)
+    std::fprintf(stderr, "the setup file %s is a symbolic link out of the game folder: not read, the defaults used\n",
+                 setup_path.c_str());
+  if (!refused && fs::exists(setup_path, ec) &&
       (!plat::ReadWholeFile(setup_path, bytes) || !plat::IniFile::LooksLikeText(bytes))) {
     setup_usable_ = false;
     start_result_ = StartResult::kSetupUnusable;

@@ -149,6 +149,10 @@ class CEngineApp {
   // The pieces of the setup file every program reads the same way.
   // The file itself (an unreadable one reads as empty).
   void LoadSetupFile();
+  // A setup file that is a symbolic link out of the game folder is not read
+  // (as a data file's link would not be): the program starts on the
+  // defaults, and the write at the end replaces the link by a file.
+  bool SetupFileRefused() const;
   // "ICON" (decoded at 32 px, else the program's own), "HELP", "TITLE" ("NoTitle").
   void ReadIconHelpTitle();
   // "BGMTYPE" as a number (0 without it).

@@ -36,6 +36,7 @@ class NoSyncOps final : public plat::FileOps {
   }
   int Fsync(int) override { return 0; }
   int Fdatasync(int) override { return 0; }
+  int Truncate(int fd, uint64_t length) override { return p.Truncate(fd, length); }
   int Rename(const std::filesystem::path& from, const std::filesystem::path& to) override { return p.Rename(from, to); }
   int Unlink(const std::filesystem::path& path) override { return p.Unlink(path); }
   int Stat(const std::filesystem::path& path, plat::FileStat& out) override { return p.Stat(path, out); }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/files.h"
+
 namespace plat {
 
 namespace {
@@ -15,17 +17,35 @@ namespace {
 class PosixOps final : public FileOps {
  public:
   int Open(const fs::path& path, OpenMode mode) override {
-    int flags = O_CLOEXEC;
-    switch (mode) {
-      case OpenMode::kRead: flags |= O_RDONLY; break;
-      case OpenMode::kReadWrite: flags |= O_RDWR; break;
-      case OpenMode::kCreate: flags |= O_RDWR | O_CREAT; break;
-      case OpenMode::kCreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    if (mode == OpenMode::kRead) {
+      // A link is read only where a data file's would be: inside its folder.
+      if (LinkLeadsOut(path)) {
+        errno = ELOOP;
+        return -1;
+      }
+      return Retry([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
     }
-    int fd;
-    do fd = ::open(path.c_str(), flags, 0644);
-    while (fd < 0 && errno == EINTR);
-    return fd;
+    // Writes never go through a link: the last name is refused as one
+    // (ELOOP), and a missing file is made with O_EXCL so that what is
+    // opened after an EEXIST is known to have been there.
+    const int write = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+    if (mode != OpenMode::kReadWrite) {
+      const int fd = Retry([&] { return ::open(path.c_str(), write | O_CREAT | O_EXCL, 0644); });
+      if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    const int fd = Retry([&] { return ::open(path.c_str(), write); });
+    if (fd < 0) return fd;
+    struct stat st{};
+    int error = ::fstat(fd, &st) != 0 ? errno : 0;
+    // The player took the write permission away: the file is theirs to
+    // keep, whoever runs the program (root passes every mode check).
+    if (!error && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) error = EACCES;
+    // Cut only now, when it is known to be a file that may be written.
+    if (!error && mode == OpenMode::kCreateTruncate && st.st_size > 0 && ::ftruncate(fd, 0) != 0) error = errno;
+    if (!error) return fd;
+    ::close(fd);
+    errno = error;
+    return -1;
   }
   int Lock(int fd, bool exclusive) override { return ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB); }
   ssize_t Read(int fd, void* out, size_t n) override { return ::read(fd, out, n); }
@@ -38,6 +58,12 @@ class PosixOps final : public FileOps {
   }
   int Fsync(int fd) override { return ::fsync(fd); }
   int Fdatasync(int fd) override { return ::fdatasync(fd); }
+  int Truncate(int fd, uint64_t length) override {
+    int r;
+    do r = ::ftruncate(fd, static_cast<off_t>(length));
+    while (r != 0 && errno == EINTR);
+    return r;
+  }
   int Rename(const fs::path& from, const fs::path& to) override { return std::rename(from.c_str(), to.c_str()); }
   int Unlink(const fs::path& path) override { return ::unlink(path.c_str()); }
   int Stat(const fs::path& path, FileStat& out) override {
@@ -64,6 +90,13 @@ class PosixOps final : public FileOps {
   }
 
  private:
+  template <typename F>
+  static int Retry(F open) {
+    int fd;
+    do fd = open();
+    while (fd < 0 && errno == EINTR);
+    return fd;
+  }
   static FileStat Of(const struct stat& st) {
     FileStat s;
     s.size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
@@ -121,7 +154,23 @@ bool ReplaceFile(const fs::path& folder, std::string_view name, std::string_view
                  const std::vector<uint8_t>& bytes, FileOps& ops) {
   const fs::path target = folder / fs::path(std::string(name));
   const fs::path tmp = folder / fs::path(std::string(temporary));
-  const int fd = ops.Open(tmp, OpenMode::kCreateTruncate);
+  // The rename would put the new bytes in place whatever the old file's
+  // mode: a file the player may not write is left as it is. A link is
+  // replaced (the rename takes the name, not what it named).
+  bool link = false;
+  if (const int old = ops.Open(target, OpenMode::kReadWrite); old >= 0) {
+    ops.Close(old);
+  } else if (errno == ELOOP) {
+    link = true;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  int fd = ops.Open(tmp, OpenMode::kCreateTruncate);
+  if (fd < 0 && errno == ELOOP && ops.Unlink(tmp) == 0) {
+    // A stale temporary that is a link is no file of ours to cut: the link
+    // goes, what it named stays as it is.
+    fd = ops.Open(tmp, OpenMode::kCreateTruncate);
+  }
   if (fd < 0) {
     // Nothing of ours is there to remove; a stale temporary is cut by the
     // next writer.
@@ -137,6 +186,9 @@ bool ReplaceFile(const fs::path& folder, std::string_view name, std::string_view
     ops.Unlink(tmp);
     return false;
   }
+  if (link)
+    std::fprintf(stderr, "%s was a symbolic link: replaced by a file of its own, what it named left as it was\n",
+                 target.c_str());
   // Without the folder's flush the rename may not survive a power cut; the
   // new bytes are in place for this run either way, so a failure here is
   // still reported (the caller's message) but nothing is undone.

@@ -7,6 +7,14 @@
 // and renamed over the name, and the folder itself is then flushed so the
 // rename survives a power cut. At every moment the name holds the old bytes
 // or the new, whole.
+//
+// A game folder is not the player's own: it may come with names that are
+// symbolic links to the player's files elsewhere, put there to have the
+// program write into them. So no open for writing follows a symbolic link
+// (the open fails with ELOOP), and a file the player has taken the write
+// permission from is never written, even by a program running as root (the
+// open fails with EACCES). A read follows a link only when what it names
+// lies in the link's own folder, as a data file's does.
 #pragma once
 #include <sys/types.h>
 
@@ -44,6 +52,8 @@ class FileOps {
   virtual ssize_t PWrite(int fd, const void* data, size_t n, uint64_t offset) = 0;
   virtual int Fsync(int fd) = 0;
   virtual int Fdatasync(int fd) = 0;
+  // Cuts (or extends) the file to `length` bytes.
+  virtual int Truncate(int fd, uint64_t length) = 0;
   virtual int Rename(const fs::path& from, const fs::path& to) = 0;
   virtual int Unlink(const fs::path& path) = 0;
   virtual int Stat(const fs::path& path, FileStat& out) = 0;
@@ -64,9 +74,13 @@ bool WriteAll(FileOps& ops, int fd, const void* data, size_t n);
 bool WriteAllAt(FileOps& ops, int fd, const void* data, size_t n, uint64_t offset);
 
 // `bytes` under folder/name through folder/temporary: the temporary made
-// (or cut when a stale one is there), written, fsynced and closed, renamed
-// over the name, the folder fsynced. Any failure removes the temporary and
-// answers false; the name then still holds what it held.
+// (or cut when a stale one is there; a stale one that is a symbolic link
+// is removed, what it named untouched), written, fsynced and closed,
+// renamed over the name, the folder fsynced. A name the player may not
+// write is left as it is (false, EACCES, before anything is made); a name
+// that is a symbolic link is replaced by the new file, what the link named
+// untouched. Any failure removes the temporary and answers false; the name
+// then still holds what it held.
 bool ReplaceFile(const fs::path& folder, std::string_view name, std::string_view temporary,
                  const std::vector<uint8_t>& bytes, FileOps& ops = PosixFileOps());
 

@@ -109,18 +109,43 @@ std::optional<fs::path> ResolveInFolder(const fs::path& folder, std::string_view
   }
   if (first) return std::nullopt;
   // A symbolic link inside the folder may not lead out of it.
+  if (!StaysInFolder(folder, cur)) return std::nullopt;
+  return cur;
+}
+
+bool StaysInFolder(const fs::path& folder, const fs::path& path) {
   std::error_code ec;
   fs::path canon_folder = fs::weakly_canonical(folder, ec);
-  if (ec) return std::nullopt;
-  fs::path canon = fs::weakly_canonical(cur, ec);
-  if (ec) return std::nullopt;
+  if (ec) return false;
+  fs::path canon = fs::weakly_canonical(path, ec);
+  if (ec) return false;
   auto f = canon_folder.begin();
   auto c = canon.begin();
   for (; f != canon_folder.end(); ++f, ++c) {
     if (f->empty()) continue;
-    if (c == canon.end() || *c != *f) return std::nullopt;
+    if (c == canon.end() || *c != *f) return false;
   }
-  return cur;
+  return true;
+}
+
+bool IsLink(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+bool LeadsOutOf(const fs::path& folder, const fs::path& path) {
+  std::error_code ec;
+  const fs::path f = fs::absolute(folder, ec).lexically_normal();
+  const fs::path p = fs::absolute(path, ec).lexically_normal();
+  const fs::path rel = p.lexically_relative(f);
+  if (ec || rel.empty() || *rel.begin() == "..") return false;
+  return !StaysInFolder(f, p);
+}
+
+bool LinkLeadsOut(const fs::path& path) {
+  if (!IsLink(path)) return false;
+  const fs::path folder = path.parent_path();
+  return !StaysInFolder(folder.empty() ? fs::path(".") : folder, path);
 }
 
 std::optional<fs::path> PathForWrite(const fs::path& folder, std::string_view name) {

@@ -23,6 +23,19 @@ bool IsPlainFileName(std::string_view name_cp932);
 // would leave the folder.
 std::optional<fs::path> ResolveInFolder(const fs::path& folder, std::string_view relative_cp932);
 
+// Whether `path`, its links followed, lies inside `folder` (its links
+// followed too).
+bool StaysInFolder(const fs::path& folder, const fs::path& path);
+// Whether the name `path` is itself a symbolic link.
+bool IsLink(const fs::path& path);
+// Whether `path` is a symbolic link to something outside its own folder: a
+// file the engine does not read, as ResolveInFolder refuses it for data.
+bool LinkLeadsOut(const fs::path& path);
+
+// Whether `path` is inside `folder` by its names but, its links followed,
+// lies outside it: a place the folder's own links lead out to.
+bool LeadsOutOf(const fs::path& folder, const fs::path& path);
+
 // The path to write `name` (one plain component) in `folder`: an existing
 // entry whose name matches without regard to case, else folder/name. Null
 // when the name is not plain.

@@ -50,7 +50,9 @@ bool RegistryStore::LoadLocked() {
   loaded_ = true;
   std::string text;
   std::error_code ec;
-  if (!std::filesystem::exists(file_, ec)) return true;
+  // A link out of its folder is not read: the keys start empty, and the
+  // next write replaces the link by a file.
+  if (!std::filesystem::exists(file_, ec) || LinkLeadsOut(file_)) return true;
   if (!ReadWholeFile(file_, text)) return false;
   std::istringstream in(text);
   std::string line;

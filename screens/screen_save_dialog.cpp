@@ -9,6 +9,7 @@
 #include "engine/host_window.h"
 #include "engine/text_helpers.h"
 #include "graphics/surface.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -185,6 +186,11 @@ void CScreenSaveDialog::OnOK() {
     std::fprintf(stderr, "screen image: no file name, nothing written\n");
   } else if (!m_snapshot) {
     std::fprintf(stderr, "screen image: the layer is empty, nothing written\n");
+  } else if (plat::LeadsOutOf(ctx_.app.m_programFolder, PathOfText(path).parent_path())) {
+    // A folder of the game's (its "BMP") that is a link elsewhere would
+    // have the game's pictures written into a folder of the player's.
+    std::fprintf(stderr, "screen image: %s lies in a folder that is a link out of the game folder; nothing written\n",
+                 plat::Cp932ToUtf8(path).c_str());
   } else {
     written = SaveComposedImage(PathOfText(path), m_snapshot.get(), lower_right, FieldText(m_request.overlay),
                                 FieldText(m_request.mask), m_imageArchive);

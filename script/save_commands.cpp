@@ -101,8 +101,13 @@ bool RangeOnSaveFile(ScriptCore& s, int32_t position, int32_t first, int32_t cou
   const int64_t records = kind == 0 ? s.m_persistentFlagCount : s.m_persistentVariableCount;
   const uint32_t at = f ? f->EntryOffset(entry) : 0;
   if (at == 0 || !f->Seek(at)) return true;
-  RangeOnRecord(*f, store, kind, position, first, count, records, *s.m_flags, *s.m_variables,
-                s.PersistentRangesWithinStoredCount());
+  if (!RangeOnRecord(*f, store, kind, position, first, count, records, *s.m_flags, *s.m_variables,
+                     s.PersistentRangesWithinStoredCount()) &&
+      store) {
+    // A write the file refused (protected, a link, a disk error) is told.
+    ShowError("フラグ・変数の保存に失敗しました。");
+    return false;
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/byte_order.h"
@@ -31,7 +32,13 @@ class FileSaveBackend final : public SaveFileBackend {
     return plat::ReadAllAt(ops_, fd_, out, n, offset);
   }
   bool WriteAt(uint64_t offset, const void* data, size_t n) override {
-    if (!plat::WriteAllAt(ops_, fd_, data, n, offset)) return false;
+    if (!plat::WriteAllAt(ops_, fd_, data, n, offset)) {
+      // What a failed write past the end put down (the part of a record a
+      // full disk had room for) is cut off again: the file keeps its old
+      // length, and junk never gathers at its end.
+      if (offset + n > length_) ops_.Truncate(fd_, length_);
+      return false;
+    }
     length_ = std::max<uint64_t>(length_, offset + n);
     return true;
   }
@@ -105,7 +112,16 @@ bool CSaveFile::Open(const std::filesystem::path& path) { return Open(path, plat
 
 bool CSaveFile::Open(const std::filesystem::path& path, plat::FileOps& ops) {
   int fd = ops.Open(path, plat::OpenMode::kCreate);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = ops.Open(path, plat::OpenMode::kRead);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ELOOP)) {
+    // A file the player protected, or a link (never written through):
+    // read, where a data file could be, and every write fails and is told.
+    const bool link = errno == ELOOP;
+    fd = ops.Open(path, plat::OpenMode::kRead);
+    std::fprintf(stderr, "%s: %s; %s\n", path.c_str(),
+                 link ? "a symbolic link, never written through" : "not writable, left as it is",
+                 fd >= 0 ? "saves are refused" : errno == ELOOP ? "it leads out of its folder, not read either"
+                                                                : "not read either");
+  }
   if (fd < 0) return false;
   // Another copy of the program writing the same file would undo this one's records.
   if (ops.Lock(fd, true) != 0) {

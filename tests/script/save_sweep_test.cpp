@@ -48,6 +48,25 @@ class SaveSweepTest : public ScriptFixture {
     s.Connect(links);
   }
 
+  // The file before: slots 0, 1 and 2 and both persistent records.
+  Bytes FileBefore(CScriptContext& s) {
+    FaultyFileOps ops;
+    CSaveFile file;
+    EXPECT_TRUE(file.Open(kPath, ops));
+    Link(s, &file);
+    for (int32_t slot : {0, 1, 2}) {
+      s.m_variables->Set(0, 100 + slot);
+      EXPECT_TRUE(s.SaveToSlot(slot, -1));
+    }
+    const SaveLayout l;
+    EXPECT_TRUE(s.WriteSaveRecord(l.FlagRecordEntry(), Bytes(264, 0x3C)));
+    EXPECT_TRUE(s.WriteSaveRecord(l.VariableRecordEntry(), Bytes(4 + 4 * 2048 + 4, 0x5A)));
+    file.Close();
+    Link(s, nullptr);
+    slot_size_ = l.SlotSize(2048 / 8, 2048);
+    return ops.Get(kPath);
+  }
+
   size_t slot_size_ = 0;
 };
 
@@ -55,24 +74,7 @@ TEST_F(SaveSweepTest, SlotSaveUnderFaults) {
   fixtures::ScenarioWriter w;
   w.Op(0);
   auto s = Start(w.Build());
-  // The file before: slots 0, 1 and 2 and both persistent records.
-  Bytes before;
-  {
-    FaultyFileOps ops;
-    CSaveFile file;
-    ASSERT_TRUE(file.Open(kPath, ops));
-    Link(*s, &file);
-    for (int32_t slot : {0, 1, 2}) {
-      s->m_variables->Set(0, 100 + slot);
-      ASSERT_TRUE(s->SaveToSlot(slot, -1));
-    }
-    const SaveLayout l;
-    ASSERT_TRUE(s->WriteSaveRecord(l.FlagRecordEntry(), Bytes(264, 0x3C)));
-    ASSERT_TRUE(s->WriteSaveRecord(l.VariableRecordEntry(), Bytes(4 + 4 * 2048 + 4, 0x5A)));
-    file.Close();
-    before = ops.Get(kPath);
-    slot_size_ = l.SlotSize(2048 / 8, 2048);
-  }
+  const Bytes before = FileBefore(*s);
   const std::vector<Bytes> others = Others(before);
   for (const Bytes& r : others) ASSERT_FALSE(r.empty());
 
@@ -115,6 +117,40 @@ TEST_F(SaveSweepTest, SlotSaveUnderFaults) {
         file.reset();
       });
   EXPECT_GT(rows, 5);
+}
+
+// A save the disk has no room for (part of the record written, then
+// ENOSPC), and one into a file the player protected: told, and the file
+// byte for byte as it was, its length too: no part of a record is left at
+// its end.
+TEST_F(SaveSweepTest, AFullDiskOrAProtectedFileLeavesTheFileAsItWas) {
+  fixtures::ScenarioWriter w;
+  w.Op(0);
+  auto s = Start(w.Build());
+  const Bytes before = FileBefore(*s);
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full ? "a full disk" : "a protected file");
+    FaultyFileOps ops;
+    ops.Put(kPath, before);
+    if (!full) ops.SetReadOnly(kPath);
+    {
+      CSaveFile file;
+      ASSERT_TRUE(file.Open(kPath, ops));
+      Link(*s, &file);
+      if (full) {
+        const int writes = ops.count(FaultyFileOps::Call::kWrite);
+        ops.FailAt(FaultyFileOps::Call::kWrite, writes + 1, FaultyFileOps::Fault::kShortWrite);
+        ops.FailAt(FaultyFileOps::Call::kWrite, writes + 2, FaultyFileOps::Fault::kEnospc);
+      }
+      const size_t boxes = platform_->boxes().size();
+      EXPECT_FALSE(s->SaveToSlot(5, -1)) << "a new slot: appended";
+      ASSERT_EQ(platform_->boxes().size(), boxes + 1);
+      EXPECT_EQ(platform_->boxes().back().text_cp932, Sjis("セーブに失敗しました。"));
+      EXPECT_EQ(ops.Get(kPath).size(), before.size()) << "the part written is cut off again";
+      Link(*s, nullptr);
+    }
+    EXPECT_EQ(ops.Get(kPath), before);
+  }
 }
 
 }  // namespace

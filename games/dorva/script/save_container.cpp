@@ -20,6 +20,12 @@ fs::path SaveFolder() { return engine::SaveFileFolder(); }
 
 std::string SaveFileName() { return engine::SaveFileNameOr("DORVA.SAV"); }
 
+// Whether an open's failure means there is no container of ours: none is
+// there, or the name is a link out of the folder, which is never read (its
+// contents are not the player's saves) and which the next write replaces
+// by a container of its own.
+bool Missing(int error) { return error == ENOENT || error == ELOOP; }
+
 // Closes `fd` when the scope ends.
 struct FdCloser {
   plat::FileOps& ops;
@@ -97,7 +103,7 @@ BlockRead CSaveContainer::ReadIndexState(ContainerIndex& index, uint64_t& length
   index.fill(0);
   length = 0;
   const int fd = ops_.Open(Path(), plat::OpenMode::kRead);
-  if (fd < 0) return errno == ENOENT ? BlockRead::kAbsent : BlockRead::kDamaged;
+  if (fd < 0) return Missing(errno) ? BlockRead::kAbsent : BlockRead::kDamaged;
   FdCloser closer{ops_, fd};
   plat::FileStat st;
   if (ops_.FStat(fd, st) != 0 || !st.regular) return BlockRead::kDamaged;
@@ -119,7 +125,7 @@ BlockRead CSaveContainer::ReadBlock(int32_t entry, std::vector<uint8_t>& out) co
   const int fd = ops_.Open(Path(), plat::OpenMode::kRead);
   // Only a container that is not there is empty: one that cannot be read
   // now must not be taken for empty by a writer.
-  if (fd < 0) return errno == ENOENT ? BlockRead::kAbsent : BlockRead::kDamaged;
+  if (fd < 0) return Missing(errno) ? BlockRead::kAbsent : BlockRead::kDamaged;
   FdCloser closer{ops_, fd};
   plat::FileStat st;
   if (ops_.FStat(fd, st) != 0 || !st.regular) return BlockRead::kDamaged;
@@ -216,12 +222,14 @@ bool CSaveContainer::Assemble(const std::vector<uint8_t>& old, const BlockPlan& 
 }
 
 bool CSaveContainer::Rewrite(const BlockPlan& plan) const {
-  if (!CreateSaveContainer()) return false;
   const fs::path path = Path();
   std::vector<uint8_t> bytes;
   const int fd = ops_.Open(path, plat::OpenMode::kRead);
   if (fd < 0) {
-    if (errno != ENOENT || !Assemble({}, plan, bytes)) return false;
+    // A missing container is made with the new blocks in one step: a
+    // failure leaves none, not an empty one. One that is there but cannot
+    // be read now is never made anew over the saves it holds.
+    if (!Missing(errno) || !Assemble({}, plan, bytes)) return false;
   } else {
     FdCloser closer{ops_, fd};
     plat::FileStat st;

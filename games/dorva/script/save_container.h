@@ -13,7 +13,8 @@
 //
 // Offsets come from the file. A reader checks what it uses: its entry
 // inside [132, length], and the next used entry (its block's end) not below
-// it. A missing container, or one shorter than its index, is empty. A
+// it. A missing container, one shorter than its index, or a symbolic link
+// out of the folder (never read; a write replaces the link) is empty. A
 // writer copies every block, so it checks the whole index first (used
 // entries in order, none past the end) and refuses a container that fails.
 #pragma once
@@ -89,8 +90,9 @@ class CSaveContainer {
   bool CreateSaveContainer() const;
   // Writes the whole container anew by the plan, one action per entry: a
   // new block at the current position, a copy of the old one (an entry
-  // without a block stays empty) or none. The container is made first when
-  // missing. False, with the old file untouched and no "SAVE.TMP" left,
+  // without a block stays empty) or none. A missing container is made with
+  // the new blocks at once. False, with the old file untouched (or still
+  // none) and no "SAVE.TMP" left,
   // when its index is out of order or past its end, or on any file error.
   bool Rewrite(const BlockPlan& plan) const;
   // The bytes Rewrite puts in place, from the old container's `bytes`

@@ -150,10 +150,15 @@ bool CreateSaveFile(const fs::path& path, uint64_t slot_size, const OffsetFileLa
   const uint64_t total = layout.SectionsPlace(slot_size);
   const std::vector<uint8_t> zeros(kCreateBlock, 0);
   uint64_t at = 0;
-  for (; total - at >= kCreateBlock; at += kCreateBlock)
-    if (!f->WriteAt(at, zeros.data(), kCreateBlock)) return false;
-  if (at < total && !f->WriteAt(at, zeros.data(), static_cast<size_t>(total - at))) return false;
-  return f->Flush();
+  bool ok = true;
+  for (; ok && total - at >= kCreateBlock; at += kCreateBlock) ok = f->WriteAt(at, zeros.data(), kCreateBlock);
+  if (ok && at < total) ok = f->WriteAt(at, zeros.data(), static_cast<size_t>(total - at));
+  ok = ok && f->Flush();
+  f.reset();
+  // A file that could not be made whole (a full disk) is not left behind:
+  // there was none before.
+  if (!ok) plat::PosixFileOps().Unlink(path);
+  return ok;
 }
 
 uint16_t ReadSavedCount(engine::SaveFileBackend& f, bool variables, const OffsetFileLayout& layout) {

@@ -158,9 +158,11 @@ void CScriptContext::ReadPersistentCounts() {
 bool CScriptContext::SavePersistentRange(int32_t position, int32_t first, int32_t count, uint8_t kind) {
   std::unique_ptr<engine::SaveFileBackend> f =
       engine::OpenSaveFileBackend(GetSaveFilePath(), engine::SaveFileOpen::kReadWrite);
-  if (!f) return true;
+  // Without a file there is nothing to store into; a file that is there but
+  // cannot be written (protected, or a link) is a failed write and is told.
+  if (!f && !SaveFileExists()) return true;
   const int64_t stored = kind == 0 ? m_persistentFlagCount : m_persistentVariableCount;
-  if (PersistentRange(*f, true, kind, position, first, count, stored, *m_flags, *m_variables, m_saveLayout) ==
+  if (f && PersistentRange(*f, true, kind, position, first, count, stored, *m_flags, *m_variables, m_saveLayout) ==
       SectionResult::kDone)
     return true;
   ShowError("フラグ・変数の保存に失敗しました。");

@@ -12,6 +12,9 @@
 #include "engine/text_helpers.h"
 #include "fixtures/container_writer.h"
 #include "fixtures/faulty_file_ops.h"
+#include "games/dorva/script/container_slots.h"
+#include "engine/user_messages.h"
+#include "platform/message_box.h"
 
 namespace dorva::testing {
 namespace {
@@ -41,7 +44,7 @@ Bytes SmallContainer(bool persistent = true) {
 
 struct Writer {
   const char* what;
-  Bytes before;
+  Bytes before;  // empty: no container before the write
   // The writer on a context made beforehand: whether it reports success.
   std::function<bool(ContainerHost&)> write;
   const char* message;  // null: none (the shut-down write)
@@ -56,7 +59,7 @@ class ContainerSweepTest : public ::testing::Test {
     Bytes want;
     {
       FaultyFileOps ops;
-      ops.Put(kContainer, w.before);
+      if (!w.before.empty()) ops.Put(kContainer, w.before);
       ContainerHost s(kFolder, ops, 64, 8);
       ASSERT_TRUE(w.write(s));
       want = ops.Get(kContainer);
@@ -68,7 +71,7 @@ class ContainerSweepTest : public ::testing::Test {
     int rows = 0;
     fixtures::SweepFaults(
         [&](FaultyFileOps& ops) {
-          ops.Put(kContainer, w.before);
+          if (!w.before.empty()) ops.Put(kContainer, w.before);
           host = std::make_unique<ContainerHost>(kFolder, ops, 64, 8);
         },
         [&](FaultyFileOps&) {
@@ -85,9 +88,13 @@ class ContainerSweepTest : public ::testing::Test {
           if (row.fault == FaultyFileOps::Fault::kCrash) {
             ASSERT_TRUE(ops.crashed());
             const std::map<std::string, Bytes> disk = ops.Durable();
-            ASSERT_EQ(disk.count(kContainer.string()), 1u) << "never no container";
-            const Bytes& left = disk.at(kContainer.string());
-            EXPECT_TRUE(left == w.before || left == want) << "the old container or the new, whole";
+            if (w.before.empty() && disk.count(kContainer.string()) == 0) {
+              // Still none: the first write never made it to the disk.
+            } else {
+              ASSERT_EQ(disk.count(kContainer.string()), 1u) << "never no container";
+              const Bytes& left = disk.at(kContainer.string());
+              EXPECT_TRUE(left == w.before || left == want) << "the old container or the new, whole";
+            }
             // The machine comes back; the next writer finishes the job.
             ops.Reboot();
             ContainerHost again(kFolder, ops, 64, 8);
@@ -105,6 +112,8 @@ class ContainerSweepTest : public ::testing::Test {
           // place, only their durability was not confirmed.
           if (row.call == FaultyFileOps::Call::kSyncFolder)
             EXPECT_EQ(ops.Get(kContainer), want);
+          else if (w.before.empty())
+            EXPECT_FALSE(ops.Has(kContainer)) << "no container after a failed first write";
           else
             EXPECT_EQ(ops.Get(kContainer), w.before) << "byte-identical after a failure";
         });
@@ -154,6 +163,63 @@ TEST_F(ContainerSweepTest, ShutDownWrite) {
            return s.WritePersistentData();
          },
          nullptr});
+}
+
+// The sheet's and op 239's slot save, into a container with slots and
+// into none at all.
+TEST_F(ContainerSweepTest, SlotSave) {
+  for (const bool first : {false, true}) {
+    Sweep({first ? "a slot saved where there is no container" : "a slot saved", first ? Bytes{} : SmallContainer(),
+           [this](ContainerHost& s) {
+             s.m_variables->Set(5, 1234);
+             const bool ok = CContainerSlots(s.Container()).SaveSlot(s, 4, engine_.platform()->LocalTime(), {});
+             // As the slot commands and the sheet tell it.
+             if (!ok) engine::ShowEngineMessage(engine::Sjis("セーブに失敗しました。"), plat::kBoxIconStop);
+             return ok;
+           },
+           "セーブに失敗しました。"});
+  }
+}
+
+// Op 56 onto a missing container: the first write of all.
+TEST_F(ContainerSweepTest, FirstWriteOntoAMissingContainer) {
+  Sweep({"op 56 without a container", Bytes{}, [this](ContainerHost& s) {
+           const size_t boxes = engine_.Boxes().size();
+           s.m_flags->SetRange(0, 15, 1);
+           s.Run(56, Words(0, 15));
+           return engine_.Boxes().size() == boxes;
+         },
+         "フラグの保存に失敗しました。"});
+}
+
+// A container the player protected (no write permission) and one on a
+// full disk: every writer tells it and leaves the container as it is.
+TEST_F(ContainerSweepTest, AProtectedContainerOrAFullDiskChangesNothing) {
+  for (const bool protect : {true, false}) {
+    SCOPED_TRACE(protect ? "protected" : "a full disk");
+    FaultyFileOps ops;
+    const Bytes before = SmallContainer();
+    ops.Put(kContainer, before);
+    if (protect) ops.SetReadOnly(kContainer);
+    ContainerHost s(kFolder, ops, 64, 8);
+    // The next write has room for part of its bytes, the one after none.
+    const auto fill = [&] {
+      if (protect) return;
+      const int writes = ops.count(FaultyFileOps::Call::kWrite);
+      ops.FailAt(FaultyFileOps::Call::kWrite, writes + 1, FaultyFileOps::Fault::kShortWrite);
+      ops.FailAt(FaultyFileOps::Call::kWrite, writes + 2, FaultyFileOps::Fault::kEnospc);
+    };
+    const size_t boxes = engine_.Boxes().size();
+    s.m_flags->SetRange(0, 15, 1);
+    fill();
+    s.Run(56, Words(0, 15));
+    ASSERT_EQ(engine_.Boxes().size(), boxes + 1);
+    EXPECT_EQ(engine_.Boxes().back(), engine::Sjis("フラグの保存に失敗しました。"));
+    fill();
+    EXPECT_FALSE(CContainerSlots(s.Container()).SaveSlot(s, 4, engine_.platform()->LocalTime(), {}));
+    EXPECT_EQ(ops.Get(kContainer), before);
+    EXPECT_FALSE(ops.Has(kTemporary));
+  }
 }
 
 TEST_F(ContainerSweepTest, AStaleTemporaryIsReplaced) {
