@@ -3,9 +3,10 @@
 // the music switched off and on again by its kind (CD, stream, MIDI), the
 // music slider on lines 1 and 2 and channel 33, Cancel putting the volumes
 // back, and the text speed from its slider; the effects and the voice
-// switched off and on; Cancel with its pending byte set; an option page's
-// radio rule and its apply table under TRENK2's layout. The popup menu's
-// Properties opens the sheet, display group 3 put aside while the menu is up.
+// switched off and on; the effect slider on the silent effect channels only;
+// Cancel with its pending byte set; an option page's radio rule and its
+// apply table under TRENK2's layout. The popup menu's Properties opens the
+// sheet, display group 3 put aside while the menu is up.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -315,6 +316,38 @@ TEST_F(Trenk2SettingsSheetTest, CancelAfterDraggingPutsBackTheEffectAndVoiceVolu
   EXPECT_EQ(m.ChannelVolume(engine::kVoiceChannel), 80) << "channel 32 plays: its volume back";
   EXPECT_EQ(ctx_->settings.m_effectVolume, 90);
   EXPECT_EQ(ctx_->settings.m_voiceVolume, 80);
+}
+
+// The effect slider: the silent channels and the test channel take the new
+// volume, a playing effect keeps its own, looping or not.
+TEST_F(Trenk2SettingsSheetTest, TheEffectSliderSetsTheSilentEffectChannelsAndLeavesThePlayingOnes) {
+  ASSERT_TRUE(RunScenario(ScenarioWriter()));
+  engine::CSoundManager& m = Manager();
+  const fixtures::Bytes wave = Tone(4000);
+  constexpr int32_t kLooping = 3, kOnce = 5, kStopped = 4, kTestChannel = 34;
+  for (int32_t ch : {kLooping, kOnce, kStopped}) {
+    engine::MemoryReadStream in(wave);
+    ASSERT_TRUE(m.LoadChannel(&in, static_cast<uint32_t>(wave.size()), ch, "SE"));
+    m.SetChannelVolume(ch, 120);
+  }
+  m.Play(kLooping, 1, 0);
+  m.Play(kOnce, 0, 0);
+  ctx_->settings.m_effectsOn = 1;
+  ctx_->settings.m_effectVolume = 120;
+  struct Seen {
+    uint8_t looping, once, stopped, test;
+  } seen{};
+  RunSheet([&](Driver& d) {
+    ASSERT_TRUE(d.SetPos(Page::kIdEffectVolume, 40));
+    seen = {m.ChannelVolume(kLooping), m.ChannelVolume(kOnce), m.ChannelVolume(kStopped),
+            m.ChannelVolume(kTestChannel)};
+  });
+  ASSERT_TRUE(m.IsChannelPlaying(kLooping));
+  EXPECT_EQ(seen.looping, 120) << "the playing looping effect keeps its volume";
+  EXPECT_EQ(seen.once, 120) << "the playing one-shot keeps its volume";
+  EXPECT_EQ(seen.stopped, 40) << "the loaded, stopped channel takes the slider's";
+  EXPECT_EQ(seen.test, 40) << "channel 34";
+  EXPECT_EQ(ctx_->settings.m_effectVolume, 40);
 }
 
 TEST_F(Trenk2SettingsSheetTest, CancelWithItsPendingByteSetOnlyClearsItTheNextCancelReverts) {
