@@ -5,8 +5,9 @@
 // back, and the text speed from its slider; the effects and the voice
 // switched off and on; the effect slider on the silent effect channels only;
 // Cancel with its pending byte set; an option page's radio rule, its six
-// group boxes and its apply table under TRENK2's layout. The popup menu's
-// Properties opens the sheet, display group 3 put aside while the menu is up.
+// group boxes, its slider with the enable box clear and its apply table
+// under TRENK2's layout. The popup menu's Properties opens the sheet,
+// display group 3 put aside while the menu is up.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "engine/engine_context.h"
 #include "fixtures/archive_writer.h"
 #include "fixtures/scenario_writer.h"
+#include "fixtures/slider_box_probe.h"
 #include "fixtures/smf_writer.h"
 #include "fixtures/sound_files.h"
 #include "fixtures/trenk2_game_writer.h"
@@ -437,6 +439,26 @@ TEST_F(Trenk2SettingsSheetTest, AnOptionPagesSixGroupBoxesSpanTheirOwnHeights) {
   EXPECT_EQ(got, want);
 }
 
+// The slider of an enable box that is clear: built disabled, it takes no
+// drag, click or key and is drawn greyed; ticking the box enables it.
+TEST_F(Trenk2SettingsSheetTest, AnOptionPagesSliderWithItsBoxClearIsDisabledAndLooksIt) {
+  ASSERT_TRUE(RunScenario(ScenarioWriter()));
+  fixtures::DefineSliderWithClearBox(Options(), 30, 31);
+  fixtures::SliderBoxSeen seen;
+  RunSheet(
+      [&](Driver& d) {
+        ASSERT_TRUE(d.SelectTab(1));
+        auto* page = dynamic_cast<engine::CScenarioOptionPage*>(static_cast<Sheet&>(*d.dialog()).optionPage(0));
+        ASSERT_NE(page, nullptr);
+        seen = fixtures::ProbeSliderAndItsBox(d, *page, [this] {
+          Window().uiHost()->Flush();
+          return platform_->window().Frame();
+        });
+      },
+      false);
+  fixtures::ExpectDisabledWhileTheBoxIsClear(seen);
+}
+
 TEST_F(Trenk2SettingsSheetTest, AnOptionPagesApplyAsATableAndTheLoadGivesTheVariablesBack) {
   ASSERT_TRUE(RunScenario(ScenarioWriter()));
   using Role = engine::OptionControlPlan::Role;
@@ -471,18 +493,9 @@ TEST_F(Trenk2SettingsSheetTest, AnOptionPagesApplyAsATableAndTheLoadGivesTheVari
   }
   // A slider with its enable box and two radios: the box's state in the
   // high half of the slider's option value, -1 for the radio not chosen.
-  NewOptionPage();
-  auto slider = std::make_unique<engine::COptionSliderDef>("S", 0);
-  slider->m_variable = kVar;
-  slider->m_maximum = 100;
-  slider->m_positions = 4;
-  slider->m_pageSize = 1;
-  slider->m_hasCheck = 1;
-  slider->m_checkVariable = kCheckVar;
-  Options().AddSlider(0, 0, 0, std::move(slider));
+  fixtures::DefineSliderWithClearBox(Options(), kVar, kCheckVar);
   Options().AddRadio(0, 0, 1, kRadioVar, "A");
   Options().AddRadio(0, 0, 2, kRadioVar, "B");
-  Options().SetVariable(kCheckVar, 0);
   Options().SetVariable(kRadioVar, 1);
   const int32_t slider_id = Ids(Role::kSlider).at(0), box = Ids(Role::kSliderCheck).at(0);
   const std::vector<int32_t> radios = Ids(Role::kRadio);
