@@ -173,11 +173,15 @@ std::vector<OptionControlPlan> PlanOptionPage(const COptionPageDef& page, const 
   std::vector<OptionControlPlan> out;
   out.reserve(6 * (1 + 4 * COptionGroupDef::kItems));
   int32_t next_id = CScenarioOptionPage::kFirstControlId;
+  // Each group starts 1 unit below the one before. TRENK2's box spans its
+  // own group's height from there; KOLVEN's ends at 7 + the heights so far,
+  // which leaves out the gaps.
+  const bool own_height = values.layout() == OptionLayout::kTrenk2;
   int32_t t = 7, b = 7;
   for (int32_t g = 0; g < COptionPageDef::kGroups; ++g) {
     const COptionGroupDef* group = page.m_groups[static_cast<size_t>(g)].get();
     if (!group) continue;
-    b += group->m_height;
+    b = own_height ? t + group->m_height : b + group->m_height;
     OptionControlPlan box;
     box.role = Role::kGroupBox;
     box.id = next_id++;

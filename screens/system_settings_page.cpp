@@ -385,7 +385,7 @@ void CSystemSettingsPage::OnHScroll(int32_t id, int32_t code, int32_t pos) {
       m_effectVolume = std::clamp(v, 0, 255);
       if (m) {
         for (int32_t ch = 0; ch < kEffectChannels; ++ch)
-          if (!m->IsFadingOut(ch)) m->SetChannelVolume(ch, static_cast<uint8_t>(m_effectVolume));
+          if (EffectFollowsSlider(*m, ch)) m->SetChannelVolume(ch, static_cast<uint8_t>(m_effectVolume));
         m->SetChannelVolume(kEffectTestChannel, static_cast<uint8_t>(m_effectVolume));
       }
       break;
@@ -398,6 +398,8 @@ void CSystemSettingsPage::OnHScroll(int32_t id, int32_t code, int32_t pos) {
   }
   SetModified(true);
 }
+
+bool CSystemSettingsPage::EffectFollowsSlider(ISoundManager& m, int32_t ch) { return !m.IsFadingOut(ch); }
 
 void CSystemSettingsPage::OnEffectTest() {
   GotoControl(kIdEffectVolume);

@@ -103,6 +103,10 @@ class CSystemSettingsPage : public plat::ui::PropertyPage {
   // The effect controls enabled by the sound manager, the switch and the
   // test's permission (effects off without a sound manager).
   void ApplyEffectRules();
+  // Whether a move of the effect slider gives effect channel `ch` (0..31)
+  // the new volume: here every channel but one fading out, so a fade keeps
+  // its course.
+  virtual bool EffectFollowsSlider(ISoundManager& m, int32_t ch);
 
   SheetObjects objects_;
 

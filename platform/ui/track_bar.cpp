@@ -148,13 +148,19 @@ bool TrackBarControl::OnKeyUp(uint8_t vk, Mods m) {
 }
 
 void TrackBarControl::Paint(Canvas& c) {
+  const bool enabled = IsEnabled();
   Rect thumb = ThumbRect();
   int32_t lo = rect_.left + kMargin, hi = rect_.right - kMargin - 1;
   int32_t cy = thumb.top + thumb.Height() / 2;
-  c.DrawEdge(Rect{lo - 3, cy - 2, hi + 4, cy + 2}, Edge::kSunken);
+  // A disabled bar is greyed: a flat grey channel, grey ticks, a flat thumb
+  // of the face and highlight in a checker, and never the focus mark.
+  const Rect channel{lo - 3, cy - 2, hi + 4, cy + 2};
+  if (enabled) c.DrawEdge(channel, Edge::kSunken);
+  else c.Frame(channel, colour::kShadow);
+  const uint32_t ink = enabled ? colour::kText : colour::kGrayText;
   if (!(style_ & kNoTicks) && max_ > min_) {
     int32_t ty = thumb.bottom + 2;
-    auto tick = [&](int32_t v) { c.VLine(XOfPos(v), ty, ty + 3, colour::kText); };
+    auto tick = [&](int32_t v) { c.VLine(XOfPos(v), ty, ty + 3, ink); };
     tick(min_);
     if (style_ & kAutoTicks) {
       for (int64_t v = int64_t{min_} + freq_; v < max_; v += freq_) tick(static_cast<int32_t>(v));
@@ -164,22 +170,31 @@ void TrackBarControl::Paint(Canvas& c) {
   // The thumb: raised, with a point at the bottom.
   const int32_t tip = 5;
   Rect body{thumb.left, thumb.top, thumb.right, thumb.bottom - tip};
-  c.Fill(body, (dragging_ || !IsEnabled()) ? colour::kLight : colour::kFace);
-  c.HLine(body.left, body.right - 1, body.top, colour::kHighlight);
-  c.VLine(body.left, body.top, body.bottom, colour::kHighlight);
-  c.VLine(body.right - 1, body.top, body.bottom, colour::kDarkShadow);
-  c.VLine(body.right - 2, body.top + 1, body.bottom, colour::kShadow);
+  const uint32_t lit = enabled ? colour::kHighlight : colour::kShadow;
+  const uint32_t dark = enabled ? colour::kDarkShadow : colour::kShadow;
+  auto face = [&](int32_t x0, int32_t x1, int32_t y) {
+    if (enabled) {
+      c.HLine(x0, x1, y, dragging_ ? colour::kLight : colour::kFace);
+      return;
+    }
+    for (int32_t x = x0; x < x1; ++x) c.Pixel(x, y, ((x + y) & 1) ? colour::kHighlight : colour::kFace);
+  };
+  for (int32_t y = body.top; y < body.bottom; ++y) face(body.left, body.right, y);
+  c.HLine(body.left, body.right - 1, body.top, lit);
+  c.VLine(body.left, body.top, body.bottom, lit);
+  c.VLine(body.right - 1, body.top, body.bottom, dark);
+  if (enabled) c.VLine(body.right - 2, body.top + 1, body.bottom, colour::kShadow);
   int32_t mid = thumb.left + kThumbHalf;
   for (int32_t i = 0; i < tip; ++i) {
     int32_t l = thumb.left + i, r = thumb.right - 1 - i;
     if (l > r) break;
-    c.HLine(l + 1, r, body.bottom + i, (dragging_ || !IsEnabled()) ? colour::kLight : colour::kFace);
-    c.Pixel(l, body.bottom + i, colour::kHighlight);
-    c.Pixel(r, body.bottom + i, colour::kDarkShadow);
-    if (r - 1 > l) c.Pixel(r - 1, body.bottom + i, colour::kShadow);
+    face(l + 1, r, body.bottom + i);
+    c.Pixel(l, body.bottom + i, lit);
+    c.Pixel(r, body.bottom + i, dark);
+    if (enabled && r - 1 > l) c.Pixel(r - 1, body.bottom + i, colour::kShadow);
   }
-  c.Pixel(mid, body.bottom + tip, colour::kDarkShadow);
-  if (HasFocus()) c.DottedFrame(rect_, colour::kText);
+  c.Pixel(mid, body.bottom + tip, dark);
+  if (enabled && HasFocus()) c.DottedFrame(rect_, colour::kText);
 }
 
 }  // namespace plat::ui

@@ -2,10 +2,12 @@
 // radios and check boxes 15 apart whatever came before, a slider 20 below
 // the row before it and 8 more only with labels, every group's first item
 // starting a control group, a row after a slider below its bar; the model
-// keeping only the groups that fit as the page places them; and a
-// repeatable sweep over random models under both layouts.
+// keeping only the groups that fit as the page places them; six group
+// boxes under both layouts; and a repeatable sweep over random models under
+// both layouts.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <random>
@@ -127,6 +129,47 @@ TEST(Trenk2OptionLayout, TwoSlidersInARowDoNotOverlapAndGroupsStackOneApart) {
   EXPECT_EQ(boxes[0].right, 228);
 }
 
+// Page 0 of `pages` under `layout` with all six groups, `fill` giving group
+// g its items.
+void DefineSixGroups(MemoryPages& pages, OptionLayout layout, const std::function<void(MemoryPages&, int32_t)>& fill) {
+  pages.SetLayout(layout);
+  pages.DefinePage(0, "p");
+  for (int32_t g = 0; g < COptionPageDef::kGroups; ++g) {
+    pages.DefineGroup(0, g, "g");
+    fill(pages, g);
+  }
+}
+
+// Six groups of 27, 17, 27, 27, 17 and 27 units, each 1 below the one
+// before: TRENK2's boxes span their own heights, KOLVEN's end at 7 + the
+// heights so far.
+TEST(Trenk2OptionLayout, SixGroupBoxesUnderBothLayouts) {
+  using Box = std::array<int32_t, 4>;
+  struct Case {
+    OptionLayout layout;
+    std::vector<Box> boxes;
+  } cases[] = {
+      {OptionLayout::kTrenk2,
+       {{7, 7, 228, 34}, {7, 35, 228, 52}, {7, 53, 228, 80}, {7, 81, 228, 108}, {7, 109, 228, 126}, {7, 127, 228, 154}}},
+      {OptionLayout::kKolven,
+       {{7, 7, 228, 34}, {7, 35, 228, 51}, {7, 53, 228, 78}, {7, 81, 228, 105}, {7, 109, 228, 122}, {7, 127, 228, 149}}},
+  };
+  for (const Case& c : cases) {
+    MemoryPages pages;
+    DefineSixGroups(pages, c.layout, [](MemoryPages& m, int32_t g) {
+      if (g % 3 == 0) m.AddCheck(0, g, 0, static_cast<uint16_t>(g), "c");
+      if (g % 3 == 2) {
+        m.AddRadio(0, g, 0, static_cast<uint16_t>(g), "a");
+        m.AddRadio(0, g, 1, static_cast<uint16_t>(g), "b");
+      }
+    });
+    std::vector<Box> got;
+    for (const OptionControlPlan& p : PlanOptionPage(*pages.Page(0), pages))
+      if (p.role == Role::kGroupBox) got.push_back(Box{p.du.left, p.du.top, p.du.right, p.du.bottom});
+    EXPECT_EQ(got, c.boxes) << static_cast<int>(c.layout);
+  }
+}
+
 // Six groups of one check box (27 units each) fill KOLVEN's 162 exactly;
 // placed from 7 down with 1-unit gaps the sixth would end at 174, past the
 // page's 156, so TRENK2's model keeps five.
@@ -138,12 +181,7 @@ TEST(Trenk2OptionLayout, TheModelKeepsOnlyTheGroupsThatFitAsThePagePlacesThem) {
   } cases[] = {{OptionLayout::kKolven, 6, 162}, {OptionLayout::kTrenk2, 5, 5 * 27 + 4}};
   for (const Case& c : cases) {
     MemoryPages pages;
-    pages.SetLayout(c.layout);
-    pages.DefinePage(0, "p");
-    for (int32_t g = 0; g < COptionPageDef::kGroups; ++g) {
-      pages.DefineGroup(0, g, "g");
-      pages.AddCheck(0, g, 0, 1, "c");
-    }
+    DefineSixGroups(pages, c.layout, [](MemoryPages& m, int32_t g) { m.AddCheck(0, g, 0, 1, "c"); });
     const COptionPageDef* page = pages.Page(0);
     ASSERT_NE(page, nullptr);
     int32_t kept = 0, bottom = 0;

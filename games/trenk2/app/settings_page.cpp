@@ -39,8 +39,8 @@ void CSystemSettingsPage::ApplyMusicVolume(uint8_t volume) {
 
 void CSystemSettingsPage::OnHScroll(int32_t id, int32_t code, int32_t pos) {
   if (id != kIdMusicVolume) {
-    // Speed, effects (channels 0-31 not fading out and 34) and voice (while
-    // it plays) as the shared page has them.
+    // Speed, effects (the channels of 0-31 EffectFollowsSlider takes, and
+    // 34) and voice (while it plays) as the shared page has them.
     Base::OnHScroll(id, code, pos);
     return;
   }
@@ -51,6 +51,8 @@ void CSystemSettingsPage::OnHScroll(int32_t id, int32_t code, int32_t pos) {
   ApplyMusicVolume(static_cast<uint8_t>(m_musicVolume));
   SetModified(true);
 }
+
+bool CSystemSettingsPage::EffectFollowsSlider(engine::ISoundManager& m, int32_t ch) { return !m.IsChannelPlaying(ch); }
 
 void CSystemSettingsPage::OnOK() {
   engine::EngineSettings& s = settings();

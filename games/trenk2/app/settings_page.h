@@ -4,7 +4,8 @@
 // the checks and the tests are the shared page's; TRENK2 adds the CD as a
 // third music kind: OK starts the music again by its kind or stops all
 // three players, the music slider also drives the CD line, and Cancel puts
-// the CD line back with the others.
+// the CD line back with the others. The effect slider sets only the effect
+// channels that are silent.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,11 @@ class CSystemSettingsPage final : public engine::CSystemSettingsPage {
   bool OnQueryCancel() override;
 
   uint8_t m_cancelPending = 0;
+
+ protected:
+  // The effect slider leaves a playing effect at its own volume; the
+  // silent channels (stopped, paused or only loaded) take the new one.
+  bool EffectFollowsSlider(engine::ISoundManager& m, int32_t ch) override;
 
  private:
   uint8_t MusicKind() const;

@@ -2,8 +2,9 @@
 // (its steps without the CD player and the save file, the sound questions),
 // then the real application and window on the fixture games: the right
 // click and Tab's menu, the auto-mode command, the click-area result, the
-// load and save commands and sheet, the settings sheet's option page, the
-// close box and the read marks it writes, read back by the next run.
+// load and save commands and sheet, the settings sheet's option page (its
+// apply, a slider disabled while its enable box is clear), the close box
+// and the read marks it writes, read back by the next run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "fixtures/container_writer.h"
 #include "fixtures/cursor_writer.h"
 #include "fixtures/read_marks_runs.h"
+#include "fixtures/slider_box_probe.h"
 #include "games/dorva/screens/slot_page.h"
 #include "games/dorva/sound/sound_manager.h"
 #include "games/dorva/windows/message_window.h"
@@ -433,6 +435,20 @@ TEST_F(DorvaSettingsTest, TheSliderRadiosAndCheckWriteTheirVariablesOnly) {
   }
   EXPECT_EQ(File(sav), container) << "the container keeps no option values";
   EXPECT_TRUE(BoxTexts().empty()) << "a missing SETEST shows nothing";
+  app_->ExitInstance();
+}
+
+TEST_F(DorvaSettingsTest, ASliderWithItsEnableBoxClearIsDisabledAndLooksIt) {
+  StartReal("options", [this] { return Script() && Script()->GetWaitState() == 242; });
+  fixtures::DefineSliderWithClearBox(*Script()->OptionPages(), 30, 31);
+  fixtures::SliderBoxSeen seen;
+  RunOptionPage([&](engine::CScenarioOptionPage& page, Driver& d) {
+    seen = fixtures::ProbeSliderAndItsBox(d, page, [this] {
+      W().uiHost()->Flush();
+      return platform_->window().Frame();
+    });
+  });
+  fixtures::ExpectDisabledWhileTheBoxIsClear(seen);
   app_->ExitInstance();
 }
 

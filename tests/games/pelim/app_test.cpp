@@ -3,8 +3,9 @@
 // with PELIM's profile: the creation's steps and its sound question, the
 // right press that keeps a skip running through the menu and holds the
 // shake, the left release's cases, the CD track of op 145 through focus,
-// loop, fade and the settings page, the option page's apply, the item
-// popup's highlighted text and the read marks from one run to the next.
+// loop, fade and the settings page, the option page's apply and its slider
+// disabled while its enable box is clear, the item popup's highlighted
+// text and the read marks from one run to the next.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "fixtures/container_writer.h"
 #include "fixtures/pelim_game_writer.h"
 #include "fixtures/read_marks_runs.h"
+#include "fixtures/slider_box_probe.h"
 #include "fixtures/sound_files.h"
 #include "games/dorva/popups/item_popup_wnd.h"
 #include "games/pelim/app/engine_app.h"
@@ -114,6 +116,22 @@ class PelimAppTest : public ::testing::Test {
   CScriptContext* Script() { return app_ && app_->pelimWindow() ? W().pelimScript() : nullptr; }
   bool Waits(int32_t state) { return Script() && Script()->GetWaitState() == state; }
   plat::ui::Automation& Automation() { return W().uiHost()->automation(); }
+  // The settings sheet opened on its option page 0: `drive` on it, then the
+  // button `end` (OK or Cancel).
+  void RunOptionPage(const std::function<void(engine::CScenarioOptionPage&, plat::ui::Driver&)>& drive,
+                     int32_t end = plat::ui::kIdOk) {
+    Automation().Clear();
+    Automation().On(plat::ui::Modal::Kind::kSheet, engine::CVNQPropertySheetSystem::kSheetId,
+                    [&](plat::ui::Driver& d) {
+                      auto& sheet = static_cast<engine::CVNQPropertySheetSystem&>(*d.dialog());
+                      d.SelectTab(1);
+                      auto* page = dynamic_cast<engine::CScenarioOptionPage*>(sheet.optionPage(0));
+                      ASSERT_NE(page, nullptr);
+                      drive(*page, d);
+                      d.Click(end);
+                    });
+    W().ShowSettingsSheet(0);
+  }
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> out;
     for (const plat::BoxRecord& b : platform_->boxes()) out.push_back(b.text_cp932);
@@ -455,22 +473,31 @@ TEST_F(PelimAppTest, TheOptionPageStoresTheSlidersStepsAndLeavesAnUncheckedGroup
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position);
     if (c.radio < 0) Script()->m_variables->Set(kPelimRadioVariable, 77);
-    Automation().Clear();
-    Automation().On(Modal::Kind::kSheet, engine::CVNQPropertySheetSystem::kSheetId, [&](Driver& d) {
-      auto& sheet = static_cast<engine::CVNQPropertySheetSystem&>(*d.dialog());
-      d.SelectTab(1);
-      auto* page = dynamic_cast<engine::CScenarioOptionPage*>(sheet.optionPage(0));
-      ASSERT_NE(page, nullptr);
-      EXPECT_TRUE(d.SetPos(IdOf(*page, Role::kSlider), c.position));
-      if (c.radio >= 0) EXPECT_TRUE(d.Click(IdOf(*page, Role::kRadio, c.radio)));
-      d.Click(plat::ui::kIdOk);
+    RunOptionPage([&](engine::CScenarioOptionPage& page, Driver& d) {
+      EXPECT_TRUE(d.SetPos(IdOf(page, Role::kSlider), c.position));
+      if (c.radio >= 0) EXPECT_TRUE(d.Click(IdOf(page, Role::kRadio, c.radio)));
     });
-    W().ShowSettingsSheet(0);
     EXPECT_EQ(Script()->m_variables->Get(kPelimSliderVariable), c.slider_value);
     EXPECT_EQ(Script()->m_variables->Get(kPelimRadioVariable), c.radio < 0 ? 77 : c.radio);
     EXPECT_EQ(Script()->m_variables->Get(kPelimCheckVariable), 0);
   }
   EXPECT_EQ(File(sav), container) << "the container keeps no option values";
+  app_->ExitInstance();
+}
+
+TEST_F(PelimAppTest, AnOptionPagesSliderWithItsEnableBoxClearIsDisabledAndLooksIt) {
+  StartGame("options", [this] { return Waits(kTimerWait); });
+  fixtures::DefineSliderWithClearBox(*Script()->OptionPages(), 30, 31);
+  fixtures::SliderBoxSeen seen;
+  RunOptionPage(
+      [&](engine::CScenarioOptionPage& page, Driver& d) {
+        seen = fixtures::ProbeSliderAndItsBox(d, page, [this] {
+          W().uiHost()->Flush();
+          return platform_->window().Frame();
+        });
+      },
+      plat::ui::kIdCancel);
+  fixtures::ExpectDisabledWhileTheBoxIsClear(seen);
   app_->ExitInstance();
 }
 

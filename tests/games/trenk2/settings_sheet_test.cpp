@@ -3,13 +3,16 @@
 // the music switched off and on again by its kind (CD, stream, MIDI), the
 // music slider on lines 1 and 2 and channel 33, Cancel putting the volumes
 // back, and the text speed from its slider; the effects and the voice
-// switched off and on; Cancel with its pending byte set; an option page's
-// radio rule and its apply table under TRENK2's layout. The popup menu's
-// Properties opens the sheet, display group 3 put aside while the menu is up.
+// switched off and on; the effect slider on the silent effect channels only;
+// Cancel with its pending byte set; an option page's radio rule, its six
+// group boxes, its slider with the enable box clear and its apply table
+// under TRENK2's layout. The popup menu's Properties opens the sheet,
+// display group 3 put aside while the menu is up.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +24,7 @@
 #include "engine/engine_context.h"
 #include "fixtures/archive_writer.h"
 #include "fixtures/scenario_writer.h"
+#include "fixtures/slider_box_probe.h"
 #include "fixtures/smf_writer.h"
 #include "fixtures/sound_files.h"
 #include "fixtures/trenk2_game_writer.h"
@@ -317,6 +321,38 @@ TEST_F(Trenk2SettingsSheetTest, CancelAfterDraggingPutsBackTheEffectAndVoiceVolu
   EXPECT_EQ(ctx_->settings.m_voiceVolume, 80);
 }
 
+// The effect slider: the silent channels and the test channel take the new
+// volume, a playing effect keeps its own, looping or not.
+TEST_F(Trenk2SettingsSheetTest, TheEffectSliderSetsTheSilentEffectChannelsAndLeavesThePlayingOnes) {
+  ASSERT_TRUE(RunScenario(ScenarioWriter()));
+  engine::CSoundManager& m = Manager();
+  const fixtures::Bytes wave = Tone(4000);
+  constexpr int32_t kLooping = 3, kOnce = 5, kStopped = 4, kTestChannel = 34;
+  for (int32_t ch : {kLooping, kOnce, kStopped}) {
+    engine::MemoryReadStream in(wave);
+    ASSERT_TRUE(m.LoadChannel(&in, static_cast<uint32_t>(wave.size()), ch, "SE"));
+    m.SetChannelVolume(ch, 120);
+  }
+  m.Play(kLooping, 1, 0);
+  m.Play(kOnce, 0, 0);
+  ctx_->settings.m_effectsOn = 1;
+  ctx_->settings.m_effectVolume = 120;
+  struct Seen {
+    uint8_t looping, once, stopped, test;
+  } seen{};
+  RunSheet([&](Driver& d) {
+    ASSERT_TRUE(d.SetPos(Page::kIdEffectVolume, 40));
+    seen = {m.ChannelVolume(kLooping), m.ChannelVolume(kOnce), m.ChannelVolume(kStopped),
+            m.ChannelVolume(kTestChannel)};
+  });
+  ASSERT_TRUE(m.IsChannelPlaying(kLooping));
+  EXPECT_EQ(seen.looping, 120) << "the playing looping effect keeps its volume";
+  EXPECT_EQ(seen.once, 120) << "the playing one-shot keeps its volume";
+  EXPECT_EQ(seen.stopped, 40) << "the loaded, stopped channel takes the slider's";
+  EXPECT_EQ(seen.test, 40) << "channel 34";
+  EXPECT_EQ(ctx_->settings.m_effectVolume, 40);
+}
+
 TEST_F(Trenk2SettingsSheetTest, CancelWithItsPendingByteSetOnlyClearsItTheNextCancelReverts) {
   ASSERT_TRUE(RunScenario(ScenarioWriter()));
   engine::IMixerVolume& mixer = *Window().mixer();
@@ -367,6 +403,62 @@ TEST_F(Trenk2SettingsSheetTest, AnOptionPagesRadioRuleUnderTrenk2sLayout) {
   }
 }
 
+// Six groups on the page as the sheet builds them: each box from its top
+// down by its own group's height, the next 1 unit below.
+TEST_F(Trenk2SettingsSheetTest, AnOptionPagesSixGroupBoxesSpanTheirOwnHeights) {
+  ASSERT_TRUE(RunScenario(ScenarioWriter()));
+  Options().DefinePage(0, "Option");
+  // One check box (27 units), nothing (17), two radios (27), and again.
+  for (int32_t g = 0; g < 6; ++g) {
+    Options().DefineGroup(0, g, "G");
+    if (g % 3 == 0) Options().AddCheck(0, g, 0, static_cast<uint16_t>(30 + g), "C");
+    if (g % 3 == 2) {
+      Options().AddRadio(0, g, 0, static_cast<uint16_t>(30 + g), "A");
+      Options().AddRadio(0, g, 1, static_cast<uint16_t>(30 + g), "B");
+    }
+  }
+  using Box = std::array<int32_t, 4>;
+  auto box_of = [](const plat::Rect& r) { return Box{r.left, r.top, r.right, r.bottom}; };
+  const std::vector<Box> want = {{7, 7, 228, 34},   {7, 35, 228, 52},   {7, 53, 228, 80},
+                                 {7, 81, 228, 108}, {7, 109, 228, 126}, {7, 127, 228, 154}};
+  std::vector<Box> got;
+  RunSheet(
+      [&](Driver& d) {
+        ASSERT_TRUE(d.SelectTab(1));
+        auto* page = dynamic_cast<engine::CScenarioOptionPage*>(static_cast<Sheet&>(*d.dialog()).optionPage(0));
+        ASSERT_NE(page, nullptr);
+        for (const engine::OptionControlPlan& p : page->plan()) {
+          if (p.role != engine::OptionControlPlan::Role::kGroupBox) continue;
+          got.push_back(box_of(p.du));
+          plat::ui::Control* box = page->GetControl(p.id);
+          ASSERT_NE(box, nullptr);
+          EXPECT_EQ(box_of(box->rect()), box_of(page->MapDialogRect(p.du))) << "the box drawn where it is planned";
+        }
+      },
+      false);
+  EXPECT_EQ(got, want);
+}
+
+// The slider of an enable box that is clear: built disabled, it takes no
+// drag, click or key and is drawn greyed; ticking the box enables it.
+TEST_F(Trenk2SettingsSheetTest, AnOptionPagesSliderWithItsBoxClearIsDisabledAndLooksIt) {
+  ASSERT_TRUE(RunScenario(ScenarioWriter()));
+  fixtures::DefineSliderWithClearBox(Options(), 30, 31);
+  fixtures::SliderBoxSeen seen;
+  RunSheet(
+      [&](Driver& d) {
+        ASSERT_TRUE(d.SelectTab(1));
+        auto* page = dynamic_cast<engine::CScenarioOptionPage*>(static_cast<Sheet&>(*d.dialog()).optionPage(0));
+        ASSERT_NE(page, nullptr);
+        seen = fixtures::ProbeSliderAndItsBox(d, *page, [this] {
+          Window().uiHost()->Flush();
+          return platform_->window().Frame();
+        });
+      },
+      false);
+  fixtures::ExpectDisabledWhileTheBoxIsClear(seen);
+}
+
 TEST_F(Trenk2SettingsSheetTest, AnOptionPagesApplyAsATableAndTheLoadGivesTheVariablesBack) {
   ASSERT_TRUE(RunScenario(ScenarioWriter()));
   using Role = engine::OptionControlPlan::Role;
@@ -401,18 +493,9 @@ TEST_F(Trenk2SettingsSheetTest, AnOptionPagesApplyAsATableAndTheLoadGivesTheVari
   }
   // A slider with its enable box and two radios: the box's state in the
   // high half of the slider's option value, -1 for the radio not chosen.
-  NewOptionPage();
-  auto slider = std::make_unique<engine::COptionSliderDef>("S", 0);
-  slider->m_variable = kVar;
-  slider->m_maximum = 100;
-  slider->m_positions = 4;
-  slider->m_pageSize = 1;
-  slider->m_hasCheck = 1;
-  slider->m_checkVariable = kCheckVar;
-  Options().AddSlider(0, 0, 0, std::move(slider));
+  fixtures::DefineSliderWithClearBox(Options(), kVar, kCheckVar);
   Options().AddRadio(0, 0, 1, kRadioVar, "A");
   Options().AddRadio(0, 0, 2, kRadioVar, "B");
-  Options().SetVariable(kCheckVar, 0);
   Options().SetVariable(kRadioVar, 1);
   const int32_t slider_id = Ids(Role::kSlider).at(0), box = Ids(Role::kSliderCheck).at(0);
   const std::vector<int32_t> radios = Ids(Role::kRadio);
