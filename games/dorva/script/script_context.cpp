@@ -23,7 +23,10 @@ CScriptContext::CScriptContext(std::unique_ptr<engine::IDataSet> scenarios)
     : CScriptContext(std::move(scenarios), DorvaSaveContainer()) {}
 
 CScriptContext::CScriptContext(std::unique_ptr<engine::IDataSet> scenarios, CSaveContainer container)
-    : trenk2::CScriptContext(std::move(scenarios), DorvaSetup()), m_container(std::move(container)) {}
+    : trenk2::CScriptContext(std::move(scenarios), DorvaSetup()), m_container(std::move(container)) {
+  // The pages are built and laid out as TRENK2's are; only their apply differs.
+  m_pages.SetLayout(engine::OptionLayout::kTrenk2);
+}
 
 void CScriptContext::ReadPersistentCounts() { ReadContainerCounts(*this, m_container); }
 

@@ -41,7 +41,10 @@ CScriptContext::CScriptContext(std::unique_ptr<engine::IDataSet> scenarios)
     : CScriptContext(std::move(scenarios), PelimSaveContainer()) {}
 
 CScriptContext::CScriptContext(std::unique_ptr<engine::IDataSet> scenarios, dorva::CSaveContainer container)
-    : sorbe::CScriptContext(std::move(scenarios), PelimSetup(), ProfileLayout()), m_container(std::move(container)) {}
+    : sorbe::CScriptContext(std::move(scenarios), PelimSetup(), ProfileLayout()), m_container(std::move(container)) {
+  // TRENK2's page classes build the pages, with their control layout.
+  OptionPages()->SetLayout(engine::OptionLayout::kTrenk2);
+}
 
 CScriptContext::~CScriptContext() {
   engine::EngineContext* ctx = engine::EngineContext::Current();

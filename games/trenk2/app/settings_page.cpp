@@ -19,8 +19,7 @@ namespace {
 
 using Base = engine::CSystemSettingsPage;
 
-constexpr int32_t kEffectChannels = 32;
-constexpr uint8_t kKindNone = 0, kKindMidi = 1, kKindStreamed = 2, kKindCd = 4;
+constexpr uint8_t kKindNone = 0, kKindCd = 4;
 
 }  // namespace
 

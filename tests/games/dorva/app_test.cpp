@@ -438,6 +438,19 @@ TEST_F(DorvaSettingsTest, TheSliderRadiosAndCheckWriteTheirVariablesOnly) {
   app_->ExitInstance();
 }
 
+// DORVA's pages are laid out as TRENK2's.
+TEST_F(DorvaSettingsTest, AnOptionPagesGroupBoxesAreLaidOutAsTrenk2s) {
+  StartReal("options", [this] { return Script() && Script()->GetWaitState() == 242; });
+  fixtures::DefineSixGroups(*Script()->OptionPages());
+  bool seen = false;
+  RunOptionPage([&](engine::CScenarioOptionPage& page, Driver&) {
+    fixtures::ExpectTrenk2GroupBoxes(page);
+    seen = true;
+  });
+  EXPECT_TRUE(seen);
+  app_->ExitInstance();
+}
+
 TEST_F(DorvaSettingsTest, ASliderWithItsEnableBoxClearIsDisabledAndLooksIt) {
   StartReal("options", [this] { return Script() && Script()->GetWaitState() == 242; });
   fixtures::DefineSliderWithClearBox(*Script()->OptionPages(), 30, 31);

@@ -485,6 +485,19 @@ TEST_F(PelimAppTest, TheOptionPageStoresTheSlidersStepsAndLeavesAnUncheckedGroup
   app_->ExitInstance();
 }
 
+// PELIM's pages are laid out as TRENK2's.
+TEST_F(PelimAppTest, AnOptionPagesGroupBoxesAreLaidOutAsTrenk2s) {
+  StartGame("options", [this] { return Waits(kTimerWait); });
+  fixtures::DefineSixGroups(*Script()->OptionPages());
+  bool seen = false;
+  RunOptionPage([&](engine::CScenarioOptionPage& page, Driver&) {
+    fixtures::ExpectTrenk2GroupBoxes(page);
+    seen = true;
+  }, plat::ui::kIdCancel);
+  EXPECT_TRUE(seen);
+  app_->ExitInstance();
+}
+
 TEST_F(PelimAppTest, AnOptionPagesSliderWithItsEnableBoxClearIsDisabledAndLooksIt) {
   StartGame("options", [this] { return Waits(kTimerWait); });
   fixtures::DefineSliderWithClearBox(*Script()->OptionPages(), 30, 31);

@@ -407,36 +407,18 @@ TEST_F(Trenk2SettingsSheetTest, AnOptionPagesRadioRuleUnderTrenk2sLayout) {
 // down by its own group's height, the next 1 unit below.
 TEST_F(Trenk2SettingsSheetTest, AnOptionPagesSixGroupBoxesSpanTheirOwnHeights) {
   ASSERT_TRUE(RunScenario(ScenarioWriter()));
-  Options().DefinePage(0, "Option");
-  // One check box (27 units), nothing (17), two radios (27), and again.
-  for (int32_t g = 0; g < 6; ++g) {
-    Options().DefineGroup(0, g, "G");
-    if (g % 3 == 0) Options().AddCheck(0, g, 0, static_cast<uint16_t>(30 + g), "C");
-    if (g % 3 == 2) {
-      Options().AddRadio(0, g, 0, static_cast<uint16_t>(30 + g), "A");
-      Options().AddRadio(0, g, 1, static_cast<uint16_t>(30 + g), "B");
-    }
-  }
-  using Box = std::array<int32_t, 4>;
-  auto box_of = [](const plat::Rect& r) { return Box{r.left, r.top, r.right, r.bottom}; };
-  const std::vector<Box> want = {{7, 7, 228, 34},   {7, 35, 228, 52},   {7, 53, 228, 80},
-                                 {7, 81, 228, 108}, {7, 109, 228, 126}, {7, 127, 228, 154}};
-  std::vector<Box> got;
+  fixtures::DefineSixGroups(Options());
+  bool seen = false;
   RunSheet(
       [&](Driver& d) {
         ASSERT_TRUE(d.SelectTab(1));
         auto* page = dynamic_cast<engine::CScenarioOptionPage*>(static_cast<Sheet&>(*d.dialog()).optionPage(0));
         ASSERT_NE(page, nullptr);
-        for (const engine::OptionControlPlan& p : page->plan()) {
-          if (p.role != engine::OptionControlPlan::Role::kGroupBox) continue;
-          got.push_back(box_of(p.du));
-          plat::ui::Control* box = page->GetControl(p.id);
-          ASSERT_NE(box, nullptr);
-          EXPECT_EQ(box_of(box->rect()), box_of(page->MapDialogRect(p.du))) << "the box drawn where it is planned";
-        }
+        fixtures::ExpectTrenk2GroupBoxes(*page);
+        seen = true;
       },
       false);
-  EXPECT_EQ(got, want);
+  EXPECT_TRUE(seen);
 }
 
 // The slider of an enable box that is clear: built disabled, it takes no
