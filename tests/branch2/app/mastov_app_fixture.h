@@ -4,23 +4,20 @@
 // unless a test asks for MASTOV's own objects.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../../app/fake_engine.h"
+#include "../../app/headless_app_fixture.h"
 #include "branch2/app/engine_app.h"
 #include "branch2/app/main_window.h"
 #include "branch2/app/mastov_factory.h"
 #include "branch2/script/script_context.h"
 #include "engine/text_helpers.h"
 #include "fixtures/mastov_game_writer.h"
-#include "platform/files.h"
 #include "platform/headless/headless_platform.h"
 
 namespace branch2::testing {
@@ -180,64 +177,25 @@ class TestMastovApp : public CEngineApp {
   bool fake_script_;
 };
 
-class MastovAppFixture : public ::testing::Test {
+class MastovAppFixture : public engine::testing::HeadlessAppFixture<TestMastovApp> {
  protected:
+  MastovAppFixture() : HeadlessAppFixture("vn_mastov_app_", "MASTOV.SUF") {}
   void SetUp() override {
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("vn_mastov_app_" + std::to_string(::getpid()) + "_" + t->test_suite_name() + "_" + t->name());
-    fs::remove_all(folder_);
+    HeadlessAppFixture::SetUp();
     ASSERT_TRUE(fixtures::WriteMastovGame("timer", folder_));
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
-    options_.log_boxes = false;
-  }
-  void TearDown() override {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(folder_);
-  }
-
-  void WriteSetup(const std::string& bytes) { std::ofstream(folder_ / "MASTOV.SUF", std::ios::binary) << bytes; }
-  std::string ReadSetup() {
-    std::string s;
-    plat::ReadWholeFile(folder_ / "MASTOV.SUF", s);
-    return s;
   }
   // Platform, context and application with the options set so far.
   TestMastovApp& MakeApp(engine::StartOptions start = {}) {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
+    DropApp();
     log_ = EngineLog{};
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Mastov());
+    NewPlatform(engine::ProgramProfile::Mastov());
     app_ = std::make_unique<TestMastovApp>(*ctx_, folder_, log_, cfg_, fake_script_, start);
     return *app_;
   }
-  // Hands the waiting messages to the main window.
-  void Pump() {
-    plat::Message m;
-    while (platform_->TakeMessage(m))
-      if (app_->mainWindow() && m.kind != plat::MsgKind::kQuit) app_->mainWindow()->HandleMessage(m);
-  }
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> out;
-    for (const plat::BoxRecord& b : platform_->boxes()) out.push_back(b.text_cp932);
-    return out;
-  }
 
-  fs::path folder_;
-  plat::HeadlessOptions options_;
   FakeConfig cfg_;
   bool fake_script_ = true;
   EngineLog log_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<TestMastovApp> app_;
 };
 
 }  // namespace branch2::testing

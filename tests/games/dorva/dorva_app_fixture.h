@@ -4,8 +4,6 @@
 // window over TRENK2's fakes (tests/games/trenk2/trenk2_app_fixture.h).
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../app/headless_app_fixture.h"
 #include "../trenk2/trenk2_app_fixture.h"
 #include "engine/engine_context.h"
 #include "fixtures/dorva_game_writer.h"
@@ -47,31 +46,14 @@ class FakeDorvaApp final : public CEngineApp {
   CMainWnd* window = nullptr;
 };
 
-class DorvaAppFixture : public ::testing::Test {
+class DorvaAppFixture : public engine::testing::HeadlessAppFixture<CEngineApp> {
  protected:
-  void SetUp() override {
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("vn_dorva_app_" + std::to_string(::getpid()) + "_" + t->test_suite_name() + "_" + t->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
-    options_.log_boxes = false;
-  }
-  void TearDown() override {
+  DorvaAppFixture() : HeadlessAppFixture("vn_dorva_app_", "DORVA.SUF") {}
+  void ResetApp() override {
     app_.reset();
     fake_app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    fs::remove_all(folder_);
   }
-  void NewPlatform() {
-    app_.reset();
-    fake_app_.reset();
-    ctx_.reset();
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Dorva());
-  }
+  void NewPlatform() { HeadlessAppFixture::NewPlatform(engine::ProgramProfile::Dorva()); }
   // The real program on the fixture game `kind`, started and run until
   // `ready` holds (or about 20 s of its time).
   CMainWnd& StartReal(const std::string& kind, const std::function<bool()>& ready = nullptr) {
@@ -94,63 +76,17 @@ class DorvaAppFixture : public ::testing::Test {
     fake_app_ = std::make_unique<FakeDorvaApp>(*ctx_, folder_, log_, cfg_);
     return fake_app_->InitInstance() == 1;
   }
-  bool RunUntil(const std::function<bool()>& done, int32_t turns = 4000) {
-    for (int32_t i = 0; i < turns && !done(); ++i)
-      if (!app_->RunOnce()) break;
-    EXPECT_TRUE(done());
-    return done();
-  }
-  void Turns(int32_t n) {
-    for (int32_t i = 0; i < n; ++i)
-      if (!app_->RunOnce()) break;
-  }
   CMainWnd& W() { return fake_app_ ? *fake_app_->window : *app_->dorvaWindow(); }
   CScriptContext* Script() {
     CMainWnd* w = app_ ? app_->dorvaWindow() : nullptr;
     return w ? w->dorvaScript() : nullptr;
   }
   plat::ui::Automation& Automation() { return W().uiHost()->automation(); }
-  // Hands the waiting messages to the main window.
-  void Pump() {
-    plat::Message m;
-    while (platform_->TakeMessage(m))
-      if (W().HasWindow() && m.kind != plat::MsgKind::kQuit) W().HandleMessage(m);
-  }
-  std::vector<plat::Message> Posted() {
-    std::vector<plat::Message> out;
-    plat::Message m;
-    while (platform_->TakeMessage(m)) out.push_back(m);
-    return out;
-  }
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> out;
-    for (const plat::BoxRecord& b : platform_->boxes()) out.push_back(b.text_cp932);
-    return out;
-  }
-  // A press and release of `button` at `p` as the window gets them.
-  void Click(uint32_t button, plat::Point p) {
-    for (bool down : {true, false}) {
-      platform_->input().SetSync(static_cast<uint8_t>(button), down);
-      platform_->input().SetLive(static_cast<uint8_t>(button), down);
-      plat::Message m{down ? plat::MsgKind::kButtonDown : plat::MsgKind::kButtonUp, button};
-      m.x = p.x;
-      m.y = p.y;
-      W().HandleMessage(m);
-    }
-  }
-  fixtures::Bytes File(const fs::path& p) const {
-    fixtures::Bytes b;
-    plat::ReadWholeFile(p, b);
-    return b;
-  }
+  engine::CMainWndBase* MessageTarget() override { return W().HasWindow() ? &W() : nullptr; }
+  void Click(uint32_t button, plat::Point p) { ClickOn(W(), button, p); }
 
-  fs::path folder_;
-  plat::HeadlessOptions options_;
   FakeConfig cfg_;
   EngineLog log_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<CEngineApp> app_;
   std::unique_ptr<FakeDorvaApp> fake_app_;
 };
 

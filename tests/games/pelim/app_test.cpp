@@ -7,8 +7,6 @@
 // disabled while its enable box is clear, the item popup's highlighted
 // text and the read marks from one run to the next.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../../app/headless_app_fixture.h"
 #include "app/click_areas.h"
 #include "engine/engine_context.h"
 #include "engine/message_window_host.h"
@@ -61,31 +60,13 @@ using plat::ui::Modal;
 constexpr uint32_t kCmdAutoMode = 32803;
 constexpr int32_t kTimerWait = 242, kChoiceWait = 24;
 
-class PelimAppTest : public ::testing::Test {
+class PelimAppTest : public engine::testing::HeadlessAppFixture<CEngineApp> {
  protected:
-  void SetUp() override {
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("vn_pelim_app_" + std::to_string(::getpid()) + "_" + t->test_suite_name() + "_" + t->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
-    options_.log_boxes = false;
-  }
-  void TearDown() override {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    fs::remove_all(folder_);
-  }
+  PelimAppTest() : HeadlessAppFixture("vn_pelim_app_", "PELIM.SUF") {}
   // The real program on the game folder as it stands (after `prepare` on
   // the new platform), InitInstance's result.
   int32_t Start(const std::function<void(plat::HeadlessPlatform&)>& prepare = nullptr) {
-    app_.reset();
-    ctx_.reset();
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    if (prepare) prepare(*platform_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Pelim());
+    NewPlatform(engine::ProgramProfile::Pelim(), prepare);
     app_ = std::make_unique<CEngineApp>(*ctx_, folder_);
     return app_->InitInstance();
   }
@@ -95,16 +76,6 @@ class PelimAppTest : public ::testing::Test {
     EXPECT_EQ(Start(), 1);
     RunUntil(ready);
     return W();
-  }
-  bool RunUntil(const std::function<bool()>& done, int32_t turns = 4000) {
-    for (int32_t i = 0; i < turns && !done(); ++i)
-      if (!app_->RunOnce()) break;
-    EXPECT_TRUE(done());
-    return done();
-  }
-  void Turns(int32_t n) {
-    for (int32_t i = 0; i < n; ++i)
-      if (!app_->RunOnce()) break;
   }
   CMainWnd& W() { return *app_->pelimWindow(); }
   // PELIM's message window `i` of the layer manager's set.
@@ -132,40 +103,9 @@ class PelimAppTest : public ::testing::Test {
                     });
     W().ShowSettingsSheet(0);
   }
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> out;
-    for (const plat::BoxRecord& b : platform_->boxes()) out.push_back(b.text_cp932);
-    return out;
-  }
-  void Pump() {
-    plat::Message m;
-    while (platform_->TakeMessage(m))
-      if (W().HasWindow() && m.kind != plat::MsgKind::kQuit) W().HandleMessage(m);
-  }
-  // A press and release of `button` at `p` as the window gets them (a menu
-  // the press opens runs inside).
-  void Click(uint32_t button, plat::Point p) {
-    for (bool down : {true, false}) {
-      platform_->input().SetSync(static_cast<uint8_t>(button), down);
-      platform_->input().SetLive(static_cast<uint8_t>(button), down);
-      plat::Message m{down ? plat::MsgKind::kButtonDown : plat::MsgKind::kButtonUp, button};
-      m.x = p.x;
-      m.y = p.y;
-      W().HandleMessage(m);
-    }
-  }
+  engine::CMainWndBase* MessageTarget() override { return W().HasWindow() ? &W() : nullptr; }
+  void Click(uint32_t button, plat::Point p) { ClickOn(W(), button, p); }
   void RightClick(plat::Point p) { Click(plat::kVkRButton, p); }
-  fixtures::Bytes File(const fs::path& p) const {
-    fixtures::Bytes b;
-    plat::ReadWholeFile(p, b);
-    return b;
-  }
-
-  fs::path folder_;
-  plat::HeadlessOptions options_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<CEngineApp> app_;
 };
 
 // ---------------------------------------------------------------------------

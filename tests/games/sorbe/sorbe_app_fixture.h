@@ -4,23 +4,20 @@
 // test asks for the real script context over the folder.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../../app/fake_engine.h"
+#include "../../app/headless_app_fixture.h"
 #include "child_window_stand_ins.h"
 #include "engine/text_helpers.h"
 #include "fixtures/sorbe_game_writer.h"
 #include "games/sorbe/app/engine_app.h"
 #include "games/sorbe/app/main_window.h"
 #include "games/sorbe/app/sorbe_factory.h"
-#include "platform/files.h"
 #include "platform/headless/headless_platform.h"
 #include "script/script_context.h"
 #include "sound/cd_audio_player.h"
@@ -157,38 +154,17 @@ class TestSorbeApp : public CEngineApp {
   RecordingWindow* window = nullptr;
 };
 
-class SorbeAppFixture : public ::testing::Test {
+class SorbeAppFixture : public engine::testing::HeadlessAppFixture<TestSorbeApp> {
  protected:
+  SorbeAppFixture() : HeadlessAppFixture("vn_sorbe_app_", "SORBE.SUF") {}
   void SetUp() override {
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("vn_sorbe_app_" + std::to_string(::getpid()) + "_" + t->test_suite_name() + "_" + t->name());
-    fs::remove_all(folder_);
+    HeadlessAppFixture::SetUp();
     ASSERT_TRUE(fixtures::WriteSorbeGame(game_kind_, folder_));
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
-    options_.log_boxes = false;
-  }
-  void TearDown() override {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    fs::remove_all(folder_);
-  }
-
-  void WriteSetup(const std::string& bytes) { std::ofstream(folder_ / "SORBE.SUF", std::ios::binary) << bytes; }
-  std::string ReadSetup() {
-    std::string s;
-    plat::ReadWholeFile(folder_ / "SORBE.SUF", s);
-    return s;
   }
   TestSorbeApp& MakeApp(engine::StartOptions start = {}) {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
+    DropApp();
     log_ = EngineLog{};
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Sorbe());
+    NewPlatform(engine::ProgramProfile::Sorbe());
     app_ = NewApp(start);
     return *app_;
   }
@@ -196,27 +172,11 @@ class SorbeAppFixture : public ::testing::Test {
   virtual std::unique_ptr<TestSorbeApp> NewApp(engine::StartOptions start) {
     return std::make_unique<TestSorbeApp>(*ctx_, folder_, log_, cfg_, real_script_, start);
   }
-  // Hands the waiting messages to the main window.
-  void Pump() {
-    plat::Message m;
-    while (platform_->TakeMessage(m))
-      if (app_->mainWindow() && m.kind != plat::MsgKind::kQuit) app_->mainWindow()->HandleMessage(m);
-  }
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> out;
-    for (const plat::BoxRecord& b : platform_->boxes()) out.push_back(b.text_cp932);
-    return out;
-  }
 
   std::string game_kind_ = "timer";
-  fs::path folder_;
-  plat::HeadlessOptions options_;
   FakeConfig cfg_;
   bool real_script_ = false;
   EngineLog log_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<TestSorbeApp> app_;
 };
 
 }  // namespace sorbe::testing

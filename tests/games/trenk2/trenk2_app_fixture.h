@@ -4,23 +4,20 @@
 // the CD player and, when a test asks, the real archive sets.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../../app/fake_engine.h"
+#include "../../app/headless_app_fixture.h"
 #include "fixtures/trenk2_game_writer.h"
 #include "games/trenk2/app/engine_app.h"
 #include "games/trenk2/app/main_window.h"
 #include "games/trenk2/app/profile.h"
 #include "games/trenk2/app/trenk2_factory.h"
-#include "platform/files.h"
 #include "platform/headless/headless_platform.h"
 
 namespace trenk2::testing {
@@ -208,33 +205,17 @@ class TestTrenk2App : public CEngineApp {
   RecordingWindow* window = nullptr;
 };
 
-class Trenk2AppFixture : public ::testing::Test {
+class Trenk2AppFixture : public engine::testing::HeadlessAppFixture<TestTrenk2App> {
  protected:
+  Trenk2AppFixture() : HeadlessAppFixture("vn_trenk2_app_", "TRENK2.SUF") {}
   void SetUp() override {
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("vn_trenk2_app_" + std::to_string(::getpid()) + "_" + t->test_suite_name() + "_" + t->name());
-    fs::remove_all(folder_);
+    HeadlessAppFixture::SetUp();
     ASSERT_TRUE(fixtures::WriteTrenk2Game("timer", folder_));
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
-    options_.log_boxes = false;
   }
-  void TearDown() override {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    fs::remove_all(folder_);
-  }
-
-  void WriteSetup(const std::string& bytes) { std::ofstream(folder_ / "TRENK2.SUF", std::ios::binary) << bytes; }
   TestTrenk2App& MakeApp(engine::StartOptions start = {}) {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
+    DropApp();
     log_ = EngineLog{};
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), MakeProfile("trenk2"));
+    NewPlatform(MakeProfile("trenk2"));
     app_ = std::make_unique<TestTrenk2App>(*ctx_, folder_, log_, cfg_, real_archives_, start, real_sound_);
     return *app_;
   }
@@ -243,24 +224,11 @@ class Trenk2AppFixture : public ::testing::Test {
     EXPECT_EQ(app.InitInstance(), 1);
     return *app.window;
   }
-  // Hands the waiting messages to the main window.
-  void Pump() {
-    plat::Message m;
-    while (platform_->TakeMessage(m))
-      if (app_->mainWindowBase() && m.kind != plat::MsgKind::kQuit) app_->mainWindowBase()->HandleMessage(m);
-  }
   // The key held (or let go) as of the last message taken; the window is
   // not told.
   void Hold(uint8_t vk, bool on) {
     platform_->queue().Post(plat::Message{on ? plat::MsgKind::kKeyDown : plat::MsgKind::kKeyUp, vk});
-    plat::Message m;
-    while (platform_->TakeMessage(m)) {
-    }
-  }
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> out;
-    for (const plat::BoxRecord& b : platform_->boxes()) out.push_back(b.text_cp932);
-    return out;
+    Posted();
   }
   // Every object the fakes made has gone again.
   void ExpectAllDeleted() {
@@ -272,15 +240,10 @@ class Trenk2AppFixture : public ::testing::Test {
     for (const auto& [name, n] : alive) EXPECT_EQ(n, 0) << name;
   }
 
-  fs::path folder_;
-  plat::HeadlessOptions options_;
   FakeConfig cfg_;
   bool real_archives_ = false;
   RealSound real_sound_;
   EngineLog log_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<TestTrenk2App> app_;
 };
 
 }  // namespace trenk2::testing

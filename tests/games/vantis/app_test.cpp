@@ -5,8 +5,6 @@
 // faulted platform, the popups' keys, the middle button, the activation's
 // mixer step and the sound-restore step.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../../app/headless_app_fixture.h"
 #include "engine/engine_context.h"
 #include "engine/keyboard_state.h"
 #include "engine/private_messages.h"
@@ -40,28 +39,19 @@ namespace {
 namespace fs = std::filesystem;
 using R = CMainWnd::Route;
 
-class VantisAppTest : public ::testing::Test {
+class VantisAppTest : public engine::testing::HeadlessAppFixture<CEngineApp> {
  protected:
+  VantisAppTest() : HeadlessAppFixture("vn_vantis_app_", "VANTIS.SUF") {}
   void SetUp() override {
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("vn_vantis_app_" + std::to_string(::getpid()) + "_" + t->test_suite_name() + "_" + t->name());
-    fs::remove_all(folder_);
+    HeadlessAppFixture::SetUp();
     ASSERT_TRUE(fixtures::WriteVantisGame("text", folder_));
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
-    options_.log_boxes = false;
   }
-  void TearDown() override {
+  void ResetApp() override {
     if (app_) app_->ExitInstance();
     app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    fs::remove_all(folder_);
   }
   int32_t Start() {
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Vantis());
+    NewPlatform(engine::ProgramProfile::Vantis());
     app_ = std::make_unique<CEngineApp>(*ctx_, folder_);
     return app_->InitInstance();
   }
@@ -70,9 +60,7 @@ class VantisAppTest : public ::testing::Test {
   bool IdleUntil(const std::function<bool()>& done, int calls = 400) {
     for (int i = 0; i < calls; ++i) {
       if (done()) return true;
-      plat::Message m;
-      while (platform_->TakeMessage(m))
-        if (app_->vantisWindow() && m.kind != plat::MsgKind::kQuit) Window().HandleMessage(m);
+      Pump();
       app_->OnIdle(0);
       platform_->clock().Sleep(17);
     }
@@ -91,6 +79,7 @@ class VantisAppTest : public ::testing::Test {
     fs::remove_all(folder_ / "ISF");
     ASSERT_TRUE(fixtures::WriteVantisGame(kind, folder_));
   }
+  engine::CMainWndBase* MessageTarget() override { return app_->vantisWindow(); }
   engine::ScriptCore& Core() { return *dynamic_cast<engine::ScriptCore*>(Window().script()); }
   bool VoicePlays() { return Window().sound() && Window().sound()->IsChannelPlaying(32); }
   void Send(plat::MsgKind kind, uint32_t code, plat::Point p) {
@@ -99,12 +88,6 @@ class VantisAppTest : public ::testing::Test {
     m.y = p.y;
     Window().HandleMessage(m);
   }
-
-  fs::path folder_;
-  plat::HeadlessOptions options_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<CEngineApp> app_;
 };
 
 TEST(VantisMessageMap, FiftyOneRoutesWithoutSorbesLogAndCdEntries) {

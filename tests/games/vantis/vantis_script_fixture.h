@@ -96,15 +96,12 @@ class VantisScriptTest : public sorbe::testing::SorbeAppFixture {
   CScriptContext& Start() {
     if (app_) app_->ExitInstance();
     anchors_.reset();
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
+    DropApp();
     log_ = engine::testing::EngineLog{};
     // Each run starts from the fixture's own setup file, not the one the
     // run before wrote back.
     std::ofstream(folder_ / "VANTIS.SUF", std::ios::binary) << fixtures::SorbeSetupText("vantis");
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Vantis());
+    NewPlatform(engine::ProgramProfile::Vantis());
     app_ = NewVantisApp();
     EXPECT_EQ(app_->InitInstance(), 1);
     CScriptContext& s = Script();
