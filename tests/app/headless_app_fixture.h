@@ -94,6 +94,15 @@ class HeadlessAppFixture : public ::testing::Test {
     EXPECT_TRUE(done());
     return done();
   }
+  // Idle calls until `done` holds: false when the program ends or `turns`
+  // calls pass first.
+  bool LoopUntil(const std::function<bool()>& done, int32_t turns = 200000) {
+    for (int32_t i = 0; i < turns; ++i) {
+      if (done()) return true;
+      if (!app_->RunOnce()) return false;
+    }
+    return done();
+  }
   // `n` idle calls, fewer when the program ends.
   void Turns(int32_t n) {
     for (int32_t i = 0; i < n; ++i)

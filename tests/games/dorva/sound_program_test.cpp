@@ -5,8 +5,6 @@
 // long timer wait, where the test looks at the boxes shown, the script's
 // records, the captured output and the recorded MIDI out.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../../app/headless_app_fixture.h"
 #include "../trenk2/trenk2_sound_fixture.h"
 #include "engine/engine_context.h"
 #include "engine/text_helpers.h"
@@ -57,18 +56,14 @@ fixtures::Bytes Tone(uint32_t ms) {
   return fixtures::PcmWave(2, 44100, s);
 }
 
-class DorvaSoundProgram : public ::testing::Test {
+class DorvaSoundProgram : public engine::testing::HeadlessAppFixture<trenk2::CEngineApp> {
  public:
+  DorvaSoundProgram() : HeadlessAppFixture("vn_dorva_sound_", "TRENK2.SUF") {}
   void SetUp() override {
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() / ("vn_dorva_sound_" + std::to_string(::getpid()) + "_" + t->name());
-    fs::remove_all(folder_);
+    HeadlessAppFixture::SetUp();
     ASSERT_TRUE(fixtures::WriteTrenk2Game("timer", folder_));
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
     std::ifstream in(folder_ / "TRENK2.SUF", std::ios::binary);
     setup_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    options_.log_boxes = false;
     options_.audio_capture = true;
     const trenk2::testing::AdpcmMusic adpcm = trenk2::testing::SoxAdpcm(44100, 2, 44100 * 2);
     ASSERT_FALSE(adpcm.file.empty());
@@ -78,12 +73,6 @@ class DorvaSoundProgram : public ::testing::Test {
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "MIDI", {{"ABCDE05.MID", song}, {"A05.MID", song},
                                                          {"ABCDE31.MID", song}}));
   }
-  void TearDown() override {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    fs::remove_all(folder_);
-  }
   // START: `w`, then a long timer wait; the program started over the folder
   // (`before` once the window is there) and run until that wait.
   bool RunScenario(ScenarioWriter& w, const std::function<void(trenk2::CMainWnd&)>& before = {}) {
@@ -91,23 +80,15 @@ class DorvaSoundProgram : public ::testing::Test {
     if (!fixtures::WriteScenarioFolder(folder_, {{"START", w.Build()}}) ||
         !fixtures::WriteBytes(folder_ / "TRENK2.SUF", setup_))
       return false;
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
     engine::ProgramProfile profile = trenk2::MakeProfile("TRENK2");
     profile.midi_song_slot = &MidiSlotFromSixthSeventh;
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), profile);
+    NewPlatform(profile);
     app_ = std::make_unique<trenk2::CEngineApp>(
         *ctx_, folder_, engine::StartOptions{},
         [](engine::EngineContext& c) { return std::make_unique<DorvaSoundFactory>(c); });
     if (app_->InitInstance() != 1 || !Script()) return false;
     if (before) before(*app_->trenk2Window());
-    for (int i = 0; i < 200000; ++i) {
-      if (AtTheEnd()) return true;
-      if (!app_->RunOnce()) return false;
-    }
-    return false;
+    return LoopUntil([this] { return AtTheEnd(); });
   }
   bool AtTheEnd() { return Script()->GetWaitState() == kOpWaitTimer && Script()->m_waitUntil > kLongWait / 2; }
   void RunFor(uint32_t ms) {
@@ -118,11 +99,6 @@ class DorvaSoundProgram : public ::testing::Test {
   trenk2::CScriptContext* Script() {
     trenk2::CMainWnd* w = app_ ? app_->trenk2Window() : nullptr;
     return w ? dynamic_cast<trenk2::CScriptContext*>(w->script()) : nullptr;
-  }
-  std::vector<std::string> Boxes() {
-    std::vector<std::string> out;
-    for (const plat::BoxRecord& b : platform_->boxes()) out.push_back(b.text_cp932);
-    return out;
   }
   size_t NotesOn() {
     size_t n = 0;
@@ -136,12 +112,7 @@ class DorvaSoundProgram : public ::testing::Test {
                        [](int16_t v) { return v != 0; });
   }
 
-  fs::path folder_;
   fixtures::Bytes setup_;
-  plat::HeadlessOptions options_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<trenk2::CEngineApp> app_;
 };
 
 TEST_F(DorvaSoundProgram, MusicByKindAndSongSlot) {
@@ -166,7 +137,7 @@ TEST_F(DorvaSoundProgram, MusicByKindAndSongSlot) {
     ASSERT_TRUE(RunScenario(w));
     const size_t from = platform_->haudio().Capture().size();
     RunFor(1500);
-    EXPECT_EQ(Boxes(), c.boxes);
+    EXPECT_EQ(BoxTexts(), c.boxes);
     EXPECT_EQ(Script()->GetChannelState(33), c.state);
     EXPECT_EQ(NotesOn() > 0, c.notes);
     EXPECT_EQ(HeardSince(from), c.heard);

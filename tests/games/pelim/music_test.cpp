@@ -5,8 +5,6 @@
 // timer wait, where the test looks at the script's records, the players,
 // the captured output and the recorded MIDI out.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../../app/headless_app_fixture.h"
 #include "engine/engine_context.h"
 #include "fixtures/archive_writer.h"
 #include "fixtures/scenario_writer.h"
@@ -73,16 +72,12 @@ fixtures::Smf Song() {
   return smf;
 }
 
-class PelimMusicTest : public ::testing::Test {
+class PelimMusicTest : public engine::testing::HeadlessAppFixture<sorbe::CEngineApp> {
  public:
+  PelimMusicTest() : HeadlessAppFixture("vn_pelim_music_", "SORBE.SUF") {}
   void SetUp() override {
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() / ("vn_pelim_music_" + std::to_string(::getpid()) + "_" + t->name());
-    fs::remove_all(folder_);
+    HeadlessAppFixture::SetUp();
     ASSERT_TRUE(fixtures::WriteSorbeGame("wait", folder_));
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
-    options_.log_boxes = false;
     options_.audio_capture = true;
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "QVMSC", {{"BGM01.OGG", Tone(600)}}));
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "QVSE", {{"SE01.WAV", Tone(300)}}));
@@ -91,39 +86,22 @@ class PelimMusicTest : public ::testing::Test {
     for (const char* track : {"TRACK03.OGG", "TRACK07.OGG"})
       ASSERT_TRUE(fixtures::MakeToneOgg(folder_ / "CDDA" / track, kRate, 2, 5.0));
   }
-  void TearDown() override {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    fs::remove_all(folder_);
-  }
 
   bool RunScenario(ScenarioWriter& w, const std::function<void(engine::EngineContext&)>& before = {}) {
     w.Op(kOpStartTimer, Operands().Val(kLongWait)).Op(kOpWaitTimer).Op(0);
     if (!fixtures::WriteBytes(folder_ / "QVSNR" / "START.ISF", w.Build())) return false;
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Sorbe());
+    NewPlatform(engine::ProgramProfile::Sorbe());
     app_ = std::make_unique<sorbe::CEngineApp>(*ctx_, folder_, engine::StartOptions{}, [](engine::EngineContext& c) {
       return std::make_unique<MusicFactory>(c);
     });
     if (app_->InitInstance() != 1 || !Script()) return false;
     if (before) before(*ctx_);
-    return RunUntil([this] { return AtTheEnd(); });
+    return LoopUntil([this] { return AtTheEnd(); });
   }
   bool AtTheEnd() { return Script()->GetWaitState() == kOpWaitTimer && Script()->m_waitUntil > kLongWait / 2; }
-  bool RunUntil(const std::function<bool()>& done, int turns = 200000) {
-    for (int i = 0; i < turns; ++i) {
-      if (done()) return true;
-      if (!app_->RunOnce()) return false;
-    }
-    return done();
-  }
   bool RunFor(uint32_t ms) {
     const uint32_t end = Now() + ms;
-    return RunUntil([&] { return static_cast<int32_t>(Now() - end) >= 0; });
+    return LoopUntil([&] { return static_cast<int32_t>(Now() - end) >= 0; });
   }
   sorbe::CMainWnd& Window() { return *app_->mainWindow(); }
   MusicContext* Script() {
@@ -149,11 +127,6 @@ class PelimMusicTest : public ::testing::Test {
     for (size_t i = got.size() - n; i < got.size(); ++i) sum += std::abs(static_cast<double>(got[i]));
     return n ? sum / static_cast<double>(n) : 0;
   }
-  fs::path folder_;
-  plat::HeadlessOptions options_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<sorbe::CEngineApp> app_;
 };
 
 struct Case {

@@ -6,8 +6,6 @@
 // bound variables only; ops 225-228 over the option model; command 32775
 // and op 230 open the same sheet.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../../app/headless_app_fixture.h"
 #include "app/system_sheets.h"
 #include "engine/engine_context.h"
 #include "engine/option_page_model.h"
@@ -72,26 +71,15 @@ class CDeadSequencer final : public engine::IMidiPlayer {
   bool IsFading() override { return false; }
 };
 
-class SorbeSettingsSheetTest : public ::testing::Test {
+class SorbeSettingsSheetTest : public engine::testing::HeadlessAppFixture<CEngineApp> {
  protected:
+  SorbeSettingsSheetTest() : HeadlessAppFixture("vn_sorbe_settings_", "SORBE.SUF") {}
   void SetUp() override {
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("vn_sorbe_settings_" + std::to_string(::getpid()) + "_" + t->test_suite_name() + "_" + t->name());
-    fs::remove_all(folder_);
+    HeadlessAppFixture::SetUp();
     ASSERT_TRUE(fixtures::WriteSorbeGame("wait", folder_));
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
-    options_.log_boxes = false;
     options_.audio_capture = true;
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "QVMSC", {{"M07.OGG", Tone(5000)}}));
     WriteEffects(Tone(200));
-  }
-  void TearDown() override {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    fs::remove_all(folder_);
   }
   // The effect set with "SETEST" as `sample` (none when empty).
   void WriteEffects(const fixtures::Bytes& sample) {
@@ -104,19 +92,11 @@ class SorbeSettingsSheetTest : public ::testing::Test {
   bool Run(ScenarioWriter w, const std::function<void()>& before = {}) {
     w.Op(kOpStartTimer, Operands().Val(kLongWait)).Op(kOpWaitTimer).Op(0);
     if (!fixtures::WriteBytes(folder_ / "QVSNR" / "START.ISF", w.Build())) return false;
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Sorbe());
+    NewPlatform(engine::ProgramProfile::Sorbe());
     app_ = std::make_unique<CEngineApp>(*ctx_, folder_);
     if (app_->InitInstance() != 1 || !Script()) return false;
     if (before) before();
-    for (int i = 0; i < 200000; ++i) {
-      if (Script()->GetWaitState() == kOpWaitTimer && Script()->m_waitUntil > kLongWait / 2) return true;
-      if (!app_->RunOnce()) return false;
-    }
-    return false;
+    return LoopUntil([this] { return Script()->GetWaitState() == kOpWaitTimer && Script()->m_waitUntil > kLongWait / 2; });
   }
   // Music streamed on 33, a looping effect on 0 and a one-shot on 1, with
   // every switch on and the volumes at 100.
@@ -155,11 +135,6 @@ class SorbeSettingsSheetTest : public ::testing::Test {
   size_t Pending() { return W().uiHost()->automation().pending(); }
   static Sheet& SheetOf(Driver& d) { return static_cast<Sheet&>(*d.dialog()); }
   static Page& PageOf(Driver& d) { return static_cast<Page&>(*SheetOf(d).systemPage()); }
-  std::vector<std::string> Boxes() const {
-    std::vector<std::string> out;
-    for (const plat::BoxRecord& b : platform_->boxes()) out.push_back(b.text_cp932);
-    return out;
-  }
   // SORBE's page in a sheet over objects the test may change, run modally.
   int32_t RunPage(const std::function<void(engine::SheetObjects&)>& change) {
     engine::SheetObjects base = engine::CSystemSheets(W()).Objects();
@@ -172,11 +147,6 @@ class SorbeSettingsSheetTest : public ::testing::Test {
     return W().RunModalDialog(sheet);
   }
 
-  fs::path folder_;
-  plat::HeadlessOptions options_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<CEngineApp> app_;
 };
 
 TEST_F(SorbeSettingsSheetTest, TheMusicSliderActsAtOnceAndOkStoresTheSettingsAndTheTypingDelay) {
@@ -358,7 +328,7 @@ TEST_F(SorbeSettingsSheetTest, TheEffectTestNeedsItsSample) {
     W().ShowSettingsSheet();
     EXPECT_EQ(enabled, c.enabled);
     EXPECT_FALSE(M()->IsChannelPlaying(34));
-    const std::vector<std::string> boxes = Boxes();
+    const std::vector<std::string> boxes = BoxTexts();
     ASSERT_EQ(boxes.size(), c.boxes);
     if (c.boxes) EXPECT_EQ(boxes[0], Sjis("効果音ファイルの読み込みに失敗しました。"));
   }

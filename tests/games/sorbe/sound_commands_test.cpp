@@ -5,8 +5,6 @@
 // looks at the channel states, the script's music bytes and what the
 // captured output holds, against the lengths of the fixture's files.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../../app/headless_app_fixture.h"
 #include "engine/engine_context.h"
 #include "engine/text_helpers.h"
 #include "fixtures/archive_writer.h"
@@ -69,17 +68,12 @@ fixtures::Smf Song() {
 
 void WaitMs(ScenarioWriter& w, int32_t ms) { w.Op(kOpStartTimer, Operands().Val(ms)).Op(kOpWaitTimer); }
 
-class SorbeSoundTest : public ::testing::Test {
+class SorbeSoundTest : public engine::testing::HeadlessAppFixture<CEngineApp> {
  protected:
+  SorbeSoundTest() : HeadlessAppFixture("vn_sorbe_sound_", "SORBE.SUF") {}
   void SetUp() override {
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("vn_sorbe_sound_" + std::to_string(::getpid()) + "_" + t->test_suite_name() + "_" + t->name());
-    fs::remove_all(folder_);
+    HeadlessAppFixture::SetUp();
     ASSERT_TRUE(fixtures::WriteSorbeGame("wait", folder_));
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
-    options_.log_boxes = false;
     options_.audio_capture = true;
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "QVMSC", {{"TITLE.OGG", Tone(kMusicMs)},
                                                           {"M07.WAV", Tone(kMusicMs)},
@@ -99,12 +93,6 @@ class SorbeSoundTest : public ::testing::Test {
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "QVMIDI", {{"SONG.MID", Song().Bytes()},
                                                            {"BAD.MID", fixtures::BytesOf("MThd junk")}}));
   }
-  void TearDown() override {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    fs::remove_all(folder_);
-  }
 
   // Writes START: `w`, then a long timer wait; starts SORBE (`before` runs
   // once the window is there, before the first instruction) and runs the
@@ -113,30 +101,19 @@ class SorbeSoundTest : public ::testing::Test {
     w.Op(kOpStartTimer, Operands().Val(kLongWait)).Op(kOpWaitTimer).Op(0);
     if (!Start(w)) return false;
     if (before) before();
-    return RunUntil([this] { return AtTheEnd(); });
+    return LoopUntil([this] { return AtTheEnd(); });
   }
   // Writes START as `w` has it and starts SORBE over the folder.
   bool Start(const ScenarioWriter& w) {
     if (!fixtures::WriteBytes(folder_ / "QVSNR" / "START.ISF", w.Build())) return false;
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Sorbe());
+    NewPlatform(engine::ProgramProfile::Sorbe());
     app_ = std::make_unique<CEngineApp>(*ctx_, folder_);
     return app_->InitInstance() == 1 && Script();
   }
   bool AtTheEnd() { return Script()->GetWaitState() == kOpWaitTimer && Script()->m_waitUntil > kLongWait / 2; }
-  bool RunUntil(const std::function<bool()>& done, int turns = 200000) {
-    for (int i = 0; i < turns; ++i) {
-      if (done()) return true;
-      if (!app_->RunOnce()) return false;
-    }
-    return done();
-  }
   // Runs the loop until the clock reads `ms` since the start.
   bool RunTo(uint32_t ms) {
-    return RunUntil([&] { return Now() >= ms; });
+    return LoopUntil([&] { return Now() >= ms; });
   }
   CMainWnd& Window() { return *app_->mainWindow(); }
   CScriptContext* Script() {
@@ -146,13 +123,8 @@ class SorbeSoundTest : public ::testing::Test {
   engine::CSoundManager& Manager() { return *dynamic_cast<engine::CSoundManager*>(Window().sound()); }
   CMciMidiPlayer& Sequencer() { return *dynamic_cast<CMciMidiPlayer*>(Window().midi()); }
   uint32_t Now() { return platform_->clock().Now(); }
-  std::vector<std::string> Boxes() {
-    std::vector<std::string> out;
-    for (const plat::BoxRecord& b : platform_->boxes()) out.push_back(b.text_cp932);
-    return out;
-  }
   bool HasBox(const char* utf8) {
-    const std::vector<std::string> b = Boxes();
+    const std::vector<std::string> b = BoxTexts();
     return std::find(b.begin(), b.end(), Sjis(utf8)) != b.end();
   }
   // The capture's frames as mean levels over 10 ms slices.
@@ -191,11 +163,6 @@ class SorbeSoundTest : public ::testing::Test {
     return n ? sum / n : 0;
   }
 
-  fs::path folder_;
-  plat::HeadlessOptions options_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<CEngineApp> app_;
 };
 
 // What a scenario leaves: the records, the bytes, the sound heard.
@@ -335,7 +302,7 @@ TEST_F(SorbeSoundTest, TheCommandsLeaveTheirRecordsAndTheirSound) {
     EXPECT_GE(heard, e.heard_min);
     EXPECT_LE(heard, e.heard_max);
     for (const char* box : e.boxes) EXPECT_TRUE(HasBox(box)) << box;
-    if (e.boxes.empty()) EXPECT_TRUE(Boxes().empty());
+    if (e.boxes.empty()) EXPECT_TRUE(BoxTexts().empty());
     app_.reset();
   }
 }
@@ -355,7 +322,7 @@ TEST_F(SorbeSoundTest, TheMusicNameIsTheFileTitleAndTheFadeLowersIt) {
   EXPECT_GE(heard, 400u);
   EXPECT_LE(heard, 620u);
   EXPECT_GT(LevelBetween(onset + 20, onset + 150), 1.5 * LevelBetween(onset + heard - 100, onset + heard));
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(SorbeSoundTest, AWaitedEffectShowsTheWaitCursorUntilItEnds) {
@@ -366,7 +333,7 @@ TEST_F(SorbeSoundTest, AWaitedEffectShowsTheWaitCursorUntilItEnds) {
   ASSERT_TRUE(Start(w));
   engine::CCursorSet& cursors = *Window().cursors();
   ASSERT_TRUE(cursors.LoadCursorFile(1, "W1.CUR"));
-  ASSERT_TRUE(RunUntil([&] { return Script()->GetWaitState() == 117; }));
+  ASSERT_TRUE(LoopUntil([&] { return Script()->GetWaitState() == 117; }));
   EXPECT_EQ(Script()->GetWaitedSeChannel(), 31);
   const int32_t waiting = cursors.m_overrideSlot;
   EXPECT_NE(waiting, -1) << "the wait cursor overrides";
@@ -374,7 +341,7 @@ TEST_F(SorbeSoundTest, AWaitedEffectShowsTheWaitCursorUntilItEnds) {
   ASSERT_TRUE(RunTo(kEffectMs - 50));
   EXPECT_EQ(Script()->GetWaitState(), 117) << "still waiting for the effect";
   EXPECT_EQ(Script()->m_variables->Get(7), 0);
-  ASSERT_TRUE(RunUntil([&] { return Script()->m_variables->Get(7) == 1; }));
+  ASSERT_TRUE(LoopUntil([&] { return Script()->m_variables->Get(7) == 1; }));
   EXPECT_GE(Now(), kEffectMs);
   EXPECT_EQ(Script()->GetWaitedSeChannel(), -1);
 }
@@ -407,7 +374,7 @@ TEST_F(SorbeSoundTest, PlayMusicKeepsThePlayingByteForLoadOnlyAndPlaysSilentlyWi
   ASSERT_TRUE(RunTo(t0 + 1200));
   EXPECT_GE(HeardMs(), 900u);
   EXPECT_TRUE(Manager().IsChannelPlaying(33));
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(BoxTexts().empty());
   // A missing file: its message, channel 33 free.
   s.PlayMusic("NONE.WAV", 0);
   EXPECT_TRUE(HasBox("音楽ファイルの読み込みに失敗しました。"));
@@ -415,10 +382,10 @@ TEST_F(SorbeSoundTest, PlayMusicKeepsThePlayingByteForLoadOnlyAndPlaysSilentlyWi
   EXPECT_FALSE(Manager().IsChannelPlaying(33));
   EXPECT_EQ(s.m_musicEntryOpen, 0);
   // A file that is no sound fails its load the same way.
-  const size_t shown = Boxes().size();
+  const size_t shown = BoxTexts().size();
   s.PlayMusic("JUNK.OGG", 0);
-  ASSERT_EQ(Boxes().size(), shown + 1);
-  EXPECT_EQ(Boxes().back(), Sjis("音楽ファイルの読み込みに失敗しました。"));
+  ASSERT_EQ(BoxTexts().size(), shown + 1);
+  EXPECT_EQ(BoxTexts().back(), Sjis("音楽ファイルの読み込みに失敗しました。"));
   EXPECT_EQ(s.GetChannelState(33), 0);
   EXPECT_FALSE(Manager().IsChannelPlaying(33));
 }
@@ -459,14 +426,14 @@ TEST_F(SorbeSoundTest, TheMidiKindPlaysFadesAndStopsOnTheSequencer) {
   w.Op(kOpSetVariable, Operands().U16(9).Val(1));
   w.Op(kOpStartTimer, Operands().Val(kLongWait)).Op(kOpWaitTimer).Op(0);
   ASSERT_TRUE(Start(w));
-  ASSERT_TRUE(RunUntil([&] { return Script()->GetWaitState() == kOpWaitTimer; }));
+  ASSERT_TRUE(LoopUntil([&] { return Script()->GetWaitState() == kOpWaitTimer; }));
   CScriptContext& s = *Script();
   engine::IMixerVolume& mixer = *Window().mixerVolume();
   mixer.SetVolume(1, 0);
 
   // A malformed song: the device's message, channel 33 free.
   s.PlayMusic("BAD.MID", 0);
-  EXPECT_EQ(Boxes(), std::vector<std::string>{Sjis("MIDI デバイスのオープンに失敗しました。")});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Sjis("MIDI デバイスのオープンに失敗しました。")});
   EXPECT_EQ(s.GetChannelState(33), 0);
   EXPECT_EQ(s.m_musicPlaying, 0);
   EXPECT_FALSE(Sequencer().IsPlaying());
@@ -481,30 +448,30 @@ TEST_F(SorbeSoundTest, TheMidiKindPlaysFadesAndStopsOnTheSequencer) {
   EXPECT_GT(line, 0);
   mixer.SetVolume(1, ctx_->settings.m_musicVolume);
   EXPECT_EQ(mixer.PeekVolume(1), line) << "line 1 at the music volume";
-  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(BoxTexts().size(), 1u);
 
   // Op 114 fades it through the player over 1000 ms while the script waits.
-  ASSERT_TRUE(RunUntil([&] { return Sequencer().IsFading(); }));
+  ASSERT_TRUE(LoopUntil([&] { return Sequencer().IsFading(); }));
   const uint32_t fade_start = Now();
   EXPECT_EQ(s.m_musicPlaying, 0);
   ASSERT_TRUE(RunTo(fade_start + 500));
   EXPECT_EQ(s.m_variables->Get(7), 0) << "the script waits for the fade";
   EXPECT_LT(mixer.PeekVolume(1), line);
   EXPECT_GT(mixer.PeekVolume(1), 0);
-  ASSERT_TRUE(RunUntil([&] { return s.m_variables->Get(7) == 1; }));
+  ASSERT_TRUE(LoopUntil([&] { return s.m_variables->Get(7) == 1; }));
   EXPECT_GE(Now() - fade_start, 950u);
   EXPECT_LE(Now() - fade_start, 1150u);
   EXPECT_FALSE(Sequencer().IsPlaying());
   EXPECT_EQ(mixer.PeekVolume(1), line) << "the line has its level back";
 
   // Op 85 with its music flag fades and stops it.
-  ASSERT_TRUE(RunUntil([&] { return s.m_variables->Get(8) == 1; }));
+  ASSERT_TRUE(LoopUntil([&] { return s.m_variables->Get(8) == 1; }));
   s.RestartMusic(1);
   EXPECT_TRUE(Sequencer().IsPlaying());
-  ASSERT_TRUE(RunUntil([&] { return s.m_variables->Get(9) == 1; }));
+  ASSERT_TRUE(LoopUntil([&] { return s.m_variables->Get(9) == 1; }));
   EXPECT_FALSE(Sequencer().IsPlaying());
   EXPECT_EQ(s.m_musicPlaying, 0);
-  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(BoxTexts().size(), 1u);
 }
 
 // Op 124 by the music kind: the flag says whether the music has moved, the
@@ -536,9 +503,9 @@ TEST_F(SorbeSoundTest, TheMusicPositionFollowsTheKind) {
     w.Op(124, Operands().U8(1).U16(40)).Op(124, Operands().U8(0).U16(41));
     w.Op(kOpStartTimer, Operands().Val(kLongWait)).Op(kOpWaitTimer).Op(0);
     ASSERT_TRUE(Start(w));
-    ASSERT_TRUE(RunUntil([&] { return Script()->GetWaitState() == kOpWaitTimer; }));
+    ASSERT_TRUE(LoopUntil([&] { return Script()->GetWaitState() == kOpWaitTimer; }));
     c.start(*Script(), Window());
-    ASSERT_TRUE(RunUntil([&] { return AtTheEnd(); }));
+    ASSERT_TRUE(LoopUntil([&] { return AtTheEnd(); }));
     CScriptContext& s = *Script();
     const int32_t ms = s.m_variables->Get(40);
     if (c.moves) {
@@ -548,7 +515,7 @@ TEST_F(SorbeSoundTest, TheMusicPositionFollowsTheKind) {
       EXPECT_EQ(ms, 0);
     }
     EXPECT_EQ(s.m_flags->TestBit(41), c.moves);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(BoxTexts().empty());
   }
 }
 

@@ -9,8 +9,6 @@
 // under TRENK2's layout. The popup menu's Properties opens the sheet,
 // display group 3 put aside while the menu is up.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../../app/headless_app_fixture.h"
 #include "engine/engine_context.h"
 #include "fixtures/archive_writer.h"
 #include "fixtures/scenario_writer.h"
@@ -68,29 +67,19 @@ fixtures::Bytes Tone(uint32_t ms, int16_t level = 6000) {
   return fixtures::PcmWave(2, kRate, s);
 }
 
-class Trenk2SettingsSheetTest : public ::testing::Test {
+class Trenk2SettingsSheetTest : public engine::testing::HeadlessAppFixture<CEngineApp> {
  public:
+  Trenk2SettingsSheetTest() : HeadlessAppFixture("vn_trenk2_settings_", "TRENK2.SUF") {}
   void SetUp() override {
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() / ("vn_trenk2_settings_" + std::to_string(::getpid()) + "_" + t->name());
-    fs::remove_all(folder_);
+    HeadlessAppFixture::SetUp();
     ASSERT_TRUE(fixtures::WriteTrenk2Game("timer", folder_));
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
     std::ifstream in(folder_ / "TRENK2.SUF", std::ios::binary);
     setup_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    options_.log_boxes = false;
     options_.audio_capture = true;
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "WMSC", {{"BGM01.WAV", Tone(5000)}}));
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "MIDI", {{"SONG05.MID", fixtures::SongWithoutTempo(60).Bytes()}}));
     fs::create_directories(folder_ / "CDDA");
     ASSERT_TRUE(fixtures::MakeToneOgg(folder_ / "CDDA" / "TRACK03.OGG", kRate, 2, 5.0));
-  }
-  void TearDown() override {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    fs::remove_all(folder_);
   }
 
   // START: `w`, then a long timer wait; run until that wait.
@@ -99,18 +88,13 @@ class Trenk2SettingsSheetTest : public ::testing::Test {
     if (!fixtures::WriteScenarioFolder(folder_, {{"START", w.Build()}}) ||
         !fixtures::WriteBytes(folder_ / "TRENK2.SUF", fixtures::Bytes(setup_.begin(), setup_.end())))
       return false;
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), MakeProfile("TRENK2"));
+    NewPlatform(MakeProfile("TRENK2"));
     app_ = std::make_unique<CEngineApp>(*ctx_, folder_);
     if (app_->InitInstance() != 1 || !Script()) return false;
     ctx_->settings.m_musicOn = ctx_->settings.m_musicControlsEnabled = 1;
     ctx_->settings.m_speedAdjustable = 1;
     ctx_->settings.m_musicVolume = 100;
-    for (int i = 0; i < 200000; ++i) {
-      if (Script()->GetWaitState() == kOpWaitTimer && Script()->m_waitUntil > kLongWait / 2) return true;
-      if (!app_->RunOnce()) return false;
-    }
-    return false;
+    return LoopUntil([this] { return Script()->GetWaitState() == kOpWaitTimer && Script()->m_waitUntil > kLongWait / 2; });
   }
   CMainWnd& Window() { return *app_->trenk2Window(); }
   CScriptContext* Script() {
@@ -149,12 +133,7 @@ class Trenk2SettingsSheetTest : public ::testing::Test {
     return b && b->IsChecked();
   }
 
-  fs::path folder_;
   std::string setup_;
-  plat::HeadlessOptions options_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<CEngineApp> app_;
   Page* page_ = nullptr;
 };
 

@@ -5,8 +5,6 @@
 // timer wait, where the test looks at the script's records, the players and
 // what the captured output and the recorded MIDI out hold.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../app/headless_app_fixture.h"
 #include "engine/engine_context.h"
 #include "engine/text_helpers.h"
 #include "fixtures/archive_writer.h"
@@ -67,19 +66,18 @@ Operands FadeTransition(int32_t ms, uint8_t effect = 2) {
   return Operands().U8(effect).Val(0).Val(0).Val(0).Val(640).Val(480).Val(ms).Val(0).Val(0).Val(0);
 }
 
-class Trenk2SoundTest : public ::testing::Test {
+class Trenk2SoundTest : public engine::testing::HeadlessAppFixture<CEngineApp> {
  public:
+  Trenk2SoundTest() : HeadlessAppFixture("vn_trenk2_sound_", "TRENK2.SUF") {}
+  // The cases' own steps reach the platform and the application.
+  using HeadlessAppFixture::app_;
+  using HeadlessAppFixture::platform_;
   void SetUp() override {
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() / ("vn_trenk2_sound_" + std::to_string(::getpid()) + "_" + t->name());
-    fs::remove_all(folder_);
+    HeadlessAppFixture::SetUp();
     ASSERT_TRUE(fixtures::WriteTrenk2Game("timer", folder_));
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
     std::ifstream in(folder_ / "TRENK2.SUF", std::ios::binary);
     setup_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     ASSERT_FALSE(setup_.empty());
-    options_.log_boxes = false;
     options_.audio_capture = true;
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "WMSC", {{"BGM01.WAV", Tone(600)}}));
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "SE", {{"HIT.WAV", Tone(300)}}));
@@ -87,12 +85,6 @@ class Trenk2SoundTest : public ::testing::Test {
     fs::create_directories(folder_ / "CDDA");
     for (const char* track : {"TRACK03.OGG", "TRACK04.OGG"})
       ASSERT_TRUE(fixtures::MakeToneOgg(folder_ / "CDDA" / track, kRate, 2, 5.0));
-  }
-  void TearDown() override {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    fs::remove_all(folder_);
   }
 
   // START: `w`, then a long timer wait; TRENK2 started over the folder
@@ -103,27 +95,16 @@ class Trenk2SoundTest : public ::testing::Test {
     if (!fixtures::WriteScenarioFolder(folder_, {{"START", w.Build()}}) ||
         !fixtures::WriteBytes(folder_ / "TRENK2.SUF", setup_))
       return false;
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), MakeProfile("TRENK2"));
+    NewPlatform(MakeProfile("TRENK2"));
     app_ = std::make_unique<CEngineApp>(*ctx_, folder_);
     if (app_->InitInstance() != 1 || !Script()) return false;
     if (before) before(*ctx_);
-    return RunUntil([this] { return AtTheEnd(); });
+    return LoopUntil([this] { return AtTheEnd(); });
   }
   bool AtTheEnd() { return Script()->GetWaitState() == kOpWaitTimer && Script()->m_waitUntil > kLongWait / 2; }
-  bool RunUntil(const std::function<bool()>& done, int turns = 200000) {
-    for (int i = 0; i < turns; ++i) {
-      if (done()) return true;
-      if (!app_->RunOnce()) return false;
-    }
-    return done();
-  }
   bool RunFor(uint32_t ms) {
     const uint32_t end = Now() + ms;
-    return RunUntil([&] { return static_cast<int32_t>(Now() - end) >= 0; });
+    return LoopUntil([&] { return static_cast<int32_t>(Now() - end) >= 0; });
   }
   CMainWnd& Window() { return *app_->trenk2Window(); }
   CScriptContext* Script() {
@@ -184,12 +165,7 @@ class Trenk2SoundTest : public ::testing::Test {
   }
   engine::CSoundManager& Channels() { return dynamic_cast<engine::CSoundManager&>(Manager()); }
 
-  fs::path folder_;
   fixtures::Bytes setup_;
-  plat::HeadlessOptions options_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<CEngineApp> app_;
 };
 
 struct Case {
@@ -574,7 +550,7 @@ TEST_F(Trenk2SoundTest, AMusicStopWithTheCdPlayingClosesItAndEndsTheWait) {
   // The script waits on its long timer; the stop ends that wait once the CD
   // is closed, and the script runs to its end.
   Window().SetMusicStopPending();
-  ASSERT_TRUE(RunUntil([this] { return Script()->GetWaitState() != kOpWaitTimer; }, 2000));
+  ASSERT_TRUE(LoopUntil([this] { return Script()->GetWaitState() != kOpWaitTimer; }, 2000));
   EXPECT_EQ(Cd().deviceId(), 0u);
   EXPECT_LT(Now(), 1000u) << "the long wait ended by the stop";
   app_->ExitInstance();

@@ -8,8 +8,6 @@
 // switch; dialog 109's controls; an option page writes only its variables;
 // the page on the sound manager the sound system has at each moment.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../../app/headless_app_fixture.h"
 #include "app/system_sheets.h"
 #include "engine/engine_context.h"
 #include "engine/text_helpers.h"
@@ -107,19 +106,14 @@ class VantisApp final : public sorbe::CEngineApp {
 };
 
 // Open to the cases' own checks.
-class VantisSettingsSheetTest : public ::testing::Test {
+class VantisSettingsSheetTest : public engine::testing::HeadlessAppFixture<VantisApp> {
  public:
+  VantisSettingsSheetTest() : HeadlessAppFixture("vn_vantis_settings_", "VANTIS.SUF") {}
   void SetUp() override {
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("vn_vantis_settings_" + std::to_string(::getpid()) + "_" + t->test_suite_name() + "_" + t->name());
-    fs::remove_all(folder_);
+    HeadlessAppFixture::SetUp();
     ASSERT_TRUE(fixtures::WriteSorbeGame("wait", folder_));
     ASSERT_TRUE(fixtures::WriteBytes(folder_ / "VANTIS.SUF", fixtures::BytesOf(fixtures::SorbeSetupText("vantis"))));
     for (const char* f : {"ISF", "GGD", "DATA"}) fs::create_directories(folder_ / f);
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
-    options_.log_boxes = false;
     options_.audio_capture = true;
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "WMSC", {{"TONE.WAV", Tone(8000)}}));
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "SE", {{"LOOP.WAV", Tone(5000)},
@@ -128,23 +122,13 @@ class VantisSettingsSheetTest : public ::testing::Test {
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "VOICE", {{"V001.WAV", Tone(5000)}}));
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "MIDI", {{"SONG01.MID", Song()}}));
   }
-  void TearDown() override {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    fs::remove_all(folder_);
-  }
 
   // START runs `w`, then waits long; `settings` changes the settings once
   // the window is there, before the script starts playing.
   bool Run(ScenarioWriter w, const std::function<void(engine::EngineSettings&)>& settings = {}) {
     w.Op(kOpStartTimer, Operands().Val(kLongWait)).Op(kOpWaitTimer).Op(0);
     if (!fixtures::WriteBytes(folder_ / "ISF" / "START.ISF", w.Build())) return false;
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Vantis());
+    NewPlatform(engine::ProgramProfile::Vantis());
     app_ = std::make_unique<VantisApp>(*ctx_, folder_);
     if (app_->InitInstance() != 1 || !Script()) return false;
     engine::EngineSettings& s = ctx_->settings;
@@ -156,18 +140,11 @@ class VantisSettingsSheetTest : public ::testing::Test {
     s.m_messageModeScheme = 0;
     s.m_messageSpeed = 0;
     if (settings) settings(s);
-    return RunUntil([this] { return Script()->GetWaitState() == kOpWaitTimer && Script()->m_waitUntil > kLongWait / 2; });
-  }
-  bool RunUntil(const std::function<bool()>& done, int turns = 200000) {
-    for (int i = 0; i < turns; ++i) {
-      if (done()) return true;
-      if (!app_->RunOnce()) return false;
-    }
-    return done();
+    return LoopUntil([this] { return Script()->GetWaitState() == kOpWaitTimer && Script()->m_waitUntil > kLongWait / 2; });
   }
   bool RunFor(uint32_t ms) {
     const uint32_t end = platform_->clock().Now() + ms;
-    return RunUntil([&] { return platform_->clock().Now() >= end; });
+    return LoopUntil([&] { return platform_->clock().Now() >= end; });
   }
   sorbe::CMainWnd& W() { return *app_->mainWindow(); }
   CScriptContext* Script() {
@@ -188,11 +165,6 @@ class VantisSettingsSheetTest : public ::testing::Test {
   static Sheet& SheetOf(Driver& d) { return static_cast<Sheet&>(*d.dialog()); }
   static Page& PageOf(Driver& d) { return static_cast<Page&>(*SheetOf(d).systemPage()); }
 
-  fs::path folder_;
-  plat::HeadlessOptions options_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<VantisApp> app_;
 };
 
 ScenarioWriter Effects() {

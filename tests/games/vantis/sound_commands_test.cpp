@@ -7,8 +7,6 @@
 // wait, where the test looks at the records, the captured output and the
 // MIDI messages.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../app/headless_app_fixture.h"
 #include "engine/engine_context.h"
 #include "engine/text_helpers.h"
 #include "fixtures/archive_writer.h"
@@ -120,19 +119,17 @@ class VantisApp final : public sorbe::CEngineApp {
 };
 
 // Open to the cases' own steps.
-class VantisSoundTest : public ::testing::Test {
+class VantisSoundTest : public engine::testing::HeadlessAppFixture<VantisApp> {
  public:
+  VantisSoundTest() : HeadlessAppFixture("vn_vantis_sound_", "VANTIS.SUF") {}
+  // The cases' own steps reach the platform and the context.
+  using HeadlessAppFixture::ctx_;
+  using HeadlessAppFixture::platform_;
   void SetUp() override {
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("vn_vantis_sound_" + std::to_string(::getpid()) + "_" + t->test_suite_name() + "_" + t->name());
-    fs::remove_all(folder_);
+    HeadlessAppFixture::SetUp();
     ASSERT_TRUE(fixtures::WriteSorbeGame("wait", folder_));
     ASSERT_TRUE(fixtures::WriteBytes(folder_ / "VANTIS.SUF", fixtures::BytesOf(fixtures::SorbeSetupText("vantis"))));
     for (const char* f : {"ISF", "GGD", "DATA"}) fs::create_directories(folder_ / f);
-    fs::create_directories(folder_ / "instances");
-    ::setenv("VN_INSTANCE_DIR", (folder_ / "instances").c_str(), 1);
-    options_.log_boxes = false;
     options_.audio_capture = true;
     ASSERT_TRUE(fixtures::WriteFolder(folder_ / "WMSC", {{"BGM01.WAV", RampWave(kMusicMs)},
                                                          {"TONE.WAV", Tone(kMusicMs)},
@@ -149,12 +146,6 @@ class VantisSoundTest : public ::testing::Test {
                                                          {"SONG01.ogg", Song()},
                                                          {"BAD.MID", fixtures::BytesOf("MThd junk")}}));
   }
-  void TearDown() override {
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    fs::remove_all(folder_);
-  }
 
   // Writes START: `w`, then a long timer wait; starts VANTIS's context
   // (`before` runs once the window is there) and runs the loop until the
@@ -163,15 +154,11 @@ class VantisSoundTest : public ::testing::Test {
     w.Op(kOpStartTimer, Operands().Val(kLongWait)).Op(kOpWaitTimer).Op(0);
     if (!Start(w)) return false;
     if (before) before();
-    return RunUntil([this] { return AtTheEnd(); });
+    return LoopUntil([this] { return AtTheEnd(); });
   }
   bool Start(const ScenarioWriter& w) {
     if (!fixtures::WriteBytes(folder_ / "ISF" / "START.ISF", w.Build())) return false;
-    app_.reset();
-    ctx_.reset();
-    platform_.reset();
-    platform_ = std::make_unique<plat::HeadlessPlatform>(options_);
-    ctx_ = std::make_unique<engine::EngineContext>(platform_.get(), engine::ProgramProfile::Vantis());
+    NewPlatform(engine::ProgramProfile::Vantis());
     app_ = std::make_unique<VantisApp>(*ctx_, folder_);
     if (app_->InitInstance() != 1 || !Script()) return false;
     engine::EngineSettings& s = ctx_->settings;
@@ -180,15 +167,8 @@ class VantisSoundTest : public ::testing::Test {
     return true;
   }
   bool AtTheEnd() { return Script()->GetWaitState() == kOpWaitTimer && Script()->m_waitUntil > kLongWait / 2; }
-  bool RunUntil(const std::function<bool()>& done, int turns = 200000) {
-    for (int i = 0; i < turns; ++i) {
-      if (done()) return true;
-      if (!app_->RunOnce()) return false;
-    }
-    return done();
-  }
   bool RunTo(uint32_t ms) {
-    return RunUntil([&] { return Now() >= ms; });
+    return LoopUntil([&] { return Now() >= ms; });
   }
   SkippingWindow& Window() { return *static_cast<SkippingWindow*>(app_->mainWindow()); }
   CScriptContext* Script() {
@@ -198,13 +178,8 @@ class VantisSoundTest : public ::testing::Test {
   CSoundManager& Manager() { return *dynamic_cast<CSoundManager*>(Window().sound()); }
   engine::IMidiPlayer& Sequencer() { return *Window().midi(); }
   uint32_t Now() { return platform_->clock().Now(); }
-  std::vector<std::string> Boxes() {
-    std::vector<std::string> out;
-    for (const plat::BoxRecord& b : platform_->boxes()) out.push_back(b.text_cp932);
-    return out;
-  }
   size_t BoxCount(const char* utf8) {
-    const std::vector<std::string> b = Boxes();
+    const std::vector<std::string> b = BoxTexts();
     return static_cast<size_t>(std::count(b.begin(), b.end(), Sjis(utf8)));
   }
   // Note-ons recorded so far.
@@ -237,11 +212,6 @@ class VantisSoundTest : public ::testing::Test {
     return static_cast<uint32_t>((l.rend() - last) - (first - l.begin())) * 10;
   }
 
-  fs::path folder_;
-  plat::HeadlessOptions options_;
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<engine::EngineContext> ctx_;
-  std::unique_ptr<VantisApp> app_;
 };
 
 // Long enough for the ring of a track played once to drain and tell its end.
@@ -300,7 +270,7 @@ class VantisCommandTest : public VantisSoundTest {
       EXPECT_EQ(NoteOns() > 0, e.notes);
       if (e.kind == CScriptContext::kMusicStreamed) EXPECT_FALSE(Sequencer().IsPlaying());
       for (const char* box : e.boxes) EXPECT_EQ(BoxCount(box), 1u) << box;
-      EXPECT_EQ(Boxes().size(), e.boxes.size());
+      EXPECT_EQ(BoxTexts().size(), e.boxes.size());
       app_.reset();
     }
   }
@@ -542,18 +512,18 @@ TEST_F(VantisSoundTest, ARestartWithMusicOnPlaysWhatOneWithMusicOffKeptSilent) {
   w.Op(kOpStartTimer, Operands().Val(kLongWait)).Op(kOpWaitTimer).Op(0);
   ASSERT_TRUE(Start(w));
   ctx_->settings.m_musicOn = 0;
-  ASSERT_TRUE(RunUntil([this] { return Script()->m_variables->Get(7) == 1; }));
+  ASSERT_TRUE(LoopUntil([this] { return Script()->m_variables->Get(7) == 1; }));
   EXPECT_EQ(Script()->m_musicPlaying, 1);
   ASSERT_TRUE(RunTo(200));
   EXPECT_EQ(HeardMs(), 0u);
   EXPECT_FALSE(Manager().IsChannelPlaying(33));
   ctx_->settings.m_musicOn = 1;
-  ASSERT_TRUE(RunUntil([this] { return AtTheEnd(); }));
+  ASSERT_TRUE(LoopUntil([this] { return AtTheEnd(); }));
   ASSERT_TRUE(RunTo(1500));
   EXPECT_TRUE(Manager().IsChannelPlaying(33));
   EXPECT_GE(HeardMs(), 1100u);
   EXPECT_LE(HeardMs(), 1250u);
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(BoxTexts().empty());
 }
 
 // Op 124 by the kind: a looping 3 s track after one loop is past 3000 ms
@@ -600,7 +570,7 @@ TEST_F(VantisSoundTest, TheVoiceRecordsAndNamesOfOps119To127) {
   missing.Op(120, Operands().Name("V001.WAV")).Op(120, Operands().Name("V009.WAV"));
   ASSERT_TRUE(RunScenario(missing));
   EXPECT_STREQ(Script()->m_voiceName, "");
-  EXPECT_EQ(Boxes(), std::vector<std::string>{Sjis(kVoiceLoadFailed)});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Sjis(kVoiceLoadFailed)});
 }
 
 // Before a movie the streamed music stops with its record telling how it
