@@ -148,12 +148,12 @@ inline void ExpectStopWaitsForHeldRefill(CTimerStreamPlayer& p, Gate& gate, std:
 
 // For 1.5 s of real time the main thread loads one of `names`, plays,
 // stops, releases now and then, sets the volume (and with `mute` the mute
-// too) and reads the position, in an order drawn from `seed`, while the
+// too) and reads the position, in an order drawn from `first`, while the
 // refill timer runs; the end notice is handled as the main window does.
 // The number of plays.
-inline int RaceTheRefillTimer(CTimerStreamPlayer& p, plat::MessageQueue& queue, uint32_t seed,
+inline int RaceTheRefillTimer(CTimerStreamPlayer& p, plat::MessageQueue& queue, uint32_t first,
                               const std::vector<const char*>& names, bool mute) {
-  uint32_t x = seed;
+  uint32_t x = first;
   auto next = [&x] { return (x = x * 1103515245u + 12345u) >> 16; };
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
   int plays = 0;
