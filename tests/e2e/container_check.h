@@ -13,6 +13,7 @@
 //       that order), then "flags COUNT SET..." of entry 30, "variables
 //       COUNT V0 V1..." of entry 31 (its first eight) and "read N..." the
 //       read marks entry 32 decodes to (the flags set)
+// and the whole checker of such a demo (DemoMain).
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,7 @@
 
 #include "fixtures/container_writer.h"
 #include "platform/files.h"
+#include "tests/e2e/demo_compare.h"
 #include "tests/e2e/demo_shot.h"
 
 namespace container_check {
@@ -134,6 +136,27 @@ inline int RunContainerVerb(int argc, char** argv, const Stores& stores) {
   if (verb == "slot" && argc >= 5) return Slot(argc, argv, stores);
   if (verb == "container" && argc == 3) return Container(argv[2], stores);
   return -1;
+}
+
+// A demo whose shots show a message window and whose saves are a
+// container: its checker's name, backgrounds, window frame and stores.
+struct Demo {
+  const char* checker;
+  fixtures::Picture (*background)(int32_t);
+  demo_compare::Frame frame;
+  Stores stores;
+};
+
+// The checker of such a demo: demo_compare.h's verbs (window too), the
+// container's and batch; its usage (status 2) for any other command line.
+inline int DemoMain(int argc, char** argv, const Demo& demo) {
+  return demo_compare::Main(argc, argv, [&demo](int n, char** args) {
+    if (const int shown = demo_compare::RunWindowedVerb(n, args, demo.background, demo.frame); shown >= 0) return shown;
+    if (const int saved = RunContainerVerb(n, args, demo.stores); saved >= 0) return saved;
+    std::printf("usage: %s screen|between|count|more|fewer|exactly|alike|window|slot|container|batch ...\n",
+                demo.checker);
+    return 2;
+  });
 }
 
 }  // namespace container_check

@@ -13,7 +13,9 @@
 //   CHECK alike SHOT.bmp X0,Y0,X1,Y1 DX,DY
 //       the rectangle shows what the rectangle DX right and DY down of it
 //       shows (within 1 a channel): the same text drawn twice
-// and the batch of a demo's checker (RunBatch).
+//   CHECK window SHOT.bmp
+//       a message window's frame in its place (RunWindowedVerb)
+// and the batch of a demo's checker (RunBatch, Main).
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -147,11 +149,27 @@ inline int RunSharedVerb(int argc, char** argv, fixtures::Picture (*background)(
   return -1;
 }
 
+// A message window's frame: its place and its colour.
+struct Frame {
+  int32_t x, y, w, h;
+  uint32_t colour;
+};
+
+// RunSharedVerb's verbs and "window SHOT.bmp", the message window's frame
+// in its place; -1 when argv[1] is none of them.
+inline int RunWindowedVerb(int argc, char** argv, fixtures::Picture (*background)(int32_t), const Frame& frame) {
+  if (const int shared = RunSharedVerb(argc, argv, background); shared >= 0) return shared;
+  if (argc != 3 || std::string(argv[1]) != "window") return -1;
+  if (!demo_shot::Load(argv[2])) return 1;
+  return WindowFrame(frame.x, frame.y, frame.w, frame.h, frame.colour);
+}
+
 // CHECK batch FILE: each line "WHAT<tab>VERB ARGS..." (words split at
 // spaces) run by `run` as a command line of its own, its messages and then
 // "FAIL: WHAT" printed for each that does not hold; 0 when all hold. One
 // process for a run's many checks.
-inline int RunBatch(const char* path, int (*run)(int argc, char** argv)) {
+template <class Run>
+int RunBatch(const char* path, Run run) {
   std::ifstream in(path);
   if (!in) return std::printf("cannot read %s\n", path), 2;
   int failed = 0;
@@ -170,6 +188,14 @@ inline int RunBatch(const char* path, int (*run)(int argc, char** argv)) {
     }
   }
   return failed ? 1 : 0;
+}
+
+// A checker's main: "CHECK batch FILE" runs FILE's checks by `run`
+// (RunBatch), any other command line is run's own.
+template <class Run>
+int Main(int argc, char** argv, Run run) {
+  if (argc == 3 && std::string(argv[1]) == "batch") return RunBatch(argv[2], run);
+  return run(argc, argv);
 }
 
 }  // namespace demo_compare

@@ -39,16 +39,10 @@
 #   $4 dorva_demo_check, $5 midi_note_times
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
+source "$HERE/play_lib.sh"  # DEMO, CHECK, TIMES, $game, $IN and the play's steps
 source "$HERE/band_lib.sh"
 source "$HERE/ending_lib.sh"
-DEMO="$3"
-CHECK="$4"
-TIMES="$5"
-game="$WORK/game"
-cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
-rm -f "$game/DORVA.SAV"
-quit_question='ゲームを終了します。よろしいですか？'
-title_question='タイトルに戻ります。よろしいですか？'
+demo_game DORVA.SAV
 
 # Places (tools/demo/dorva_demo.h): the window, a point in its text, the
 # choice's second item; the sheet's first slot button, the settings
@@ -57,24 +51,8 @@ WINDOW=0,330,640,480 TEXT="320 420" SECOND="300 449"
 FIRST_SLOT=1011 MUSIC_SLIDER=1039 RADIO2=2003 CHECK_BOX=2005
 # The message only a returning player is shown (kReturnMessage).
 RETURN_MESSAGE=5
-IN="$WORK/input.txt"
-shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
-: >"$IN"
+name_entry_input ドル ドルヴァ
 cat >>"$IN" <<LINES
-1300 key down
-1500 key down
-1700 key up
-1800 key return
-2500 compose ドル
-2550 text ドルヴァ
-2600 control click 1
-2700 control click 1
-3330 command 32774
-3360 control click $FIRST_SLOT
-3390 control click 1
-3420 control click 2
-3500 click $TEXT
-4000 click $TEXT
 4500 click $TEXT
 4900 move $SECOND
 5000 click $SECOND
@@ -113,12 +91,6 @@ cat >>"$IN" <<LINES
 24200 key end
 24300 key return
 LINES
-shot 400 fading
-shot 1200 title
-shot 2520 composing
-shot 2650 preset
-shot 3300 wait
-shot 3800 second-line
 shot 4300 page
 shot 4800 choice
 shot 5700 route
@@ -135,25 +107,13 @@ shot 20100 tab-menu
 shot 23900 title-again
 sort -n -o "$IN" "$IN"
 
-timeout 120 "$PROG" --headless --max-ms 26000 --answer yes --input "$IN" \
-  --audio-out "$OUT" --midi-out "$WORK/out.mid" "$game" 2>"$WORK/err.txt"
-expect_status 0 $? "the demo's run"
-grep -v -q -e "$quit_question" "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
-grep -q "$quit_question" "$WORK/err.txt" || fail "no quit question"
+headless_play "the demo's run" 120 "$WORK/err.txt" --max-ms 26000 --answer yes --input "$IN" \
+  --audio-out "$OUT" --midi-out "$WORK/out.mid"
+said "$WORK/err.txt" "$QUIT_QUESTION" "quit question"
 
 # The checks of the frames, run in one batch of the checker.
-BATCH="$WORK/checks.txt"
-: >"$BATCH"
-check() { printf '%s\t%s\n' "$1" "${*:2}" >>"$BATCH"; }  # check WHAT VERB ARGS...
 ITEMS=220,270,420,374
-check "the title's cross-fade on its way" between -1 0 "$WORK/fading.bmp"
-check "the title" screen 0 "$WORK/title.bmp" $ITEMS
-check "the title's first item's text" more "$WORK/title.bmp" 220,270,420,310 ffffff 50
-check "the title's second item's text" more "$WORK/title.bmp" 220,334,420,374 ffffff 50
-check "no greeting on a first run's title" exactly "$WORK/title.bmp" 0,190,640,240 ffe060 0
-check "the first entry's composition in its field" more "$WORK/composing.bmp" 168,208,472,240 000000 20
-check "the second entry's field: the name selected" more "$WORK/preset.bmp" 168,208,472,240 000080 300
-check "the second entry's field: the name's text" more "$WORK/preset.bmp" 168,208,472,240 ffffff 2000
+opening_checks $ITEMS 220,270,420,310 220,334,420,374 0,190,640,240 300 2000
 check "the story behind the window" screen 1 "$WORK/wait.bmp" $WINDOW
 check "the window's frame" window "$WORK/wait.bmp"
 check "the speaker and the first line" more "$WORK/wait.bmp" 0,340,640,370 ffffff 50
@@ -182,30 +142,25 @@ check "the menu's text by the pointer" more "$WORK/menu.bmp" 100,60,300,200 0000
 check "Tab's menu at x 320" screen 1 "$WORK/tab-menu.bmp" 320,0,520,480 $WINDOW
 check "Tab's menu across (320, 200)" more "$WORK/tab-menu.bmp" 320,150,520,250 c0c0c0 5000
 check "back to the title through SAVESYS" screen 0 "$WORK/title-again.bmp" $ITEMS
-out=$("$CHECK" batch "$BATCH") || fail "$out"
-# The history: the wheel shows the page before, Up the one before it, End
-# the current page again.
-cmp -s "$WORK/route.bmp" "$WORK/log-last.bmp" && fail "the wheel showed no history"
-cmp -s "$WORK/log-last.bmp" "$WORK/log-first.bmp" && fail "Up in the history"
-cmp -s "$WORK/route.bmp" "$WORK/log-closed.bmp" || fail "End in the history"
+run_checks
+history_checks route log-last log-first log-closed
 cmp -s "$WORK/end.bmp" "$WORK/end-later.bmp" || fail "the end's page did not wait for the click"
 
 # The container: the sheet's slot 1, SAVESYS's slot 29, the persistent
 # blocks, the read marks; each slot's thumbnail the screen it was saved on.
 sav="$game/DORVA.SAV"
 [ -f "$sav" ] || fail "no DORVA.SAV"
-out=$("$CHECK" container "$sav") || fail "the container: $out"
-[ "$(sed -n 1p <<<"$out")" = "1 29 30 31 32 " ] || fail "the used entries: $(sed -n 1p <<<"$out")"
-[ "$(sed -n 2p <<<"$out")" = "flags 8 0 2" ] || fail "op 56's range of op 72's flags: $(sed -n 2p <<<"$out")"
+read_container "the container"
+expect_line 1 "1 29 30 31 32 " "the used entries"
+expect_line 2 "flags 8 0 2" "op 56's range of op 72's flags"
 # Slot 1 saved at the story's first wait (scene 0, nothing kept yet),
 # slot 29 by SAVESYS after that wait's page, once loaded; the thumbnails
 # are the screen without the message window.
 time1=$("$CHECK" slot "$sav" 1 "$WORK/wait.bmp" $WINDOW 20=0 22=0 45=0 50=0) || fail "slot 1: $time1"
 time29=$("$CHECK" slot "$sav" 29 "$WORK/loaded.bmp" $WINDOW 20=0 22=0 23=1 24=2 40=1 41=1 45=0) || fail "slot 29: $time29"
 [ "$time1" = "2000 1 1 0 0 3" ] || fail "slot 1's time (the headless clock at 3.4 s): $time1"
-[ "$(sed -n 3p <<<"$out")" = "variables 128 7 $time29 0" ] ||
-  fail "op 72's variable count, the kept variable and slot 29's time: $(sed -n 3p <<<"$out") ($time29)"
-[ "$(sed -n 4p <<<"$out")" = "read 0 1 2 3 4" ] || fail "the first run's read marks: $(sed -n 4p <<<"$out")"
+expect_line 3 "variables 128 7 $time29 0" "op 72's variable count, the kept variable and slot 29's time ($time29)"
+expect_line 4 "read 0 1 2 3 4" "the first run's read marks"
 [ "$(setup_field "$game/DORVA.SUF" 7)" = 128 ] || fail "the music level in DORVA.SUF: $(cat "$game/DORVA.SUF")"
 
 # The mix: the looping music past its 1.5 s of data, the cue (started at
@@ -217,9 +172,7 @@ quiet 9.1 9.7 1320 || fail "the cue heard after its end"
 quiet 9.1 9.7 440 || fail "the looping music heard after the cue"
 heard 11.4 11.7 2200 || fail "the PCM effect not heard"
 heard 12.2 12.5 3000 || fail "the IMA ADPCM effect not heard"
-"$TIMES" "$WORK/out.mid" >"$WORK/notes.txt" || fail "the MIDI recording does not read"
-[ "$(awk '{print $2}' "$WORK/notes.txt" | head -4 | tr '\n' ' ')" = "76 72 69 64 " ] ||
-  fail "the song's notes: $(head -4 "$WORK/notes.txt" | tr '\n' ' ')"
+first_notes "76 72 69 64 "
 
 # A second run: the greeting, the story, the name entries, the first
 # message at its click wait, the menu's read-text skip past the messages
@@ -256,11 +209,8 @@ cat >"$WORK/again.txt" <<LINES
 9000 key return
 11000 shot $WORK/after-end.bmp
 LINES
-timeout 60 "$PROG" --headless --max-ms 14000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
-expect_status 0 $? "the second run"
-grep -v -q -e "$title_question" "$WORK/err2.txt" && fail "unexpected output: $(cat "$WORK/err2.txt")"
-grep -q "$title_question" "$WORK/err2.txt" || fail "no title question"
-: >"$BATCH"
+headless_play "the second run" 60 "$WORK/err2.txt" --max-ms 14000 --answer yes --input "$WORK/again.txt"
+said "$WORK/err2.txt" "$TITLE_QUESTION" "title question"
 check "the greeting for the returning player" more "$WORK/greeting.bmp" 200,190,440,240 ffe060 50
 check "the first message waits for a click" more "$WORK/read-before.bmp" 0,340,640,370 ffffff 50
 check "the first message in the window's colour" exactly "$WORK/read-before.bmp" 0,340,640,480 ffe060 0
@@ -275,9 +225,9 @@ check "slot 29 loaded by LOADSYS: its scene" screen 1 "$WORK/loadsys.bmp" $WINDO
 check "slot 29 loaded by LOADSYS: its first line" more "$WORK/loadsys.bmp" 0,340,640,370 ffffff 50
 check "slot 29 loaded by LOADSYS: its click wait" exactly "$WORK/loadsys.bmp" 0,370,640,480 ffffff 0
 check "the title again" screen 0 "$WORK/title-third.bmp" 220,190,420,374
-out=$("$CHECK" batch "$BATCH") || fail "$out"
+run_checks
 cmp -s "$WORK/skipped.bmp" "$WORK/skip-stopped.bmp" || fail "the read-text skip went past the message not read before"
 [ -e "$WORK/after-end.bmp" ] && fail "the title's second item did not end the game"
-out=$("$CHECK" container "$sav") || fail "the container after the second run: $out"
-[ "$(sed -n 4p <<<"$out")" = "read 0 1 2 3 4 $RETURN_MESSAGE" ] || fail "the read marks after both runs: $(sed -n 4p <<<"$out")"
+read_container "the container after the second run"
+expect_line 4 "read 0 1 2 3 4 $RETURN_MESSAGE" "the read marks after both runs"
 finish

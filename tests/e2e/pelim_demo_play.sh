@@ -48,16 +48,10 @@
 #   $4 pelim_demo_check, $5 midi_note_times
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
+source "$HERE/play_lib.sh"  # DEMO, CHECK, TIMES, $game, $IN and the play's steps
 source "$HERE/band_lib.sh"
 source "$HERE/ending_lib.sh"
-DEMO="$3"
-CHECK="$4"
-TIMES="$5"
-game="$WORK/game"
-cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
-rm -f "$game/PELIM.SAV"
-quit_question='ゲームを終了します。よろしいですか？'
-title_question='タイトルに戻ります。よろしいですか？'
+demo_game PELIM.SAV
 
 # Places (tools/demo/pelim_demo.h): the window, a point in its text, the
 # price board's text, the choice's items; the sheet's first and third slot
@@ -67,24 +61,8 @@ title_question='タイトルに戻ります。よろしいですか？'
 WINDOW=0,330,640,480 TEXT="320 420" BOARD=370,38,600,106 FIRST="200 416" SECOND="200 452"
 FIRST_SLOT=1010 THIRD_SLOT=1012 MUSIC_SLIDER=1039 RADIO2=2003 CHECK_BOX=2005 SLIDER_ON=2010 SLIDER=2007
 MENU_FIRST_ITEM="140 91"
-IN="$WORK/input.txt"
-shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
-: >"$IN"
+name_entry_input ミオ ミオ
 cat >>"$IN" <<LINES
-1300 key down
-1500 key down
-1700 key up
-1800 key return
-2500 compose ミオ
-2550 text ミオ
-2600 control click 1
-2700 control click 1
-3330 command 32774
-3360 control click $FIRST_SLOT
-3390 control click 1
-3420 control click 2
-3500 click $TEXT
-4000 click $TEXT
 4800 click $TEXT
 6300 wheel 120 $TEXT
 6500 key up
@@ -125,12 +103,6 @@ cat >>"$IN" <<LINES
 32200 key end
 32300 key return
 LINES
-shot 400 fading
-shot 1200 title
-shot 2520 composing
-shot 2650 preset
-shot 3300 wait
-shot 3800 second-line
 shot 4600 prices
 shot 6200 before-choice
 shot 6400 log-last
@@ -148,25 +120,13 @@ shot 27100 menu
 shot 31800 title-again
 sort -n -o "$IN" "$IN"
 
-timeout 120 "$PROG" --headless --max-ms 34000 --answer yes --input "$IN" \
-  --audio-out "$OUT" --midi-out "$WORK/out.mid" "$game" 2>"$WORK/err.txt"
-expect_status 0 $? "the demo's run"
-grep -v -q -e "$quit_question" "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
-grep -q "$quit_question" "$WORK/err.txt" || fail "no quit question"
+headless_play "the demo's run" 120 "$WORK/err.txt" --max-ms 34000 --answer yes --input "$IN" \
+  --audio-out "$OUT" --midi-out "$WORK/out.mid"
+said "$WORK/err.txt" "$QUIT_QUESTION" "quit question"
 
 # The checks of the frames, run in one batch of the checker.
-BATCH="$WORK/checks.txt"
-: >"$BATCH"
-check() { printf '%s\t%s\n' "$1" "${*:2}" >>"$BATCH"; }  # check WHAT VERB ARGS...
 ITEMS=240,280,400,380
-check "the title's cross-fade on its way" between -1 0 "$WORK/fading.bmp"
-check "the title" screen 0 "$WORK/title.bmp" $ITEMS
-check "the title's first item's text" more "$WORK/title.bmp" 240,280,400,320 ffffff 50
-check "the title's second item's text" more "$WORK/title.bmp" 240,340,400,380 ffffff 50
-check "no greeting on a first run's title" exactly "$WORK/title.bmp" 0,200,640,250 ffe060 0
-check "the first entry's composition in its field" more "$WORK/composing.bmp" 168,208,472,240 000000 20
-check "the second entry's field: the name selected" more "$WORK/preset.bmp" 168,208,472,240 000080 100
-check "the second entry's field: the name's text" more "$WORK/preset.bmp" 168,208,472,240 ffffff 1000
+opening_checks $ITEMS 240,280,400,320 240,340,400,380 0,200,640,250 100 1000
 check "the market behind the window" screen 1 "$WORK/wait.bmp" $WINDOW $BOARD
 check "the window's frame" window "$WORK/wait.bmp"
 check "the speaker and the first line" more "$WORK/wait.bmp" 0,340,640,366 ffffff 50
@@ -197,24 +157,19 @@ check "nothing after its click wait" exactly "$WORK/loaded.bmp" 0,366,640,480 ff
 check "the right button's menu at the pointer" screen 1 "$WORK/menu.bmp" 100,0,300,480 $WINDOW $BOARD
 check "the menu's text by the pointer" more "$WORK/menu.bmp" 100,60,300,200 000000 200
 check "back to the title through SAVESYS" screen 0 "$WORK/title-again.bmp" $ITEMS
-out=$("$CHECK" batch "$BATCH") || fail "$out"
-# The history: the wheel shows the page before, Up the one before it, End
-# the current page again.
-cmp -s "$WORK/before-choice.bmp" "$WORK/log-last.bmp" && fail "the wheel showed no history"
-cmp -s "$WORK/log-last.bmp" "$WORK/log-first.bmp" && fail "Up in the history"
-cmp -s "$WORK/before-choice.bmp" "$WORK/log-closed.bmp" || fail "End in the history"
+run_checks
+history_checks before-choice log-last log-first log-closed
 cmp -s "$WORK/end.bmp" "$WORK/end-later.bmp" || fail "the end's page did not wait for the click"
 
 # The container: the sheet's slot 0, SAVESYS's slot 2, the persistent
 # blocks, the read marks; each slot's thumbnail the screen it was saved on.
 sav="$game/PELIM.SAV"
 [ -f "$sav" ] || fail "no PELIM.SAV"
-out=$("$CHECK" container "$sav") || fail "the container: $out"
-[ "$(sed -n 1p <<<"$out")" = "0 2 30 31 32 " ] || fail "the used entries: $(sed -n 1p <<<"$out")"
-[ "$(sed -n 2p <<<"$out")" = "flags 8 0 2" ] || fail "op 56's range of op 72's flags: $(sed -n 2p <<<"$out")"
-[ "$(sed -n 3p <<<"$out")" = "variables 128 7 0 0 0 0 0 0 0" ] ||
-  fail "op 72's variable count and the kept variable: $(sed -n 3p <<<"$out")"
-[ "$(sed -n 4p <<<"$out")" = "read 0 1 2 3 5 6" ] || fail "the read marks: $(sed -n 4p <<<"$out")"
+read_container "the container"
+expect_line 1 "0 2 30 31 32 " "the used entries"
+expect_line 2 "flags 8 0 2" "op 56's range of op 72's flags"
+expect_line 3 "variables 128 7 0 0 0 0 0 0 0" "op 72's variable count and the kept variable"
+expect_line 4 "read 0 1 2 3 5 6" "the read marks"
 # Slot 0 saved at the market's first wait (scene 0, nothing kept yet),
 # slot 2 by SAVESYS after that wait's page, once loaded; the thumbnails are
 # the screen without the message window.
@@ -255,9 +210,7 @@ se1=$(first_heard "$(plus "$fade2" 2.5)" "$(plus "$fade2" 5.0)" 2400)
 within "$se1" "$(plus "$fade2" 2.5)" "$(plus "$fade2" 4.9)" || fail "the PCM effect not heard ($se1 s)"
 se2=$(first_heard "$(plus "$se1" 0.4)" "$(plus "$se1" 1.5)" 3200)
 within "$se2" "$(plus "$se1" 0.4)" "$(plus "$se1" 1.4)" || fail "the Ogg Vorbis effect not heard ($se2 s)"
-"$TIMES" "$WORK/out.mid" >"$WORK/notes.txt" || fail "the MIDI recording does not read"
-[ "$(awk '{print $2}' "$WORK/notes.txt" | head -4 | tr '\n' ' ')" = "67 74 71 62 " ] ||
-  fail "the song's notes: $(head -4 "$WORK/notes.txt" | tr '\n' ' ')"
+first_notes "67 74 71 62 "
 
 # A second run: the greeting; the read-text skip from the title on, the
 # menu opened while it skips and its first item clicked, the skip on to
@@ -302,11 +255,8 @@ cat >"$WORK/again.txt" <<LINES
 12100 click 320 360
 14000 shot $WORK/after-end.bmp
 LINES
-timeout 60 "$PROG" --headless --max-ms 16000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
-expect_status 0 $? "the second run"
-grep -v -q -e "$title_question" "$WORK/err2.txt" && fail "unexpected output: $(cat "$WORK/err2.txt")"
-grep -q "$title_question" "$WORK/err2.txt" || fail "no title question"
-: >"$BATCH"
+headless_play "the second run" 60 "$WORK/err2.txt" --max-ms 16000 --answer yes --input "$WORK/again.txt"
+said "$WORK/err2.txt" "$TITLE_QUESTION" "title question"
 check "the greeting for the returning player" more "$WORK/greeting.bmp" 230,200,440,250 ffe060 50
 check "the read-text skip past the first message" more "$WORK/skipping.bmp" 170,342,255,368 ffffff 50
 check "the prices' page the skip came to" alike "$WORK/skipping.bmp" 170,342,255,368 0,24
@@ -323,9 +273,9 @@ check "slot 2 loaded by LOADSYS: its window" window "$WORK/loadsys.bmp"
 check "slot 2 loaded by LOADSYS: its first line" more "$WORK/loadsys.bmp" 0,340,640,366 ffffff 50
 check "slot 2 loaded by LOADSYS: its click wait" exactly "$WORK/loadsys.bmp" 0,366,640,480 ffffff 0
 check "the title again" screen 0 "$WORK/title-third.bmp" $ITEMS
-out=$("$CHECK" batch "$BATCH") || fail "$out"
+run_checks
 cmp -s "$WORK/unread.bmp" "$WORK/unread-later.bmp" || fail "the skip passed the message the first run did not read"
 [ -e "$WORK/after-end.bmp" ] && fail "the title's second item did not end the game"
-out=$("$CHECK" container "$sav") || fail "the container after the second run: $out"
-[ "$(sed -n 4p <<<"$out")" = "read 0 1 2 3 4 5 6" ] || fail "the read marks after the second run: $(sed -n 4p <<<"$out")"
+read_container "the container after the second run"
+expect_line 4 "read 0 1 2 3 4 5 6" "the read marks after the second run"
 finish

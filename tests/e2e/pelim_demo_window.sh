@@ -17,10 +17,6 @@
 #   $1 the program, $2 a work folder, $3 the demo game folder
 source "$(dirname "$0")/../sdl/xvfb_lib.sh" "$1" "$2" 831 860
 source "$(dirname "$0")/window_lib.sh"
-PROG="$1"
-DEMO="$3"
-export VN_INSTANCE_DIR="$WORK/instances"
-mkdir -p "$VN_INSTANCE_DIR"
 
 # Places on the screen (tools/demo/pelim_demo.h; the menu opens beside the
 # pointer, moved up to fit the screen, the sheet in the middle): the
@@ -30,41 +26,16 @@ TEXT="320 420" MIDDLE="320 240" PROPERTIES="370 113" QUIT="370 323" FIRST="200 4
 # The hero's name, typed through the desktop's keyboard input.
 NAME="ミオ"
 
-cp -r "$DEMO" "$WORK/game"
-rm -f "$WORK/game/PELIM.SAV"
+fresh_game PELIM.SAV
 {
-  echo "1300 shot $WORK/headless-title.bmp"
-  echo "1400 key down"
-  echo "1500 key down"
-  echo "1600 key up"
-  echo "1700 key return"
-  echo "2600 text $NAME"
-  echo "2800 shot $WORK/headless-name.bmp"
-  echo "2900 key return"
-  echo "3100 shot $WORK/headless-preset.bmp"
-  echo "3200 key return"
-  echo "4900 shot $WORK/headless-wait.bmp"
-  echo "5000 rclick $MIDDLE"
-  echo "5200 shot $WORK/headless-menu.bmp"
-  echo "5300 move $PROPERTIES"
-  echo "5400 click $PROPERTIES"
-  echo "5700 shot $WORK/headless-sheet.bmp"
-  echo "5800 key escape"
-  echo "6100 shot $WORK/headless-closed.bmp"
-  echo "6200 click $TEXT"
-  echo "7500 shot $WORK/headless-line.bmp"
+  name_entry_opening_input
   echo "7600 click $TEXT"
   echo "8800 shot $WORK/headless-prices.bmp"
 } >"$WORK/headless.input"
-"$PROG" --headless --max-ms 9000 --input "$WORK/headless.input" "$WORK/game" 2>/dev/null || fail "the headless run stopped"
-rm -rf "$WORK/game"
-cp -r "$DEMO" "$WORK/game"
-rm -f "$WORK/game/PELIM.SAV"
+headless_shots 9000
 
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/disk.raw"
-"$PROG" --window "$WORK/game" 2>"$WORK/window.err" &
-pid=$!
-find_window_of "$pid" || exit 1
+open_window
 play_name_entry_opening
 click $TEXT
 same prices
@@ -84,15 +55,7 @@ sleep 3.5
 shot sound
 
 # The menu by Tab, its quit, the question answered by Enter.
-xdotool mousemove --window "$wid" $MIDDLE
-key Tab
-sleep 0.5
-shot tab-menu
-click $QUIT
-sleep 0.5
-shot question
-key Return
-await_exit "the menu's quit"
+quit_by_tab_menu
 grep -aq '^UserSetup=' "$WORK/game/PELIM.SUF" || fail "PELIM.SUF not written back"
 # The recorded output (16-bit stereo at the program's 22050 Hz): CD track
 # 2's tone of 880 Hz.
@@ -102,11 +65,5 @@ sox -t raw -r 22050 -e signed -b 16 -c 2 "$WORK/disk.raw" "$OUT" 2>/dev/null || 
 length=$(soxi -D "$OUT" 2>/dev/null || echo 0)
 cd2=$(first_heard 0 "$length" 880)
 within "$cd2" 1 "$length" || fail "CD track 2's tone not in the recorded output (${length} s long)"
-if [ -n "${VN_SCREENSHOTS:-}" ]; then
-  mkdir -p "$VN_SCREENSHOTS"
-  for n in title name preset wait menu sheet line prices sound tab-menu question; do
-    cp "$WORK/window-$n.png" "$VN_SCREENSHOTS/window-$n.png"
-  done
-fi
-[ "$failures" -eq 0 ] || exit 1
-echo ok
+keep_shots title name preset wait menu sheet line prices sound tab-menu question
+finish

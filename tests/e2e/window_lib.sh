@@ -1,7 +1,38 @@
 # Helpers of the end-to-end runs of the demo in a window on an X server of
 # its own (sourced after tests/sdl/xvfb_lib.sh): finding the window, its
 # picture on the X display, comparing it, clicks and keys with xdotool.
+# Sourced with the script's arguments: $1 the program (PROG), $3 the demo
+# game folder (DEMO); the program's instance locks in the work folder.
 command -v xdotool >/dev/null || { echo "xdotool is missing (tools/install-deps.sh installs it)"; exit 1; }
+PROG="$1"
+DEMO="$3"
+export VN_INSTANCE_DIR="$WORK/instances"
+mkdir -p "$VN_INSTANCE_DIR"
+
+# fresh_game SAVE: $WORK/game a new copy of the demo folder without the
+# save file SAVE (a play in the build's folder keeps its saves), which
+# later fresh games leave out too.
+fresh_game() {
+  GAME_SAVE=${1:-$GAME_SAVE}
+  rm -rf "$WORK/game"
+  cp -r "$DEMO" "$WORK/game"
+  rm -f "$WORK/game/$GAME_SAVE"
+}
+# headless_shots MS: the headless run of $WORK/headless.input (whose shots
+# are the frames to compare with) for MS on the fresh game, then a fresh
+# game again for the window.
+headless_shots() {
+  "$PROG" --headless --max-ms "$1" --input "$WORK/headless.input" "$WORK/game" 2>/dev/null || fail "the headless run stopped"
+  fresh_game
+}
+# open_window: the program in a window on the game, in $pid, its window
+# found by the process (its title is the game's, in Japanese) in $wid; the
+# script ends when none appears.
+open_window() {
+  "$PROG" --window "$WORK/game" 2>"$WORK/window.err" &
+  pid=$!
+  find_window_of "$pid" || exit 1
+}
 
 # find_window PID: the shown window named KOLVEN, in $wid (within 10 s).
 find_window() { search_window "$1" --name 'KOLVEN'; }
@@ -94,6 +125,64 @@ await_exit() {
   wait "$pid"
   local status=$?
   [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$WORK/window.err")"
+}
+# quit_from_menu NAME: with the menu open, its picture shot as NAME, its
+# quit item ($QUIT) clicked, the question shot and answered by Enter: the
+# program ends with status 0.
+quit_from_menu() {
+  shot "$1"
+  click $QUIT
+  sleep 0.5
+  shot question
+  key Return
+  await_exit "the menu's quit"
+}
+# quit_by_tab_menu: the menu opened by Tab with the pointer at $MIDDLE,
+# then quit_from_menu.
+quit_by_tab_menu() {
+  xdotool mousemove --window "$wid" $MIDDLE
+  key Tab
+  sleep 0.5
+  quit_from_menu tab-menu
+}
+# keep_shots NAME...: the window's frames of those names copied to the
+# folder VN_SCREENSHOTS names, when it names one.
+keep_shots() {
+  [ -n "${VN_SCREENSHOTS:-}" ] || return 0
+  mkdir -p "$VN_SCREENSHOTS"
+  local n
+  for n in "$@"; do cp "$WORK/window-$n.png" "$VN_SCREENSHOTS/window-$n.png"; done
+}
+finish() {
+  [ "$failures" -eq 0 ] || exit 1
+  echo ok
+}
+# name_entry_opening_input: the headless run's input and shots of the
+# opening play_name_entry_opening plays in the window, for
+# $WORK/headless.input.
+name_entry_opening_input() {
+  cat <<LINES
+1300 shot $WORK/headless-title.bmp
+1400 key down
+1500 key down
+1600 key up
+1700 key return
+2600 text $NAME
+2800 shot $WORK/headless-name.bmp
+2900 key return
+3100 shot $WORK/headless-preset.bmp
+3200 key return
+4900 shot $WORK/headless-wait.bmp
+5000 rclick $MIDDLE
+5200 shot $WORK/headless-menu.bmp
+5300 move $PROPERTIES
+5400 click $PROPERTIES
+5700 shot $WORK/headless-sheet.bmp
+5800 key escape
+6100 shot $WORK/headless-closed.bmp
+6200 click $TEXT
+7500 shot $WORK/headless-line.bmp
+LINES
 }
 # play_name_entry_opening: the opening DORVA's and PELIM's demos share,
 # each step's frame compared with the headless run's: the title chosen by
