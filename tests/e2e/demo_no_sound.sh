@@ -9,13 +9,9 @@
 #   $5 startup_box_check
 source "$(dirname "$0")/../sdl/xvfb_lib.sh" "$1" "$2" 291 340
 source "$(dirname "$0")/window_lib.sh"
-PROG="$1"
-DEMO="$3"
 CHECK="$4"
 BOX_CHECK="$5"
 export SDL_AUDIODRIVER=no-such-driver
-export VN_INSTANCE_DIR="$WORK/instances"
-mkdir -p "$VN_INSTANCE_DIR"
 fresh() {  # fresh FOLDER: a copy of the demo with the setup file's default settings
   cp -r "$DEMO" "$1"
   rm -f "$1/KOLVEN.SAV"
@@ -73,20 +69,8 @@ same title-back "$WORK/headless-title.bmp"
 click 510 432
 still quit && pixel quit 130 110 3050A0 "終了 does not ask the quit question"
 click 256 270
-
-status=""
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || { wait "$pid"; status=$?; break; }
-  sleep 0.1
-done
-if [ -z "$status" ]; then
-  fail "the program did not end on the quit's yes"
-  kill -KILL "$pid" 2>/dev/null
-else
-  [ "$status" = 0 ] || fail "exit status $status"
-fi
+await_exit "the quit's yes"
 grep -q '^no sound output' "$WORK/window.err" || fail "no 'no sound output' line: $(head -3 "$WORK/window.err")"
 setup=$(tr -d '\r' <"$WORK/game/KOLVEN.SUF" | sed -n 's/^UserSetup=//p')
 [ "$(echo "$setup" | cut -d, -f2,3)" = 0,0 ] || fail "the voices and effects are not off (UserSetup=$setup)"
-[ "$failures" -eq 0 ] || exit 1
-echo ok
+finish

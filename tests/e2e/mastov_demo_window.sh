@@ -7,11 +7,7 @@
 #   $1 the program, $2 a work folder, $3 the demo game folder
 source "$(dirname "$0")/../sdl/xvfb_lib.sh" "$1" "$2" 191 240
 source "$(dirname "$0")/window_lib.sh"
-PROG="$1"
-DEMO="$3"
-export VN_INSTANCE_DIR="$WORK/instances"
-mkdir -p "$VN_INSTANCE_DIR"
-cp -r "$DEMO" "$WORK/game"
+fresh_game MASTOV.SAV
 # A first play, whatever the build's folder kept of a player's settings.
 sed -i 's/^UserSetup=.*/UserSetup=\r/;/^WndPos=/d' "$WORK/game/MASTOV.SUF"
 
@@ -23,20 +19,11 @@ START_ITEM="120 220"
 start="2400 move $START_ITEM\n2500 click $START_ITEM\n"
 printf "$start" >"$WORK/page.input"
 printf "${start}5000 click 320 240\n6500 click 320 240\n8000 rclick 320 240\n" >"$WORK/menu.input"
-headless() {  # headless NAME MS [INPUT]
-  rm -f "$WORK/game/MASTOV.SAV"
-  "$PROG" --headless --max-ms "$2" ${3:+--input "$3"} --screenshot "$WORK/headless-$1.bmp" "$WORK/game" 2>/dev/null ||
-    fail "the headless run to the $1 stopped"
-}
-headless title 2300
-headless page 4800 "$WORK/page.input"
-headless menu 8800 "$WORK/menu.input"
-rm -f "$WORK/game/MASTOV.SAV"
+headless_shot title 2300
+headless_shot page 4800 "$WORK/page.input"
+headless_shot menu 8800 "$WORK/menu.input"
 
-"$PROG" --window "$WORK/game" 2>"$WORK/window.err" &
-pid=$!
-# The window is found by its process (its title is the game's, in Japanese).
-find_window_of "$pid" || exit 1
+open_window
 
 # Each input only once the window shows the still moment before it.
 xdotool mousemove --window "$wid" 320 400  # off the title's items, as in the headless run
@@ -49,9 +36,5 @@ click
 sleep 0.5
 click 320 240 3
 same menu
-
-# (A terminate signal would ask the quit question on the screen.)
-kill -KILL "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-[ "$failures" -eq 0 ] || exit 1
-echo ok
+close_window
+finish

@@ -14,10 +14,6 @@
 #   $1 the program, $2 a work folder, $3 the demo game folder
 source "$(dirname "$0")/../sdl/xvfb_lib.sh" "$1" "$2" 541 590
 source "$(dirname "$0")/window_lib.sh"
-PROG="$1"
-DEMO="$3"
-export VN_INSTANCE_DIR="$WORK/instances"
-mkdir -p "$VN_INSTANCE_DIR"
 
 # Places on the screen (tools/demo/sorbe_demo.h; the menu opens beside the
 # pointer, the sheet in the middle): the text popup, the menu's Properties
@@ -31,8 +27,7 @@ ITEM="304 230" QUIT="370 269"
 # sheet after the mouse and the keys; the click wait after OK; the full
 # page after a click; the last character after a second; the item popup
 # after a third.
-cp -r "$DEMO" "$WORK/game"
-rm -f "$WORK/game/SORBE.SAV"  # (a play in the build's folder keeps its saves)
+fresh_game SORBE.SAV
 {
   echo "2200 shot $WORK/headless-title.bmp"
   echo "4650 shot $WORK/headless-wait.bmp"
@@ -54,15 +49,9 @@ rm -f "$WORK/game/SORBE.SAV"  # (a play in the build's folder keeps its saves)
   echo "7800 click $TEXT"
   echo "8200 shot $WORK/headless-items.bmp"
 } >"$WORK/headless.input"
-"$PROG" --headless --max-ms 8400 --input "$WORK/headless.input" "$WORK/game" 2>/dev/null || fail "the headless run stopped"
-rm -rf "$WORK/game"
-cp -r "$DEMO" "$WORK/game"
-rm -f "$WORK/game/SORBE.SAV"
+headless_shots 8400
 
-"$PROG" --window "$WORK/game" 2>"$WORK/window.err" &
-pid=$!
-# The window is found by its process (its title is the game's, in Japanese).
-find_window_of "$pid" || exit 1
+open_window
 
 # Each input only once the window shows the still moment before it.
 xdotool mousemove --window "$wid" $MIDDLE
@@ -95,21 +84,8 @@ click $ITEM
 sleep 0.5
 click $MIDDLE 3
 sleep 0.5
-shot quit-menu
-click $QUIT
-sleep 0.5
-shot question
-key Return
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then
-  fail "the program did not end on the menu's quit"
-  kill -KILL "$pid" 2>/dev/null
-fi
-wait "$pid"
-status=$?
-[ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$WORK/window.err")"
+quit_from_menu quit-menu
 user=$(tr -d '\r' <"$WORK/game/SORBE.SUF" | sed -n 's/^UserSetup=//p')
 [ "$(echo "$user" | cut -d, -f7)" = 0 ] || fail "the music slider's level is not in the setup file: $user"
 [ "$(echo "$user" | cut -d, -f3)" = 0 ] || fail "the effects' box is not cleared in the setup file: $user"
-[ "$failures" -eq 0 ] || exit 1
-echo ok
+finish

@@ -10,77 +10,24 @@
 #   $1 the program, $2 a work folder, $3 the demo game folder
 source "$(dirname "$0")/../sdl/xvfb_lib.sh" "$1" "$2" 661 710
 source "$(dirname "$0")/window_lib.sh"
-PROG="$1"
-DEMO="$3"
-export VN_INSTANCE_DIR="$WORK/instances"
-mkdir -p "$VN_INSTANCE_DIR"
 
 # Places on the screen (tools/demo/trenk2_demo.h; the menu opens beside the
 # pointer, clamped to the screen, the sheet in the middle): the window's
 # text, the middle, the menu's Properties and quit items.
 TEXT="320 400" MIDDLE="320 240" PROPERTIES="370 58" QUIT="370 269"
 
-cp -r "$DEMO" "$WORK/game"
-rm -f "$WORK/game/TRENK2.SAV"
+fresh_game TRENK2.SAV
 {
-  echo "1300 shot $WORK/headless-title.bmp"
-  echo "1400 key down"
-  echo "1500 key down"
-  echo "1600 key up"
-  echo "1700 key return"
-  echo "3900 shot $WORK/headless-wait.bmp"
-  echo "4000 rclick $MIDDLE"
-  echo "4200 shot $WORK/headless-menu.bmp"
-  echo "4300 move $PROPERTIES"
-  echo "4400 click $PROPERTIES"
-  echo "4700 shot $WORK/headless-sheet.bmp"
-  echo "4800 key escape"
-  echo "5100 shot $WORK/headless-closed.bmp"
-  echo "5200 click $TEXT"
-  echo "6500 shot $WORK/headless-page.bmp"
+  title_keys_input
+  menu_sheet_input 3900 page
 } >"$WORK/headless.input"
-"$PROG" --headless --max-ms 7000 --input "$WORK/headless.input" "$WORK/game" 2>/dev/null || fail "the headless run stopped"
-rm -rf "$WORK/game"
-cp -r "$DEMO" "$WORK/game"
-rm -f "$WORK/game/TRENK2.SAV"
+headless_shots 7000
 
-"$PROG" --window "$WORK/game" 2>"$WORK/window.err" &
-pid=$!
-find_window_of "$pid" || exit 1
-xdotool mousemove --window "$wid" $MIDDLE
-same title
-focus
-for k in Down Down Up Return; do
-  xdotool key "$k"
-  sleep 0.2
-done
-same wait
-click $MIDDLE 3
-same menu
-click $PROPERTIES
-same sheet
-key Escape
-same closed
-click $TEXT
-same page
+open_window
+play_title_keys
+play_menu_sheet page
 
 # The menu by Tab, its quit, the question answered by Enter.
-xdotool mousemove --window "$wid" $MIDDLE
-key Tab
-sleep 0.5
-shot tab-menu
-click $QUIT
-sleep 0.5
-shot question
-key Return
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then
-  fail "the program did not end on the menu's quit"
-  kill -KILL "$pid" 2>/dev/null
-fi
-wait "$pid"
-status=$?
-[ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$WORK/window.err")"
+quit_by_tab_menu
 grep -aq '^UserSetup=' "$WORK/game/TRENK2.SUF" || fail "TRENK2.SUF not written back"
-[ "$failures" -eq 0 ] || exit 1
-echo ok
+finish

@@ -13,10 +13,6 @@
 #   $1 the program, $2 a work folder, $3 the demo game folder
 source "$(dirname "$0")/../sdl/xvfb_lib.sh" "$1" "$2" 661 700
 source "$(dirname "$0")/window_lib.sh"
-PROG="$1"
-DEMO="$3"
-export VN_INSTANCE_DIR="$WORK/instances"
-mkdir -p "$VN_INSTANCE_DIR"
 
 # Places (tools/demo/vantis_demo.h; the menu opens at the screen's top, the
 # sheets in the middle): the title's START GAME, the picture above the
@@ -26,8 +22,7 @@ mkdir -p "$VN_INSTANCE_DIR"
 START="320 320" PICTURE="320 200" SAVE="370 150" PROPERTIES="370 112" QUIT="370 277"
 SLOT3="163 167" OK="265 405" CANCEL="362 405" MUSIC_SLIDER="300 330"
 
-cp -r "$DEMO" "$WORK/game"
-rm -f "$WORK/game/VANTIS.SAV"  # (a play in the build's folder keeps its saves)
+fresh_game VANTIS.SAV
 {
   echo "1500 shot $WORK/headless-title.bmp"
   echo "2000 click $START"
@@ -51,15 +46,9 @@ rm -f "$WORK/game/VANTIS.SAV"  # (a play in the build's folder keeps its saves)
   echo "7900 key return"
   echo "8300 shot $WORK/headless-closed.bmp"
 } >"$WORK/headless.input"
-"$PROG" --headless --max-ms 8500 --input "$WORK/headless.input" "$WORK/game" 2>/dev/null || fail "the headless run stopped"
-rm -rf "$WORK/game"
-cp -r "$DEMO" "$WORK/game"
-rm -f "$WORK/game/VANTIS.SAV"
+headless_shots 8500
 
-"$PROG" --window "$WORK/game" 2>"$WORK/window.err" &
-pid=$!
-# The window is found by its process (its title is the game's, in Japanese).
-find_window_of "$pid" || exit 1
+open_window
 
 # Each input only once the window shows the still moment before it.
 xdotool mousemove --window "$wid" $PICTURE
@@ -90,26 +79,10 @@ same closed
 # The menu's quit, its question answered by Enter.
 click $PICTURE 3
 sleep 0.5
-shot quit-menu
-click $QUIT
-sleep 0.5
-shot question
-key Return
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then
-  fail "the program did not end on the menu's quit"
-  kill -KILL "$pid" 2>/dev/null
-fi
-wait "$pid"
-status=$?
-[ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$WORK/window.err")"
+quit_from_menu quit-menu
 user=$(tr -d '\r' <"$WORK/game/VANTIS.SUF" | sed -n 's/^UserSetup=//p')
 [ "$(echo "$user" | cut -d, -f7)" = 0 ] || fail "the music slider's level is not in the setup file: $user"
 # The third slot of the first save page is file slot 2.
 [ "$(od -An -tu4 -j 8 -N4 "$WORK/game/VANTIS.SAV" | tr -d ' ')" != 0 ] || fail "no slot 2 in the save file"
-if [ -n "${VN_SCREENSHOTS:-}" ]; then
-  mkdir -p "$VN_SCREENSHOTS"
-  for n in title wait menu save settings quit-menu; do cp "$WORK/window-$n.png" "$VN_SCREENSHOTS/window-$n.png"; done
-fi
-[ "$failures" -eq 0 ] || exit 1
-echo ok
+keep_shots title wait menu save settings quit-menu
+finish

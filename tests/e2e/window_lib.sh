@@ -25,13 +25,28 @@ headless_shots() {
   "$PROG" --headless --max-ms "$1" --input "$WORK/headless.input" "$WORK/game" 2>/dev/null || fail "the headless run stopped"
   fresh_game
 }
-# open_window: the program in a window on the game, in $pid, its window
-# found by the process (its title is the game's, in Japanese) in $wid; the
-# script ends when none appears.
+# headless_shot NAME MS [INPUT]: a headless run of the game without its
+# save, with INPUT, its screen at MS in headless-NAME.bmp.
+headless_shot() {
+  rm -f "$WORK/game/$GAME_SAVE"
+  "$PROG" --headless --max-ms "$2" ${3:+--input "$3"} --screenshot "$WORK/headless-$1.bmp" "$WORK/game" 2>/dev/null ||
+    fail "the headless run to the $1 stopped"
+}
+# open_window [FIND]: the program in a window on the game without its save
+# (a first play, as the headless runs'), in $pid, its window found by FIND
+# (find_window_of by default: by the process, for the programs whose title
+# is the game's, in Japanese) in $wid; the script ends when none appears.
+# close_window: the program killed (a terminate signal would ask the quit
+# question on the screen).
 open_window() {
+  rm -f "$WORK/game/$GAME_SAVE"
   "$PROG" --window "$WORK/game" 2>"$WORK/window.err" &
   pid=$!
-  find_window_of "$pid" || exit 1
+  "${1:-find_window_of}" "$pid" || exit 1
+}
+close_window() {
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
 }
 
 # find_window PID: the shown window named KOLVEN, in $wid (within 10 s).
@@ -157,39 +172,21 @@ finish() {
   [ "$failures" -eq 0 ] || exit 1
   echo ok
 }
-# name_entry_opening_input: the headless run's input and shots of the
-# opening play_name_entry_opening plays in the window, for
-# $WORK/headless.input.
-name_entry_opening_input() {
+# The openings of TRENK2's, DORVA's and PELIM's demos, each step's frame
+# compared with the headless run's at the same moment.
+# title_keys_input: the headless run's shot of the title and the keys on
+# its items (Down, Down, Up, Enter); play_title_keys: the same in the
+# window, with the pointer at $MIDDLE.
+title_keys_input() {
   cat <<LINES
 1300 shot $WORK/headless-title.bmp
 1400 key down
 1500 key down
 1600 key up
 1700 key return
-2600 text $NAME
-2800 shot $WORK/headless-name.bmp
-2900 key return
-3100 shot $WORK/headless-preset.bmp
-3200 key return
-4900 shot $WORK/headless-wait.bmp
-5000 rclick $MIDDLE
-5200 shot $WORK/headless-menu.bmp
-5300 move $PROPERTIES
-5400 click $PROPERTIES
-5700 shot $WORK/headless-sheet.bmp
-5800 key escape
-6100 shot $WORK/headless-closed.bmp
-6200 click $TEXT
-7500 shot $WORK/headless-line.bmp
 LINES
 }
-# play_name_entry_opening: the opening DORVA's and PELIM's demos share,
-# each step's frame compared with the headless run's: the title chosen by
-# the keys, the name ($NAME) typed into the entry and taken, its preset
-# taken, window 0's first wait, the menu at $MIDDLE, the settings sheet
-# from its $PROPERTIES item and closed, a click on $TEXT to the next line.
-play_name_entry_opening() {
+play_title_keys() {
   xdotool mousemove --window "$wid" $MIDDLE
   same title
   focus
@@ -197,6 +194,54 @@ play_name_entry_opening() {
     xdotool key "$k"
     sleep 0.2
   done
+}
+# menu_sheet_input MS NAME: the headless run's shots from MS on: window 0's
+# first wait, the menu the right button opens at $MIDDLE, the settings
+# sheet from its $PROPERTIES item, the wait after Esc closed it, and 1.3 s
+# after a click on $TEXT, NAME. play_menu_sheet NAME: the same in the
+# window.
+menu_sheet_input() {
+  cat <<LINES
+$1 shot $WORK/headless-wait.bmp
+$(($1 + 100)) rclick $MIDDLE
+$(($1 + 300)) shot $WORK/headless-menu.bmp
+$(($1 + 400)) move $PROPERTIES
+$(($1 + 500)) click $PROPERTIES
+$(($1 + 800)) shot $WORK/headless-sheet.bmp
+$(($1 + 900)) key escape
+$(($1 + 1200)) shot $WORK/headless-closed.bmp
+$(($1 + 1300)) click $TEXT
+$(($1 + 2600)) shot $WORK/headless-$2.bmp
+LINES
+}
+play_menu_sheet() {
+  same wait
+  click $MIDDLE 3
+  same menu
+  click $PROPERTIES
+  same sheet
+  key Escape
+  same closed
+  click $TEXT
+  same "$1"
+}
+# name_entry_opening_input and play_name_entry_opening: DORVA's and
+# PELIM's opening, the title's keys, the name ($NAME) typed into the entry
+# and taken, its preset taken, then the menu and the sheet up to the next
+# line.
+name_entry_opening_input() {
+  title_keys_input
+  cat <<LINES
+2600 text $NAME
+2800 shot $WORK/headless-name.bmp
+2900 key return
+3100 shot $WORK/headless-preset.bmp
+3200 key return
+LINES
+  menu_sheet_input 4900 line
+}
+play_name_entry_opening() {
+  play_title_keys
   # The name-entry dialog: the name typed arrives in its field; Enter takes
   # it, the second entry shows it selected, Enter again.
   sleep 1.5
@@ -206,13 +251,5 @@ play_name_entry_opening() {
   key Return
   same preset
   key Return
-  same wait
-  click $MIDDLE 3
-  same menu
-  click $PROPERTIES
-  same sheet
-  key Escape
-  same closed
-  click $TEXT
-  same line
+  play_menu_sheet line
 }
