@@ -57,10 +57,8 @@
 #include "fixtures/gad_writer.h"
 #include "engine/program_profile.h"
 #include "engine/text_helpers.h"
-#include "platform/files.h"
-#include "platform/headless/headless_platform.h"
-#include "platform/local_time.h"
 #include "tests/e2e/demo_shot.h"
+#include "tests/e2e/popup_demo_check.h"
 #include "tools/demo/sorbe_demo.h"
 
 namespace {
@@ -69,96 +67,29 @@ using namespace sorbe_demo;
 
 using demo_shot::At;
 using demo_shot::Load;
-using demo_shot::Near;
-
-int Channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+using popup_demo_check::Put32;
+using popup_demo_check::Read;
+using popup_demo_check::U32;
 
 // How many pixels of the rectangle (screen coordinates) are near `colour`.
 int Count(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int tolerance) {
-  int n = 0;
-  for (int32_t y = y0; y < y1; ++y)
-    for (int32_t x = x0; x < x1; ++x) n += Near(At(x, y), colour, tolerance);
-  return n;
+  return popup_demo_check::Count({x0, y0, x1, y1}, colour, tolerance);
 }
 
-int Screen(int32_t n, char** rects, int count) {
-  struct Rect {
-    int32_t x0, y0, x1, y1;
-  };
-  std::vector<Rect> out;
-  for (int i = 0; i < count; ++i) {
-    Rect r{};
-    if (std::sscanf(rects[i], "%d,%d,%d,%d", &r.x0, &r.y0, &r.x1, &r.y1) != 4) return 2;
-    out.push_back(r);
-  }
-  const fixtures::Picture want = Background(n);
-  for (int32_t y = 0; y < 480; ++y)
-    for (int32_t x = 0; x < 640; ++x) {
-      bool skipped = false;
-      for (const Rect& r : out) skipped |= x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
-      if (!skipped && At(x, y) != (want.At(x, y) & 0xFFFFFF)) {
-        std::printf("pixel %d,%d is %06x, not %06x\n", x, y, At(x, y), want.At(x, y) & 0xFFFFFF);
-        return 1;
-      }
-    }
-  return 0;
-}
+// The sprite's corner, which the transitions leave alone, and the rows
+// beside it, which the rule's progress leaves out.
+bool InSpriteCorner(int32_t x, int32_t y) { return x < 64 && y < 32; }
+bool InSpriteRows(int32_t, int32_t y) { return y < 32; }
 
-int Between(int32_t a, int32_t b, bool on_the_way = true) {
-  const fixtures::Picture from = Background(a), to = Background(b);
-  int differing = 0, neither = 0;
-  for (int32_t y = 0; y < 480; ++y)
-    for (int32_t x = 0; x < 640; ++x) {
-      if (x < 64 && y < 32) continue;  // the sprite's corner
-      const uint32_t p = from.At(x, y) & 0xFFFFFF, q = to.At(x, y) & 0xFFFFFF, got = At(x, y);
-      for (int shift = 0; shift < 24; shift += 8) {
-        const int lo = std::min(Channel(p, shift), Channel(q, shift)) - 1;
-        const int hi = std::max(Channel(p, shift), Channel(q, shift)) + 1;
-        if (Channel(got, shift) < lo || Channel(got, shift) > hi) {
-          std::printf("pixel %d,%d is %06x, not between %06x and %06x\n", x, y, got, p, q);
-          return 1;
-        }
-      }
-      if (p == q) continue;
-      ++differing;
-      neither += got != p && got != q;
-    }
-  if (on_the_way && neither * 2 < differing) {
-    std::printf("only %d of %d changing pixels are on their way\n", neither, differing);
-    return 1;
-  }
-  return 0;
-}
+int Screen(int32_t n, char** rects, int count) { return popup_demo_check::Screen(Background(n), rects, count); }
+
+int Between(int32_t a, int32_t b) { return popup_demo_check::Between(Background(a), Background(b), InSpriteCorner); }
 
 // A rule step from A to B: every pixel between the two, and the part of
 // the picture where the rule image is bright (mode 0 brings it first)
 // well further on its way to B than the part where it is dark.
 int Rule(int32_t a, int32_t b) {
-  if (Between(a, b, false) != 0) return 1;
-  const fixtures::Picture from = Background(a), to = Background(b);
-  double early = 0, late = 0;
-  int early_n = 0, late_n = 0;
-  for (int32_t y = 32; y < 480; ++y)
-    for (int32_t x = 0; x < 640; ++x) {
-      const uint32_t p = from.At(x, y) & 0xFFFFFF, q = to.At(x, y) & 0xFFFFFF;
-      int span = 0, gone = 0;
-      for (int shift = 0; shift < 24; shift += 8) {
-        span += std::abs(Channel(q, shift) - Channel(p, shift));
-        gone += std::abs(Channel(At(x, y), shift) - Channel(p, shift));
-      }
-      if (span < 24) continue;
-      const double progress = static_cast<double>(gone) / span;
-      const uint8_t v = RuleValue(x, y);
-      if (v < 64) early += progress, ++early_n;
-      else if (v > 192) late += progress, ++late_n;
-    }
-  early /= std::max(early_n, 1);
-  late /= std::max(late_n, 1);
-  if (late < early + 0.3) {
-    std::printf("the rule's bright part is %.2f on its way, its dark part %.2f\n", late, early);
-    return 1;
-  }
-  return 0;
+  return popup_demo_check::Rule(Background(a), Background(b), InSpriteCorner, InSpriteRows, RuleValue);
 }
 
 // Background N moved across by some offset other than 0 of at most AX
@@ -256,27 +187,15 @@ int Sprite() {
   return 1;
 }
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-  return at + 4 <= b.size() ? static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24) : 0;
-}
-
 int Flags(const char* path) {
   std::vector<uint8_t> file;
-  if (!plat::ReadWholeFile(path, file)) {
-    std::printf("cannot read %s\n", path);
-    return 1;
-  }
+  if (!Read(path, file)) return 1;
   const uint32_t at = U32(file, 108);
   if (at == 0 || at + 6 > file.size()) {
     std::printf("no flag section\n");
     return 1;
   }
-  const uint8_t want0 = static_cast<uint8_t>(1u << kSeenFlag);
-  if (file[at + 4] != want0 || file[at + 5] != 0) {
-    std::printf("flags 0-15 are %02x %02x, not %02x 00\n", file[at + 4], file[at + 5], want0);
-    return 1;
-  }
-  return 0;
+  return popup_demo_check::SeenFlagAlone(file, at, kSeenFlag);
 }
 
 // The stores a SORBE context starts with, which the demo never resizes:
@@ -291,41 +210,11 @@ const size_t kSlotSize = 16 + 160 + kFlagBytes + 4 * kVariableCount + 48;
 // Slot `slot`'s record holds the variables at those values; every other
 // slot is free.
 int Slot(const char* path, int32_t slot, char** pairs, int count) {
-  constexpr size_t kSlots = 27, kFirst = 116;
-  const size_t kVariables = 16 + 160 + kFlagBytes;
-  std::vector<uint8_t> file;
-  if (!plat::ReadWholeFile(path, file)) {
-    std::printf("cannot read %s\n", path);
-    return 1;
-  }
-  bool ok = true;
-  for (size_t s = 0; s < kSlots; ++s) {
-    const uint32_t at = U32(file, 4 * s);
-    const uint32_t want = static_cast<int32_t>(s) == slot ? static_cast<uint32_t>(kFirst + s * kSlotSize) : 0;
-    if (at != want) {
-      std::printf("slot %zu's entry is %u, not %u\n", s, at, want);
-      ok = false;
-    }
-  }
-  const size_t record = kFirst + static_cast<size_t>(slot) * kSlotSize;
-  for (int i = 0; i < count; ++i) {
-    int32_t variable = 0, value = 0;
-    if (std::sscanf(pairs[i], "%d=%d", &variable, &value) != 2) return 2;
-    const int32_t got = static_cast<int32_t>(U32(file, record + kVariables + 4 * static_cast<size_t>(variable)));
-    if (got != value) {
-      std::printf("slot %d: variable %d is %d, not %d\n", slot, variable, got, value);
-      ok = false;
-    }
-  }
-  return ok ? 0 : 1;
+  return popup_demo_check::Slot(path, {116, 27, kSlotSize, 16 + 160 + kFlagBytes}, slot, pairs, count);
 }
 
 // The expected "SORBE.SAV" after the first play, built field by field as
 // the file's layout has it, and compared whole.
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 int SaveFile(const char* path, int32_t slot, uint32_t ms) {
   constexpr size_t kHeader = 116, kSlots = 27;
   // The sections were reserved for kPersistentFlags and kPersistentVariables.
@@ -340,12 +229,7 @@ int SaveFile(const char* path, int32_t slot, uint32_t ms) {
   Put32(want, 112, kVariableSection);
   // The slot: the time of saving, the save information, the flags,
   // the variables, the windows' places (the item popup, text popups 0-4).
-  const plat::SystemTime t = plat::AddMilliseconds(plat::HeadlessOptions{}.local_time_start, ms);
-  const uint16_t fields[8] = {t.year, t.month, t.day_of_week, t.day, t.hour, t.minute, t.second, t.milliseconds};
-  for (size_t i = 0; i < 8; ++i) {
-    want[record + 2 * i] = static_cast<uint8_t>(fields[i]);
-    want[record + 2 * i + 1] = static_cast<uint8_t>(fields[i] >> 8);
-  }
+  popup_demo_check::PutTime(want, record, ms);
   // The save title the scenario set (op 247), in the information's first
   // 80 bytes.
   const std::string title = engine::Sjis(kSaveTitle);
@@ -365,23 +249,7 @@ int SaveFile(const char* path, int32_t slot, uint32_t ms) {
   Put32(want, kVariableSection, kPersistentVariables);
   Put32(want, kVariableSection + 4, kOptionChecked);
   Put32(want, kVariableSection + 8, kSliderValue);
-
-  std::vector<uint8_t> got;
-  if (!plat::ReadWholeFile(path, got)) {
-    std::printf("cannot read %s\n", path);
-    return 1;
-  }
-  if (got.size() != want.size()) {
-    std::printf("the file has %zu bytes, not %zu\n", got.size(), want.size());
-    return 1;
-  }
-  for (size_t i = 0; i < want.size(); ++i)
-    if (got[i] != want[i]) {
-      std::printf("byte %zu is %02x, not %02x (slot record at %zu, sections at %zu and %zu)\n", i, got[i], want[i],
-                  record, kFlagSection, kVariableSection);
-      return 1;
-    }
-  return 0;
+  return popup_demo_check::SameFile(path, want, record, kFlagSection, kVariableSection);
 }
 
 // Background N where text popup 0 stands: the popup hidden.
@@ -464,13 +332,7 @@ int main(int argc, char** argv) {
   if (kind == "rule" && argc == 5) return Load(argv[4]) ? Rule(std::atoi(argv[2]), std::atoi(argv[3])) : 2;
   if (kind == "shaken" && argc == 5) return Load(argv[4]) ? Shaken(std::atoi(argv[2]), std::atoi(argv[3])) : 2;
   if (kind == "text" && argc == 4) return Load(argv[2]) ? Text(std::atoi(argv[3])) : 2;
-  if (kind == "near" && argc == 7 && Load(argv[2])) {
-    const int32_t x = std::atoi(argv[3]), y = std::atoi(argv[4]);
-    const uint32_t want = static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 16));
-    if (x >= 0 && x < 640 && y >= 0 && y < 480 && Near(At(x, y), want, std::atoi(argv[6]))) return 0;
-    std::printf("the pixel at %d,%d is not near %06x\n", x, y, want);
-    return 1;
-  }
+  if (kind == "near" && argc == 7 && Load(argv[2])) return popup_demo_check::NearPixel(argv);
   if (kind == "savefile" && argc == 5)
     return SaveFile(argv[2], std::atoi(argv[3]), static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)));
   if (kind == "page" && argc == 5) return Load(argv[2]) ? Page(std::atoi(argv[3]), std::strcmp(argv[4], "wait") == 0) : 2;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "tests/e2e/demo_shot.h"
+#include "tests/e2e/popup_demo_check.h"
 #include "tools/demo/sorbe_demo.h"
 #include "tools/demo/sorbe_demo_scenes.h"
 
@@ -28,18 +29,8 @@ namespace {
 using namespace sorbe_demo;
 using demo_shot::At;
 using demo_shot::Near;
-
-struct Rect {
-  int32_t x0, y0, x1, y1;
-  bool Has(int32_t x, int32_t y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
-};
-
-int Count(const Rect& r, uint32_t colour, int tolerance) {
-  int n = 0;
-  for (int32_t y = r.y0; y < r.y1; ++y)
-    for (int32_t x = r.x0; x < r.x1; ++x) n += Near(At(x, y), colour, tolerance);
-  return n;
-}
+using popup_demo_check::Count;
+using popup_demo_check::Rect;
 
 // The wide background's place of a colour it has.
 bool WidePlace(uint32_t c, int32_t& x, int32_t& y) {
@@ -52,13 +43,9 @@ bool WidePlace(uint32_t c, int32_t& x, int32_t& y) {
 
 int Scrolled(char** rects, int count) {
   std::vector<Rect> out;
-  for (int i = 0; i < count; ++i) {
-    Rect r{};
-    if (std::sscanf(rects[i], "%d,%d,%d,%d", &r.x0, &r.y0, &r.x1, &r.y1) != 4) return 2;
-    out.push_back(r);
-  }
+  if (!popup_demo_check::ParseRects(rects, count, out)) return 2;
   auto skipped = [&out](int32_t x, int32_t y) {
-    return std::any_of(out.begin(), out.end(), [x, y](const Rect& r) { return r.Has(x, y); });
+    return std::any_of(out.begin(), out.end(), [x, y](const Rect& r) { return r.Holds(x, y); });
   };
   // The offset from the bottom right corner, which no rectangle covers.
   int32_t wx = 0, wy = 0;
@@ -89,7 +76,7 @@ const Rect kFrameLine{kFrameX + kFrameTextLeft, kFrameY + kFrameTextTop, kFrameX
 int Framed() {
   for (int32_t y = 0; y < kFrameH; ++y)
     for (int32_t x = 0; x < kFrameW; ++x) {
-      if (kFrameLine.Has(kFrameX + x, kFrameY + y)) continue;
+      if (kFrameLine.Holds(kFrameX + x, kFrameY + y)) continue;
       if (At(kFrameX + x, kFrameY + y) != FramedColour(x, y)) {
         std::printf("popup 1's pixel %d,%d is %06x, not the framed skin's %06x\n", x, y, At(kFrameX + x, kFrameY + y),
                     FramedColour(x, y));

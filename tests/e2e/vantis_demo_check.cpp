@@ -40,10 +40,8 @@
 
 #include "engine/program_profile.h"
 #include "engine/text_helpers.h"
-#include "platform/files.h"
-#include "platform/headless/headless_platform.h"
-#include "platform/local_time.h"
 #include "tests/e2e/demo_shot.h"
+#include "tests/e2e/popup_demo_check.h"
 #include "tools/demo/vantis_demo.h"
 
 namespace {
@@ -51,22 +49,10 @@ namespace {
 using namespace vantis_demo;
 using demo_shot::At;
 using demo_shot::Load;
-using demo_shot::Near;
-
-int Channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
-
-struct Rect {
-  int32_t x0, y0, x1, y1;
-};
-
-bool ParseRect(const char* s, Rect& r) { return std::sscanf(s, "%d,%d,%d,%d", &r.x0, &r.y0, &r.x1, &r.y1) == 4; }
-
-int Count(const Rect& r, uint32_t colour, int tolerance) {
-  int n = 0;
-  for (int32_t y = std::max(r.y0, 0); y < std::min(r.y1, 480); ++y)
-    for (int32_t x = std::max(r.x0, 0); x < std::min(r.x1, 640); ++x) n += Near(At(x, y), colour, tolerance);
-  return n;
-}
+using popup_demo_check::Channel;
+using popup_demo_check::Put32;
+using popup_demo_check::Read;
+using popup_demo_check::Rect;
 
 // The animation's last frame stays on the picture it was drawn over until
 // the next picture replaces it: the transitions from there leave it out.
@@ -78,79 +64,12 @@ fixtures::Picture Picture(int32_t n) {
   return n == -2 ? fixtures::FlatPicture(640, 480, 0xFF000000u | kFadeColour) : Background(n);
 }
 
-int Screen(int32_t n, char** rects, int count) {
-  std::vector<Rect> out;
-  for (int i = 0; i < count; ++i) {
-    Rect r{};
-    if (!ParseRect(rects[i], r)) return 2;
-    out.push_back(r);
-  }
-  const fixtures::Picture want = Picture(n);
-  for (int32_t y = 0; y < 480; ++y)
-    for (int32_t x = 0; x < 640; ++x) {
-      bool skipped = false;
-      for (const Rect& r : out) skipped |= x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
-      if (!skipped && At(x, y) != (want.At(x, y) & 0xFFFFFF)) {
-        std::printf("pixel %d,%d is %06x, not %06x\n", x, y, At(x, y), want.At(x, y) & 0xFFFFFF);
-        return 1;
-      }
-    }
-  return 0;
-}
+int Screen(int32_t n, char** rects, int count) { return popup_demo_check::Screen(Picture(n), rects, count); }
 
-int Between(int32_t a, int32_t b, bool on_the_way = true) {
-  const fixtures::Picture from = Picture(a), to = Picture(b);
-  int differing = 0, neither = 0;
-  for (int32_t y = 0; y < 480; ++y)
-    for (int32_t x = 0; x < 640; ++x) {
-      if (InAnimation(x, y)) continue;
-      const uint32_t p = from.At(x, y) & 0xFFFFFF, q = to.At(x, y) & 0xFFFFFF, got = At(x, y);
-      for (int shift = 0; shift < 24; shift += 8) {
-        const int lo = std::min(Channel(p, shift), Channel(q, shift)) - 1;
-        const int hi = std::max(Channel(p, shift), Channel(q, shift)) + 1;
-        if (Channel(got, shift) < lo || Channel(got, shift) > hi) {
-          std::printf("pixel %d,%d is %06x, not between %06x and %06x\n", x, y, got, p, q);
-          return 1;
-        }
-      }
-      if (p == q) continue;
-      ++differing;
-      neither += got != p && got != q;
-    }
-  if (on_the_way && neither * 2 < differing) {
-    std::printf("only %d of %d changing pixels are on their way\n", neither, differing);
-    return 1;
-  }
-  return 0;
-}
+int Between(int32_t a, int32_t b) { return popup_demo_check::Between(Picture(a), Picture(b), InAnimation); }
 
 int Rule(int32_t a, int32_t b) {
-  if (Between(a, b, false) != 0) return 1;
-  const fixtures::Picture from = Picture(a), to = Picture(b);
-  double early = 0, late = 0;
-  int early_n = 0, late_n = 0;
-  for (int32_t y = 0; y < 480; ++y)
-    for (int32_t x = 0; x < 640; ++x) {
-      if (InAnimation(x, y)) continue;
-      const uint32_t p = from.At(x, y) & 0xFFFFFF, q = to.At(x, y) & 0xFFFFFF;
-      int span = 0, gone = 0;
-      for (int shift = 0; shift < 24; shift += 8) {
-        span += std::abs(Channel(q, shift) - Channel(p, shift));
-        gone += std::abs(Channel(At(x, y), shift) - Channel(p, shift));
-      }
-      if (span < 24) continue;
-      const double progress = static_cast<double>(gone) / span;
-      const uint8_t v = RuleValue(x, y);
-      if (v < 64) early += progress, ++early_n;
-      else if (v > 192) late += progress, ++late_n;
-    }
-  early /= std::max(early_n, 1);
-  late /= std::max(late_n, 1);
-  if (late < early + 0.3) {
-    std::printf("the rule's bright part is %.2f on its way, its dark part %.2f\n", late, early);
-    return 1;
-  }
-  return 0;
+  return popup_demo_check::Rule(Picture(a), Picture(b), InAnimation, InAnimation, RuleValue);
 }
 
 int Popup(int32_t n, int32_t x, int32_t y) {
@@ -202,10 +121,6 @@ int Icon() {
   return 1;
 }
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-  return at + 4 <= b.size() ? static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24) : 0;
-}
-
 // The save file's layout: the header's 32 offsets, then the slots of S
 // bytes: 16 of time, the thumbnail (its 40-byte header, the pixels), 160
 // of information, the flags, the variables and the six windows' places.
@@ -215,38 +130,9 @@ const size_t kFlagBytes = (static_cast<size_t>(kProfile.flag_count) + 7) / 8;
 const size_t kVariables = kThumb + static_cast<size_t>(kProfile.slot_thumbnail_bytes) + 160 + kFlagBytes;
 const size_t kSlotSize = kVariables + 4 * static_cast<size_t>(kProfile.variable_count) + 48;
 
-bool Read(const char* path, std::vector<uint8_t>& file) {
-  if (plat::ReadWholeFile(path, file)) return true;
-  std::printf("cannot read %s\n", path);
-  return false;
-}
-
 int Slot(const char* path, int32_t slot, char** pairs, int count) {
-  std::vector<uint8_t> file;
-  if (!Read(path, file)) return 1;
-  bool ok = true;
-  for (size_t s = 0; s < static_cast<size_t>(kProfile.slot_count); ++s) {
-    const uint32_t want = static_cast<int32_t>(s) == slot ? static_cast<uint32_t>(kHeader + s * kSlotSize) : 0;
-    if (U32(file, 4 * s) != want) {
-      std::printf("slot %zu's entry is %u, not %u\n", s, U32(file, 4 * s), want);
-      ok = false;
-    }
-  }
-  const size_t record = kHeader + static_cast<size_t>(slot) * kSlotSize;
-  for (int i = 0; i < count; ++i) {
-    int32_t variable = 0, value = 0;
-    if (std::sscanf(pairs[i], "%d=%d", &variable, &value) != 2) return 2;
-    const auto got = static_cast<int32_t>(U32(file, record + kVariables + 4 * static_cast<size_t>(variable)));
-    if (got != value) {
-      std::printf("slot %d: variable %d is %d, not %d\n", slot, variable, got, value);
-      ok = false;
-    }
-  }
-  return ok ? 0 : 1;
-}
-
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  return popup_demo_check::Slot(path, {kHeader, static_cast<size_t>(kProfile.slot_count), kSlotSize, kVariables}, slot,
+                                pairs, count);
 }
 
 // The expected "VANTIS.SAV" after the first play, built field by field as
@@ -265,12 +151,7 @@ int SaveFile(const char* path, int32_t slot, uint32_t ms, int32_t n) {
   Put32(want, 4 * static_cast<size_t>(slot), static_cast<uint32_t>(record));
   Put32(want, 4 * slots, static_cast<uint32_t>(flag_section));
   Put32(want, 4 * slots + 4, static_cast<uint32_t>(variable_section));
-  const plat::SystemTime t = plat::AddMilliseconds(plat::HeadlessOptions{}.local_time_start, ms);
-  const uint16_t fields[8] = {t.year, t.month, t.day_of_week, t.day, t.hour, t.minute, t.second, t.milliseconds};
-  for (size_t i = 0; i < 8; ++i) {
-    want[record + 2 * i] = static_cast<uint8_t>(fields[i]);
-    want[record + 2 * i + 1] = static_cast<uint8_t>(fields[i] >> 8);
-  }
+  popup_demo_check::PutTime(want, record, ms);
   // The thumbnail: its header (top-down rows of 24 bits), the averages.
   const size_t thumb = record + kThumb;
   const int32_t w = kProfile.thumb_width, h = kProfile.thumb_height;
@@ -306,20 +187,7 @@ int SaveFile(const char* path, int32_t slot, uint32_t ms, int32_t n) {
   for (uint16_t f : state.flags)
     if (f < kStoredFlagCount) want[flag_section + 4 + f / 8] |= static_cast<uint8_t>(1u << (f % 8));
   Put32(want, variable_section, kPersistentVariables);
-
-  std::vector<uint8_t> got;
-  if (!Read(path, got)) return 1;
-  if (got.size() != want.size()) {
-    std::printf("the file has %zu bytes, not %zu\n", got.size(), want.size());
-    return 1;
-  }
-  for (size_t i = 0; i < want.size(); ++i)
-    if (got[i] != want[i]) {
-      std::printf("byte %zu is %02x, not %02x (slot record at %zu, sections at %zu and %zu)\n", i, got[i], want[i],
-                  record, flag_section, variable_section);
-      return 1;
-    }
-  return 0;
+  return popup_demo_check::SameFile(path, want, record, flag_section, variable_section);
 }
 
 int Flags(const char* path) {
@@ -330,12 +198,7 @@ int Flags(const char* path) {
     std::printf("no flag section after the slots\n");
     return 1;
   }
-  const auto want0 = static_cast<uint8_t>(1u << kSeenFlag);
-  if (file[section + 4] != want0 || file[section + 5] != 0) {
-    std::printf("flags 0-15 are %02x %02x, not %02x 00\n", file[section + 4], file[section + 5], want0);
-    return 1;
-  }
-  return 0;
+  return popup_demo_check::SeenFlagAlone(file, section, kSeenFlag);
 }
 
 }  // namespace
@@ -347,8 +210,8 @@ int main(int argc, char** argv) {
   if (kind == "rule" && argc == 5) return Load(argv[4]) ? Rule(std::atoi(argv[2]), std::atoi(argv[3])) : 2;
   if (kind == "count" && argc == 5 && Load(argv[2])) {
     Rect r{};
-    if (!ParseRect(argv[3], r)) return 2;
-    std::printf("%d\n", Count(r, static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 16)), 40));
+    if (!popup_demo_check::ParseRect(argv[3], r)) return 2;
+    std::printf("%d\n", popup_demo_check::Count(r, static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 16)), 40));
     return 0;
   }
   if (kind == "popup" && argc == 6)
@@ -356,13 +219,7 @@ int main(int argc, char** argv) {
   if (kind == "items" && argc == 3) return Load(argv[2]) ? Items() : 2;
   if (kind == "anim" && argc == 3) return Load(argv[2]) ? Anim() : 2;
   if (kind == "icon" && argc == 3) return Load(argv[2]) ? Icon() : 2;
-  if (kind == "near" && argc == 7 && Load(argv[2])) {
-    const int32_t x = std::atoi(argv[3]), y = std::atoi(argv[4]);
-    const auto want = static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 16));
-    if (x >= 0 && x < 640 && y >= 0 && y < 480 && Near(At(x, y), want, std::atoi(argv[6]))) return 0;
-    std::printf("the pixel at %d,%d is %06x, not near %06x\n", x, y, x >= 0 && x < 640 && y >= 0 && y < 480 ? At(x, y) : 0, want);
-    return 1;
-  }
+  if (kind == "near" && argc == 7 && Load(argv[2])) return popup_demo_check::NearPixel(argv);
   if (kind == "slot" && argc >= 4) return Slot(argv[2], std::atoi(argv[3]), argv + 4, argc - 4);
   if (kind == "flags" && argc == 3) return Flags(argv[2]);
   if (kind == "savefile" && argc == 6)
