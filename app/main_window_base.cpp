@@ -572,11 +572,6 @@ uint32_t CMainWndBase::SaveSlotSize(bool all) const {
   return all ? one * layout.slots : one;
 }
 
-uint32_t CMainWndBase::GetSaveDataOffset(bool from_header) const {
-  if (!from_header) return 4;
-  return m_saveFile ? m_saveFile->HeaderFirstField() : 0;
-}
-
 void CMainWndBase::Reactivate(int32_t mode) {
   if (m_layers) m_layers->HideAllMessageWindows(mode == 2);
   ctx_.platform->window().Raise();

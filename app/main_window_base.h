@@ -181,10 +181,6 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   // program's save file name (CP932).
   std::string GetSaveFilePath() const;
   uint32_t SaveSlotSize(bool all) const;
-  // Where a save file's data begins (with the flag) or its first record
-  // field (without); a program with another layout answers its own (DORVA
-  // and PELIM: the container's 132-byte index).
-  virtual uint32_t GetSaveDataOffset(bool from_header) const;
   void Reactivate(int32_t mode) override;
   int32_t GetMessageWindowsState() override;
   // The script's cursor confinement (client coordinates), none to free it.

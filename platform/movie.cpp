@@ -173,6 +173,13 @@ class MovieDecoder {
         av_channel_layout_copy(&in_layout, &frame_->ch_layout);
       int r = swr_alloc_set_opts2(&swr_, &out_layout, AV_SAMPLE_FMT_S16, static_cast<int>(rate), &in_layout,
                                   static_cast<AVSampleFormat>(frame_->format), frame_->sample_rate, 0, nullptr);
+      // A mono track is the same signal at full level on every speaker, as
+      // the engine's own mono sounds play: the resampler's own up-mix puts
+      // it 3 dB down on each side.
+      if (r >= 0 && in_layout.nb_channels == 1 && channels > 0) {
+        const std::vector<double> full(channels, 1.0);
+        r = swr_set_matrix(swr_, full.data(), 1);
+      }
       av_channel_layout_uninit(&in_layout);
       av_channel_layout_uninit(&out_layout);
       if (r < 0 || swr_init(swr_) < 0) {

@@ -136,6 +136,10 @@ void CVNQWnd::SetPosition(int32_t x, int32_t y) {
 
 void CVNQWnd::MoveTo(int32_t x, int32_t y) {
   if (!m_draggable && (x != m_requestedX || y != m_requestedY)) return;
+  PlaceAt(x, y);
+}
+
+void CVNQWnd::PlaceAt(int32_t x, int32_t y) {
   const plat::Rect old = WindowRect();
   m_x = x;
   m_y = y;

@@ -44,7 +44,12 @@ class CVNQWnd {
   bool LoadSkinFrom(uint8_t framed, std::unique_ptr<CSurface> image);
   virtual bool Resize(int32_t width, int32_t height);
   void SetPosition(int32_t x, int32_t y);
+  // To (x, y); a window the player may not drag goes nowhere but its
+  // requested position.
   void MoveTo(int32_t x, int32_t y);
+  // To (x, y) as the main window moves its child: whatever the drag flag,
+  // the requested position kept.
+  void PlaceAt(int32_t x, int32_t y);
   void SetDraggable(uint8_t flag);
   void SetBackdropSource(CVNQWnd* window);
   void RestoreBackBuffer();

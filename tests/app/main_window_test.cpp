@@ -475,8 +475,9 @@ TEST_F(MainWindowTest, SaveFileHelpers) {
   fakes().script->flags = 2049;
   fakes().script->variables = 10;
   EXPECT_EQ(w.SaveSlotSize(false), 21000u + 257u + 40u) << "flag bytes are rounded up";
-  EXPECT_EQ(w.GetSaveDataOffset(false), 4u);
-  EXPECT_EQ(w.GetSaveDataOffset(true), 3344u);
+  // Where the records begin, as the sheets' directory readers ask the file.
+  ASSERT_NE(w.saveFile(), nullptr);
+  EXPECT_EQ(w.saveFile()->HeaderFirstField(), 3344u);
 }
 
 TEST_F(MainWindowTest, ReactivateAndWindowsState) {

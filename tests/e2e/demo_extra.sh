@@ -5,14 +5,19 @@
 #   frame animation's last frame, computed from the demo's own sources, and
 #   the chime its sound command starts is in the sound mix;
 # - a second into the movie its blue is in the movie's rectangle, the scene's
-#   background around it, and its 660 Hz tone is in the sound mix;
+#   background around it, and its 660 Hz tone is in the sound mix; 0.4 s
+#   and 0.9 s into it the rectangle shows the frames FFmpeg decodes from
+#   the file for those moments, and they differ;
 # - the MIDI recording holds the extras' song, note by note;
 # - the screen-save dialog, answered with Enter, wrote BMP/EXTRA000.bmp: a
 #   24-bit BMP of the last scene with the rights notice in its lower left;
 # - after the return the screen is black with no window; the run ends by
 #   itself with exit status 0 and nothing on standard error.
-#   $1 the program, $2 a work folder, $3 the demo game folder, $4 demo_check
+#   $1 the program, $2 a work folder, $3 the demo game folder, $4 demo_check,
+#   $5 movie_frame_check
 source "$(dirname "$0")/demo_lib.sh"
+source "$(dirname "$0")/movie_lib.sh"
+FRAMES="$5"
 # pixel ROWS X Y: "blue green red" of the screen's pixel (X, Y).
 pixel() { od -An -tu1 -j $((((479 - $3) * 640 + $2) * 3)) -N3 "$1" | xargs; }
 source "$(dirname "$0")/demo_extra_input.sh"
@@ -47,8 +52,14 @@ cmp -s <(top_rows "$WORK/animation.rows" 340) <(top_rows "$WORK/want-extra-anima
   fail "above the message window the screen is not the animation's last frame"
 
 # A second into the movie: its blue in its rectangle (a lossy codec: near),
-# the scene above the rectangle's frame as drawn.
+# the scene above the rectangle's frame as drawn. The movie starts 40 ms
+# after the click that reads its line (6000).
+MOVIE_START=6040
+echo "$((MOVIE_START + 400)) shot $WORK/movie-a.bmp" >>"$WORK/input.txt"
+echo "$((MOVIE_START + 900)) shot $WORK/movie-b.bmp" >>"$WORK/input.txt"
+sort -n -s -k1,1 -o "$WORK/input.txt" "$WORK/input.txt"
 run movie 7000
+movie_frames "$FRAMES" "$game/XMOVIE.AVI" 160,50,320,240 "$WORK/movie-a.bmp" 400 "$WORK/movie-b.bmp" 900
 read -r b g r <<<"$(pixel "$WORK/movie.rows" 320 80)"
 awk -v r="${r:-0}" -v g="${g:-0}" -v b="${b:-0}" \
   'function near(x, y) { return x - y < 14 && y - x < 14 } BEGIN { exit !(near(r, 42) && near(g, 111) && near(b, 176)) }' ||

@@ -49,7 +49,8 @@ same title
 # popup menu's call (Esc closes it), three voiced pages and the chime's, the
 # choice (the town), the route's pages, the story's save and load, the
 # question box (no), the options screen (cancelled by the right button), the
-# last page, the end card, the title.
+# last page, the end card under the window's page that ends the demo, a
+# click on it: the title.
 click 510 248
 for step in background character; do still "$step" && click; done
 still menu && key Escape
@@ -62,7 +63,18 @@ still after-box && click
 still options && pixel options 630 470 102030 "the options screen is not open"
 click 320 240 3
 still last-page && click
-same end
+# The end: the town's card above the message window, the window's page
+# that ends the demo over the card's lower rows.
+still end
+for part in "640x340+0+0 top" "640x140+0+340 window"; do
+  set -- $part
+  convert "$WORK/window-end.png" -crop "$1" +repage "$WORK/window-end-$2.png"
+  convert "$WORK/headless-end.bmp" -crop "$1" +repage "$WORK/headless-end-$2.png"
+done
+d=$(compare -metric AE -fuzz 3% "$WORK/window-end-top.png" "$WORK/headless-end-top.png" null: 2>&1)
+awk -v d="$d" 'BEGIN { exit !(d + 0 < 2000) }' || fail "end: above the window $d pixels differ from the town's card"
+d=$(compare -metric AE -fuzz 3% "$WORK/window-end-window.png" "$WORK/headless-end-window.png" null: 2>&1)
+awk -v d="$d" 'BEGIN { exit !(d + 0 > 20000) }' || fail "end: no message window over the card ($d pixels differ)"
 click
 same title-back "$WORK/headless-title.bmp"
 # 終了 and yes.

@@ -5,7 +5,9 @@
 # close of the window answered no on the quit question, the two-way choice,
 # the story's own save and load, the backlog by Page Up and Esc, the
 # confirmation box, the save screen (saving into slot 1), the options screen
-# (the music volume changed, OK), the end card and back to the title; then
+# (the music volume changed, OK), the end card under the window's page that
+# ends the demo (what the right button and the title offer), a click on it
+# back to the title; then
 # つづきから, the load screen loading slot 1, the end again, and 終了 answered
 # yes on the quit question. A second run opens 設定 on the title, takes the
 # other route, answers no to the box and cancels the options screen.
@@ -159,7 +161,8 @@ tour_input() {
     at 2500 rclick $MIDDLE
   fi
   later 4500
-  # The last page, the end card, the title.
+  # The last page, the end card with the window's page that ends the demo,
+  # a click on it: the title.
   click 1000 $MIDDLE
   shot 3500 end
   click 4000 $MIDDLE
@@ -192,6 +195,22 @@ same() {  # same SHOT SHOT WHAT
 }
 differ() {  # differ SHOT SHOT WHAT
   cmp -s <(tail -c 921600 "$WORK/$RUN-$1.bmp") <(tail -c 921600 "$WORK/$RUN-$2.bmp") && fail "$RUN: $3"
+}
+# end_page SHOT WANT.rows WHAT: the end card WANT above the message window,
+# and over the window's rows its last page: three lines of text (white
+# pixels in each line's band), nothing below them.
+white() { convert "$1" -crop "620x$3+10+$2" +repage -fuzz 10% -fill white -opaque white -fill black +opaque white \
+  -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null; }
+end_page() {
+  local y n
+  cmp -s <(tail -c $((340 * 640 * 3)) "$1") <(tail -c $((340 * 640 * 3)) "$2") ||
+    fail "$3: above the message window the end card is not the route's"
+  for y in 356 376 396; do
+    n=$(white "$1" $y 18)
+    [ "${n:-0}" -gt 150 ] || fail "$3: the end's page has no line of text at row $y (${n:-no} white pixels)"
+  done
+  n=$(white "$1" 416 50)
+  [ "${n:-1}" = 0 ] || fail "$3: the end's page has more than its three lines (${n:-no count})"
 }
 user_setup() {  # the setup file's nine numbers
   tr -d '\r' <"$WORK/$RUN/KOLVEN.SUF" | sed -n 's/^UserSetup=//p'
@@ -238,7 +257,7 @@ common_checks() {  # common_checks ROUTE
   pixel box 160 128 202080 "the confirmation box is not open"
   pixel options 630 470 102030 "the options screen is not open"
   "$CHECK" screen "$end" "$WORK/want-$end.rows" || fail "the helper has no screen $end"
-  cmp -s <(tail -c 921600 "$WORK/$RUN-end.bmp") "$WORK/want-$end.rows" || fail "$RUN: the end card is not the route's"
+  end_page "$WORK/$RUN-end.bmp" "$WORK/want-$end.rows" "$RUN"
   pixel quit-title 130 110 3050A0 "終了 does not ask the quit question"
   "$CHECK" save "$WORK/$RUN/KOLVEN.SAV" "$1" 0 || fail "$RUN: slot 0 is not what the story saved"
 }
@@ -250,8 +269,7 @@ pixel save-screen 630 10 206040 "the save screen is not open"
 pixel save-confirm 130 130 309030 "saving into the empty slot 1 is not asked"
 pixel saved 630 10 206040 "the save screen is not back on its page after the save"
 pixel load-screen 630 10 204060 "the load screen is not open"
-cmp -s <(tail -c 921600 "$WORK/whole-end-again.bmp") "$WORK/want-end-town.rows" ||
-  fail "whole: after the load of slot 1 the end card is not the town's"
+end_page "$WORK/whole-end-again.bmp" "$WORK/want-end-town.rows" "whole: after the load of slot 1"
 "$CHECK" save "$WORK/whole/KOLVEN.SAV" 1 1 || fail "whole: slot 1 is not what the save screen saved"
 setup=$(user_setup)
 [ "$(echo "$setup" | cut -d, -f7)" = "$MUSIC_AFTER" ] ||

@@ -3,7 +3,8 @@
 # start item; the scene with the music, the speaker's voiced page with the
 # face, the cursor file and the click waits; the two-way choice (the town);
 # an effect; the cross-fade, bands, strips, wipe and rule transitions to
-# the CD's track; a shake; the movie, cut by a click; the streamed music
+# the CD's track; a shake; the movie (two of its frames against FFmpeg's
+# decode of the file), cut by a click; the streamed music
 # again, faded in by op 94 beside a cross-fade; the system menu opened by
 # the right button and closed again; F3 in the message wait (the notice,
 # slot 50 written after 2 s); the menu's save to slot 3; the wheel's
@@ -18,11 +19,14 @@
 # "MASTOV.SUF" written back with the dragged volume, the music, the CD
 # track and the replayed voice in the mix against their decoded files at
 # their volumes, exit status 0 and a quiet standard error.
-#   $1 the program, $2 a work folder, $3 the demo game folder, $4 mastov_demo_check
+#   $1 the program, $2 a work folder, $3 the demo game folder, $4 mastov_demo_check,
+#   $5 movie_frame_check
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
+source "$HERE/movie_lib.sh"
 DEMO="$3"
 CHECK="$4"
+FRAMES="$5"
 game="$WORK/game"
 cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
 # A first play, whatever the build's folder kept of a player's.
@@ -117,6 +121,10 @@ shot 20400 wipe
 shot 22500 rule
 shot 23300 shake
 shot 24300 movie
+# The movie starts at 23920; two frames 0.18 s and 0.48 s into it.
+MOVIE_START=23920
+shot $((MOVIE_START + 180)) movie-a
+shot $((MOVIE_START + 480)) movie-b
 shot 27500 menu
 shot 28700 menu-closed
 shot 29200 notice
@@ -172,6 +180,7 @@ for t in crossfade bands strips wipe rule; do
 done
 check "the shake" shaken "$WORK/shake.bmp" 8 4
 check "the movie" near "$WORK/movie.bmp" 320 100 2a6fb0 8
+movie_frames "$FRAMES" "$game/XMOVIE.AVI" 0,0,640,480 "$WORK/movie-a.bmp" 180 "$WORK/movie-b.bmp" 480
 check "the system menu" menu "$WORK/menu.bmp" nnnnn
 check "the menu's close" screen second "$WORK/menu-closed.bmp" 0 340
 check "the notice" box "$WORK/notice.bmp"

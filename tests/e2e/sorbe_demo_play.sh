@@ -26,18 +26,22 @@
 # back to the title, the movie (op 243) is cut by a click; the popup
 # menu's quit, answered yes, ends the run. While the focus is lost the
 # looping effect and the voice are silent, the music plays on. A second run
-# sees the flag: the title's second picture fades in after the movie; a
+# sees the flag: the title's second picture fades in after the movie (two
+# of its frames against FFmpeg's decode of the file); a
 # load from the title shows the slot's route and text popup 0's first page.
 # Checked: the frames at chosen moments against the demo's own pictures
 # (sorbe_demo_check), probes where text is drawn, the whole save file byte
 # for byte, the setup file's music level, the voice, the
 # effect, the wave and the music in the mix, exit status 0 and no other
 # message than the questions of the quit and of back to the title.
-#   $1 the program, $2 a work folder, $3 the demo game folder, $4 sorbe_demo_check
+#   $1 the program, $2 a work folder, $3 the demo game folder, $4 sorbe_demo_check,
+#   $5 movie_frame_check
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
+source "$HERE/movie_lib.sh"
 DEMO="$3"
 CHECK="$4"
+FRAMES="$5"
 game="$WORK/game"
 cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
 # A first play: no save file a player may have left in the build's folder.
@@ -312,6 +316,9 @@ system_side_sounds
 # sheet with the option page.
 {
   echo "2000 shot $WORK/movie.bmp"
+  # The movie starts at 1120, after the title's fade: two of its frames.
+  echo "1400 shot $WORK/movie-a.bmp"
+  echo "2600 shot $WORK/movie-b.bmp"
   echo "3800 shot $WORK/again.bmp"
   echo "4100 command 32773"
   echo "4400 control tab 2"
@@ -330,6 +337,7 @@ system_side_sounds
 timeout 120 "$PROG" --headless --max-ms 20000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
 expect_status 0 $? "the second run"
 check "the movie a later play shows" near "$WORK/movie.bmp" 320 100 2a6fb0 8
+movie_frames "$FRAMES" "$game/XMOVIE.AVI" 0,0,640,480 "$WORK/movie-a.bmp" 280 "$WORK/movie-b.bmp" 1480
 check "the title after a first play" screen 1 "$WORK/again.bmp"
 check "the route loaded from the title" screen 4 "$WORK/loaded-again.bmp" 0,0,64,32 170,330,470,430
 check "text popup 0 after a load from the title" page "$WORK/loaded-again.bmp" 1 wait

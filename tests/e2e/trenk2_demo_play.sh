@@ -9,12 +9,16 @@
 # No; a slot's caption wrapped on the screen; the frame animation; the
 # streamed PCM music, the ADPCM music, CD track 2 faded in and out, the rule
 # transition, the cross-fade with CD track 3 rising (op 94); an effect
-# before and after op 240 changed the effect set; then the menu: SAVE into
-# page 2's slot 4 through the sheet, the settings sheet with the music
-# turned down and the option page's radio, check box and slider (with its
-# enable box) changed, LOAD of that slot (LOAD turns on op 55's switch
-# 18), SAVE again runs SAVESYS, which saves and goes back to the title, and
-# the menu's quit answered yes.
+# before and after op 240 changed the effect set; a page that ends at the
+# game's message wait stands without a click until the menu's automatic
+# reading item turns automatic reading on, then goes on by itself to the
+# end's page (the demo ends, what the menu offers), where the item turns
+# it off again; there the menu: SAVE into page 2's slot 4 through the
+# sheet, the settings sheet with the music turned down and the option
+# page's radio, check box and slider (with its enable box) changed; a click
+# on the page back to the title; LOAD of that slot there (LOAD turns on op
+# 55's switch 18) back to the end's page, SAVE again runs SAVESYS, which
+# saves and goes back to the title, and the menu's quit answered yes.
 # Checked: the frames at chosen moments against the demo's own pictures
 # (trenk2_demo_check) and pixel counts where text is drawn; the save file:
 # the slot's variables and thumbnail, the persistent records (entries 30
@@ -33,6 +37,7 @@
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
 source "$HERE/band_lib.sh"
+source "$HERE/ending_lib.sh"
 DEMO="$3"
 CHECK="$4"
 TIMES="$5"
@@ -46,6 +51,9 @@ i32() { od -An -td4 -j "$2" -N4 "$1" | tr -d ' '; }
 # the caption's lines; the controls of the option page (after each group's
 # box: the radios, the check box, the slider, its labels, its enable box).
 WINDOW=0,340,640,480 TEXT="320 400" SECOND="200 440" CAPTION=40,60,300,140
+# The rows between window 0's lines of text: the first two lines, what is
+# below the second.
+LINES="350 376 400 424" LINE1=350,640,376 LINE2=376,640,400 BELOW2=400,640,480
 RADIO2=2003 CHECK_BOX=2005 SLIDER=2007 SLIDER_ON=2010 FIRST_SLOT=1010
 IN="$WORK/input.txt"
 shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
@@ -65,27 +73,31 @@ cat >>"$IN" <<LINES
 9700 key end
 10300 click $TEXT
 11500 click $TEXT
-24500 command 32774
-24800 control tab 2
-24900 control click $((FIRST_SLOT + 4))
-25000 control click 1
-25100 control click 2
-25500 command 32775
-25700 control pos 1039 128
-25900 control tab 1
-26000 control click $RADIO2
-26100 control click $CHECK_BOX
-26200 control click $SLIDER_ON
-26300 control pos $SLIDER 7
-26800 control click 1
-27500 command 32773
-27700 control tab 2
-27800 control click $((FIRST_SLOT + 4))
-27900 control click 1
-29000 command 32774
-31500 rclick 320 240
-31700 key end
-31800 key return
+25500 command 32803
+26100 command 32803
+26500 command 32774
+26800 control tab 2
+26900 control click $((FIRST_SLOT + 4))
+27000 control click 1
+27100 control click 2
+27500 command 32775
+27700 control pos 1039 128
+27900 control tab 1
+28000 control click $RADIO2
+28100 control click $CHECK_BOX
+28200 control click $SLIDER_ON
+28300 control pos $SLIDER 7
+28800 control click 1
+29500 click $TEXT
+31500 command 32773
+31700 control tab 2
+31800 control click $((FIRST_SLOT + 4))
+31900 control click 1
+33500 command 32774
+34000 click $TEXT
+35800 rclick 320 240
+36000 key end
+36100 key return
 LINES
 shot 400 fading
 shot 1300 title
@@ -99,13 +111,19 @@ for t in 12700 13000 13300 13600; do shot $t anim$t; done
 shot 20500 rule-end
 shot 21000 crossing
 shot 22000 last
-shot 24400 before-save
-shot 28500 loaded
-shot 31300 title-again
+shot 24400 auto-page
+shot 25400 auto-still
+shot 26000 auto-next
+shot 26400 before-save
+shot 29000 end
+shot 29300 end-later
+shot 31000 title-after-end
+shot 33000 loaded
+shot 35500 title-again
 sort -n -o "$IN" "$IN"
 printf 'no\n' >"$WORK/answers.txt"
 
-timeout 120 "$PROG" --headless --max-ms 40000 --answers "$WORK/answers.txt" --answer yes --input "$IN" \
+timeout 120 "$PROG" --headless --max-ms 44000 --answers "$WORK/answers.txt" --answer yes --input "$IN" \
   --audio-out "$OUT" --midi-out "$WORK/out.mid" "$game" 2>"$WORK/err.txt"
 expect_status 0 $? "the demo's run"
 grep -v -q -e '寄り道しますか？' -e '（いいえで先へ）' -e 'ゲームを終了します。よろしいですか？' "$WORK/err.txt" &&
@@ -152,7 +170,22 @@ echo "$seen" | grep -q 1 && echo "$seen" | grep -q 3 || fail "the animation's fr
 check "the rule transition's end" screen 5 "$WORK/rule-end.bmp"
 check "the cross-fade with the CD track" between 5 6 "$WORK/crossing.bmp"
 check "the last picture" screen 6 "$WORK/last.bmp"
-check "the loaded slot's picture" screen 6 "$WORK/loaded.bmp"
+# The page that ends at the message wait: its two lines; left alone it
+# stands; automatic reading, switched on by the menu's item, goes on to
+# the end's page without a click (a new save file holds no reading wait:
+# at once).
+check "the message wait's page over the last picture" screen 6 "$WORK/auto-page.bmp" $WINDOW
+check "the message wait's page: its window" window "$WORK/auto-page.bmp"
+check "the message wait's page: its first line" more "$WORK/auto-page.bmp" 0,$LINE1 ffffff 300
+check "the message wait's page: its second line" more "$WORK/auto-page.bmp" 0,$LINE2 ffffff 300
+check "the message wait's page: its two lines alone" exactly "$WORK/auto-page.bmp" 0,$BELOW2 ffffff 0
+cmp -s "$WORK/auto-page.bmp" "$WORK/auto-still.bmp" || fail "the message wait's page went on without a click"
+end_checks "$WORK/auto-next.bmp" "$WORK/title-after-end.bmp" $WINDOW $ITEMS 6 "$LINES"
+cmp -s "$WORK/end.bmp" "$WORK/end-later.bmp" || fail "the end's page did not wait for the click"
+check "the end's page after the sheets" screen 6 "$WORK/end.bmp" $WINDOW
+check "the loaded slot: the end's page again" screen 6 "$WORK/loaded.bmp" $WINDOW
+check "the loaded slot's window" window "$WORK/loaded.bmp"
+check "the loaded slot's first line" more "$WORK/loaded.bmp" 0,$LINE1 ffffff 300
 check "back to the title through SAVESYS" screen 0 "$WORK/title-again.bmp" $ITEMS
 
 # The save file: page 2's slot 4 (file slot 24) with the route, the answer
@@ -162,7 +195,8 @@ check "back to the title through SAVESYS" screen 0 "$WORK/title-again.bmp" $ITEM
 sav="$game/TRENK2.SAV"
 [ -f "$sav" ] || fail "no save file"
 [ "$(u32 "$sav" 0)" = 5456 ] && [ "$(u32 "$sav" 4)" = 33 ] || fail "the header's counts"
-check "slot 24" slot "$sav" 24 "$WORK/before-save.bmp" 20=1 21=3 7=42
+# (saved at the end's page: the thumbnail is its picture without the window)
+check "slot 24" slot "$sav" 24 bg:6 20=1 21=3 7=42
 for s in 28 29; do [ "$(u32 "$sav" $((3344 + 64 * s)))" -ge 5456 ] || fail "slot $s not saved"; done
 for s in 0 1 23 25 27; do [ "$(u32 "$sav" $((3344 + 64 * s)))" = 0 ] || fail "slot $s is used"; done
 [ "$(u32 "$sav" $((3344 + 64 * 30)))" -ge 5456 ] || fail "no persistent flag record"
@@ -198,9 +232,10 @@ quiet 23.0 23.4 2000 || fail "the first set's effect heard after op 240"
 "$TIMES" "$WORK/out.mid" >"$WORK/notes.txt" || fail "the MIDI recording does not read"
 for k in 60 64 67 72; do awk -v k=$k '$2 == k' "$WORK/notes.txt" | grep -q . || fail "the song's key $k not played"; done
 
-# A second run loads the slot from the title through the sheet; then,
-# LOAD having set op 55's switch 18, the menu's load runs LOADSYS, whose
-# load sheet (op 229) loads SAVESYS's slot.
+# A second run loads the slot from the title through the sheet (the end's
+# page again); then, LOAD having set op 55's switch 18, the menu's load
+# queues LOADSYS, which runs once a click has ended the page's wait: its
+# load sheet (op 229) loads SAVESYS's slot (the end's page).
 cat >"$WORK/again.txt" <<LINES
 1500 command 32773
 1700 control tab 2
@@ -208,6 +243,7 @@ cat >"$WORK/again.txt" <<LINES
 1900 control click 1
 2800 shot $WORK/loaded-again.bmp
 3000 command 32773
+3100 click $TEXT
 3300 shot $WORK/loadsys-sheet.bmp
 3400 control tab 2
 3500 control click $((FIRST_SLOT + 9))
@@ -219,9 +255,11 @@ cat >"$WORK/again.txt" <<LINES
 LINES
 timeout 60 "$PROG" --headless --max-ms 10000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
 expect_status 0 $? "the second run"
-check "the slot loaded from the title" screen 6 "$WORK/loaded-again.bmp"
+check "the slot loaded from the title: the end's page" screen 6 "$WORK/loaded-again.bmp" $WINDOW
+check "the slot loaded from the title: its first line" more "$WORK/loaded-again.bmp" 0,$LINE1 ffffff 300
 [ "$(count "$WORK/loadsys-sheet.bmp" 200,200,440,280 c0c0c0)" -gt 5000 ] || fail "LOADSYS showed no load sheet"
-check "SAVESYS's slot loaded by LOADSYS's sheet" screen 6 "$WORK/loadsys-loaded.bmp"
+check "SAVESYS's slot loaded by LOADSYS's sheet: the end's page" screen 6 "$WORK/loadsys-loaded.bmp" $WINDOW
+check "SAVESYS's slot loaded by LOADSYS's sheet: its first line" more "$WORK/loadsys-loaded.bmp" 0,$LINE1 ffffff 300
 # A third run: the menu's read-text skip passes the messages the first run
 # read (the save file's read marks, op 167) up to the choice, no click given.
 printf '1300 key down\n1500 key return\n2000 command 32811\n4200 shot %s\n4400 rclick 320 240\n4600 key end\n4700 key return\n' \

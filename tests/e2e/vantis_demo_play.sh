@@ -15,7 +15,8 @@
 # has lost the focus, the popup menu's script item runs "PPMENU1", SAVE
 # writes file slot 12 through the sheet, the settings sheet turns the
 # music down (written back to "VANTIS.SUF") and ticks the option page's
-# box; a movie cut by a click, one played to its end; the music again, the
+# box; a movie cut by a click, one played to its end (two frames of each
+# against FFmpeg's decode of the file); the music again, the
 # last page, back to the title, the menu's quit answered yes.
 # Checked: frames at chosen moments against the demo's own pictures
 # (vantis_demo_check), probes where text is drawn, the save file's slot,
@@ -24,11 +25,14 @@
 # status 0. A second run loads the slot from the title's CONTINUE (op 229's
 # load sheet) and reaches LOAD's page; its input stops in the middle of a
 # movie and the run ends with status 0 at --max-ms.
-#   $1 the program, $2 a work folder, $3 the demo game folder, $4 vantis_demo_check
+#   $1 the program, $2 a work folder, $3 the demo game folder, $4 vantis_demo_check,
+#   $5 movie_frame_check
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
+source "$HERE/movie_lib.sh"
 DEMO="$3"
 CHECK="$4"
+FRAMES="$5"
 NOTES="$(dirname "$PROG")/midi_note_times"
 game="$WORK/game"
 cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
@@ -102,6 +106,11 @@ shot 20800 last-page
 shot 22700 saved-screen
 shot 25300 movie-first
 shot 26600 movie-second
+# The first movie starts at 24980, the second at 25650: two frames of each.
+shot 25100 movie-first-a
+shot 25500 movie-first-b
+shot 25900 movie-second-a
+shot 27200 movie-second-b
 shot 28200 after-movies
 shot 29800 title-again
 sort -n -o "$IN" "$IN"
@@ -168,6 +177,8 @@ check "the last page's picture" screen 4 "$WORK/last-page.bmp" $TEXT
 check "the first movie in its rectangle" near "$WORK/movie-first.bmp" 320 150 2a6fb0 8
 check "the picture around the first movie, no popup over it" screen 4 "$WORK/movie-first.bmp" 160,120,480,360
 check "the second movie over the screen" near "$WORK/movie-second.bmp" 40 40 2a6fb0 8
+movie_frames "$FRAMES" "$game/XMOVIE.AVI" 160,120,320,240 "$WORK/movie-first-a.bmp" 120 "$WORK/movie-first-b.bmp" 520
+movie_frames "$FRAMES" "$game/XMOVIE.AVI" 0,0,640,480 "$WORK/movie-second-a.bmp" 250 "$WORK/movie-second-b.bmp" 1550
 check "the picture after the movies" screen 4 "$WORK/after-movies.bmp" $TEXT
 check "back to the title" screen 0 "$WORK/title-again.bmp" $BUTTONS
 

@@ -36,8 +36,14 @@ fixtures::Picture WindowFrame();
 // The wait cursor shown while a page waits for a click: an animated cursor
 // file (cursor 0 of the "DATA" archive's "WAIT.ANI").
 fixtures::Bytes WaitCursor();
-// The last picture, one per route of the choice.
+// The last picture, one per route of the choice; the message window's
+// page over it that ends the demo, line by line (UTF-8): what the right
+// button does there (the popup menu opens only where the story calls it)
+// and what the title offers after the click.
 fixtures::Picture EndCard(int32_t route);
+constexpr const char* kEndLines[3] = {"デモはここまでです。クリックでタイトルに戻ります。",
+                                      "右クリックでウィンドウを消すと、絵だけが見られます。",
+                                      "タイトルの「つづきから」で、セーブした場面に戻れます。"};
 
 // The screen at the demo's still moments:
 //   "background" the background after its transition, before the character

@@ -115,10 +115,14 @@ Bytes Load() {
   s.SetUpWindow("FRAME").OpenWindow();
   s.Say({{"つづきから始めます。日が沈むところです。"}});
 
+  // The end card of the route, then the window's last page: the demo ends
+  // there, and what the menu offers; a click goes back to the title.
+  const int card = s.NewLabel();
   s.Here(ending).CloseWindow().FadeOutMusic(1000);
   s.IfEqual(kRouteVariable, 0, sea);
-  s.LoadPicture(kEndLayer, "ENDTOWN").Transition(kCrossFade, kEndLayer, 1000).WaitForClick().JumpTo("TITLE");
-  s.Here(sea).LoadPicture(kEndLayer, "ENDSEA").Transition(kCrossFade, kEndLayer, 1000).WaitForClick().JumpTo("TITLE");
+  s.LoadPicture(kEndLayer, "ENDTOWN").Transition(kCrossFade, kEndLayer, 1000).GoTo(card);
+  s.Here(sea).LoadPicture(kEndLayer, "ENDSEA").Transition(kCrossFade, kEndLayer, 1000);
+  s.Here(card).OpenWindow().SayLines({kEndLines[0], kEndLines[1], kEndLines[2]}).CloseWindow().JumpTo("TITLE");
   s.Here(lost).Say({{"記録が見つかりませんでした。"}});
   return s.End().Build();
 }

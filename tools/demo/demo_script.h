@@ -88,6 +88,19 @@ class Script {
     s.push_back(0);  // the instruction's last byte
     return Op(43, Operands().U8(kWindow).Raw(s));
   }
+  // One page of `lines` without the speaker's name, each on a line of its
+  // own, ending in a click wait.
+  Script& SayLines(const std::vector<const char*>& lines) {
+    Bytes s = {0x03};
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) s.push_back(0x06);
+      s.push_back(0xFF);
+      fixtures::AppendText(s, engine::Sjis(lines[i]));
+      s.push_back(0);
+    }
+    s.insert(s.end(), {0x02, 0x00});
+    return Op(43, Operands().U8(kWindow).Raw(s));
+  }
 
   // A choice of two in the message window under a question; the clicked
   // one's index goes into `variable`. The question's place is in window

@@ -64,9 +64,12 @@ Bytes Start() {
   return s.Build(trenk2::Trenk2Cipher());
 }
 
+// The title closes window 0, which SAVESYS leaves open from the end's page,
+// and gives the right button its menu again (the end of a click wait takes
+// it away).
 Bytes Title() {
   Script s;
-  s.ShowScreen().Picture(2, "TITLE").Transition(kCrossFade, 2, 1000);
+  s.CloseWindow(kWindow).RightClickMenu().ShowScreen().Picture(2, "TITLE").Transition(kCrossFade, 2, 1000);
   s.TextSize(24);
   s.Title({kItemX, kItemY, kItemW, kItemH, kItemGap, 32, kItemTextColour, kItemHighlight, kSeenVariable, kAreaVariable,
            kButtonVariable},
@@ -122,30 +125,45 @@ Bytes Story2() {
   s.Picture(2, "LAST").TransitionWithTrack(kCrossFade, 2, 1000, 3).Wait(500);
   // An effect, then the same name from the other effect set.
   s.Effect("SE01", kEffectChannel).Wait(800).ArchiveSet(kEffectSet, "SE2").Effect("SE01", kEffectChannel).Wait(800);
-  // The last wait: the menu's save, load and settings; the option page's
-  // variables kept in the persistent variable record.
-  s.Set(kSceneVariable, 2).EnableSaveLoad().SaveCaption("トレンク２　最後の場面");
-  const int again = s.NewLabel();
-  s.Here(again).Wait(100).StoreVariables(0, kRadioVariable, 4).GoTo(again);
+  // A page that ends at the game's message wait, not inside its text: with
+  // automatic reading on it goes on by itself.
+  s.SetUpWindow(kWindow, "FRAME", kWindowX, kWindowY, kSpeakerSlot, kSpeaker);
+  s.RightClickMenu().EnableSaveLoad().ReadState(kReadVariable, kAutoMessage);
+  s.Say(kWindow, Text().Page().Run(kAutoLines[0]).Line().Run(kAutoLines[1])).MessageWait();
+  s.JumpTo("ENDING");
+  return s.Build();
+}
+
+// The demo's end (scene 2): window 0's page says so and what the menu
+// offers there (save, load, the settings and the rest; the right button
+// opens it, which the story's click waits took away); a click keeps the
+// option page's variables in the persistent variable record and goes back
+// to the title. The page is never marked read, so the read-text skip stops
+// on it.
+Bytes Ending() {
+  Script s;
+  s.Set(kSceneVariable, kSceneEnd);
+  s.SetUpWindow(kWindow, "FRAME", kWindowX, kWindowY, kSpeakerSlot, kSpeaker);
+  s.RightClickMenu().EnableSaveLoad().SaveCaption("トレンク２　最後の場面").ReadState(kReadVariable, kEndMessage);
+  s.Say(kWindow, Text().Page().Run(kEndLines[0]).Line().Run(kEndLines[1]).Line().Run(kEndLines[2]).Wait());
+  s.StoreVariables(0, kRadioVariable, 4).CloseWindow(kWindow).JumpTo("TITLE");
   return s.Build();
 }
 
 // After a load: the scenario's own load and save from now on; a slot saved
 // before the choice plays the story from its start, one saved after it
-// from the choice's route, one saved at the last wait shows its picture
-// and waits again.
+// from the choice's route, one saved at the end shows its picture and
+// its page again.
 Bytes Load() {
   Script s;
   const int first = s.NewLabel(), last = s.NewLabel();
   s.Switch(18, 1).ShowScreen();
-  s.IfEqual(kSceneVariable, 0, first).IfEqual(kSceneVariable, 2, last);
+  s.IfEqual(kSceneVariable, 0, first).IfEqual(kSceneVariable, kSceneEnd, last);
   s.Music("SONG01");
   s.SetUpWindow(kWindow, "FRAME", kWindowX, kWindowY, kSpeakerSlot, kSpeaker);
   s.JumpTo("STORY2");
   s.Here(first).JumpTo("STORY");
-  s.Here(last).Picture(2, "LAST").Transition(kCrossFade, 2, 300);
-  const int again = s.NewLabel();
-  s.Here(again).Wait(100).StoreVariables(0, kRadioVariable, 4).GoTo(again);
+  s.Here(last).Picture(2, "LAST").Transition(kCrossFade, 2, 300).JumpTo("ENDING");
   return s.Build();
 }
 
@@ -224,8 +242,8 @@ uint32_t AnimBlockColour(int32_t n) {
 uint8_t RuleValue(int32_t x, int32_t y) { return static_cast<uint8_t>((x * 2 + y) * 255 / (639 * 2 + 479)); }
 
 std::map<std::string, Bytes> Scenarios() {
-  return {{"START", Start()}, {"TITLE", Title()},     {"STORY", Story()}, {"STORY2", Story2()},
-          {"LOAD", Load()},   {"LOADSYS", LoadSys()}, {"SAVESYS", SaveSys()}};
+  return {{"START", Start()}, {"TITLE", Title()},     {"STORY", Story()},        {"STORY2", Story2()},
+          {"ENDING", Ending()}, {"LOAD", Load()},     {"LOADSYS", LoadSys()}, {"SAVESYS", SaveSys()}};
 }
 
 bool WriteGame(const fs::path& folder, const fs::path& media, const std::string& base) {

@@ -15,9 +15,12 @@
 // the scenario saved; a frame animation; streamed PCM music, ADPCM music,
 // a CD track faded in and out, a rule transition with another CD track
 // rising (op 94), a cross-fade; an effect before and after the effect set
-// is changed (op 240); then the last wait, where the menu saves, loads and
-// opens the settings. LOAD goes back to the scene a slot was saved in and
-// turns on the scenario's own load and save
+// is changed (op 240); a page that ends at the game's message wait (op 141),
+// which automatic reading passes by itself; then ENDING: window 0's page
+// that says the demo ends there and what the menu offers (it saves, loads,
+// opens the settings), a click going back to the title. LOAD goes back to
+// the scene a slot was saved in and turns on the scenario's own load and
+// save
 // (LOADSYS, SAVESYS); LOADSYS opens the load sheet itself (op 229),
 // SAVESYS saves into kSysSlot and goes back to TITLE.
 #pragma once
@@ -46,8 +49,17 @@ constexpr uint16_t kAreaVariable = 30, kButtonVariable = 31, kNumberVariable = 7
                    kAnswerVariable = 21, kRadioVariable = 40, kCheckVariable = 41, kSliderVariable = 42,
                    kSliderOnVariable = 43, kSeenVariable = 44, kSceneVariable = 45, kReadVariable = 46;
 constexpr int32_t kNumberValue = 42, kSliderStart = 50;
-// The messages marked read (ops 163 and 164) and the read flags' count.
-constexpr int32_t kMarkedMessages = 4, kReadFlagCount = 16;
+// The messages marked read (ops 163 and 164), the automatic reading's page
+// and the end's (never marked read) and the read flags' count.
+constexpr int32_t kMarkedMessages = 4, kAutoMessage = 4, kEndMessage = 5, kReadFlagCount = 16;
+// The scene kSceneVariable names for the end.
+constexpr int32_t kSceneEnd = 2;
+// The automatic reading's page and the end's, line by line (UTF-8).
+constexpr const char* kAutoLines[2] = {"このページはメッセージ待ちで止まります。",
+                                       "Ｓｈｉｆｔかオートクリックなら、クリックなしで進みます。"};
+constexpr const char* kEndLines[3] = {"デモはここまでです。クリックでタイトルに戻ります。",
+                                      "右クリックのメニュー：ＳＡＶＥ、ＬＯＡＤ、プロパティ、",
+                                      "既読スキップ、オートクリック、タイトル、ゲーム終了など。"};
 // The slot the scenario saves for its wrapped caption; SAVESYS's slot.
 constexpr int32_t kCaptionSlot = 28, kSysSlot = 29;
 constexpr const char* kCaption = "トレンク２のデモ、ふたつめの道の終わりで保存した記録です。";
@@ -68,8 +80,8 @@ uint8_t RuleValue(int32_t x, int32_t y);
 
 // "START" (enciphered with TRENK2's tables), "TITLE", "STORY" (to the
 // choice), "STORY2" (from the choice's route; kSceneVariable tells LOAD
-// where a slot was saved: 0 before the choice, 1 after, 2 at the last
-// wait), "LOAD",
+// where a slot was saved: 0 before the choice, 1 after, kSceneEnd at the
+// end), "ENDING", "LOAD",
 // "LOADSYS" and "SAVESYS" as scenario files.
 std::map<std::string, fixtures::Bytes> Scenarios();
 

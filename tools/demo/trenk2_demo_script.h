@@ -207,6 +207,9 @@ class Script {
     return WindowImages(window, frame, "").PlaceWindow(window, x, y).ItemText(window, slot, speaker).OpenWindow(window);
   }
   Script& CloseWindow(uint8_t window) { return Op(42, Operands().U8(window)); }
+  // The game's message wait (op 141 mode 1): a click goes on, and so does
+  // automatic reading by itself once its delay has run.
+  Script& MessageWait() { return Op(141, Operands().U8(1).Val(0)); }
   Script& Say(uint8_t window, const Text& text) { return Op(43, Operands().U8(window).Raw(text.End())); }
   // Two choices in the window's text area under the question (a label
   // line above them: the choice takes the window's text away), the pick's

@@ -197,15 +197,6 @@ int32_t CContainerSlots::FindNewestSlot() const {
   return newest;
 }
 
-int32_t CContainerSlots::InitialSlot(bool save) const {
-  if (save) {
-    const std::vector<SlotLine> lines = ReadSlotList();
-    for (int32_t i = 0; i < kContainerSlots; ++i)
-      if (!lines[static_cast<size_t>(i)].used) return i;
-  }
-  return FindNewestSlot();
-}
-
 std::vector<SlotLine> CContainerSlots::ReadSlotList() const {
   std::vector<SlotLine> lines(kContainerSlots);
   ContainerIndex index;

@@ -98,9 +98,6 @@ class CContainerSlots {
   // The used slot saved last (date, then time, to the second; the lower
   // slot on a tie); -1 when none.
   int32_t FindNewestSlot() const;
-  // The slot a save/load sheet opens on: the newest one, in save mode the
-  // first unused one when there is one; -1 for none.
-  int32_t InitialSlot(bool save) const;
   // Thirty lines. A slot whose entry (or its thumbnail) lies beyond the
   // file's end, or whose block cannot be read, is listed free; the others
   // stay as they are.

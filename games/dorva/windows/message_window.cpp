@@ -50,10 +50,6 @@ void CMessageWindow::DrawClickItem(int32_t k) {
                                  m_font->Request().height, t.text.c_str(), false);
 }
 
-void CMessageWindow::OpenRequestedHistory(int32_t page) {
-  if (!IsHistoryOpen()) OpenHistory(page);
-}
-
 engine::CLayerManager::WindowSetMaker WindowSetMaker() {
   return [](engine::CLayerManager&) -> std::unique_ptr<engine::IMessageWindowSet> {
     return std::make_unique<CMessageWindowSet>();

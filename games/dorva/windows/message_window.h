@@ -1,9 +1,8 @@
-// DORVA's message window: TRENK2's with three routines of its own. Leaving
+// DORVA's message window: TRENK2's with two routines of its own. Leaving
 // a mode goes back to a choice that is still held (its records drawn
 // again) or, without one, ends the choice bookkeeping and shows the text
 // and the click items again; click items take the window's item colours
-// (its normal choice colours) and the centring switch; the button release
-// opens the history view a button asked for only when it is not open yet.
+// (its normal choice colours) and the centring switch.
 // The window set of eight makes these windows; WindowSetMaker hands it to
 // TRENK2's layer manager.
 #pragma once
@@ -36,8 +35,6 @@ class CMessageWindow : public trenk2::CMessageWindow {
  protected:
   // The run's end leaves text mode.
   void EndRun() override;
-  // The view a release serves opens only while it is not open.
-  void OpenRequestedHistory(int32_t page) override;
 };
 
 // DORVA's window set: TRENK2's eight, of DORVA's window.

@@ -65,7 +65,6 @@ void CMainWnd::OnLButtonUp(uint32_t flags, plat::Point point) {
     if (!m_historyOpen) m_historySwallowLeftUp = 0;
     return;
   }
-  // The windows serve a requested history view on their release.
   if (m_layers) m_layers->MessageWindowsLButtonUp(flags, point.x, point.y);
   m_keepSkip = 0;
   RepaintRect(plat::kScreenRect);

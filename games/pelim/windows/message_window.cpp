@@ -86,11 +86,6 @@ void CMessageWindow::OnLButtonUp(int32_t x, int32_t y) {
   engine::IMessageWindowHost* h = Host();
   if (m_captured && (inside || (h && h->HoldsFullScreenCapture()))) {
     if (m_open && m_shown) m_clickByte = 1;
-    if (m_historyRequest >= 0) {
-      const int32_t page = m_historyRequest;
-      m_historyRequest = -1;
-      OpenRequestedHistory(page);
-    }
     if (engine::CCursorSet* c = Cursors()) c->RestoreCursor();
   }
   ReleaseCapture();

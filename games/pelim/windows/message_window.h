@@ -1,5 +1,5 @@
-// PELIM's message window: DORVA's (TRENK2's chain with DORVA's leave-mode,
-// click items and release) with PELIM's differences. A text sent to a
+// PELIM's message window: DORVA's (TRENK2's chain with DORVA's leave-mode
+// and click items) with PELIM's differences. A text sent to a
 // closed window is dropped and the script's wait ends at once. The update
 // runs the typing step only; a click wait waits in it for the click byte
 // the release sets. The release takes effect only with the capture held

@@ -15,6 +15,13 @@ class IChildWindow : public engine::IItemPopup {
  public:
   // Moves the window to `rect` without changing its order or activating it.
   virtual void Place(const plat::Rect& rect) = 0;
+  // The top-left corner moved to `at` by the main window itself: the size
+  // and order kept, and also for a window the player may not drag, whose
+  // requested place stays what it was.
+  virtual void MoveCorner(plat::Point at) {
+    const plat::Rect r = ScreenRect();
+    Place(plat::Rect{at.x, at.y, at.x + r.Width(), at.y + r.Height()});
+  }
   // The place the window was asked to stand at (client coordinates; by
   // default where it stands).
   virtual plat::Point StoredPosition() const {

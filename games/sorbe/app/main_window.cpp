@@ -322,13 +322,15 @@ bool CMainWnd::CreateProgramSoundSystem() { return CreateSoundSystem(kNoAdpcm, k
 
 std::unique_ptr<ITextPopupHost> CMainWnd::MakeTextPopupHost() { return std::make_unique<TextPopupHost>(*this); }
 
+std::unique_ptr<engine::CLogWnd> CMainWnd::MakeLogWindow() { return std::make_unique<CLogWnd>(); }
+
 void CMainWnd::CreateWindowObjects() {
   engine::CMainWnd::CreateWindowObjects();
   for (size_t i = 0; i < 5; ++i) children_[i] = dynamic_cast<IChildWindow*>(m_textPopups[i].get());
   children_[kItemWindow] = dynamic_cast<IChildWindow*>(m_itemPopup.get());
   if (!m_textHost) m_textHost = MakeTextPopupHost();
-  if (!m_textLog) m_textLog = std::make_unique<CLogWnd>();
-  backlog()->AttachPopup(dynamic_cast<CVNQWnd*>(m_textPopups[0].get()));
+  if (!m_textLog) m_textLog = MakeLogWindow();
+  if (CLogWnd* log = backlog()) log->AttachPopup(dynamic_cast<CVNQWnd*>(m_textPopups[0].get()));
   for (size_t i = 0; i < 5; ++i)
     if (auto* text = dynamic_cast<CTextPopupWnd*>(children_[i])) {
       text->SetTextHost(m_textHost.get());

@@ -257,6 +257,9 @@ class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
   virtual bool TestsMusicArchiveFile() const { return true; }
   // What the text popups ask of the game (SORBE's answers).
   virtual std::unique_ptr<ITextPopupHost> MakeTextPopupHost();
+  // The log window the text popups write to (SORBE's); null for a program
+  // without one.
+  virtual std::unique_ptr<engine::CLogWnd> MakeLogWindow();
   // The activation's step of the mixer lines and the media (SORBE's: line 0
   // at full level, lines 1 and 2 at the music volume, the players resumed).
   virtual void ResumeMixerAndMedia(bool play_again);

@@ -59,6 +59,7 @@ class CItemPopupWnd : public CVNQWnd, public engine::CItemSelection, public IChi
   void SetValueByte(uint8_t value) override { m_valueByte = value; }
   void ClearHighlights() override;
   void Place(const plat::Rect& rect) override;
+  void MoveCorner(plat::Point at) override { PlaceAt(at.x, at.y); }
   plat::Point StoredPosition() const override { return plat::Point{m_requestedX, m_requestedY}; }
   void SetShown(bool shown) override { SetHidden(!shown); }
   void SetPaintMode(int32_t mode) override { m_paintMode = mode; }

@@ -1,6 +1,5 @@
 #include "games/trenk2/app/main_window.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "engine/engine_context.h"
@@ -15,21 +14,10 @@
 namespace trenk2 {
 
 CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<Trenk2Factory> factory)
-    : engine::CMainWnd(app, factory ? std::move(factory) : std::make_unique<Trenk2Factory>(app.ctx())),
-      m_clickAreaRecords(kClickAreaRecords),
-      m_itemRecords(kItemRecords) {
+    : engine::CMainWnd(app, factory ? std::move(factory) : std::make_unique<Trenk2Factory>(app.ctx())) {
   // Accelerator table 166 is the shared key table; the menu switches of
   // items 6 to 18 start as KOLVEN's do: all on but items 11 and 18.
   m_menuEnables = {1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0};
-}
-
-bool CMainWnd::AllRecordsEmpty() const {
-  auto empty_area = [](const ClickAreaRecord& r) {
-    return r.valid == 0 && std::all_of(std::begin(r.neighbours), std::end(r.neighbours), [](uint8_t n) { return n == 0; });
-  };
-  auto empty_item = [](const ItemRecord& r) { return r.used == 0 && r.value == 0; };
-  return std::all_of(m_clickAreaRecords.begin(), m_clickAreaRecords.end(), empty_area) &&
-         std::all_of(m_itemRecords.begin(), m_itemRecords.end(), empty_item);
 }
 
 bool CMainWnd::OnCreate() {

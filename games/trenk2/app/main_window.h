@@ -34,8 +34,6 @@ class CMainWnd : public engine::CMainWnd {
   static constexpr int32_t kCdDrive = -1;
   static constexpr int32_t kFirstTrack = 2;
   static constexpr int32_t kLastTrack = 17;
-  static constexpr int32_t kClickAreaRecords = 64;
-  static constexpr int32_t kItemRecords = 64;
 
   CMainWnd(CEngineApp& app, std::unique_ptr<Trenk2Factory> factory);
 
@@ -99,10 +97,6 @@ class CMainWnd : public engine::CMainWnd {
   void ResetWindowsForLoadedGame() override;
   // Set while a sheet is open: the script takes no step.
   uint8_t m_scriptBlocked = 0;
-
-  int32_t clickAreaRecordCount() const { return static_cast<int32_t>(m_clickAreaRecords.size()); }
-  int32_t itemRecordCount() const { return static_cast<int32_t>(m_itemRecords.size()); }
-  bool AllRecordsEmpty() const;
 
   // What the creation did, step by step (tests read it).
   std::vector<std::string> m_createLog;
@@ -191,18 +185,6 @@ class CMainWnd : public engine::CMainWnd {
     form.area_release_button = 2;
     return form;
   }
-  // The arrow keys' neighbours of a click area (op 136) and the click
-  // items, all empty at construction.
-  struct ClickAreaRecord {
-    uint8_t neighbours[8]{};
-    uint8_t valid = 0;
-  };
-  struct ItemRecord {
-    int32_t value = 0;
-    uint8_t used = 0;
-  };
-  std::vector<ClickAreaRecord> m_clickAreaRecords;
-  std::vector<ItemRecord> m_itemRecords;
 };
 
 }  // namespace trenk2

@@ -80,12 +80,6 @@ void CSystemSettingsPage::OnCancel() {
   if (s.m_musicVolume != dragged && objects_.mixer) objects_.mixer->SetVolume(kCdLine, s.m_musicVolume);
 }
 
-bool CSystemSettingsPage::OnQueryCancel() {
-  if (m_cancelPending == 0) return Base::OnQueryCancel();
-  m_cancelPending = 0;
-  return false;
-}
-
 engine::CVNQPropertySheetSystem::SystemPageMaker MakeSystemPageMaker(std::function<engine::CCdAudioPlayer*()> cd) {
   return [cd](const engine::SheetObjects& base) -> std::unique_ptr<engine::CSystemSettingsPage> {
     return std::make_unique<CSystemSettingsPage>(base, cd ? cd() : nullptr);

@@ -30,11 +30,6 @@ class CSystemSettingsPage final : public engine::CSystemSettingsPage {
   void OnHScroll(int32_t id, int32_t code, int32_t pos) override;
   void OnOK() override;
   void OnCancel() override;
-  // Cancel's first step: a set pending byte is only cleared and the sheet
-  // stays open; else the sheet is cancelled and every page reverts.
-  bool OnQueryCancel() override;
-
-  uint8_t m_cancelPending = 0;
 
  protected:
   // The effect slider leaves a playing effect at its own volume; the

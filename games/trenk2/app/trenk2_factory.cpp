@@ -38,9 +38,8 @@ class Trenk2LayerManager final : public CLayerManager {
 }  // namespace
 
 std::unique_ptr<engine::ILayerManager> Trenk2Factory::MakeLayerManager(engine::CLayerManager::WindowSetMaker make) {
-  auto layers = std::make_unique<Trenk2LayerManager>(ctx_, std::move(make));
-  layers->SetTransitionForms(engine::TransitionForms::Trenk2());
-  return layers;
+  // The transitions' forms are TRENK2's from the layer manager's constructor.
+  return std::make_unique<Trenk2LayerManager>(ctx_, std::move(make));
 }
 
 std::unique_ptr<engine::ILayerManager> Trenk2Factory::CreateLayerManager() {

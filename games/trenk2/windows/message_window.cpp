@@ -478,18 +478,10 @@ void CMessageWindow::OnLButtonUp(int32_t x, int32_t y) {
     m_pause = 0;
     m_wait = 0;
   }
-  ServeHistoryRequest();
   if (m_captured) {
     m_captured = 0;
     if (engine::IMessageWindowHost* h = Host()) h->SetMouseCapture(false);
   }
-}
-
-void CMessageWindow::ServeHistoryRequest() {
-  if (m_historyRequest < 0) return;
-  const int32_t page = m_historyRequest;
-  m_historyRequest = -1;
-  OpenRequestedHistory(page);
 }
 
 }  // namespace trenk2

@@ -61,10 +61,6 @@ class CMessageWindow : public CMessageLogLayer {
   bool IsInClickWait() const { return m_mode == kClickWait; }
   // The advance of `text` as the window draws it.
   int32_t Width(const char* text) const;
-  // The history view on `page` is opened at the next button release in the
-  // window (below 0: no request).
-  void RequestHistory(int32_t page) { m_historyRequest = page < 0 ? -1 : page; }
-  int32_t m_historyRequest = -1;
 
   // ---- Fields ----------------------------------------------------------------
   engine::TextStream m_text;
@@ -163,8 +159,6 @@ class CMessageWindow : public CMessageLogLayer {
   // A new page ends the backlog's page: the next line it takes begins a
   // message, so the history shows the page by itself.
   virtual void NotifyPageEnd();
-  // Serves the history request a release held: the window's own view.
-  virtual void OpenRequestedHistory(int32_t page) { OpenHistory(page); }
 
  protected:
   // The typing step of one tick (the wait count, then the codes and runs).
@@ -189,8 +183,6 @@ class CMessageWindow : public CMessageLogLayer {
   void DrawSlotLine(int32_t slot);
   void AddDirty(const plat::Rect& r);
   void AppendBacklog(const char* text);
-  // The release's last step: a pending history request opens the view.
-  void ServeHistoryRequest();
   std::string m_piece;
   int32_t m_pieceX = 0;
 

@@ -222,8 +222,4 @@ void CMessageWindowSet::SetLineGap(int32_t value, int32_t gap) {
   });
 }
 
-void CMessageWindowSet::RequestHistory(int32_t i, int32_t page) {
-  With(i, [&](CMessageWindow& w) { w.RequestHistory(page); });
-}
-
 }  // namespace trenk2

@@ -76,7 +76,6 @@ class CMessageWindowSet : public engine::IMessageWindowSet, public IMessageWindo
   void SetHistoryColors(uint32_t text, uint32_t shadow) override;
   void SetPageNumber(uint32_t colour, uint32_t shadow, int32_t x, int32_t y, int32_t size, bool shown) override;
   void SetLineGap(int32_t value, int32_t gap) override;
-  void RequestHistory(int32_t i, int32_t page) override;
   // Choices and click items (message_window_set_choices.cpp).
   void SetChoiceColors(int32_t i, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, uint32_t c5,
                        uint32_t c6) override;
@@ -97,14 +96,9 @@ class CMessageWindowSet : public engine::IMessageWindowSet, public IMessageWindo
   void MessageWindowsKeyDown(uint32_t key) override;
   // The choice test of window i.
   bool HoldsChoice(int32_t i) const;
-  // The history view (message_window_set_history.cpp). The settings go to
-  // window i; the view's operations to window i or to the window whose
-  // view is open.
-  void SetHistoryColors(int32_t i, uint32_t text, uint32_t shadow);
-  void SetHistoryPageNumber(int32_t i, uint32_t colour, uint32_t shadow, int32_t x, int32_t y, int32_t size,
-                            bool show);
-  void SetHistoryValue(int32_t i, int32_t value);
-  void SetHistoryLineGap(int32_t i, int32_t gap);
+  // The history view (message_window_set_history.cpp): its operations go
+  // to window i or to the window whose view is open (its look is set for
+  // all eight windows at once, IMessageWindowExtras).
   // Window 0's page count and history test.
   int32_t GetLogPageCount() override;
   bool HasLogHistory() override;

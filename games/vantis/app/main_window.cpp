@@ -39,21 +39,25 @@ constexpr plat::Point kScriptMenuAt{320, 200};
 
 // SORBE's routes without the wheel, the registered message, 0x411, 0x510,
 // 0x713, the read-message skip and the read messages shown again; with
-// KOLVEN's script items and the movie window's notice.
+// KOLVEN's script items and the movie window's notice. The activation, the
+// cursor and the double click are the shared handlers': VANTIS's activation
+// is theirs through its own steps (the media resumed by SuspendOnDeactivate,
+// the children put back by RestoreChildWindows), the cursor set's shape
+// stands over the client area, and a double click comes as a second press.
 constexpr std::array<CMainWnd::MessageRoute, CMainWnd::kMessageRoutes> kMessageMap{{
     {"WM_ACTIVATEAPP", 0, R::kShared},
-    {"WM_ACTIVATE", 0, R::kOwn},
+    {"WM_ACTIVATE", 0, R::kShared},
     {"WM_CREATE", 0, R::kFrame},
     {"WM_DESTROY", 0, R::kFrame},
     {"WM_CLOSE", 0, R::kFrame},
     {"WM_SIZE", 0, R::kFrame},
     {"WM_MOVE", 0, R::kFrame},
     {"WM_PAINT", 0, R::kFrame},
-    {"WM_SETCURSOR", 0, R::kOwn},
+    {"WM_SETCURSOR", 0, R::kShared},
     {"WM_MOUSEMOVE", 0, R::kOwn},
     {"WM_LBUTTONDOWN", 0, R::kOwn},
     {"WM_LBUTTONUP", 0, R::kOwn},
-    {"WM_LBUTTONDBLCLK", 0, R::kOwn},
+    {"WM_LBUTTONDBLCLK", 0, R::kShared},
     {"WM_RBUTTONDOWN", 0, R::kOwn},
     {"WM_RBUTTONUP", 0, R::kOwn},
     {"WM_RBUTTONDBLCLK", 0, R::kShared},

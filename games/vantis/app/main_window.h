@@ -90,6 +90,7 @@ class CMainWnd : public sorbe::CMainWnd {
   bool CreateProgramSoundSystem() override { return CreateSoundSystem(); }
   bool TestsMusicArchiveFile() const override { return false; }
   std::unique_ptr<sorbe::ITextPopupHost> MakeTextPopupHost() override;
+  std::unique_ptr<engine::CLogWnd> MakeLogWindow() override { return nullptr; }
   void ResumeMixerAndMedia(bool play_again) override;
   // Op 9's mixer step is KOLVEN's (lines 0 and 1 read and set again).
   void KeepMixerLevels(ProgramMixerLevels& levels) override { engine::CMainWndBase::KeepMixerLevels(levels); }

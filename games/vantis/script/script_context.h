@@ -36,8 +36,6 @@ class CScriptContext : public sorbe::CScriptContext {
   // makes it again once the movie has stopped, and clears the byte.
   bool IsSoundRestorePending() const { return m_soundRestorePending != 0; }
   void SetSoundRestorePending(bool on) { m_soundRestorePending = on ? 1 : 0; }
-  // The five option pages.
-  engine::OptionPageSet* GetOptionPageModels() { return OptionPages(); }
   // Skipping stops when the player clicks (op 55 option 10).
   void CancelSkipOnClick() { CancelSkip(); }
 

@@ -27,7 +27,9 @@ void CWindowAnchors::PlaceByAnchor(int32_t w, int32_t anchor) {
 bool CWindowAnchors::MoveChildTo(sorbe::IChildWindow& window, plat::Point at) {
   const plat::Rect r = window.ScreenRect();
   if (r.left == at.x && r.top == at.y) return false;
-  window.Place(plat::Rect{at.x, at.y, at.x + r.Width(), at.y + r.Height()});
+  // The main window moves its child itself: a window the player may not
+  // drag moves too, and keeps the place the script asked for.
+  window.MoveCorner(at);
   return true;
 }
 

@@ -36,8 +36,9 @@ class CWindowAnchors {
   void PlaceByAnchor(int32_t w, int32_t anchor);
   void PlaceByAnchor(int32_t w) { PlaceByAnchor(w, Anchor(w)); }
 
-  // The window's top-left corner moved to `at`, its size and order kept;
-  // nothing (false) when it stands there already.
+  // The window's top-left corner moved to `at`, its size and order kept,
+  // whatever its drag flag (its requested place kept); nothing (false)
+  // when it stands there already.
   static bool MoveChildTo(sorbe::IChildWindow& window, plat::Point at);
 
  private:

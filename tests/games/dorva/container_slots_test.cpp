@@ -7,6 +7,7 @@
 #include "fixtures/container_writer.h"
 #include "fixtures/faulty_file_ops.h"
 #include "fixtures/temp_folder.h"
+#include "games/dorva/screens/container_slot_store.h"
 #include "games/dorva/script/container_slots.h"
 #include "platform/files.h"
 
@@ -164,8 +165,10 @@ TEST_F(ContainerSlotsTest, LoadsAreWholeOrNothing) {
 TEST_F(ContainerSlotsTest, QueriesAndTheSlotList) {
   auto s = Run();
   const CContainerSlots slots(s->Container());
+  // The sheet's first slot comes from the image pages' store over them.
+  CContainerSlotStore store(s->Container(), *s, {});
   EXPECT_EQ(slots.FindNewestSlot(), -1);
-  EXPECT_EQ(slots.InitialSlot(false), -1);
+  EXPECT_EQ(store.InitialSlot(false), -1);
   EXPECT_EQ(slots.GetSlotOffset(0, 1), 0u);
   EXPECT_FALSE(slots.IsSlotUsed(0));
 
@@ -178,8 +181,8 @@ TEST_F(ContainerSlotsTest, QueriesAndTheSlotList) {
   const Bytes nine = fixtures::SlotBlock({2005, 2, 0, 28, 23, 0, 0, 0}, {}, FlagBytes({}), Variables({}));
   Put(ContainerFile({{2, two}, {7, seven}, {9, nine}}));
   EXPECT_EQ(slots.FindNewestSlot(), 7);
-  EXPECT_EQ(slots.InitialSlot(false), 7);
-  EXPECT_EQ(slots.InitialSlot(true), 0) << "the first unused slot";
+  EXPECT_EQ(store.InitialSlot(false), 7);
+  EXPECT_EQ(store.InitialSlot(true), 0) << "the first unused slot";
   EXPECT_TRUE(slots.IsSlotUsed(2));
   EXPECT_FALSE(slots.IsSlotUsed(3));
   EXPECT_FALSE(slots.IsSlotUsed(30));

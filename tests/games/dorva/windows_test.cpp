@@ -1,7 +1,7 @@
 // DORVA's message windows on the test host (TRENK2's layer manager with
 // DORVA's window set): leaving text mode back to a held choice or to the
 // text and click items, the click items' place and colours, and the
-// history view a release opens only once.
+// history view a release neither opens nor moves.
 #include <gtest/gtest.h>
 
 #include "dorva_window_fixture.h"
@@ -89,24 +89,23 @@ TEST_F(DorvaWindowTest, AClickItemIsCentredWithTheSwitchAtOneAndAtItsPlaceAtZero
   }
 }
 
-TEST_F(DorvaWindowTest, AReleaseWithAHistoryRequestOpensTheViewOnceAndNotWhenItIsOpen) {
+TEST_F(DorvaWindowTest, AReleaseOpensNoHistoryViewAndLeavesAnOpenOneOnItsPage) {
   for (const char* m : {"ONE", "TWO", "THREE"}) {
     win->StartBacklogMessage();
     win->AppendLog(m, 20, 0, 0, 0, nullptr);
   }
   Show(Cat({TextRun("A"), Bytes{2}, Bytes{5}}));
   Type();
-  set->RequestHistory(0, 0);
   Click();
-  ASSERT_TRUE(win->IsHistoryOpen());
+  EXPECT_FALSE(win->IsHistoryOpen()) << "only the main window opens the view";
+  ASSERT_TRUE(win->OpenHistory(0));
   EXPECT_EQ(win->m_historyPage, 0);
-  // While the view is open a new request does not open it again.
+  // While the view is open a release leaves it on its page.
   ASSERT_TRUE(win->HistoryPageForward());
-  set->RequestHistory(0, 0);
   Click();
   EXPECT_TRUE(win->IsHistoryOpen());
   EXPECT_EQ(win->m_historyPage, 1);
-  // Served once: after the view closed, a second release opens nothing.
+  // After the view closed, a release opens nothing.
   win->CloseHistory();
   Click();
   EXPECT_FALSE(win->IsHistoryOpen());

@@ -166,7 +166,7 @@ TEST_F(PelimWindowTest, AChoiceIsAnsweredOnlyByAReleaseOnThePressedChoice) {
   EXPECT_TRUE(script.set.empty());
 }
 
-TEST_F(PelimWindowTest, TheReleaseSetsTheClickByteOnlyWithTheCaptureOnTheScreenAndServesTheHistoryOnce) {
+TEST_F(PelimWindowTest, TheReleaseSetsTheClickByteOnlyWithTheCaptureOnTheScreenAndOpensNoHistory) {
   for (const char* m : {"ONE", "TWO", "THREE"}) {
     win->StartBacklogMessage();
     win->AppendLog(m, 20, 0, 0, 0, nullptr);
@@ -193,19 +193,18 @@ TEST_F(PelimWindowTest, TheReleaseSetsTheClickByteOnlyWithTheCaptureOnTheScreenA
   // Without the capture a release on the screen is nothing either.
   Release(plat::Point{kAt.x + 40, kAt.y + 40});
   EXPECT_EQ(win->m_clickByte, 0);
-  // With it: the click byte, the history view asked for, then the next line.
-  set->RequestHistory(0, 0);
+  // With it: the click byte (no history view: only the main window opens
+  // it), then the next line.
   Click();
   EXPECT_EQ(win->m_clickByte, 1);
-  EXPECT_TRUE(win->IsHistoryOpen());
+  EXPECT_FALSE(win->IsHistoryOpen());
   EXPECT_EQ(win->m_mode, CMessageWindow::kClickWait) << "the update takes the click";
-  win->CloseHistory();
   win->Update();
   EXPECT_EQ(win->m_clickByte, 0);
   Type();
   EXPECT_EQ(win->m_shownChars, 4u);
   EXPECT_EQ(script.ended, 1);
-  // Served once.
+  // Nor at the next click wait.
   Show(Cat({TextRun("E"), Bytes{2}, Bytes{5}}));
   Type();
   Click();

@@ -401,5 +401,23 @@ TEST(SorbeItemPopup, AFrameDragKeepsThePopupBusyUntilTheRelease) {
   EXPECT_EQ(w.popup->m_y, kY + 20);
 }
 
+// The popup's own moves keep a window the player may not drag at its
+// requested place; the main window's move of its child does not ask.
+TEST(SorbeItemPopup, TheMainWindowMovesAFixedPopupAndItsRequestedPlaceStays) {
+  for (const uint8_t draggable : {0, 1}) {
+    World w;
+    w.SetUpIcons();
+    w.popup->SetDraggable(draggable);
+    ASSERT_TRUE(w.popup->Show(true));
+    w.popup->Place(plat::Rect{kX + 50, kY + 40, kX + 150, kY + 90});
+    EXPECT_EQ(w.popup->m_x, draggable ? kX + 50 : kX) << "draggable " << int{draggable};
+    w.popup->MoveCorner(plat::Point{kX + 100, kY + 80});
+    EXPECT_EQ(w.popup->ScreenRect().left, kX + 100) << "draggable " << int{draggable};
+    EXPECT_EQ(w.popup->ScreenRect().top, kY + 80);
+    EXPECT_EQ(w.popup->StoredPosition().x, kX) << "the requested place kept";
+    EXPECT_EQ(w.popup->StoredPosition().y, kY);
+  }
+}
+
 }  // namespace
 }  // namespace sorbe::testing

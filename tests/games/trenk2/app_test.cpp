@@ -198,10 +198,22 @@ TEST_F(Trenk2WindowTest, TheCreationRunsItsStepsInOrder) {
   EXPECT_FALSE(w.IsSystemScreenOpen());
   EXPECT_FALSE(log_.Has("make screens"));
   EXPECT_NE(w.screenImageExport(), nullptr) << "the screen image export stays";
-  // The construction's records and switches.
-  EXPECT_EQ(w.clickAreaRecordCount(), 64);
-  EXPECT_EQ(w.itemRecordCount(), 64);
-  EXPECT_TRUE(w.AllRecordsEmpty());
+  // The construction's records and switches: the 64 click areas and their
+  // 64 arrow-key link records (op 136) all empty.
+  engine::CClickAreas* areas = w.clickAreas();
+  ASSERT_NE(areas, nullptr);
+  EXPECT_EQ(areas->m_clickAreas.size(), 64u);
+  EXPECT_EQ(areas->m_areaLinks.size(), 64u);
+  EXPECT_EQ(areas->m_areaCount, 0);
+  auto empty_area = [](const engine::ClickArea& a) {
+    return a.rect.left == 0 && a.rect.top == 0 && a.rect.right == 0 && a.rect.bottom == 0 && a.kind == 0 && a.number == 0 && a.red == 0 && a.green == 0 && a.blue == 0 &&
+           a.highlighted == 0;
+  };
+  auto empty_links = [](const std::array<int8_t, 9>& l) {
+    return std::all_of(l.begin(), l.end(), [](int8_t n) { return n == 0; });
+  };
+  EXPECT_TRUE(std::all_of(areas->m_clickAreas.begin(), areas->m_clickAreas.end(), empty_area));
+  EXPECT_TRUE(std::all_of(areas->m_areaLinks.begin(), areas->m_areaLinks.end(), empty_links));
   for (int32_t item = 6; item <= 18; ++item)
     EXPECT_EQ(w.m_menuEnables[static_cast<size_t>(item - 6)], item == 11 || item == 18 ? 0 : 1) << item;
   app_->ExitInstance();

@@ -332,27 +332,25 @@ TEST_F(Trenk2SettingsSheetTest, TheEffectSliderSetsTheSilentEffectChannelsAndLea
   EXPECT_EQ(ctx_->settings.m_effectVolume, 40);
 }
 
-TEST_F(Trenk2SettingsSheetTest, CancelWithItsPendingByteSetOnlyClearsItTheNextCancelReverts) {
+TEST_F(Trenk2SettingsSheetTest, TheFirstCancelEndsTheSheetAndReverts) {
   ASSERT_TRUE(RunScenario(ScenarioWriter()));
   engine::IMixerVolume& mixer = *Window().mixer();
-  bool open_after_first = false;
-  uint8_t byte_after_first = 1, line_after_first = 0;
+  bool ended_after_first = false;
+  uint8_t line_before = 0, line_after_first = 0;
   Window().uiHost()->automation().On(Modal::Kind::kSheet, Sheet::kSheetId, [&](Driver& d) {
     page_ = dynamic_cast<Page*>(static_cast<Sheet&>(*d.dialog()).systemPage());
     ASSERT_NE(page_, nullptr);
     ASSERT_TRUE(d.SetPos(Page::kIdMusicVolume, 200));
-    page_->m_cancelPending = 1;
+    line_before = mixer.PeekVolume(1);
     d.Click(plat::ui::kIdCancel);
-    open_after_first = !d.Ended();
-    byte_after_first = page_->m_cancelPending;
+    ended_after_first = d.Ended();
     line_after_first = mixer.PeekVolume(1);
-    d.Click(plat::ui::kIdCancel);
   });
   Window().OnCommand(32775);
-  EXPECT_TRUE(open_after_first) << "the first Cancel only cleared the byte";
-  EXPECT_EQ(byte_after_first, 0);
-  EXPECT_EQ(line_after_first, 200) << "nothing reverted yet";
-  EXPECT_EQ(mixer.PeekVolume(1), 100) << "the second Cancel reverts";
+  EXPECT_EQ(line_before, 200) << "the slider drove the line";
+  EXPECT_TRUE(ended_after_first) << "nothing holds Cancel back";
+  EXPECT_EQ(line_after_first, 100) << "the first Cancel reverts";
+  EXPECT_EQ(mixer.PeekVolume(1), 100);
 }
 
 TEST_F(Trenk2SettingsSheetTest, AnOptionPagesRadioRuleUnderTrenk2sLayout) {

@@ -371,11 +371,10 @@ TEST_F(Trenk2HistoryTest, TheSetForwardsTheViewAndTheWheelToTheOpenWindow) {
   set.UpdateAll();
   EXPECT_FALSE(set.HistoryKey(plat::kVkEnd));
   EXPECT_EQ(set.HistoryWindow(), -1);
-  // The settings reach their window.
-  set.SetHistoryColors(1, 1, 2);
-  set.SetHistoryPageNumber(1, 3, 4, 5, 6, 7, false);
-  set.SetHistoryValue(1, 8);
-  set.SetHistoryLineGap(1, 9);
+  // The look reaches the window, the page number switched off.
+  set.SetHistoryColors(1, 2);
+  set.SetPageNumber(3, 4, 5, 6, 7, false);
+  set.SetLineGap(8, 9);
   const CMessageLogLayer::HistorySettings& h = w1.m_history;
   EXPECT_EQ((std::vector<int32_t>{static_cast<int32_t>(h.text), static_cast<int32_t>(h.text_shadow),
                                   static_cast<int32_t>(h.page), static_cast<int32_t>(h.page_shadow), h.page_x,

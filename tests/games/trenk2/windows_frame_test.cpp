@@ -1,7 +1,7 @@
 // TRENK2's message window beyond its typing: op 33's frame and face image
 // and the face's redraw, the font ops (39, 40, 248), a new page's notice to
-// the backlog, the history look and the history request a release serves,
-// and op 55's backlog kind from TRENK2's interpreter to the window set.
+// the backlog, the history look, a release's own step, and op 55's backlog
+// kind from TRENK2's interpreter to the window set.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,20 +29,6 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kFrameRgb = 0x204060, kFaceRgb = 0xAA0000;
 constexpr plat::Point kAt{100, 300};
 
-// A window that records the history views it is asked to open.
-class RecordingHistoryWindow final : public CMessageWindow {
- public:
-  std::vector<int32_t> opened;
-
- protected:
-  void OpenRequestedHistory(int32_t page) override { opened.push_back(page); }
-};
-
-class HistorySet final : public CMessageWindowSet {
- protected:
-  std::unique_ptr<CMessageWindow> MakeWindow() override { return std::make_unique<RecordingHistoryWindow>(); }
-};
-
 class Trenk2FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,7 +40,7 @@ class Trenk2FrameTest : public ::testing::Test {
     ASSERT_TRUE(set.CreateWindows());
     w.compose = [this](engine::CSurface& work, const plat::Rect& r) { set.DrawAll(work, {r.left, r.top}, r); };
   }
-  RecordingHistoryWindow& Win() { return static_cast<RecordingHistoryWindow&>(*set.GetWindow(0)); }
+  CMessageWindow& Win() { return *set.GetWindow(0); }
   void Load(const char* face) {
     const char* const names[6] = {"FRAME", face, "B1", "B2", "", ""};
     ASSERT_TRUE(set.LoadMessageWindowImageSet(0, names));
@@ -74,7 +60,7 @@ class Trenk2FrameTest : public ::testing::Test {
 
   WindowWorld w;
   FakeScript script;
-  HistorySet set;
+  CMessageWindowSet set;
 };
 
 TEST_F(Trenk2FrameTest, OpThirtyThreeGivesTheFrameAndTheFaceDrawnUnderTheText) {
@@ -229,34 +215,27 @@ TEST_F(Trenk2FrameTest, TheHistoryLookAndItsOperations) {
   }
 }
 
-TEST_F(Trenk2FrameTest, AReleaseServesThePendingHistoryRequestAfterItsStep) {
+TEST_F(Trenk2FrameTest, AReleaseTakesItsOwnStepAndOpensNoHistoryView) {
   Load("");
   set.SetMessageWindowTextSpeed(0, 5);
   const Bytes s = Cat({TextRun("ABCD"), Bytes{2}, TextRun("E"), Bytes{5}});
   set.ShowMessageText(0, s.data(), static_cast<int32_t>(s.size()));
   Win().Update();
-  set.RequestHistory(0, 3);
   // A release off the screen with no capture is no release.
   set.MessageWindowsLButtonUp(0, 700, 10);
-  EXPECT_TRUE(Win().opened.empty());
+  EXPECT_EQ(Win().m_pause, 1);
+  EXPECT_FALSE(Win().IsHistoryOpen());
   set.MessageWindowsLButtonDown(1, kAt.x + 10, kAt.y + 10);
   set.MessageWindowsLButtonUp(0, kAt.x + 10, kAt.y + 10);
-  EXPECT_EQ(Win().opened, (std::vector<int32_t>{3}));
-  EXPECT_EQ(Win().m_pause, 0) << "the release's own step came first";
-  // Served once; a withdrawn request opens nothing.
-  set.MessageWindowsLButtonUp(0, kAt.x + 10, kAt.y + 10);
-  set.RequestHistory(0, 1);
-  set.RequestHistory(0, -1);
-  set.MessageWindowsLButtonUp(0, kAt.x + 10, kAt.y + 10);
-  EXPECT_EQ(Win().opened, (std::vector<int32_t>{3}));
-  // At a click wait the next line first, then the view.
+  EXPECT_EQ(Win().m_pause, 0) << "the release's own step: the rest of the run at once";
+  EXPECT_FALSE(Win().IsHistoryOpen()) << "only the main window opens the view";
+  // At a click wait the next line.
   Win().Update();
   ASSERT_EQ(Win().m_mode, CMessageWindow::kClickWait);
-  set.RequestHistory(0, 0);
   set.MessageWindowsLButtonDown(1, kAt.x + 10, kAt.y + 10);
   set.MessageWindowsLButtonUp(0, kAt.x + 10, kAt.y + 10);
   EXPECT_EQ(Win().m_mode, CMessageWindow::kTyping);
-  EXPECT_EQ(Win().opened, (std::vector<int32_t>{3, 0}));
+  EXPECT_FALSE(Win().IsHistoryOpen());
 }
 
 // Op 55's backlog kind through TRENK2's context and the real layer

@@ -111,6 +111,13 @@ TEST(VantisMessageMap, FiftyOneRoutesWithoutSorbesLogAndCdEntries) {
     ASSERT_NE(it, map.end()) << c.code;
     EXPECT_EQ(it->route, c.route) << c.code;
   }
+  // The window messages VANTIS has no handler of its own for go to the
+  // shared ones (its forms come through their steps).
+  for (const char* shared : {"WM_ACTIVATE", "WM_SETCURSOR", "WM_LBUTTONDBLCLK"}) {
+    auto it = std::find_if(map.begin(), map.end(), [shared](const auto& r) { return std::string(r.message) == shared; });
+    ASSERT_NE(it, map.end()) << shared;
+    EXPECT_EQ(it->route, R::kShared) << shared;
+  }
 }
 
 TEST_F(VantisAppTest, StartsWithKolvensSequencerNoCdPlayerAndPopupsKeepingTheirKeys) {
@@ -215,6 +222,7 @@ TEST_F(VantisAppTest, WheelUpAndHomeOpenNothing) {
   Window().OnWheelOpenHistory(120);
   for (uint32_t key : {plat::kVkUp, plat::kVkPrior, plat::kVkHome}) Window().OnKeyOpenHistory(key);
   EXPECT_FALSE(Window().IsLogWindowOpen());
+  EXPECT_EQ(Window().textLog(), nullptr) << "no log window is made";
   EXPECT_EQ(Window().child(0)->Mode(), 2);
 }
 
