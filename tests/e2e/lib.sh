@@ -16,7 +16,10 @@ fail() {
 expect_status() {  # expect_status WANT GOT WHAT
   [ "$1" = "$2" ] || fail "$3: exit status $2, wanted $1"
 }
+# finish: the script's verdict (after the sourced helpers' own last
+# steps, before_finish, where they have them).
 finish() {
+  if declare -F before_finish >/dev/null; then before_finish; fi
   if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)" >&2
     exit 1

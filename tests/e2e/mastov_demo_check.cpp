@@ -27,6 +27,8 @@
 //       slot N is used and holds the variables at those values
 //   mastov_demo_check slothas MASTOV.SAV N TEXT...
 //       slot N's record holds each TEXT (given in UTF-8, looked for in CP932)
+//   mastov_demo_check batch FILE
+//       the checks of FILE, one a line (demo_compare.h's RunBatch)
 // Prints what differs; exit status 0 when the shot is such a frame.
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +38,7 @@
 #include <vector>
 
 #include "fixtures/system_screen_art.h"
+#include "tests/e2e/demo_compare.h"
 #include "tests/e2e/demo_shot.h"
 #include "platform/bmp.h"
 #include "engine/program_profile.h"
@@ -60,11 +63,6 @@ bool Rows(const fixtures::Picture& want, int32_t top, int32_t bottom) {
         return false;
       }
   return true;
-}
-
-void Fill(fixtures::Picture& p, const plat::Rect& r, uint32_t colour) {
-  for (int32_t y = r.top; y < r.bottom; ++y)
-    for (int32_t x = r.left; x < r.right; ++x) p.At(x, y) = colour;
 }
 
 }  // namespace
@@ -130,7 +128,7 @@ int CheckSlotTexts(const char* path, int32_t slot, char** texts, int count) {
   return ok ? 0 : 1;
 }
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "slothas") == 0) return CheckSlotTexts(argv[2], std::atoi(argv[3]), argv + 4, argc - 4);
   if (argc >= 4 && std::strcmp(argv[1], "slot") == 0) return CheckSlot(argv[2], std::atoi(argv[3]), argv + 4, argc - 4);
   if (argc < 3 || !Load(argv[2 + (std::strcmp(argv[1], "screen") == 0)])) {
@@ -213,3 +211,5 @@ int main(int argc, char** argv) {
   std::printf("unknown check %s\n", kind.c_str());
   return 2;
 }
+
+int main(int argc, char** argv) { return demo_compare::Main(argc, argv, Run); }

@@ -23,14 +23,11 @@
 #   $5 movie_frame_check
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
+source "$HERE/play_lib.sh"  # DEMO, CHECK, $game, $IN and the play's steps
 source "$HERE/movie_lib.sh"
-DEMO="$3"
-CHECK="$4"
 FRAMES="$5"
-game="$WORK/game"
-cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
 # A first play, whatever the build's folder kept of a player's.
-rm -f "$game/MASTOV.SAV"
+demo_game MASTOV.SAV
 sed -i 's/^UserSetup=.*/UserSetup=\r/;/^WndPos=/d' "$game/MASTOV.SUF"
 
 # Places on the screen (tools/demo/mastov_demo.h and the screens' art in
@@ -44,8 +41,6 @@ OPTIONS_OK="180 22" OPTIONS_TITLE="80 22"        # the options' OK and back to t
 # The music slider's knob at volume 128 (its track from x 360, 232 wide,
 # at y 112) and where the drag lets go: 58 x 255 / 232, volume 63.
 KNOB="476 120" DRAGGED="418 120" DRAGGED_VOLUME=63
-IN="$WORK/input.txt"
-shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
 # pick TIME X Y: the pointer moved there, then a click.
 pick() { echo "$1 move $2 $3"; echo "$(($1 + 50)) click $2 $3"; }
 {
@@ -151,14 +146,11 @@ shot 60600 title-third
 shot 61700 quit
 sort -n -o "$IN" "$IN"
 
-timeout 120 "$PROG" --headless --input "$IN" --audio-out "$WORK/out.wav" "$game" 2>"$WORK/err.txt"
-expect_status 0 $? "the demo's run"
-grep -q . "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
+headless_play "the demo's run" 120 "$WORK/err.txt" --input "$IN" --audio-out "$WORK/out.wav"
+said "$WORK/err.txt"
 
-check() {  # check WHAT ARGS...: the checker's verdict on a shot
-  local out
-  out=$("$CHECK" "${@:2}") || fail "$1: $out"
-}
+# The checks of the shots and the save file, run in one batch of the
+# checker.
 pixel() { convert "$WORK/$1.bmp" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6; }
 # near SHOT X Y RRGGBB WHAT: within 2 a channel (the screens' fades).
 near() { check "$5" near "$WORK/$1.bmp" "$2" "$3" "$4" 2; }

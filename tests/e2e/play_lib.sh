@@ -1,8 +1,8 @@
 # Helpers of the demo plays that drive the headless program from input
 # files and judge its frames with the demo's checker: sourced after lib.sh
 # with the play's arguments, $3 the demo game folder (DEMO), $4 the checker
-# (CHECK) and $5 midi_note_times (TIMES) where the play has one. The game
-# is $game, the first run's input $IN (empty).
+# (CHECK) and, for the plays that take it there, $5 midi_note_times
+# (TIMES). The game is $game, the first run's input $IN (empty).
 DEMO="$3"
 CHECK="$4"
 TIMES="${5:-}"
@@ -24,10 +24,12 @@ demo_game() {
 shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
 # headless_play WHAT SECONDS ERR ARGS...: the program headless on $game
 # with ARGS, for at most SECONDS of the real clock, its standard error in
-# ERR: it must end with status 0.
+# ERR: it must end with status 0. The checks in the batch run first, on
+# the files as they are before the run writes over them.
 headless_play() {
   local what=$1 limit=$2 err=$3
   shift 3
+  [ ! -s "$BATCH" ] || run_checks
   timeout "$limit" "$PROG" --headless "$@" "$game" 2>"$err"
   expect_status 0 $? "$what"
 }
@@ -49,9 +51,10 @@ said() {
   done
 }
 
-# check WHAT VERB ARGS...: a check of the frames for the checker's batch;
-# run_checks: the batch run in one process of the checker (a failure with
-# its messages where a check does not hold), then emptied.
+# check WHAT VERB ARGS...: a check of the frames or files for the
+# checker's batch (ARGS without spaces); run_checks: the batch run in one
+# process of the checker (a failure with its messages where a check does
+# not hold), then emptied; before the next run and at finish by itself.
 BATCH="$WORK/checks.txt"
 : >"$BATCH"
 check() { printf '%s\t%s\n' "$1" "${*:2}" >>"$BATCH"; }
@@ -60,6 +63,10 @@ run_checks() {
   out=$("$CHECK" batch "$BATCH") || fail "$out"
   : >"$BATCH"
 }
+before_finish() { [ ! -s "$BATCH" ] || run_checks; }
+# count SHOT X0,Y0,X1,Y1 RRGGBB: the checker's count of the pixels of the
+# rectangle near the colour, at once.
+count() { "$CHECK" count "$@"; }
 
 # read_container WHAT: $out the checker's reading of the save container
 # $sav (else a failure: WHAT and what the checker said).

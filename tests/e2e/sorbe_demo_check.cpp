@@ -46,6 +46,8 @@
 //       "X0 Y0 X1 Y1" from the menu's top left corner; status 1 when they
 //       do not differ there
 // and the story scenes' verbs (sorbe_demo_scene_check.cpp).
+//   sorbe_demo_check batch FILE
+//       the checks of FILE, one a line (demo_compare.h's RunBatch)
 // Prints what differs; exit status 0 when the shot is such a frame.
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +59,7 @@
 #include "fixtures/gad_writer.h"
 #include "engine/program_profile.h"
 #include "engine/text_helpers.h"
+#include "tests/e2e/demo_compare.h"
 #include "tests/e2e/demo_shot.h"
 #include "tests/e2e/popup_demo_check.h"
 #include "tools/demo/sorbe_demo.h"
@@ -322,7 +325,7 @@ int Page(int32_t page, bool waiting) {
 // The story scenes' verbs (sorbe_demo_scene_check.cpp); -1 for others.
 int SceneCheck(int argc, char** argv);
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (const int scene = SceneCheck(argc, argv); scene >= 0) return scene;
   const std::string kind = argc > 1 ? argv[1] : "";
   if (kind == "flags" && argc == 3) return Flags(argv[2]);
@@ -343,3 +346,5 @@ int main(int argc, char** argv) {
   std::printf("usage: %s screen|between|rule|shaken|text|items|sprite|slot|flags|savefile|page|hidden|menudiff ...\n", argv[0]);
   return 2;
 }
+
+int main(int argc, char** argv) { return demo_compare::Main(argc, argv, Run); }

@@ -38,14 +38,11 @@
 #   $5 movie_frame_check
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
+source "$HERE/play_lib.sh"  # DEMO, CHECK, $game, $IN and the play's steps
 source "$HERE/movie_lib.sh"
-DEMO="$3"
-CHECK="$4"
 FRAMES="$5"
-game="$WORK/game"
-cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
 # A first play: no save file a player may have left in the build's folder.
-rm -f "$game/SORBE.SAV"
+demo_game SORBE.SAV
 
 # Places on the screen (tools/demo/sorbe_demo.h): the text popup, the
 # third item's cell, the middle.
@@ -61,8 +58,6 @@ late() { awk -v s="$S" -v t="$1" 'BEGIN { printf "%.3f", t + s / 1000 }'; }
 # The moments of the sprite's frames and of the shake.
 SPRITE="6300 6317 6334 6351 6368 6385 6402" SHAKE="8550 8600 8650"
 source "$HERE/sorbe_demo_system.sh"  # system_side_checks, system_side_sounds
-IN="$WORK/input.txt"
-shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
 # menu T KEYS [SHOT]: at S + T the popup menu by a right click, its shot
 # as menu-SHOT a moment later when asked, then the keys 100 ms later, 30
 # ms apart.
@@ -198,18 +193,12 @@ shot $((S + 25700)) movie-first
 shot $((S + 26200)) cut
 sort -n -o "$IN" "$IN"
 
-timeout 120 "$PROG" --headless --max-ms $((S + 30000)) --answer yes --input "$IN" --audio-out "$WORK/out.wav" "$game" \
-  2>"$WORK/err.txt"
-expect_status 0 $? "the demo's run"
-grep -v -q 'ゲームを終了します。よろしいですか？\|タイトルに戻ります。よろしいですか？' "$WORK/err.txt" &&
-  fail "unexpected output: $(cat "$WORK/err.txt")"
-grep -q 'タイトルに戻ります。よろしいですか？' "$WORK/err.txt" || fail "no question before the title"
-grep -q 'ゲームを終了します。よろしいですか？' "$WORK/err.txt" || fail "no quit question"
+headless_play "the demo's run" 120 "$WORK/err.txt" --max-ms $((S + 30000)) --answer yes --input "$IN" \
+  --audio-out "$WORK/out.wav"
+said "$WORK/err.txt" "$QUIT_QUESTION" "quit question" "$TITLE_QUESTION" "question before the title"
 
-check() {  # check WHAT ARGS...: the checker's verdict
-  local out
-  out=$("$CHECK" "${@:2}") || fail "$1: $out"
-}
+# The checks of the shots and the save file, run in batches of the
+# checker.
 check "the title's cross-fade on its way" between -1 0 "$WORK/fading.bmp"
 check "the title after its cross-fade" screen 0 "$WORK/title.bmp"
 check "the text popup at its click wait" text "$WORK/wait.bmp" 1
@@ -334,8 +323,7 @@ system_side_sounds
   echo "6600 key end"
   echo "6700 key return"
 } >"$WORK/again.txt"
-timeout 120 "$PROG" --headless --max-ms 20000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
-expect_status 0 $? "the second run"
+headless_play "the second run" 120 "$WORK/err2.txt" --max-ms 20000 --answer yes --input "$WORK/again.txt"
 check "the movie a later play shows" near "$WORK/movie.bmp" 320 100 2a6fb0 8
 movie_frames "$FRAMES" "$game/XMOVIE.AVI" 0,0,640,480 "$WORK/movie-a.bmp" 280 "$WORK/movie-b.bmp" 1480
 check "the title after a first play" screen 1 "$WORK/again.bmp"

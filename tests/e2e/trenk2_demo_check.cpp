@@ -1,14 +1,15 @@
 // Checks the shots and the save file of TRENK2's demo game against what the
-// demo is made from (tools/demo/trenk2_demo.h): the verbs screen, between
-// and count of demo_compare.h, and
+// demo is made from (tools/demo/trenk2_demo.h): the verbs of
+// demo_compare.h (screen, between, count, more, fewer, exactly, alike and
+// window: message window 0 in its place) and
 //   trenk2_demo_check anim N SHOT.bmp
 //       the frame animation's frame N
-//   trenk2_demo_check window SHOT.bmp
-//       message window 0 in its place: its frame's colour where no text is
 //   trenk2_demo_check slot FILE.SAV N SHOT.bmp|bg:B VARIABLE=VALUE...
 //       file slot N is saved, its thumbnail the shot (or background B)
 //       taken at every (640 / 240, 480 / 180)th pixel, its variables those
 //       values
+//   trenk2_demo_check batch FILE
+//       the checks of FILE, one a line (demo_compare.h's RunBatch)
 // Prints what differs; exit status 0 when it holds.
 #include <cstdio>
 #include <cstdlib>
@@ -64,20 +65,19 @@ int Slot(int argc, char** argv) {
   return bad ? 1 : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const std::string verb = argc > 1 ? argv[1] : "";
-  if (const int shared = demo_compare::RunSharedVerb(argc, argv, Background); shared >= 0) return shared;
+  const demo_compare::Frame frame{kWindowX, kWindowY, kWindowW, kWindowH, kFrameColour};
+  if (const int shown = demo_compare::RunWindowedVerb(argc, argv, Background, frame); shown >= 0) return shown;
   if (verb == "anim" && argc == 4) {
     if (!Load(argv[3])) return 1;
     return Equal(AnimFrame(std::atoi(argv[2])), {}, "animation");
   }
-  if (verb == "window" && argc == 3) {
-    if (!Load(argv[2])) return 1;
-    return demo_compare::WindowFrame(kWindowX, kWindowY, kWindowW, kWindowH, kFrameColour);
-  }
   if (verb == "slot" && argc >= 5) return Slot(argc, argv);
-  std::printf("usage: trenk2_demo_check screen|between|anim|count|window|slot ...\n");
+  std::printf("usage: trenk2_demo_check screen|between|anim|count|more|fewer|exactly|alike|window|slot|batch ...\n");
   return 2;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return demo_compare::Main(argc, argv, Run); }

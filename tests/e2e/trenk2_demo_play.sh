@@ -36,14 +36,10 @@
 #   $4 trenk2_demo_check, $5 midi_note_times
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
+source "$HERE/play_lib.sh"  # DEMO, CHECK, TIMES, $game, $IN and the play's steps
 source "$HERE/band_lib.sh"
 source "$HERE/ending_lib.sh"
-DEMO="$3"
-CHECK="$4"
-TIMES="$5"
-game="$WORK/game"
-cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
-rm -f "$game/TRENK2.SAV"
+demo_game TRENK2.SAV
 u32() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
 i32() { od -An -td4 -j "$2" -N4 "$1" | tr -d ' '; }
 
@@ -55,9 +51,6 @@ WINDOW=0,340,640,480 TEXT="320 400" SECOND="200 440" CAPTION=40,60,300,140
 # below the second.
 LINES="350 376 400 424" LINE1=350,640,376 LINE2=376,640,400 BELOW2=400,640,480
 RADIO2=2003 CHECK_BOX=2005 SLIDER=2007 SLIDER_ON=2010 FIRST_SLOT=1010
-IN="$WORK/input.txt"
-shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
-: >"$IN"
 cat >>"$IN" <<LINES
 1300 key down
 1500 key down
@@ -123,19 +116,12 @@ shot 35500 title-again
 sort -n -o "$IN" "$IN"
 printf 'no\n' >"$WORK/answers.txt"
 
-timeout 120 "$PROG" --headless --max-ms 44000 --answers "$WORK/answers.txt" --answer yes --input "$IN" \
-  --audio-out "$OUT" --midi-out "$WORK/out.mid" "$game" 2>"$WORK/err.txt"
-expect_status 0 $? "the demo's run"
-grep -v -q -e '寄り道しますか？' -e '（いいえで先へ）' -e 'ゲームを終了します。よろしいですか？' "$WORK/err.txt" &&
-  fail "unexpected output: $(cat "$WORK/err.txt")"
-grep -q '寄り道しますか？' "$WORK/err.txt" || fail "no message box"
-grep -q 'ゲームを終了します。よろしいですか？' "$WORK/err.txt" || fail "no quit question"
+headless_play "the demo's run" 120 "$WORK/err.txt" --max-ms 44000 --answers "$WORK/answers.txt" --answer yes \
+  --input "$IN" --audio-out "$OUT" --midi-out "$WORK/out.mid"
+said "$WORK/err.txt" '寄り道しますか？' "message box" '（いいえで先へ）' "" "$QUIT_QUESTION" "quit question"
 
-check() {  # check WHAT ARGS...: the checker's verdict
-  local out
-  out=$("$CHECK" "${@:2}") || fail "$1: $out"
-}
-count() { "$CHECK" count "$@"; }
+# The checks of the frames and the save file, run in batches of the
+# checker.
 ITEMS=240,300,400,400
 check "the title's cross-fade on its way" between -1 0 "$WORK/fading.bmp"
 check "the title" screen 0 "$WORK/title.bmp" $ITEMS
@@ -253,8 +239,7 @@ cat >"$WORK/again.txt" <<LINES
 4800 key end
 4900 key return
 LINES
-timeout 60 "$PROG" --headless --max-ms 10000 --answer yes --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
-expect_status 0 $? "the second run"
+headless_play "the second run" 60 "$WORK/err2.txt" --max-ms 10000 --answer yes --input "$WORK/again.txt"
 check "the slot loaded from the title: the end's page" screen 6 "$WORK/loaded-again.bmp" $WINDOW
 check "the slot loaded from the title: its first line" more "$WORK/loaded-again.bmp" 0,$LINE1 ffffff 300
 [ "$(count "$WORK/loadsys-sheet.bmp" 200,200,440,280 c0c0c0)" -gt 5000 ] || fail "LOADSYS showed no load sheet"
@@ -264,14 +249,12 @@ check "SAVESYS's slot loaded by LOADSYS's sheet: its first line" more "$WORK/loa
 # read (the save file's read marks, op 167) up to the choice, no click given.
 printf '1300 key down\n1500 key return\n2000 command 32811\n4200 shot %s\n4400 rclick 320 240\n4600 key end\n4700 key return\n' \
   "$WORK/read-skip.bmp" >"$WORK/read-skip.txt"
-timeout 60 "$PROG" --headless --max-ms 10000 --answer yes --input "$WORK/read-skip.txt" "$game" 2>"$WORK/err4.txt"
-expect_status 0 $? "the read-skip run"
+headless_play "the read-skip run" 60 "$WORK/err4.txt" --max-ms 10000 --answer yes --input "$WORK/read-skip.txt"
 check "the choice reached by read-text skip" screen 1 "$WORK/read-skip.bmp" $WINDOW
 [ "$(count "$WORK/read-skip.bmp" 20,430,600,454 282e5a)" -gt 1000 ] || fail "read-text skip did not pass the read messages"
 # A fourth takes the title's second item by the keys (the first Down lights
 # the first item, the second moves to the next): the game ends.
 printf '1300 key down\n1500 key down\n1700 key return\n5000 shot %s\n' "$WORK/after-end.bmp" >"$WORK/quit.txt"
-timeout 60 "$PROG" --headless --max-ms 10000 --input "$WORK/quit.txt" "$game" 2>"$WORK/err3.txt"
-expect_status 0 $? "the title's second item"
+headless_play "the title's second item" 60 "$WORK/err3.txt" --max-ms 10000 --input "$WORK/quit.txt"
 [ -e "$WORK/after-end.bmp" ] && fail "Down and Enter on the title did not end the game"
 finish

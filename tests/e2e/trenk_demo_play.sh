@@ -10,14 +10,11 @@
 #   $1 trenk, $2 a work folder, $3 the demo game folder, $4 trenk2_demo_check
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
+source "$HERE/play_lib.sh"  # DEMO, CHECK, $game, $IN and the play's steps
 source "$HERE/ending_lib.sh"
-DEMO="$3"
-CHECK="$4"
-game="$WORK/game"
-cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
-rm -f "$game/TRENK.SAV"
+demo_game TRENK.SAV
 [ -f "$game/TRENK.SUF" ] || fail "the demo folder has no TRENK.SUF"
-cat >"$WORK/input.txt" <<LINES
+cat >"$IN" <<LINES
 1300 shot $WORK/title.bmp
 1400 key down
 1500 key return
@@ -41,12 +38,9 @@ cat >"$WORK/input.txt" <<LINES
 29300 key return
 LINES
 printf 'no\n' >"$WORK/answers.txt"
-timeout 60 "$PROG" --headless --max-ms 34000 --answer yes --answers "$WORK/answers.txt" --input "$WORK/input.txt" \
-  "$game" 2>"$WORK/err.txt"
-expect_status 0 $? "trenk on its demo"
-grep -v -q -e '寄り道しますか？' -e '（いいえで先へ）' -e 'ゲームを終了します。よろしいですか？' "$WORK/err.txt" &&
-  fail "unexpected output: $(cat "$WORK/err.txt")"
-check() { local out; out=$("$CHECK" "${@:2}") || fail "$1: $out"; }
+headless_play "trenk on its demo" 60 "$WORK/err.txt" --max-ms 34000 --answer yes --answers "$WORK/answers.txt" \
+  --input "$IN"
+said "$WORK/err.txt" '寄り道しますか？' "" '（いいえで先へ）' "" "$QUIT_QUESTION" ""
 check "the title" screen 0 "$WORK/title.bmp" 240,300,400,400
 check "the story behind the window" screen 1 "$WORK/wait.bmp" 0,340,640,480
 check "the window's frame" window "$WORK/wait.bmp"

@@ -30,6 +30,8 @@
 //       over background N, and the persistent sections after the play
 //   vantis_demo_check flags VANTIS.SAV
 //       the persistent flag section holds flag kSeenFlag alone in 0-15
+//   vantis_demo_check batch FILE
+//       the checks of FILE, one a line (demo_compare.h's RunBatch)
 // Prints what differs; exit status 0 when the shot or file is such.
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +42,7 @@
 
 #include "engine/program_profile.h"
 #include "engine/text_helpers.h"
+#include "tests/e2e/demo_compare.h"
 #include "tests/e2e/demo_shot.h"
 #include "tests/e2e/popup_demo_check.h"
 #include "tools/demo/vantis_demo.h"
@@ -203,7 +206,7 @@ int Flags(const char* path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const std::string kind = argc > 1 ? argv[1] : "";
   if (kind == "screen" && argc >= 4) return Load(argv[3]) ? Screen(std::atoi(argv[2]), argv + 4, argc - 4) : 2;
   if (kind == "between" && argc == 5) return Load(argv[4]) ? Between(std::atoi(argv[2]), std::atoi(argv[3])) : 2;
@@ -228,3 +231,5 @@ int main(int argc, char** argv) {
   std::printf("usage: %s screen|between|rule|count|popup|items|anim|icon|near|slot|savefile|flags ...\n", argv[0]);
   return 2;
 }
+
+int main(int argc, char** argv) { return demo_compare::Main(argc, argv, Run); }

@@ -29,15 +29,12 @@
 #   $5 movie_frame_check
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"  # PROG, WORK (made afresh), fail and finish
+source "$HERE/play_lib.sh"  # DEMO, CHECK, $game, $IN and the play's steps
 source "$HERE/movie_lib.sh"
-DEMO="$3"
-CHECK="$4"
 FRAMES="$5"
 NOTES="$(dirname "$PROG")/midi_note_times"
-game="$WORK/game"
-cp -r "$DEMO" "$game" || fail "no demo folder at $DEMO"
 # A first play: no save file a player may have left in the build's folder.
-rm -f "$game/VANTIS.SAV"
+demo_game VANTIS.SAV
 
 # Places (tools/demo/vantis_demo.h): the title's areas, the story's picture
 # above the popups, text popup 1 on its anchor, the item popup's third
@@ -46,10 +43,8 @@ START="320 320" CONTINUE="320 380" PICTURE="320 200" ANCHORED="200 350" ITEM="33
 # The settings sheet's music slider, the option page's check box; the data
 # sheet's first slot button.
 MUSIC_SLIDER=1039 OPTION_CHECK=2002 FIRST_SLOT=1010
-IN="$WORK/input.txt"
 # The moment the save sheet's OK writes the slot (the save's time).
 S_OK=23500
-shot() { echo "$1 shot $WORK/$2.bmp" >>"$IN"; }
 cat >"$IN" <<EOF
 2500 click $START
 4500 click $PICTURE
@@ -115,17 +110,12 @@ shot 28200 after-movies
 shot 29800 title-again
 sort -n -o "$IN" "$IN"
 
-timeout 120 "$PROG" --headless --max-ms 32000 --answer yes --input "$IN" --audio-out "$WORK/out.wav" \
-  --midi-out "$WORK/out.mid" "$game" 2>"$WORK/err.txt"
-expect_status 0 $? "the demo's run"
-grep -v -q 'ゲームを終了します。よろしいですか？' "$WORK/err.txt" && fail "unexpected output: $(cat "$WORK/err.txt")"
-grep -q 'ゲームを終了します。よろしいですか？' "$WORK/err.txt" || fail "no quit question"
+headless_play "the demo's run" 120 "$WORK/err.txt" --max-ms 32000 --answer yes --input "$IN" \
+  --audio-out "$WORK/out.wav" --midi-out "$WORK/out.mid"
+said "$WORK/err.txt" "$QUIT_QUESTION" "quit question"
 
-check() {  # check WHAT ARGS...: the checker's verdict
-  local out
-  out=$("$CHECK" "${@:2}") || fail "$1: $out"
-}
-count() { "$CHECK" count "$@"; }
+# The checks of the shots and the save file, run in batches of the
+# checker.
 more() {  # more WHAT MIN SHOT RECT COLOUR: at least MIN pixels of the colour
   local n
   n=$(count "${@:3}")
@@ -238,9 +228,8 @@ cat >"$WORK/again.txt" <<EOF
 3800 click $PICTURE
 4400 shot $WORK/movie-again.bmp
 EOF
-timeout 120 "$PROG" --headless --max-ms 4600 --input "$WORK/again.txt" "$game" 2>"$WORK/err2.txt"
-expect_status 0 $? "the second run, ended in a movie"
-grep -q . "$WORK/err2.txt" && fail "unexpected output in the second run: $(cat "$WORK/err2.txt")"
+headless_play "the second run, ended in a movie" 120 "$WORK/err2.txt" --max-ms 4600 --input "$WORK/again.txt"
+said "$WORK/err2.txt"
 check "the route loaded from the title" screen 3 "$WORK/loaded.bmp" $TEXT
 check "text popup 0 after a load from the title" popup 0 "$WORK/loaded.bmp" 120 330
 check "the movie after the load" near "$WORK/movie-again.bmp" 320 150 2a6fb0 8
