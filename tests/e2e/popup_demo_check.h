@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/local_time.h"
+#include "platform/types.h"
 #include "tests/e2e/demo_shot.h"
 
 namespace popup_demo_check {
@@ -139,6 +140,24 @@ inline int NearPixel(char** argv) {
   if (inside && Near(At(x, y), want, std::atoi(argv[6]))) return 0;
   std::printf("the pixel at %d,%d is %06x, not near %06x\n", x, y, inside ? At(x, y) : 0, want);
   return 1;
+}
+
+// The item popup at (x, y): each of its `count` items' icons (the third
+// column of the icon sheet, the row by the item) in the middle of its cell
+// (`cell` from the popup's corner, `size` wide); false with the items that
+// are not printed.
+inline bool ItemIcons(int32_t x, int32_t y, int32_t count, int32_t size, plat::Point (*cell)(int32_t),
+                      uint32_t (*colour)(int32_t column, int32_t row)) {
+  bool ok = true;
+  for (int32_t i = 0; i < count; ++i) {
+    const plat::Point c = cell(i);
+    const uint32_t got = At(x + c.x + size / 2, y + c.y + size / 2);
+    if (got != colour(2, i % 2)) {
+      std::printf("item %d is %06x, not %06x\n", i, got, colour(2, i % 2));
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 inline uint32_t U32(const std::vector<uint8_t>& b, size_t at) {

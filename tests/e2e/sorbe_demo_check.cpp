@@ -162,15 +162,8 @@ int Items() {
   const fixtures::Picture skin = ItemSkin();
   bool ok = At(kItemX + 2, kItemY + 2) == (skin.At(2, 2) & 0xFFFFFF);
   if (!ok) std::printf("no item popup skin at its place: %06x\n", At(kItemX + 2, kItemY + 2));
-  for (int32_t i = 0; i < kItems; ++i) {
-    const plat::Point c = ItemCell(i);
-    const uint32_t got = At(kItemX + c.x + kCell / 2, kItemY + c.y + kCell / 2);
-    if (got != ItemIconColour(2, i % 2)) {
-      std::printf("item %d is %06x, not %06x\n", i, got, ItemIconColour(2, i % 2));
-      ok = false;
-    }
-  }
-  return ok ? 0 : 1;
+  const bool icons = popup_demo_check::ItemIcons(kItemX, kItemY, kItems, kCell, ItemCell, ItemIconColour);
+  return ok && icons ? 0 : 1;
 }
 
 // The overlay definition's cells as the sheet's 256-colour table has them.

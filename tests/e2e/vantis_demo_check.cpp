@@ -89,18 +89,7 @@ int Popup(int32_t n, int32_t x, int32_t y) {
   return 0;
 }
 
-int Items() {
-  bool ok = true;
-  for (int32_t i = 0; i < kItems; ++i) {
-    const plat::Point c = ItemCell(i);
-    const uint32_t got = At(kItemX + c.x + kCell / 2, kItemY + c.y + kCell / 2);
-    if (got != ItemIconColour(2, i % 2)) {
-      std::printf("item %d is %06x, not %06x\n", i, got, ItemIconColour(2, i % 2));
-      ok = false;
-    }
-  }
-  return ok ? 0 : 1;
-}
+int Items() { return popup_demo_check::ItemIcons(kItemX, kItemY, kItems, kCell, ItemCell, ItemIconColour) ? 0 : 1; }
 
 int Anim() {
   const uint32_t got = At(kAnimX + kAnimSize / 2, kAnimY + kAnimSize / 2);
