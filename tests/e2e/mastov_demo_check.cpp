@@ -62,11 +62,6 @@ bool Rows(const fixtures::Picture& want, int32_t top, int32_t bottom) {
   return true;
 }
 
-void Fill(fixtures::Picture& p, const plat::Rect& r, uint32_t colour) {
-  for (int32_t y = r.top; y < r.bottom; ++y)
-    for (int32_t x = r.left; x < r.right; ++x) p.At(x, y) = colour;
-}
-
 }  // namespace
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
