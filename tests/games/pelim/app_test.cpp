@@ -343,15 +343,22 @@ TEST_F(PelimAppTest, ALeftReleaseOutsideTheClientAreaNeitherContinuesNorEndsAnAr
 }
 
 TEST_F(PelimAppTest, TheKeysStandInReleaseHoldsTheFullScreenCaptureForTheMessageWindows) {
+  // A release counts with the window's own capture (a press on it) and the
+  // point in the client area, or with the key's stand-in release wherever
+  // the point lies, with or without a press before it.
   struct Case {
     const char* what;
+    bool pressed;
     uint8_t key_click;
     plat::Point release;
     bool clicks;
   } cases[] = {
-      {"a release off the client area", 0, {700, 500}, false},
-      {"the key's stand-in release off it", 1, {700, 500}, true},
-      {"a release on the window", 0, {320, 400}, true},
+      {"a release off the client area", true, 0, {700, 500}, false},
+      {"the key's stand-in release off it", true, 1, {700, 500}, true},
+      {"a release on the window", true, 0, {320, 400}, true},
+      {"the key's stand-in release without a press", false, 1, {320, 240}, true},
+      {"a release off the client area without a press", false, 0, {700, 500}, false},
+      {"a release on the window without a press", false, 0, {320, 400}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -359,11 +366,13 @@ TEST_F(PelimAppTest, TheKeysStandInReleaseHoldsTheFullScreenCaptureForTheMessage
     CMainWnd& w = StartGame("pages", [this] { return Window(0) && Window(0)->IsInClickWait(); });
     CMessageWindow* win = Window(0);
     ASSERT_NE(win, nullptr);
-    // The press at the page's click wait takes the capture.
-    platform_->input().SetLive(static_cast<uint8_t>(plat::kVkLButton), true);
-    w.OnLButtonDown(0, {320, 400});
-    platform_->input().SetLive(static_cast<uint8_t>(plat::kVkLButton), false);
-    ASSERT_NE(win->m_captured, 0);
+    if (c.pressed) {
+      // The press at the page's click wait takes the capture.
+      platform_->input().SetLive(static_cast<uint8_t>(plat::kVkLButton), true);
+      w.OnLButtonDown(0, {320, 400});
+      platform_->input().SetLive(static_cast<uint8_t>(plat::kVkLButton), false);
+      ASSERT_NE(win->m_captured, 0);
+    }
     win->m_clickByte = 0;
     w.m_keyClick = c.key_click;
     EXPECT_EQ(ctx_->windows.message_host->HoldsFullScreenCapture(), c.key_click != 0);
