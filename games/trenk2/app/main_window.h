@@ -114,6 +114,9 @@ class CMainWnd : public engine::CMainWnd {
   // to it and the script waits.
   void OnWheelOpenHistory(int32_t delta) override;
   void OnKeyOpenHistory(uint32_t key) override;
+  // The popup menu's "既読文の再表示(&R)": the history view on its last page,
+  // under the wheel's conditions (this window has no backlog screen).
+  void OpenBacklog() override { OpenHistory(-1); }
   void OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) override;
   void OnLButtonDown(uint32_t flags, plat::Point point) override;
   void OnLButtonUp(uint32_t flags, plat::Point point) override;
