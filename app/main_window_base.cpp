@@ -398,7 +398,7 @@ void CMainWndBase::PauseOrResume(bool resume) {
   // the sound has nothing to settle and the first music starts at once.
   if (m_wasPaused) m_reactivated = 1;
   if (!p.KeyHeld(plat::kVkControl)) ToggleSkipMode(-1);
-  if (!p.KeyHeld(plat::kVkShift) && m_script) m_script->SetShiftHeldSkip(0);
+  if (!p.KeyHeld(plat::kVkShift)) FollowShiftKey(false);
   if (m_mediaResumed) return;
   m_mediaResumed = 1;
   if (m_active && m_mixer) {
@@ -412,6 +412,10 @@ void CMainWndBase::PauseOrResume(bool resume) {
   if (m_movie && m_movie->State() == 2) m_movie->Resume();
   if (m_cursorClip) p.window().ClipCursor(*m_cursorClip);
   if (m_script) m_script->PausePlayTimer(false);
+}
+
+void CMainWndBase::FollowShiftKey(bool pressed) {
+  if (m_script) m_script->SetShiftHeldSkip(pressed ? 1 : 0);
 }
 
 void CMainWndBase::ResumeMedia(bool play_again) {

@@ -93,8 +93,13 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   // child windows put back (RestoreChildWindows).
   void HandleActivation(bool active);
   // Pauses the media with a deactivation, resumes them with the activation
-  // (a later program's window gives its own).
+  // (a later program's window gives its own); the activation lets
+  // FollowShiftKey know that Shift is up unless it is held.
   virtual void PauseOrResume(bool resume);
+  // What Shift drives, told that the key is now pressed or let go (the
+  // popup menu's filter, a sheet closed after Shift was let go, the
+  // activation without it): KOLVEN's read skip held with the key.
+  virtual void FollowShiftKey(bool pressed);
   // The program's child windows back where they were when full screen was
   // left for a deactivation (KOLVEN's have none to move).
   virtual void RestoreChildWindows() {}
@@ -153,8 +158,9 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   // The help file from the second data folder, when the desktop can show it.
   void OpenHelp();
   // The filter of the engine's menus and dialogs: an Enter already held when
-  // one opens does nothing, Tab closes the popup menu, Ctrl and Shift keep
-  // the skips going in the popup menu. True consumes the message.
+  // one opens does nothing, Tab closes the popup menu, Ctrl keeps its skip
+  // going in the popup menu and Shift is told to FollowShiftKey there. True
+  // consumes the message.
   bool FilterModalInput(plat::Message& m, plat::ui::Modal& top);
   // A menu or dialog starts its loop (counts as a message the filter passes).
   void ModalLoopStarted();

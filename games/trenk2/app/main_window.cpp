@@ -125,8 +125,7 @@ void CMainWnd::PauseOrResume(bool resume) {
   }
   if (m_wasPaused) m_reactivated = 1;
   if (!p.KeyHeld(plat::kVkControl)) ToggleSkipMode(-1);
-  // Auto mode, not the Shift-held skip, follows Shift.
-  if (!p.KeyHeld(plat::kVkShift) && m_script) m_script->SetAutoMode(0);
+  if (!p.KeyHeld(plat::kVkShift)) FollowShiftKey(false);
   if (m_mediaResumed) return;
   ResumeMedia(false);
   if (m_movie && m_movie->State() == 2) m_movie->Resume();

@@ -50,6 +50,10 @@ class CMainWnd : public engine::CMainWnd {
   // players and the movie pause, mixer lines 0-2 go back to their saved
   // levels, the cursor is released.
   void PauseOrResume(bool resume) override;
+  // Shift drives auto mode: pressed, it starts auto mode by its menu
+  // command when nothing blocks it; let go (in the popup menu, while a
+  // sheet was up, or away from the program), auto mode ends.
+  void FollowShiftKey(bool pressed) override;
   // Line 0 at 255 and lines 1 and 2 at the music volume (while active), the
   // MIDI and CD players resumed, the movie (played again when asked), the
   // cursor clip and the play timer.

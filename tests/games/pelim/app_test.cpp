@@ -25,6 +25,7 @@
 #include "fixtures/container_writer.h"
 #include "fixtures/pelim_game_writer.h"
 #include "fixtures/read_marks_runs.h"
+#include "fixtures/shift_auto_mode.h"
 #include "fixtures/slider_box_probe.h"
 #include "fixtures/sound_files.h"
 #include "games/dorva/popups/item_popup_wnd.h"
@@ -380,6 +381,21 @@ TEST_F(PelimAppTest, TheKeysStandInReleaseHoldsTheFullScreenCaptureForTheMessage
     EXPECT_EQ(win->m_clickByte, c.clicks ? 1 : 0);
     EXPECT_EQ(win->m_captured, 0) << "the capture is released";
     w.m_keyClick = 0;
+    app_->ExitInstance();
+  }
+}
+
+TEST_F(PelimAppTest, ShiftDrivesAutoModeThroughTheSheetTheMenuAndTheActivation) {
+  for (const fixtures::ShiftAutoCase& c : fixtures::kShiftAutoCases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_ / "ISF");
+    StartGame("pages", [this] { return Window(0) && Window(0)->IsInClickWait(); });
+    Script()->SetAutoMode(c.auto_before ? 1 : 0);
+    fixtures::TakeShiftPath(c, W(), *platform_, [this] {
+      RightClick({100, 100});
+      Pump();
+    });
+    EXPECT_EQ(Script()->IsAutoMode(), c.auto_after);
     app_->ExitInstance();
   }
 }
