@@ -45,11 +45,11 @@ class CMainWnd : public engine::CMainWnd {
   // mixer lines 0-2 given back.
   void OnDestroy() override;
 
-  // Activation: skip ends unless Ctrl is held, auto mode unless Shift is;
-  // the media resume once (ResumeMedia). Deactivation: the MIDI and CD
-  // players and the movie pause, mixer lines 0-2 go back to their saved
-  // levels, the cursor is released.
-  void PauseOrResume(bool resume) override;
+  // The media's part of the shared activation: on deactivation the MIDI
+  // and CD players and the movie pause, mixer lines 0-2 go back to their
+  // saved levels; on the return the media resume (ResumeMedia) and a
+  // paused movie goes on.
+  void PauseOrResumeMedia(bool resume) override;
   // Shift drives auto mode: pressed, it starts auto mode by its menu
   // command when nothing blocks it; let go (in the popup menu, while a
   // sheet was up, or away from the program), auto mode ends.
