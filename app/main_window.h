@@ -158,7 +158,8 @@ class CMainWnd : public CMainWndBase {
   // Hands an input message to its handler; true when it was one.
   bool RouteInput(const plat::Message& m);
   // Runs `run` with the state of an engine modal: the right button off,
-  // the window modal, Ctrl and Shift released meanwhile end their skips.
+  // the window modal; a Ctrl released meanwhile ends its skip, a Shift
+  // released meanwhile is told to FollowShiftKey.
   template <class F>
   int32_t AsSheet(bool settings, F run);
   // The same for a run of another program's sheet.

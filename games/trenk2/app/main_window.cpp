@@ -99,23 +99,11 @@ void CMainWnd::OnDestroy() {
   // The colour fade runs on the main thread: there is no worker to wait for.
 }
 
-void CMainWnd::PauseOrResume(bool resume) {
-  plat::Platform& p = *ctx_.platform;
+void CMainWnd::PauseOrResumeMedia(bool resume) {
   if (!resume) {
-    m_wasPaused = 1;
-    if (!m_enabled) return;
-    m_mediaResumed = 0;
     PauseWindowMedia();
-    ClearPopupHighlights();
-    p.window().ClipCursor(plat::Rect{});
-    if (m_script) m_script->PausePlayTimer(true);
     return;
   }
-  if (m_wasPaused) m_reactivated = 1;
-  if (!p.KeyHeld(plat::kVkControl)) ToggleSkipMode(-1);
-  // Auto mode, not the Shift-held skip, follows Shift.
-  if (!p.KeyHeld(plat::kVkShift) && m_script) m_script->SetAutoMode(0);
-  if (m_mediaResumed) return;
   ResumeMedia(false);
   if (m_movie && m_movie->State() == 2) m_movie->Resume();
 }

@@ -43,11 +43,15 @@ class CMainWnd : public engine::CMainWnd {
   // mixer lines 0-2 given back.
   void OnDestroy() override;
 
-  // Activation: skip ends unless Ctrl is held, auto mode unless Shift is;
-  // the media resume once (ResumeMedia). Deactivation: the MIDI and CD
-  // players and the movie pause, mixer lines 0-2 go back to their saved
-  // levels, the cursor is released.
-  void PauseOrResume(bool resume) override;
+  // The media's part of the shared activation: on deactivation the MIDI
+  // and CD players and the movie pause, mixer lines 0-2 go back to their
+  // saved levels; on the return the media resume (ResumeMedia) and a
+  // paused movie goes on.
+  void PauseOrResumeMedia(bool resume) override;
+  // Shift drives auto mode: pressed, it starts auto mode by its menu
+  // command when nothing blocks it; let go (in the popup menu, while a
+  // sheet was up, or away from the program), auto mode ends.
+  void FollowShiftKey(bool pressed) override;
   // Line 0 at 255 and lines 1 and 2 at the music volume (while active), the
   // MIDI and CD players resumed, the movie (played again when asked), the
   // cursor clip and the play timer.
@@ -108,6 +112,9 @@ class CMainWnd : public engine::CMainWnd {
   // to it and the script waits.
   void OnWheelOpenHistory(int32_t delta) override;
   void OnKeyOpenHistory(uint32_t key) override;
+  // The popup menu's "既読文の再表示(&R)": the history view on its last page,
+  // under the wheel's conditions (this window has no backlog screen).
+  void OpenBacklog() override { OpenHistory(-1); }
   void OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) override;
   void OnLButtonDown(uint32_t flags, plat::Point point) override;
   void OnLButtonUp(uint32_t flags, plat::Point point) override;

@@ -16,6 +16,7 @@
 #include "fixtures/container_writer.h"
 #include "fixtures/cursor_writer.h"
 #include "fixtures/read_marks_runs.h"
+#include "fixtures/shift_auto_mode.h"
 #include "fixtures/slider_box_probe.h"
 #include "games/dorva/screens/slot_page.h"
 #include "games/dorva/sound/sound_manager.h"
@@ -234,6 +235,20 @@ TEST_F(DorvaMenuTest, TheAutoModeCommandSetsTheCursorAndTheCheckAndWaitsOutATran
   }
   EXPECT_EQ(auto_checks, (std::vector<bool>{true, false, false, true}));
   app_->ExitInstance();
+}
+
+TEST_F(DorvaMenuTest, ShiftDrivesAutoModeThroughTheSheetTheMenuAndTheActivation) {
+  for (const fixtures::ShiftAutoCase& c : fixtures::kShiftAutoCases) {
+    SCOPED_TRACE(c.what);
+    CMainWnd& w = StartMenu();
+    Script()->SetAutoMode(c.auto_before ? 1 : 0);
+    fixtures::TakeShiftPath(c, w, *platform_, [this] {
+      Click(plat::kVkRButton, {100, 100});
+      Pump();
+    });
+    EXPECT_EQ(Script()->IsAutoMode(), c.auto_after);
+    app_->ExitInstance();
+  }
 }
 
 TEST_F(DorvaAppTest, AClickAreaWaitEndsWithButtonOneAndStoresTheArea) {
