@@ -34,9 +34,6 @@ class CMainWnd : public trenk2::CMainWnd {
   CMainWnd(CEngineApp& app, std::unique_ptr<trenk2::Trenk2Factory> factory);
   ~CMainWnd() override;
 
-  // TRENK2's creation in its order, with its warnings and fatal steps,
-  // without the CD player and the system save file.
-  bool OnCreate() override;
   // The close box: the window goes at once, nothing asked.
   void OnClose() override;
 
@@ -79,6 +76,12 @@ class CMainWnd : public trenk2::CMainWnd {
     form.area_release_button = 1;
     return form;
   }
+  // TRENK2's creation in its order, with its warnings and fatal steps,
+  // without the CD player and the system save file; the name entry and the
+  // click areas made before the script is connected.
+  bool MakeCdAudio() override;
+  bool OpenSaveFile() override;
+  void MakeProgramObjects() override;
   // DORVA's click areas over the platform's input (linked by ConnectScript).
   void MakeClickAreas();
   // Menu 131 loaded and prepared as it is to be tracked (its items' states,

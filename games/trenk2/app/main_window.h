@@ -182,6 +182,13 @@ class CMainWnd : public engine::CMainWnd {
   uint8_t m_historySwallowLeftUp = 0;
 
  protected:
+  // The creation's points where DORVA's window differs: the CD player (the
+  // drive of the start, tracks 2 to 17), the system save file made and
+  // opened, the program's own objects made before the script is connected
+  // (TRENK2's none).
+  virtual bool MakeCdAudio();
+  virtual bool OpenSaveFile();
+  virtual void MakeProgramObjects() {}
   // The key-ups of the keys the open history view took (and of the key
   // that closed it) go no further.
   bool TakeKeyUp(uint32_t vk) override;
