@@ -58,13 +58,11 @@ class CMainWnd : public trenk2::CMainWnd {
   static constexpr int32_t kProgramMixerLines = 2;
   void KeepMixerLevels(ProgramMixerLevels& levels) override { KeepSavedLevels(levels, kProgramMixerLines); }
 
-  // The menus' sheet: three load and three save pages of ten slots over
-  // the save container; none opens without a page.
-  int32_t RunLoadSaveSheet(bool save, bool load, int32_t first) override;
-  // Op 229's sheet: the container needs no file made first.
-  int32_t ShowSaveLoadSheet(int32_t mode) override;
-  // The sheet's six pages as they stand (tests).
-  std::unique_ptr<sorbe::CVNQPSData> MakeContainerSheet();
+  // TRENK2's sheet with three load and three save pages of ten slots over
+  // the save container, its six pages as they stand; null without a
+  // context over a container. Op 229's sheet needs no file made first:
+  // DORVA keeps no system save file.
+  std::unique_ptr<sorbe::CVNQPSData> MakeSaveLoadSheet() override;
 
   CScriptContext* dorvaScript();
 
