@@ -151,7 +151,8 @@ class CMainWnd : public CMainWndBase {
   bool MusicArchiveFileFound();
   // The script context, refused without its scenario block.
   bool CreateScript();
-  // The layers linked to the sets and the script (no system save file);
+  // The layers linked to the sets, the system save file (none in the
+  // programs that keep none) and the script;
   // the cursor set with its default shape, the popup menu, the screen
   // image export on the layers.
   bool LinkLayersCursorAndMenu();

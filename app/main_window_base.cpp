@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "app/engine_app.h"
 #include "app/window_host.h"
@@ -576,6 +577,12 @@ void CMainWndBase::HandleModalMessage(const plat::Message& m) {
 }
 
 std::string CMainWndBase::GetSaveFilePath() const { return ctx_.app.m_dataFolders[0] + ctx_.profile.save_file; }
+
+std::filesystem::path CMainWndBase::SaveFileWritePath() const {
+  const std::filesystem::path folder = DataFolderPath(0);
+  std::optional<std::filesystem::path> p = plat::PathForWrite(folder, ctx_.profile.save_file);
+  return p ? *p : folder / ctx_.profile.save_file;
+}
 
 uint32_t CMainWndBase::SaveSlotSize(bool all) const {
   uint32_t flags = m_script ? m_script->FlagCount() : 0;

@@ -194,6 +194,9 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   // The save file's path as the data names it: the first data folder and the
   // program's save file name (CP932).
   std::string GetSaveFilePath() const;
+  // Where the system save file is opened and made: the program's save file
+  // in the first data folder, as the writers take it (a link there refused).
+  std::filesystem::path SaveFileWritePath() const;
   uint32_t SaveSlotSize(bool all) const;
   void Reactivate(int32_t mode) override;
   int32_t GetMessageWindowsState() override;

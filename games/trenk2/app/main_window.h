@@ -77,12 +77,14 @@ class CMainWnd : public engine::CMainWnd {
   int32_t RunLoadSaveSheet(bool save, bool load, int32_t first) override;
   int32_t LoadSaveGroupPages() const override;
   // Op 229: mode 0 the save pages, 1 the load pages, 2 and above both from
-  // page mode - 2. A non-zero mode first makes sure the save file exists
-  // (made, never cut, when it is missing): -1 and "セーブデータの作成に失敗しま
-  // した。" when it cannot be made. A load ends with the loaded game's reset.
+  // page mode - 2. A non-zero mode first makes sure the system save file
+  // exists (made, never cut, when it is missing): -1 and "セーブデータの作成に失
+  // 敗しました。" when it cannot be made; a window without one (DORVA's) has
+  // none to make. A load ends with the loaded game's reset.
   int32_t ShowSaveLoadSheet(int32_t mode) override;
-  // The sheet's pages as they stand, before any is taken out (tests).
-  std::unique_ptr<sorbe::CVNQPSData> MakeSaveLoadSheet();
+  // The sheet's pages as they stand, before any is taken out; a program's
+  // own sheet in DORVA's window (null: none opens).
+  virtual std::unique_ptr<sorbe::CVNQPSData> MakeSaveLoadSheet();
   // ---- The settings sheet (games/trenk2/app/settings_page.cpp) ----
   // "プロパティ": TRENK2's system page and the option pages the script
   // defined, run modally with the script held, on `page`. The sheet's result.
@@ -183,6 +185,13 @@ class CMainWnd : public engine::CMainWnd {
   uint8_t m_historySwallowLeftUp = 0;
 
  protected:
+  // The creation's points where DORVA's window differs: the CD player (the
+  // drive of the start, tracks 2 to 17), the system save file made and
+  // opened, the program's own objects made before the script is connected
+  // (TRENK2's none).
+  virtual bool MakeCdAudio();
+  virtual bool OpenSaveFile();
+  virtual void MakeProgramObjects() {}
   // The key-ups of the keys the open history view took (and of the key
   // that closed it) go no further.
   bool TakeKeyUp(uint32_t vk) override;
