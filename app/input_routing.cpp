@@ -545,9 +545,10 @@ int32_t CMainWnd::AsSheet(bool settings, F run) {
   const bool ctrl = p.AsyncKeyHeld(plat::kVkControl);
   const bool shift = p.AsyncKeyHeld(plat::kVkShift);
   const int32_t result = run();
-  // A Ctrl or Shift let go while the sheet was up ends its skip.
+  // A Ctrl let go while the sheet was up ends its skip; a Shift let go
+  // ends what Shift drives.
   if (ctrl && !p.AsyncKeyHeld(plat::kVkControl)) ToggleSkipMode(-1);
-  if (shift && !p.AsyncKeyHeld(plat::kVkShift) && m_script) m_script->SetShiftHeldSkip(0);
+  if (shift && !p.AsyncKeyHeld(plat::kVkShift)) FollowShiftKey(false);
   m_rightButtonActive = right;
   m_modal = modal;
   m_inSettingsSheet = in_sheet;
@@ -635,14 +636,15 @@ bool CMainWndBase::FilterModalInput(plat::Message& m, plat::ui::Modal& top) {
     m_menuEnterState = 0;
   }
   if (!consumed && !p.AsyncKeyHeld(plat::kVkReturn)) m_menuEnterState |= 1;
-  // Ctrl and Shift keep their skips going while the popup menu is open.
+  // Ctrl keeps its skip going while the popup menu is open, Shift what it
+  // drives.
   if (menu && m_popupMenuOpen && m_script && !consumed) {
     const bool down = m.kind == K::kKeyDown;
     const bool up = m.kind == K::kKeyUp;
     const int32_t before = UpdateSkipMenuState(false);
     bool touched = false;
     if (m.code == plat::kVkShift && (down || up)) {
-      m_script->SetShiftHeldSkip(down ? 1 : 0);
+      FollowShiftKey(down);
       touched = true;
     } else if (m.code == plat::kVkControl && (down || up)) {
       ToggleSkipMode(down ? 1 : -1);

@@ -140,11 +140,7 @@ bool CMainWnd::OnCreate() {
     ctx_.windows.sound = m_panelSound.get();
   if (FullScreen()) w.Show();
   if (!(m_saveFile = factory_->CreateSaveFile())) return false;
-  {
-    std::optional<std::filesystem::path> p =
-        plat::PathForWrite(DataFolderPath(0), ctx_.profile.save_file);
-    m_saveFile->Open(p ? *p : DataFolderPath(0) / ctx_.profile.save_file);
-  }
+  m_saveFile->Open(SaveFileWritePath());
   if (!(m_script = factory_->CreateScriptContext()) || !m_script->HasCodeBlock()) return false;
   m_layers->Connect(LayerLinks{m_imageArchive.get(), m_dataArchives.get(), m_saveFile.get(), m_script.get()});
   if (!(m_cursorSet = factory_->CreateCursorSet(w, m_dataArchives.get()))) return false;
@@ -228,7 +224,7 @@ bool CMainWnd::MusicArchiveFileFound() {
 bool CMainWnd::CreateScript() { return (m_script = factory_->CreateScriptContext()) && m_script->HasCodeBlock(); }
 
 bool CMainWnd::LinkLayersCursorAndMenu() {
-  m_layers->Connect(LayerLinks{m_imageArchive.get(), m_dataArchives.get(), nullptr, m_script.get()});
+  m_layers->Connect(LayerLinks{m_imageArchive.get(), m_dataArchives.get(), m_saveFile.get(), m_script.get()});
   if (!(m_cursorSet = factory_->CreateCursorSet(ctx_.platform->window(), m_dataArchives.get()))) return false;
   m_cursorSet->SetDefaultCursor(-2);
   if (!(m_popupMenu = factory_->CreatePopupMenu())) return false;

@@ -151,14 +151,16 @@ class CMainWnd : public CMainWndBase {
   bool MusicArchiveFileFound();
   // The script context, refused without its scenario block.
   bool CreateScript();
-  // The layers linked to the sets and the script (no system save file);
+  // The layers linked to the sets, the system save file (none in the
+  // programs that keep none) and the script;
   // the cursor set with its default shape, the popup menu, the screen
   // image export on the layers.
   bool LinkLayersCursorAndMenu();
   // Hands an input message to its handler; true when it was one.
   bool RouteInput(const plat::Message& m);
   // Runs `run` with the state of an engine modal: the right button off,
-  // the window modal, Ctrl and Shift released meanwhile end their skips.
+  // the window modal; a Ctrl released meanwhile ends its skip, a Shift
+  // released meanwhile is told to FollowShiftKey.
   template <class F>
   int32_t AsSheet(bool settings, F run);
   // The same for a run of another program's sheet.

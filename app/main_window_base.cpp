@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "app/engine_app.h"
 #include "app/window_host.h"
@@ -383,12 +384,7 @@ void CMainWndBase::PauseOrResume(bool resume) {
     m_wasPaused = 1;
     if (!m_enabled) return;
     m_mediaResumed = 0;
-    if (IMidiPlayer* mp = midi()) mp->SetPaused(1);
-    if (m_movie) m_movie->Pause();
-    if (m_mixer) {
-      m_mixer->RestoreLine(0, 0);
-      if (m_mixer->HasLine(MusicLine())) m_mixer->RestoreLine(MusicLine(), 0);
-    }
+    PauseOrResumeMedia(false);
     ClearPopupHighlights();
     p.window().ClipCursor(plat::Rect{});
     if (m_script) m_script->PausePlayTimer(true);
@@ -398,9 +394,23 @@ void CMainWndBase::PauseOrResume(bool resume) {
   // the sound has nothing to settle and the first music starts at once.
   if (m_wasPaused) m_reactivated = 1;
   if (!p.KeyHeld(plat::kVkControl)) ToggleSkipMode(-1);
-  if (!p.KeyHeld(plat::kVkShift) && m_script) m_script->SetShiftHeldSkip(0);
+  if (!p.KeyHeld(plat::kVkShift)) FollowShiftKey(false);
   if (m_mediaResumed) return;
   m_mediaResumed = 1;
+  PauseOrResumeMedia(true);
+}
+
+void CMainWndBase::PauseOrResumeMedia(bool resume) {
+  plat::Platform& p = *ctx_.platform;
+  if (!resume) {
+    if (IMidiPlayer* mp = midi()) mp->SetPaused(1);
+    if (m_movie) m_movie->Pause();
+    if (m_mixer) {
+      m_mixer->RestoreLine(0, 0);
+      if (m_mixer->HasLine(MusicLine())) m_mixer->RestoreLine(MusicLine(), 0);
+    }
+    return;
+  }
   if (m_active && m_mixer) {
     m_mixer->SetVolume(0, 255);
     if (m_mixer->HasLine(MusicLine())) {
@@ -412,6 +422,10 @@ void CMainWndBase::PauseOrResume(bool resume) {
   if (m_movie && m_movie->State() == 2) m_movie->Resume();
   if (m_cursorClip) p.window().ClipCursor(*m_cursorClip);
   if (m_script) m_script->PausePlayTimer(false);
+}
+
+void CMainWndBase::FollowShiftKey(bool pressed) {
+  if (m_script) m_script->SetShiftHeldSkip(pressed ? 1 : 0);
 }
 
 void CMainWndBase::ResumeMedia(bool play_again) {
@@ -563,6 +577,12 @@ void CMainWndBase::HandleModalMessage(const plat::Message& m) {
 }
 
 std::string CMainWndBase::GetSaveFilePath() const { return ctx_.app.m_dataFolders[0] + ctx_.profile.save_file; }
+
+std::filesystem::path CMainWndBase::SaveFileWritePath() const {
+  const std::filesystem::path folder = DataFolderPath(0);
+  std::optional<std::filesystem::path> p = plat::PathForWrite(folder, ctx_.profile.save_file);
+  return p ? *p : folder / ctx_.profile.save_file;
+}
 
 uint32_t CMainWndBase::SaveSlotSize(bool all) const {
   uint32_t flags = m_script ? m_script->FlagCount() : 0;

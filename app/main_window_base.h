@@ -92,9 +92,22 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   // Activation. An activation in full screen ends with the program's
   // child windows put back (RestoreChildWindows).
   void HandleActivation(bool active);
-  // Pauses the media with a deactivation, resumes them with the activation
-  // (a later program's window gives its own).
+  // A deactivation pauses the media (PauseOrResumeMedia), lets go of the
+  // popups' highlights and the cursor and stops the play timer; the
+  // activation after it ends the skip unless Ctrl is held and lets
+  // FollowShiftKey know that Shift is up unless it is held, then resumes
+  // the media once (SORBE's window gives its own).
   virtual void PauseOrResume(bool resume);
+  // The media's part of that: the MIDI song and the movie paused with the
+  // wave and music lines put back; on the return the lines set again (while
+  // active), the song and a paused movie going on, the cursor confinement
+  // and the play timer back. A later program's window moves its own lines
+  // and players.
+  virtual void PauseOrResumeMedia(bool resume);
+  // What Shift drives, told that the key is now pressed or let go (the
+  // popup menu's filter, a sheet closed after Shift was let go, the
+  // activation without it): KOLVEN's read skip held with the key.
+  virtual void FollowShiftKey(bool pressed);
   // The program's child windows back where they were when full screen was
   // left for a deactivation (KOLVEN's have none to move).
   virtual void RestoreChildWindows() {}
@@ -153,8 +166,9 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   // The help file from the second data folder, when the desktop can show it.
   void OpenHelp();
   // The filter of the engine's menus and dialogs: an Enter already held when
-  // one opens does nothing, Tab closes the popup menu, Ctrl and Shift keep
-  // the skips going in the popup menu. True consumes the message.
+  // one opens does nothing, Tab closes the popup menu, Ctrl keeps its skip
+  // going in the popup menu and Shift is told to FollowShiftKey there. True
+  // consumes the message.
   bool FilterModalInput(plat::Message& m, plat::ui::Modal& top);
   // A menu or dialog starts its loop (counts as a message the filter passes).
   void ModalLoopStarted();
@@ -180,6 +194,9 @@ class CMainWndBase : public IHostWindow, public IScriptHost, public ISoundHost, 
   // The save file's path as the data names it: the first data folder and the
   // program's save file name (CP932).
   std::string GetSaveFilePath() const;
+  // Where the system save file is opened and made: the program's save file
+  // in the first data folder, as the writers take it (a link there refused).
+  std::filesystem::path SaveFileWritePath() const;
   uint32_t SaveSlotSize(bool all) const;
   void Reactivate(int32_t mode) override;
   int32_t GetMessageWindowsState() override;

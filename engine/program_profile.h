@@ -33,6 +33,11 @@ struct ProgramProfile {
   // reading wait 13 at byte 2888, every voice switch 3); without them it
   // holds only its two counts.
   bool new_save_file_defaults = true;
+  // The persistent flag and variable records, when first written, go after
+  // the room of all the slots (the record start + slots x one slot's size
+  // with the stores in force) while nothing of the file lies there yet;
+  // otherwise, and without this, at the file's end.
+  bool persistent_records_after_slots = false;
   // A slot that cannot be read whole still puts the header's option values
   // into the option pages' variables (KOLVEN's load does).
   bool options_after_failed_load = true;

@@ -88,7 +88,8 @@ void LineSet(engine::EngineContext& ctx, branch2::CMessageWindow& win, const uin
   size_t at = 0;
   const int32_t lines = size > 0 ? data[at++] % 8 : 0;
   for (int32_t k = 1; k <= lines && at < size; ++k) {
-    const size_t n = std::min<size_t>(data[at++], size - at);
+    const size_t wanted = data[at++];
+    const size_t n = std::min(wanted, size - at);
     auto line = std::make_unique<uint8_t[]>(n ? n : 1);
     for (size_t i = 0; i < n; ++i) line[i] = data[at + i];
     at += n;

@@ -127,7 +127,9 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
   int s = FindSection(section);
   if (s < 0) {
     if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = "\r\n";
-    lines_.push_back(Line{"[" + std::string(Trim(section)) + "]", "\r\n"});
+    std::string header = "[";
+    header.append(Trim(section)).append("]");
+    lines_.push_back(Line{header, "\r\n"});
     lines_.push_back(Line{line, "\r\n"});
     return;
   }

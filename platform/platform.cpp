@@ -97,8 +97,9 @@ int32_t ReportMessageBox(std::string_view text, std::string_view caption, uint32
                       : answer == kAnswerRetry ? "Retry"
                       : answer == kAnswerAbort ? "Abort"
                                                : "OK";
-  std::string line = "[" + Cp932ToUtf8(caption) + "] " + Cp932ToUtf8(text) +
-                     "\n(no window to show this message in: " + taken + " taken)\n";
+  std::string line = "[";
+  line.append(Cp932ToUtf8(caption)).append("] ").append(Cp932ToUtf8(text));
+  line.append("\n(no window to show this message in: ").append(taken).append(" taken)\n");
   std::fputs(line.c_str(), stderr);
   return answer;
 }

@@ -183,7 +183,12 @@ void CPPSaveLoadImg::SetInfoLine(int32_t i) {
     const auto& info = m_infos[static_cast<size_t>(slot)];
     const char* title = reinterpret_cast<const char*>(info.data());
     const size_t n = ::strnlen(title, 80);
-    text = n == 0 ? " *** No Info *** " : " " + std::string(title, n) + " ";
+    if (n == 0) {
+      text = " *** No Info *** ";
+    } else {
+      text = " ";
+      text.append(title, n).append(" ");
+    }
   }
   SetItemText(kIdInfoLine, text);
 }

@@ -26,7 +26,8 @@ int64_t LimitedCount(int32_t& first, int32_t& last, int32_t bit_count) {
 }  // namespace
 
 CFlagSet::CFlagSet(int32_t count) {
-  if (!Resize(count)) Resize(2048);
+  // A count out of range makes the store its default size.
+  Resize(count >= 0 && count <= kMaxStoreElements ? count : 2048);
 }
 
 bool CFlagSet::Resize(int32_t n) {

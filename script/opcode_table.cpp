@@ -35,4 +35,18 @@ const OpcodeTable& KolvenOpcodeTable() {
   return table;
 }
 
+std::string_view OriginName(Origin origin) {
+  switch (origin) {
+    case Origin::kKolven: return "KOLVEN";
+    case Origin::kMastov: return "MASTOV";
+    case Origin::kSorbe: return "SORBE";
+    case Origin::kVantis: return "VANTIS";
+    case Origin::kTrenk2: return "TRENK2";
+    case Origin::kDorva: return "DORVA";
+    case Origin::kPelim: return "PELIM";
+    case Origin::kNone: break;
+  }
+  return "none";
+}
+
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -36,6 +37,8 @@ class OpcodeTable {
     entries_[opcode] = OpcodeEntry{};
     return *this;
   }
+  // `from`'s entry for `opcode`, its handler with its argument.
+  OpcodeTable& Take(const OpcodeTable& from, uint8_t opcode) { return Set(opcode, from[opcode].handler, from[opcode].arg); }
   const OpcodeEntry& operator[](uint8_t opcode) const { return entries_[opcode]; }
   // Opcodes that have a handler.
   int32_t Count() const {
@@ -47,6 +50,12 @@ class OpcodeTable {
  private:
   std::array<OpcodeEntry, 256> entries_{};
 };
+
+// The program of the family whose own table a later program's table takes
+// a code's entry from; kNone for a code that table does not have.
+enum class Origin : uint8_t { kNone, kKolven, kMastov, kSorbe, kVantis, kTrenk2, kDorva, kPelim };
+// The program's name ("KOLVEN" ...), "none" for kNone.
+std::string_view OriginName(Origin origin);
 
 // The handlers that complete at once end the wait and let the pc move on;
 // those that have placed the pc end the wait and keep it there.

@@ -63,10 +63,28 @@ bool ScriptCore::IsSaveSlotUsed(int32_t slot) {
          m_links.save->EntryOffset(static_cast<uint32_t>(slot)) != 0;
 }
 
+uint64_t ScriptCore::PlaceSaveRecord(uint32_t entry, uint64_t size) {
+  ISaveFile& f = *m_links.save;
+  const uint64_t at = f.PlaceRecord(entry, size);
+  const SaveLayout l = SaveFileLayout();
+  if (!l.persistent_after_slots || (entry != l.FlagRecordEntry() && entry != l.VariableRecordEntry())) return at;
+  // A record already there keeps the save file's own rule.
+  const uint64_t length = f.Length();
+  const uint64_t own = f.EntryOffset(entry);
+  if (own >= l.RecordsStart() && own <= length) return at;
+  // A first record goes after the room of all the slots, while the file
+  // ends before it: nothing can lie there. A file reaching that far (a
+  // slot moved to the end when the stores grew) takes it at its end.
+  const uint64_t slot = l.SlotSize(static_cast<uint64_t>(m_flags->m_byteCount),
+                                   static_cast<uint64_t>(m_variables->m_count));
+  const uint64_t after_slots = l.RecordsStart() + uint64_t{l.slots} * slot;
+  return length <= after_slots ? after_slots : at;
+}
+
 bool ScriptCore::WriteSaveRecord(uint32_t entry, const std::vector<uint8_t>& bytes) {
   ISaveFile* f = m_links.save;
   if (!f) return false;
-  const uint64_t at = f->PlaceRecord(entry, bytes.size());
+  const uint64_t at = PlaceSaveRecord(entry, bytes.size());
   return f->Seek(at) && f->Write(bytes.data(), bytes.size()) && f->CommitRecord(entry, at, bytes.size());
 }
 

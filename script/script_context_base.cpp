@@ -5,6 +5,7 @@
 
 #include "engine/user_messages.h"
 #include "platform/message_box.h"
+#include "sound/cd_audio_player.h"
 
 namespace engine {
 
@@ -13,6 +14,16 @@ void ScriptContextBase::SetPendingJump(std::string_view name) {
   std::memset(m_pendingJumpName, 0, sizeof m_pendingJumpName);
   std::memcpy(m_pendingJumpName, name.data(), n);
   m_pendingJump = 1;
+}
+
+void ScriptContextBase::StopCdMusic(int32_t ms) {
+  if (m_cdAudio) {
+    if (ms <= 0)
+      m_cdAudio->Close();
+    else
+      m_cdAudio->FadeOut(static_cast<uint32_t>(ms));
+  }
+  m_musicPlaying = 0;
 }
 
 void ScriptContextBase::CheckScenarioSet(std::string_view base) {

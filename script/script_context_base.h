@@ -67,6 +67,9 @@ class ScriptContextBase : public ScriptCore, public IScriptContext {
   void SetCdAudio(CCdAudioPlayer* cd) { m_cdAudio = cd; }
   CCdAudioPlayer* cdAudio() const { return m_cdAudio; }
   CCdAudioPlayer* m_cdAudio = nullptr;
+  // The script's CD stop: the player closed (ms 0 or less) or faded out
+  // over `ms`, when there is one; the music no longer playing either way.
+  void StopCdMusic(int32_t ms);
   // --- The voice names (script/sound_commands.cpp) -----------------------
   // Op 127: the loaded voice name (op 120's) into the saved one.
   void KeepVoiceName() override;

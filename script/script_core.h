@@ -314,6 +314,9 @@ class ScriptCore {
   // file (moved to the end when it has outgrown its room) and written before
   // the entry points at it. False on any write error or without a file.
   bool WriteSaveRecord(uint32_t entry, const std::vector<uint8_t>& bytes);
+  // Where that record of `size` bytes goes (the save file's placement; a
+  // first persistent record after the slots' room where the layout asks).
+  uint64_t PlaceSaveRecord(uint32_t entry, uint64_t size);
 
   // --- Play timer (ms of the engine clock) ----------------------------------
   void StartPlayTimer(uint32_t ms);

@@ -55,7 +55,8 @@ bool CArchiveFile::Open(const fs::path& folder, std::string_view name, std::stri
   m_count = -1;
   m_kind = 0;
   m_directory = ArchiveDirectory{};
-  m_defaultExt = ext.empty() ? std::string() : "." + std::string(ext);
+  m_defaultExt.clear();
+  if (!ext.empty()) m_defaultExt.append(".").append(ext);
   m_openIndex = -1;
   m_located = ArchiveEntry{};
   m_path = folder / plat::Cp932ToUtf8(name);

@@ -87,6 +87,7 @@ SaveLayout SaveLayout::Of(const ProgramProfile& p) {
   l.sized_entries = p.sized_save_entries;
   l.new_file_skip_mode = p.new_file_skip_mode;
   l.new_file_defaults = p.new_save_file_defaults;
+  l.persistent_after_slots = p.persistent_records_after_slots;
   return l;
 }
 

@@ -55,6 +55,8 @@ struct SaveLayout {
   uint8_t new_file_skip_mode = 0;
   // A new file's header with KOLVEN's default settings (bytes 2888, 3088-3342).
   bool new_file_defaults = true;
+  // New persistent records after the room of all the slots (ProgramProfile).
+  bool persistent_after_slots = false;
 
   static SaveLayout Of(const ProgramProfile& p);
   uint32_t RecordsStart() const { return kHeaderBlock + kEntrySize * entries; }

@@ -173,10 +173,7 @@ bool CMainWnd::OnCreate() {
   }
   step("save file");
   if (!(m_saveFile = factory_->CreateSaveFile())) return false;
-  {
-    std::optional<std::filesystem::path> p = plat::PathForWrite(DataFolderPath(0), ctx_.profile.save_file);
-    m_saveFile->Open(p ? *p : DataFolderPath(0) / ctx_.profile.save_file);
-  }
+  m_saveFile->Open(SaveFileWritePath());
   step("script context");
   if (!(m_script = factory_->CreateScriptContext()) || !m_script->HasCodeBlock()) return false;
   // A context without scenario sources has said so and stopped: the start ends.

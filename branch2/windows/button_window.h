@@ -103,16 +103,10 @@ class CButtonWnd : public CVNQWnd {
   const CAlphaSurface* Icons() const { return m_icons.get(); }
 
  private:
-  int32_t m_inputMode = 0;
   uint8_t m_cellSize = 0;
   std::unique_ptr<CAlphaSurface> m_icons;
   std::array<engine::CItemRecord, kItems> m_items{};
-  uint8_t m_itemCount = 0;
-  int32_t m_pressedItem = -1;
-  int32_t m_resultVariable = -1;
-  int32_t m_selectedItem = -1;
   std::array<engine::CTextRecord, kItems> m_labels{};
-  uint8_t m_labelCount = 0;
 };
 
 // The script's windows 5 and above, all the one button window; windows

@@ -376,7 +376,8 @@ int32_t HeadlessPlatform::AnswerAndRecord(std::string_view text_cp932, std::stri
                                                           : options_.default_answer;
   int32_t answer = FitAnswer(flags, wished);
   if (options_.log_boxes) {
-    std::string line = "[" + Cp932ToUtf8(caption_cp932) + "] " + Cp932ToUtf8(text_cp932) + "\n";
+    std::string line = "[";
+    line.append(Cp932ToUtf8(caption_cp932)).append("] ").append(Cp932ToUtf8(text_cp932)).append("\n");
     std::fputs(line.c_str(), stderr);
   }
   boxes_.push_back(BoxRecord{std::string(text_cp932), std::string(caption_cp932), flags, answer});

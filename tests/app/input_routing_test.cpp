@@ -666,25 +666,40 @@ TEST_F(InputRoutingTest, TheDataSheetOffersWhatIsAllowed) {
   EXPECT_TRUE(log_.Has("sheets data save load 6"));
 }
 
-TEST_F(InputRoutingTest, TheSettingsSheetEndsACtrlSkipLetGoMeanwhile) {
-  CMainWnd& w = Start();
-  f().rlayers->windows_state = 1;
-  Input({{1, "keydown CTRL"}});
-  RunFor(5);
-  ASSERT_EQ(f().rscript->ctrl, 1);
-  int in_sheet = -1;
-  f().sheets->during = [&] {
-    in_sheet = w.m_inSettingsSheet;
-    plat::ScriptedEvent e;
-    e.type = plat::ScriptedEvent::Type::kRelease;
-    e.vk = plat::kVkControl;
-    platform_->Apply(e);
-  };
-  w.SendCommand(32775);
-  EXPECT_TRUE(log_.Has("sheets settings 0"));
-  EXPECT_EQ(in_sheet, 1);
-  EXPECT_EQ(w.m_inSettingsSheet, 0);
-  EXPECT_EQ(f().rscript->ctrl, 0);
+TEST_F(InputRoutingTest, TheSettingsSheetEndsTheHeldSkipOfAKeyLetGoMeanwhile) {
+  // KOLVEN's Ctrl skip and Shift-held read skip; auto mode is not Shift's here.
+  struct Case {
+    const char* key;
+    uint8_t vk;
+    bool let_go;
+  } cases[] = {{"CTRL", plat::kVkControl, true}, {"SHIFT", plat::kVkShift, true}, {"SHIFT", plat::kVkShift, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.let_go ? " let go" : " held"));
+    CMainWnd& w = Start();
+    f().rlayers->windows_state = 1;
+    RoutingScript& script = *f().rscript;
+    script.auto_mode = 1;
+    Input({{1, std::string("keydown ") + c.key}});
+    RunFor(5);
+    ASSERT_EQ(c.vk == plat::kVkControl ? script.ctrl : script.shift_skip, 1);
+    int in_sheet = -1;
+    f().sheets->during = [&] {
+      in_sheet = w.m_inSettingsSheet;
+      if (!c.let_go) return;
+      plat::ScriptedEvent e;
+      e.type = plat::ScriptedEvent::Type::kRelease;
+      e.vk = c.vk;
+      platform_->Apply(e);
+    };
+    log_.lines.clear();
+    w.SendCommand(32775);
+    EXPECT_TRUE(log_.Has("sheets settings 0"));
+    EXPECT_EQ(in_sheet, 1);
+    EXPECT_EQ(w.m_inSettingsSheet, 0);
+    EXPECT_EQ(c.vk == plat::kVkControl ? script.ctrl : script.shift_skip, c.let_go ? 0 : 1);
+    EXPECT_EQ(script.auto_mode, 1);
+    app_->ExitInstance();
+  }
 }
 
 TEST_F(InputRoutingTest, WithoutSheetsTheSheetCommandsDoNothing) {

@@ -6,7 +6,9 @@
 # preset of a second entry (op 177); window 0 with a speaker's name, click
 # waits and pages, SAVE on the sheet's first save page at the first wait;
 # the choice under its heading (op 28's click item), its second item
-# taken; the history opened by the wheel, Up and End; the cue played once,
+# taken, the route's message then alone in the window (the heading emptied
+# with the choice, not drawn again at the message's end); the history
+# opened by the wheel, Up and End; the cue played once,
 # its end read back (op 124), the MIDI song, an effect stored as PCM and one
 # as IMA ADPCM, the voice; the flags and the variable kept for later runs;
 # the end's page in window 0 (the demo ends, what the menu offers), reached
@@ -94,6 +96,8 @@ LINES
 shot 4300 page
 shot 4800 choice
 shot 5700 route
+shot 6700 route-ended
+shot 9000 route-later
 shot 5950 log-last
 shot 6200 log-first
 shot 6400 log-closed
@@ -125,6 +129,9 @@ check "the choice over the story" screen 1 "$WORK/choice.bmp" $WINDOW
 check "the choice's heading (op 28)" more "$WORK/choice.bmp" 0,340,640,385 e5e5ef 50
 check "the choice's second item" more "$WORK/choice.bmp" 20,440,600,458 282e5a 1000
 check "the second route" screen 3 "$WORK/route.bmp" $WINDOW
+for s in route route-ended route-later; do
+  check "the route's message in $s" more "$WORK/$s.bmp" 0,340,640,385 ffffff 50
+done
 check "the history over the route" screen 3 "$WORK/log-last.bmp" $WINDOW
 check "the sound scene under the voice's message" screen 4 "$WORK/voice.bmp" $WINDOW
 end_checks "$WORK/end.bmp" "$WORK/title-after-end.bmp" $WINDOW $ITEMS
@@ -143,6 +150,15 @@ check "Tab's menu at x 320" screen 1 "$WORK/tab-menu.bmp" 320,0,520,480 $WINDOW
 check "Tab's menu across (320, 200)" more "$WORK/tab-menu.bmp" 320,150,520,250 c0c0c0 5000
 check "back to the title through SAVESYS" screen 0 "$WORK/title-again.bmp" $ITEMS
 run_checks
+# The choice over, window 0 holds the new message alone, as it was typed
+# right after the choice: no heading drawn over it when the message's end
+# draws the window's labels again (op 26 emptied them with the choice), nor
+# later in the scene. (The shots are bottom-up: the window's 150 rows come
+# first.)
+window_rows() { tail -c +55 "$WORK/$1.bmp" | head -c $((150 * 640 * 3)); }
+for s in route-ended route-later; do
+  cmp -s <(window_rows route) <(window_rows $s) || fail "window 0 in $s is not the route's message alone"
+done
 history_checks route log-last log-first log-closed
 cmp -s "$WORK/end.bmp" "$WORK/end-later.bmp" || fail "the end's page did not wait for the click"
 

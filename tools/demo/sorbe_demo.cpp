@@ -63,7 +63,9 @@ void Run(Bytes& b, const char* utf8) {
 }
 
 void Colour(Bytes& b, uint32_t rgb) {
-  b.insert(b.end(), {0x01, 0, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)});
+  const uint8_t code[] = {0x01, 0, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                          static_cast<uint8_t>(rgb)};
+  fixtures::AppendBytes(b, code, sizeof code);
 }
 
 // The story's text: the speaker's name (item line 1, code 0x04) in the

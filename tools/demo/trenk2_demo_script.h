@@ -213,7 +213,9 @@ class Script {
   Script& Say(uint8_t window, const Text& text) { return Op(43, Operands().U8(window).Raw(text.End())); }
   // Two choices in the window's text area under the question (a label
   // line above them: the choice takes the window's text away), the pick's
-  // index into `variable`.
+  // index into `variable`. Once the choice is over its records and the
+  // question are emptied (op 26): DORVA's window draws its labels again at
+  // the end of every text until they are, over the story's next messages.
   Script& Choose(uint8_t window, const char* question, const char* first, const char* second, uint16_t variable,
                  int32_t top) {
     const uint8_t colours[18] = {230, 230, 240, 0, 0, 0, 40, 50, 90, 255, 240, 160, 0, 0, 0, 80, 90, 150};
@@ -228,7 +230,8 @@ class Script {
         .Op(21, Operands().U8(window).U8(1).Val(40).Val(top + 36).Val(400).Val(28).Text(engine::Sjis(second)))
         .Op(22, Operands().U8(window).Val(2).U8(0x02 | 0x08))
         .Op(24, Operands().U8(window).U16(variable).U8(0))
-        .Op(23, Operands().U8(window));
+        .Op(23, Operands().U8(window))
+        .Op(26);
   }
   // A message box (style 2: yes and no), its answer's code (2 yes, 3 no)
   // into `variable`; "\n" starts a new line.

@@ -5,6 +5,7 @@
 #include "games/dorva/script/script_context.h"
 #include "games/dorva/sound/sound_manager.h"
 #include "games/dorva/windows/message_window.h"
+#include "games/trenk2/sound/sound_manager.h"
 #include "games/sorbe/sound/mixer_volume.h"
 #include "platform/platform.h"
 #include "popups/popup_set.h"
@@ -16,7 +17,7 @@ DorvaFactory::DorvaFactory(engine::EngineContext& ctx) : trenk2::Trenk2Factory(c
 DorvaFactory::~DorvaFactory() = default;
 
 std::unique_ptr<engine::ISoundSystem> DorvaFactory::CreateSoundSystem(engine::ISoundHost* host) {
-  return dorva::MakeSoundSystem(ctx_, host);
+  return trenk2::MakeSoundSystem(ctx_, host, &dorva::MakeSoundManager);
 }
 
 std::unique_ptr<engine::IMixerVolume> DorvaFactory::CreateMixer() {

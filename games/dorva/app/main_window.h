@@ -34,9 +34,6 @@ class CMainWnd : public trenk2::CMainWnd {
   CMainWnd(CEngineApp& app, std::unique_ptr<trenk2::Trenk2Factory> factory);
   ~CMainWnd() override;
 
-  // TRENK2's creation in its order, with its warnings and fatal steps,
-  // without the CD player and the system save file.
-  bool OnCreate() override;
   // The close box: the window goes at once, nothing asked.
   void OnClose() override;
 
@@ -61,13 +58,11 @@ class CMainWnd : public trenk2::CMainWnd {
   static constexpr int32_t kProgramMixerLines = 2;
   void KeepMixerLevels(ProgramMixerLevels& levels) override { KeepSavedLevels(levels, kProgramMixerLines); }
 
-  // The menus' sheet: three load and three save pages of ten slots over
-  // the save container; none opens without a page.
-  int32_t RunLoadSaveSheet(bool save, bool load, int32_t first) override;
-  // Op 229's sheet: the container needs no file made first.
-  int32_t ShowSaveLoadSheet(int32_t mode) override;
-  // The sheet's six pages as they stand (tests).
-  std::unique_ptr<sorbe::CVNQPSData> MakeContainerSheet();
+  // TRENK2's sheet with three load and three save pages of ten slots over
+  // the save container, its six pages as they stand; null without a
+  // context over a container. Op 229's sheet needs no file made first:
+  // DORVA keeps no system save file.
+  std::unique_ptr<sorbe::CVNQPSData> MakeSaveLoadSheet() override;
 
   CScriptContext* dorvaScript();
 
@@ -79,6 +74,12 @@ class CMainWnd : public trenk2::CMainWnd {
     form.area_release_button = 1;
     return form;
   }
+  // TRENK2's creation in its order, with its warnings and fatal steps,
+  // without the CD player and the system save file; the name entry and the
+  // click areas made before the script is connected.
+  bool MakeCdAudio() override;
+  bool OpenSaveFile() override;
+  void MakeProgramObjects() override;
   // DORVA's click areas over the platform's input (linked by ConnectScript).
   void MakeClickAreas();
   // Menu 131 loaded and prepared as it is to be tracked (its items' states,

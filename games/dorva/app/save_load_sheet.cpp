@@ -2,7 +2,6 @@
 // pages, each an image page of ten slots over the save container's slot
 // store, the thumbnail the visible screen at 160 x 120. The script takes
 // no step while it is open.
-#include <algorithm>
 #include <vector>
 
 #include "engine/engine_context.h"
@@ -39,7 +38,7 @@ class ContainerSheet final : public sorbe::CVNQPSData {
 
 }  // namespace
 
-std::unique_ptr<sorbe::CVNQPSData> CMainWnd::MakeContainerSheet() {
+std::unique_ptr<sorbe::CVNQPSData> CMainWnd::MakeSaveLoadSheet() {
   // Any context over a save container (DORVA's, and PELIM's on this
   // window) has its slots shown here.
   auto* script = dynamic_cast<engine::ScriptCore*>(m_script.get());
@@ -63,31 +62,6 @@ std::unique_ptr<sorbe::CVNQPSData> CMainWnd::MakeContainerSheet() {
   auto sheet = std::make_unique<ContainerSheet>(o, std::move(store));
   sheet->SetTitle(engine::Sjis("データ"));
   return sheet;
-}
-
-int32_t CMainWnd::RunLoadSaveSheet(bool save, bool load, int32_t first) {
-  // A sheet without a page could only be cancelled: none opens.
-  if (!save && !load) return -1;
-  std::unique_ptr<sorbe::CVNQPSData> sheet = MakeContainerSheet();
-  if (!sheet) return -1;
-  for (int32_t p = 0; p < sorbe::CVNQPSData::kGroupPages; ++p) {
-    if (!save) sheet->RemovePage(sheet->SavePage(p));
-    if (!load) sheet->RemovePage(sheet->LoadPage(p));
-  }
-  sheet->SetActivePage(std::clamp(first, 0, sheet->GetPageCount() - 1));
-  const uint8_t blocked = m_scriptBlocked;
-  m_scriptBlocked = 1;
-  const int32_t result = RunModalDialog(*sheet);
-  m_scriptBlocked = blocked;
-  return result;
-}
-
-int32_t CMainWnd::ShowSaveLoadSheet(int32_t mode) {
-  const bool save = mode != 1, load = mode != 0;
-  const int32_t first = mode >= 2 ? mode - 2 : 0;
-  const int32_t result = RunAsSheet(false, [&] { return RunLoadSaveSheet(save, load, first); });
-  if (result == 10) ResetForLoadedGame();
-  return result;
 }
 
 }  // namespace dorva

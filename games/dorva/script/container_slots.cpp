@@ -86,7 +86,9 @@ std::string SlotCaption(const uint8_t* text, size_t length) {
 std::vector<uint8_t> SlotBlock(const plat::SystemTime& time, const std::vector<uint8_t>& pixels,
                                const engine::CFlagSet& flags, const engine::CVariableSet& variables) {
   const std::vector<uint8_t> f = Saved(flags), v = Saved(variables);
-  std::vector<uint8_t> b(kSlotTablesAt + 4 * kSlotTables, 0);
+  // Made whole at once: the tables, the two stores and the reserved bytes.
+  const size_t stores_at = kSlotTablesAt + 4 * kSlotTables;
+  std::vector<uint8_t> b(stores_at + f.size() + v.size() + kSlotReservedSize, 0);
   PutTime(b.data(), time);
   if (pixels.size() == kSlotPixelBytes) {
     uint8_t* h = b.data() + kSlotTimeSize;
@@ -97,9 +99,8 @@ std::vector<uint8_t> SlotBlock(const plat::SystemTime& time, const std::vector<u
     h[14] = 24;  // bits a pixel; no compression, the rest 0
     std::copy(pixels.begin(), pixels.end(), h + 40);
   }
-  b.insert(b.end(), f.begin(), f.end());
-  b.insert(b.end(), v.begin(), v.end());
-  b.insert(b.end(), kSlotReservedSize, 0);
+  std::copy(f.begin(), f.end(), b.begin() + static_cast<std::ptrdiff_t>(stores_at));
+  std::copy(v.begin(), v.end(), b.begin() + static_cast<std::ptrdiff_t>(stores_at + f.size()));
   return b;
 }
 

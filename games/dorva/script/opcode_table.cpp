@@ -62,24 +62,9 @@ const std::array<Origin, 256>& Origins() {
   return origins;
 }
 
-void Take(engine::OpcodeTable& t, const engine::OpcodeTable& from, uint8_t code) {
-  t.Set(code, from[code].handler, from[code].arg);
-}
-
 }  // namespace
 
 Origin OriginOf(uint8_t code) { return Origins()[code]; }
-
-std::string_view OriginName(Origin origin) {
-  switch (origin) {
-    case Origin::kKolven: return "KOLVEN";
-    case Origin::kTrenk2: return "TRENK2";
-    case Origin::kSorbe: return "SORBE";
-    case Origin::kDorva: return "DORVA";
-    case Origin::kNone: break;
-  }
-  return "none";
-}
 
 void AddDorvaCommands(engine::OpcodeTable& t) {
   t.Set(28, CmdAddClickItem);
@@ -101,11 +86,11 @@ const engine::OpcodeTable& DorvaOpcodeTable() {
     for (int c = 1; c < 256; ++c) {
       const auto code = static_cast<uint8_t>(c);
       switch (OriginOf(code)) {
-        case Origin::kKolven: Take(t, kolven, code); break;
-        case Origin::kTrenk2: Take(t, trenk2, code); break;
-        case Origin::kSorbe: Take(t, sorbe, code); break;
-        case Origin::kDorva: Take(t, own, code); break;
-        case Origin::kNone: break;
+        case Origin::kKolven: t.Take(kolven, code); break;
+        case Origin::kTrenk2: t.Take(trenk2, code); break;
+        case Origin::kSorbe: t.Take(sorbe, code); break;
+        case Origin::kDorva: t.Take(own, code); break;
+        default: break;  // kNone: DORVA lacks the code
       }
     }
     return t;

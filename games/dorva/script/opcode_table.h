@@ -13,12 +13,12 @@
 
 namespace dorva {
 
-enum class Origin : uint8_t { kNone, kKolven, kTrenk2, kSorbe, kDorva };
+using engine::Origin;
+using engine::OriginName;
 
 // The program a code of DORVA's comes from; kNone for a code DORVA does not
 // have (and for 0, the step's own).
 Origin OriginOf(uint8_t code);
-std::string_view OriginName(Origin origin);
 
 // TRENK2's codes DORVA does not have: they take the path of codes without a
 // handler (the wait ends, the instruction is skipped by its length).

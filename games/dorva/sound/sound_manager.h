@@ -8,15 +8,14 @@
 // Music whose format is not PCM is not streamed: the ring is made in the
 // file's format, which the output refuses, so the load fails.
 //
-// Its sound system is TRENK2's: after the manager started it looks for the
-// IMA ADPCM codec (disabled drivers counted) and reports 1 when it is
-// missing, with the sound kept (the effects and voices loaded whole in
-// PCM still play).
+// Its sound system is TRENK2's (trenk2::MakeSoundSystem given this
+// manager's maker): after the manager started it looks for the IMA ADPCM
+// codec (disabled drivers counted) and reports 1 when it is missing, with
+// the sound kept (the effects and voices loaded whole in PCM still play).
 #pragma once
 #include <memory>
 
 #include "games/vantis/sound/sound_manager.h"
-#include "sound/sound_system.h"
 
 namespace dorva {
 
@@ -25,13 +24,11 @@ class CSoundManager : public vantis::CSoundManager {
   static engine::SoundManagerOptions Options() { return engine::SoundManagerOptions::Dorva(); }
 
   CSoundManager(engine::EngineContext& ctx, engine::ISoundHost* host,
-                engine::SoundManagerOptions options = Options());
-  ~CSoundManager() override;
+                engine::SoundManagerOptions options = Options())
+      : vantis::CSoundManager(ctx, host, options) {}
 };
 
-// The maker DORVA's sound system is given.
+// The maker DORVA's sound system (TRENK2's) is given.
 std::unique_ptr<engine::CSoundManager> MakeSoundManager(engine::EngineContext& ctx, engine::ISoundHost* host);
-// DORVA's sound system, what its factory's CreateSoundSystem gives.
-std::unique_ptr<engine::CSoundSystem> MakeSoundSystem(engine::EngineContext& ctx, engine::ISoundHost* host);
 
 }  // namespace dorva

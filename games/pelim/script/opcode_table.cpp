@@ -72,27 +72,9 @@ const engine::OpcodeTable& ContainerTable() {
   return table;
 }
 
-void Take(engine::OpcodeTable& t, const engine::OpcodeTable& from, uint8_t code) {
-  t.Set(code, from[code].handler, from[code].arg);
-}
-
 }  // namespace
 
 Origin OriginOf(uint8_t code) { return Origins()[code]; }
-
-std::string_view OriginName(Origin origin) {
-  switch (origin) {
-    case Origin::kKolven: return "KOLVEN";
-    case Origin::kMastov: return "MASTOV";
-    case Origin::kTrenk2: return "TRENK2";
-    case Origin::kDorva: return "DORVA";
-    case Origin::kVantis: return "VANTIS";
-    case Origin::kSorbe: return "SORBE";
-    case Origin::kPelim: return "PELIM";
-    case Origin::kNone: break;
-  }
-  return "none";
-}
 
 const engine::OpcodeTable& PelimOpcodeTable() {
   static const engine::OpcodeTable table = [] {
@@ -107,28 +89,28 @@ const engine::OpcodeTable& PelimOpcodeTable() {
       const auto code = static_cast<uint8_t>(c);
       switch (OriginOf(code)) {
         case Origin::kKolven:
-          Take(t, kolven, code);
+          t.Take(kolven, code);
           break;
         case Origin::kMastov:
           if (IsMastovNoOperation(code))
             t.Set(code, branch2::IgnoredCommand);
           else
-            Take(t, mastov, code);
+            t.Take(mastov, code);
           break;
         case Origin::kTrenk2:
-          Take(t, trenk2, code);
+          t.Take(trenk2, code);
           break;
         case Origin::kVantis:
-          Take(t, vantis, code);
+          t.Take(vantis, code);
           break;
         case Origin::kSorbe:
-          Take(t, sorbe, code);
+          t.Take(sorbe, code);
           break;
         case Origin::kDorva:
         case Origin::kPelim:
           // The container's commands (PELIM's 56 and 57 take the same steps
           // as DORVA's); the others are set below.
-          if (container[code].handler) Take(t, container, code);
+          if (container[code].handler) t.Take(container, code);
           break;
         case Origin::kNone:
           break;
@@ -138,8 +120,8 @@ const engine::OpcodeTable& PelimOpcodeTable() {
     // message windows (TRENK2's set) at once and leaves no choice window,
     // as TRENK2's op 42 does; op 74 reads the save container's entry 30 or
     // 31.
-    Take(t, trenk2, 42);
-    Take(t, container, 74);
+    t.Take(trenk2, 42);
+    t.Take(container, 74);
     // PELIM's music commands: op 112's name rule (".WAV" played as ".OGG",
     // other names as they stand) and op 145's CD track.
     t.Set(112, CmdLoadMusic).Set(145, CmdPlayCdTrack);

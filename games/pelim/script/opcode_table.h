@@ -12,12 +12,12 @@
 
 namespace pelim {
 
-enum class Origin : uint8_t { kNone, kKolven, kMastov, kTrenk2, kDorva, kVantis, kSorbe, kPelim };
+using engine::Origin;
+using engine::OriginName;
 
 // The program a code of PELIM's comes from; kNone for a code PELIM does
 // not have (and for 0, the step's own). Op 55 is KOLVEN's system command.
 Origin OriginOf(uint8_t code);
-std::string_view OriginName(Origin origin);
 
 // MASTOV's codes PELIM runs as MASTOV's commands that only end the wait.
 inline constexpr uint8_t kMastovNoOperationCodes[] = {100, 102, 103, 104, 190, 191, 233};

@@ -82,9 +82,13 @@ void CMessageWindow::OnLButtonUp(int32_t x, int32_t y) {
     ReleaseCapture();
     return;
   }
+  // A release counts when this window holds its capture and the point lies
+  // in the client area, or when the main window holds the full-screen
+  // capture: Enter's stand-in release comes without a press, so it has no
+  // capture of the window's own.
   const bool inside = x >= 0 && y >= 0 && x < 640 && y < 480;
   engine::IMessageWindowHost* h = Host();
-  if (m_captured && (inside || (h && h->HoldsFullScreenCapture()))) {
+  if ((m_captured && inside) || (h && h->HoldsFullScreenCapture())) {
     if (m_open && m_shown) m_clickByte = 1;
     if (engine::CCursorSet* c = Cursors()) c->RestoreCursor();
   }

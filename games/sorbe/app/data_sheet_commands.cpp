@@ -72,13 +72,19 @@ IChildWindowPlaces& CMainWnd::ChildPlaces() {
   return *m_childPlaces;
 }
 
+engine::SheetObjects CMainWnd::DataSheetBase() {
+  engine::SheetObjects base;
+  base.ctx = engine::EngineContext::Current();
+  base.script_context = script();
+  base.script = dynamic_cast<engine::ScriptCore*>(script());
+  base.layers = layers();
+  base.window = this;
+  return base;
+}
+
 std::unique_ptr<CVNQPSData> CMainWnd::MakeDataSheet() {
   DataSheetObjects o;
-  o.base.ctx = engine::EngineContext::Current();
-  o.base.script_context = script();
-  o.base.script = dynamic_cast<engine::ScriptCore*>(script());
-  o.base.layers = layers();
-  o.base.window = this;
+  o.base = DataSheetBase();
   o.script = dynamic_cast<CScriptContext*>(script());
   o.windows = &ChildPlaces();
   auto sheet = std::make_unique<CVNQPSData>(o);

@@ -246,6 +246,9 @@ class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
 
   // The save/load sheet with its pages (SORBE's text pages).
   virtual std::unique_ptr<CVNQPSData> MakeDataSheet();
+  // What every program's data sheet works on from this window: the
+  // context, the script and its core, the layer manager and the window.
+  engine::SheetObjects DataSheetBase();
   // The settings sheet's first page (SORBE's system page giving the text
   // popups their typing delay).
   virtual std::unique_ptr<engine::CSystemSettingsPage> MakeSettingsPage(const engine::SheetObjects& base);

@@ -34,6 +34,8 @@ constexpr PopupMenuItem kSorbeMenu131[] = {
 
 }  // namespace
 
+std::span<const PopupMenuItem> SorbePopupMenu::SorbeItems() { return kSorbeMenu131; }
+
 SorbePopupMenu::SorbePopupMenu() : SorbePopupMenu(kSorbeMenu131, std::size(kSorbeMenu131)) {}
 
 SorbePopupMenu::SorbePopupMenu(const PopupMenuItem* items, size_t count) { SetMenuData(items, count); }

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "screens/popup_menu.h"
 
@@ -45,6 +46,9 @@ struct SorbeMenuState {
 
 class SorbePopupMenu : public engine::CPopupMenu {
  public:
+  // SORBE's items of menu 131, the ones a later program's menu is made from.
+  static std::span<const engine::PopupMenuItem> SorbeItems();
+
   // SORBE's items of menu 131.
   SorbePopupMenu();
   // Another program's items under SORBE's rules (`items` outlive the menu);

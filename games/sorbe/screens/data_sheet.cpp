@@ -64,7 +64,9 @@ std::string SlotInfoText(const SaveDirectory& d, int32_t slot) {
   if (info[0] == 0) return " *** No Info *** ";
   // A text without its zero ends with its 160 bytes.
   const char* text = reinterpret_cast<const char*>(info.data());
-  return " " + std::string(text, ::strnlen(text, info.size())) + " ";
+  std::string shown = " ";
+  shown.append(text, ::strnlen(text, info.size())).append(" ");
+  return shown;
 }
 
 void ApplySlotRecord(CScriptContext& c, IChildWindowPlaces* windows, const SlotRecord& r) {

@@ -90,9 +90,6 @@ class CScriptContext : public engine::ScriptContextBase {
   virtual void FadeOutMusic(int32_t ms);
   // Stops the music at once; no longer playing.
   virtual void StopMusic();
-  // Closes (ms 0) or fades the CD-audio player, when there is one; no
-  // longer playing.
-  virtual void StopCdMusic(int32_t ms);
   // The position of the music in ms by its kind, 0 when none plays.
   virtual uint32_t MusicPosition();
   // The kind the music `name` is played as: streamed for ".WAV" and ".ogg"

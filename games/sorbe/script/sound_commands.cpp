@@ -172,16 +172,6 @@ void CScriptContext::StopMusic() {
   m_musicPlaying = 0;
 }
 
-void CScriptContext::StopCdMusic(int32_t ms) {
-  if (m_cdAudio) {
-    if (ms <= 0)
-      m_cdAudio->Close();
-    else
-      m_cdAudio->FadeOut(static_cast<uint32_t>(ms));
-  }
-  m_musicPlaying = 0;
-}
-
 uint32_t CScriptContext::MusicPosition() {
   Sound snd(*this);
   // The player gives 0 while the CD does not play.

@@ -1,6 +1,6 @@
 #include "games/trenk2/app/main_window.h"
 
-#include <optional>
+#include <algorithm>
 
 #include "engine/engine_context.h"
 #include "games/trenk2/app/engine_app.h"
@@ -27,66 +27,54 @@ bool CMainWnd::OnCreate() {
   step("window");
   if (!BaseCreate()) return false;
   m_created = 1;
-  // 2. The movie player, the MIDI player, the CD player (the drive of the
-  // start, tracks 2 to 17), the mixer and the sound system.
+  // 2. The movie player, the MIDI player, the program's CD player and the
+  // mixer (the CD's line).
   step("objects");
-  if (!(m_movie = factory_->CreateMoviePlayer(w))) return false;
-  if (!(m_midi = factory_->CreateMidiPlayer())) return false;
-  if (!(m_cdAudio = factory_->MakeCdAudioPlayer(kCdDrive, kFirstTrack, kLastTrack))) return false;
-  if (!(m_mixer = factory_->CreateMixer())) return false;
-  m_cdAudio->SetMixer(m_mixer.get());
+  if (!CreatePlayers([this] { return MakeCdAudio(); })) return false;
   // 3. The sound system's questions: without a sound device the voices and
   // effects (and, without MIDI, the music) are off; No refuses the window.
   step("sound system");
   if (!CreateSoundSystem()) return false;
-  if (engine::ISoundManager* sm = sound()) sm->SetEffectMute(ctx_.settings.m_effectsOn == 0);
-  // 4. The wave line at full level.
+  // 4. The effects by their switch, the wave line at full level.
   step("mixer");
-  m_mixer->SetVolume(0, 255);
-  InstallWindowHost();
-  // 5. The layer manager.
+  AfterSoundSystem();
+  // 5. The layer manager; 6. the graphics set, required; the MIDI,
+  // wave-music, effect, voice and data sets, each opened when it can be.
   step("layer manager");
-  if (!(m_layers = factory_->CreateLayerManager()) || !m_layers->Init()) return false;
-  // 6. The graphics set, required; the MIDI, wave-music, effect, voice and
-  // data sets, each opened when it can be.
   step("image set");
-  if (!OpenImageArchive()) return false;
   step("data sets");
-  OpenArchiveSet(m_midiArchives, engine::kArchiveMidi);
-  OpenArchiveSet(m_musicArchives, engine::kArchiveMusic);
-  OpenArchiveSet(m_effectArchives, engine::kArchiveEffect);
-  OpenArchiveSet(m_voiceArchives, engine::kArchiveVoice);
-  OpenArchiveSet(m_dataArchives, engine::kArchiveData);
+  if (!CreateLayersAndSets()) return false;
   // 7. In full screen the window is shown.
   step("shown");
   if (FullScreen()) w.Show();
-  // 8. The system save file.
-  step("save file");
-  if (!(m_saveFile = factory_->CreateSaveFile())) return false;
-  {
-    std::optional<std::filesystem::path> p = plat::PathForWrite(DataFolderPath(0), ctx_.profile.save_file);
-    m_saveFile->Open(p ? *p : DataFolderPath(0) / ctx_.profile.save_file);
-  }
+  // 8. The program's system save file.
+  if (!OpenSaveFile()) return false;
   // 9. The script context (refused without its scenario), the cursor set
-  // with its default shape, the popup menu.
+  // with its default shape, the popup menu, the popups' link to this
+  // window. The screen image a script asks for (op 253, message 0x592)
+  // goes to the shared export: TRENK2 keeps both the command and the
+  // message's handler.
   step("script context");
-  if (!(m_script = factory_->CreateScriptContext()) || !m_script->HasCodeBlock()) return false;
-  m_layers->Connect(engine::LayerLinks{m_imageArchive.get(), m_dataArchives.get(), m_saveFile.get(), m_script.get()});
+  if (!CreateScript()) return false;
   step("cursor set");
-  if (!(m_cursorSet = factory_->CreateCursorSet(w, m_dataArchives.get()))) return false;
-  m_cursorSet->SetDefaultCursor(-2);
   step("popup menu");
-  if (!(m_popupMenu = factory_->CreatePopupMenu())) return false;
+  if (!LinkLayersCursorAndMenu()) return false;
   ConnectPopups();
-  // The screen image a script asks for (op 253, message 0x592) goes to the
-  // shared export: TRENK2 keeps both the command and the message's handler.
-  if ((m_screenExport = factory_->CreateScreenImageExport()))
-    m_screenExport->ConnectData(m_layers.get(), m_imageArchive.get());
+  MakeProgramObjects();
   ConnectScript();
   // The script (a context of any program built on the shared base) reaches
   // the CD player the window owns.
   if (auto* script = dynamic_cast<engine::ScriptContextBase*>(m_script.get())) script->SetCdAudio(m_cdAudio.get());
   step("created");
+  return true;
+}
+
+bool CMainWnd::MakeCdAudio() { return MakeDefaultCdAudio(); }
+
+bool CMainWnd::OpenSaveFile() {
+  m_createLog.push_back("save file");
+  if (!(m_saveFile = factory_->CreateSaveFile())) return false;
+  m_saveFile->Open(SaveFileWritePath());
   return true;
 }
 
@@ -99,23 +87,11 @@ void CMainWnd::OnDestroy() {
   // The colour fade runs on the main thread: there is no worker to wait for.
 }
 
-void CMainWnd::PauseOrResume(bool resume) {
-  plat::Platform& p = *ctx_.platform;
+void CMainWnd::PauseOrResumeMedia(bool resume) {
   if (!resume) {
-    m_wasPaused = 1;
-    if (!m_enabled) return;
-    m_mediaResumed = 0;
     PauseWindowMedia();
-    ClearPopupHighlights();
-    p.window().ClipCursor(plat::Rect{});
-    if (m_script) m_script->PausePlayTimer(true);
     return;
   }
-  if (m_wasPaused) m_reactivated = 1;
-  if (!p.KeyHeld(plat::kVkControl)) ToggleSkipMode(-1);
-  // Auto mode, not the Shift-held skip, follows Shift.
-  if (!p.KeyHeld(plat::kVkShift) && m_script) m_script->SetAutoMode(0);
-  if (m_mediaResumed) return;
   ResumeMedia(false);
   if (m_movie && m_movie->State() == 2) m_movie->Resume();
 }

@@ -43,11 +43,15 @@ class CMainWnd : public engine::CMainWnd {
   // mixer lines 0-2 given back.
   void OnDestroy() override;
 
-  // Activation: skip ends unless Ctrl is held, auto mode unless Shift is;
-  // the media resume once (ResumeMedia). Deactivation: the MIDI and CD
-  // players and the movie pause, mixer lines 0-2 go back to their saved
-  // levels, the cursor is released.
-  void PauseOrResume(bool resume) override;
+  // The media's part of the shared activation: on deactivation the MIDI
+  // and CD players and the movie pause, mixer lines 0-2 go back to their
+  // saved levels; on the return the media resume (ResumeMedia) and a
+  // paused movie goes on.
+  void PauseOrResumeMedia(bool resume) override;
+  // Shift drives auto mode: pressed, it starts auto mode by its menu
+  // command when nothing blocks it; let go (in the popup menu, while a
+  // sheet was up, or away from the program), auto mode ends.
+  void FollowShiftKey(bool pressed) override;
   // Line 0 at 255 and lines 1 and 2 at the music volume (while active), the
   // MIDI and CD players resumed, the movie (played again when asked), the
   // cursor clip and the play timer.
@@ -73,12 +77,14 @@ class CMainWnd : public engine::CMainWnd {
   int32_t RunLoadSaveSheet(bool save, bool load, int32_t first) override;
   int32_t LoadSaveGroupPages() const override;
   // Op 229: mode 0 the save pages, 1 the load pages, 2 and above both from
-  // page mode - 2. A non-zero mode first makes sure the save file exists
-  // (made, never cut, when it is missing): -1 and "セーブデータの作成に失敗しま
-  // した。" when it cannot be made. A load ends with the loaded game's reset.
+  // page mode - 2. A non-zero mode first makes sure the system save file
+  // exists (made, never cut, when it is missing): -1 and "セーブデータの作成に失
+  // 敗しました。" when it cannot be made; a window without one (DORVA's) has
+  // none to make. A load ends with the loaded game's reset.
   int32_t ShowSaveLoadSheet(int32_t mode) override;
-  // The sheet's pages as they stand, before any is taken out (tests).
-  std::unique_ptr<sorbe::CVNQPSData> MakeSaveLoadSheet();
+  // The sheet's pages as they stand, before any is taken out; a program's
+  // own sheet in DORVA's window (null: none opens).
+  virtual std::unique_ptr<sorbe::CVNQPSData> MakeSaveLoadSheet();
   // ---- The settings sheet (games/trenk2/app/settings_page.cpp) ----
   // "プロパティ": TRENK2's system page and the option pages the script
   // defined, run modally with the script held, on `page`. The sheet's result.
@@ -108,6 +114,9 @@ class CMainWnd : public engine::CMainWnd {
   // to it and the script waits.
   void OnWheelOpenHistory(int32_t delta) override;
   void OnKeyOpenHistory(uint32_t key) override;
+  // The popup menu's "既読文の再表示(&R)": the history view on its last page,
+  // under the wheel's conditions (this window has no backlog screen).
+  void OpenBacklog() override { OpenHistory(-1); }
   void OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) override;
   void OnLButtonDown(uint32_t flags, plat::Point point) override;
   void OnLButtonUp(uint32_t flags, plat::Point point) override;
@@ -176,6 +185,13 @@ class CMainWnd : public engine::CMainWnd {
   uint8_t m_historySwallowLeftUp = 0;
 
  protected:
+  // The creation's points where DORVA's window differs: the CD player (the
+  // drive of the start, tracks 2 to 17), the system save file made and
+  // opened, the program's own objects made before the script is connected
+  // (TRENK2's none).
+  virtual bool MakeCdAudio();
+  virtual bool OpenSaveFile();
+  virtual void MakeProgramObjects() {}
   // The key-ups of the keys the open history view took (and of the key
   // that closed it) go no further.
   bool TakeKeyUp(uint32_t vk) override;

@@ -125,10 +125,19 @@ bool CMainWnd::KeyDownStep(uint32_t vk, uint32_t repeat, uint32_t flags) {
   }
   if (vk == plat::kVkShift) {
     if (ctx_.keyboard) ctx_.keyboard->KeyDown(vk);
-    if (!IsScriptBlocked() && !ScriptGone() && m_script && !m_script->IsAutoMode()) OnCommand(kCmdAutoMode);
+    FollowShiftKey(true);
     return true;
   }
   return false;
+}
+
+void CMainWnd::FollowShiftKey(bool pressed) {
+  if (!m_script) return;
+  if (!pressed) {
+    m_script->SetAutoMode(0);
+    return;
+  }
+  if (!IsScriptBlocked() && !ScriptGone() && !m_script->IsAutoMode()) OnCommand(kCmdAutoMode);
 }
 
 bool CMainWnd::AskBlocking(const char* question) {

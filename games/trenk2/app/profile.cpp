@@ -29,6 +29,8 @@ engine::ProgramProfile MakeProfile(std::string_view base) {
   // A new save file's header holds only its two counts; a slot that
   // cannot be read whole leaves the option pages' variables alone.
   p.new_save_file_defaults = false;
+  // The persistent records start after the room of all 30 slots.
+  p.persistent_records_after_slots = true;
   p.options_after_failed_load = false;
   // A ".WAV" name is looked up as ".WAV" first, then as ".OGG".
   p.wav_names_as_ogg = false;

@@ -5,13 +5,11 @@
 // op 229 runs it by its mode. The script takes no step while it is open.
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 
 #include "engine/engine_context.h"
 #include "engine/text_helpers.h"
 #include "games/sorbe/screens/data_sheet.h"
 #include "games/trenk2/app/main_window.h"
-#include "platform/files.h"
 #include "platform/message_box.h"
 #include "screens/save_load_sheet.h"
 #include "screens/save_slot_store.h"
@@ -61,6 +59,7 @@ int32_t CMainWnd::RunLoadSaveSheet(bool save, bool load, int32_t first) {
   // A sheet without a page could only be cancelled: none opens.
   if (!save && !load) return -1;
   std::unique_ptr<sorbe::CVNQPSData> sheet = MakeSaveLoadSheet();
+  if (!sheet) return -1;
   for (int32_t p = 0; p < sorbe::CVNQPSData::kGroupPages; ++p) {
     if (!save) sheet->RemovePage(sheet->SavePage(p));
     if (!load) sheet->RemovePage(sheet->LoadPage(p));
@@ -74,14 +73,12 @@ int32_t CMainWnd::RunLoadSaveSheet(bool save, bool load, int32_t first) {
 }
 
 int32_t CMainWnd::ShowSaveLoadSheet(int32_t mode) {
-  if (mode != 0) {
-    const std::filesystem::path folder = DataFolderPath(0);
-    std::optional<std::filesystem::path> p = plat::PathForWrite(folder, ctx_.profile.save_file);
-    const std::filesystem::path path = p ? *p : folder / ctx_.profile.save_file;
+  if (mode != 0 && m_saveFile) {
+    const std::filesystem::path path = SaveFileWritePath();
     std::error_code ec;
     // A missing file is made as a new one (header and directory); one
     // that is there is never cut.
-    if (!std::filesystem::is_regular_file(path, ec) && !(m_saveFile && m_saveFile->Open(path))) {
+    if (!std::filesystem::is_regular_file(path, ec) && !m_saveFile->Open(path)) {
       ShowMessage(engine::Sjis("セーブデータの作成に失敗しました。"), plat::kBoxOk);
       return -1;
     }

@@ -56,9 +56,8 @@ class CScriptContext : public engine::CScriptContext {
   void StartTransitionMusic(int32_t ms, uint8_t loop, int32_t track);
   // Op 145: the MIDI song or stream stopped, the CD track played as above.
   void PlayCd(int32_t track, uint8_t loop, int32_t ms);
-  // Op 146: the CD closed (ms 0) or faded out over `ms`; not playing.
-  void StopMusicState(int32_t ms);
-  using engine::ScriptCore::StopMusicState;
+  // Op 146 is the shared StopCdMusic: the CD closed (ms 0) or faded out
+  // over `ms`; not playing.
   // Ops 114, 94/95 and 85: the music faded by its kind (stopped, or the CD
   // closed, for ms < 1); no longer playing.
   void FadeOutMusic(int32_t ms);

@@ -157,16 +157,6 @@ void CScriptContext::PlayCd(int32_t track, uint8_t loop, int32_t ms) {
   m_musicPlaying = 1;
 }
 
-void CScriptContext::StopMusicState(int32_t ms) {
-  if (m_cdAudio) {
-    if (ms <= 0)
-      m_cdAudio->Close();
-    else
-      m_cdAudio->FadeOut(static_cast<uint32_t>(ms));
-  }
-  m_musicPlaying = 0;
-}
-
 void CScriptContext::FadeOutMusic(int32_t ms) {
   Sound snd(*this);
   m_musicPlaying = 0;
@@ -188,7 +178,7 @@ void CScriptContext::FadeOutMusic(int32_t ms) {
       }
       break;
     case kMusicCd:
-      StopMusicState(ms);
+      StopCdMusic(ms);
       break;
     default:
       break;
@@ -307,7 +297,7 @@ uint32_t CmdPlayCd(ScriptCore& s, int32_t) {
 // Op 146: value ms (0 closes the CD at once).
 uint32_t CmdStopCd(ScriptCore& s, int32_t) {
   const int32_t ms = s.ReadValue();
-  if (CScriptContext* c = Trenk2Context(s); c && !s.m_stopped) c->StopMusicState(ms);
+  if (CScriptContext* c = Trenk2Context(s); c && !s.m_stopped) c->StopCdMusic(ms);
   return Completed(s);
 }
 

@@ -1,5 +1,7 @@
 #include "games/trenk2/sound/sound_manager.h"
 
+#include <utility>
+
 #include "engine/engine_context.h"
 #include "platform/platform.h"
 
@@ -13,18 +15,13 @@ engine::SoundManagerOptions CSoundManager::Options() {
   return o;
 }
 
-CSoundManager::CSoundManager(engine::EngineContext& ctx, engine::ISoundHost* host,
-                             engine::SoundManagerOptions options)
-    : vantis::CSoundManager(ctx, host, options) {}
-
-CSoundManager::~CSoundManager() = default;
-
 std::unique_ptr<engine::CSoundManager> MakeSoundManager(engine::EngineContext& ctx, engine::ISoundHost* host) {
   return std::make_unique<CSoundManager>(ctx, host);
 }
 
-std::unique_ptr<engine::CSoundSystem> MakeSoundSystem(engine::EngineContext& ctx, engine::ISoundHost* host) {
-  auto system = std::make_unique<engine::CSoundSystem>(ctx, host, &MakeSoundManager);
+std::unique_ptr<engine::CSoundSystem> MakeSoundSystem(engine::EngineContext& ctx, engine::ISoundHost* host,
+                                                      engine::SoundManagerMaker make_manager) {
+  auto system = std::make_unique<engine::CSoundSystem>(ctx, host, std::move(make_manager));
   system->m_countDisabledCodecs = true;
   return system;
 }

@@ -22,8 +22,8 @@ class CSoundManager : public vantis::CSoundManager {
   static engine::SoundManagerOptions Options();
 
   CSoundManager(engine::EngineContext& ctx, engine::ISoundHost* host,
-                engine::SoundManagerOptions options = Options());
-  ~CSoundManager() override;
+                engine::SoundManagerOptions options = Options())
+      : vantis::CSoundManager(ctx, host, options) {}
 
   // The shared start-up at the rate kind's rate (0: 22050 Hz, 1: 44100 Hz):
   // 1 no output device or no IMA ADPCM codec, 2 no cooperative level, 3 no
@@ -44,8 +44,10 @@ class CSoundManager : public vantis::CSoundManager {
 
 // The maker TRENK2's sound system is given.
 std::unique_ptr<engine::CSoundManager> MakeSoundManager(engine::EngineContext& ctx, engine::ISoundHost* host);
-// TRENK2's sound system: its manager, and the codec looked for among the
-// disabled drivers too.
-std::unique_ptr<engine::CSoundSystem> MakeSoundSystem(engine::EngineContext& ctx, engine::ISoundHost* host);
+// TRENK2's sound system: the manager `make_manager` gives (TRENK2's own
+// unless another program names its own), and the codec looked for among the
+// disabled drivers too. DORVA's is this one with DORVA's manager.
+std::unique_ptr<engine::CSoundSystem> MakeSoundSystem(engine::EngineContext& ctx, engine::ISoundHost* host,
+                                                      engine::SoundManagerMaker make_manager = &MakeSoundManager);
 
 }  // namespace trenk2

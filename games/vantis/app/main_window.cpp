@@ -1,6 +1,9 @@
 #include "games/vantis/app/main_window.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "engine/engine_context.h"
 #include "engine/keyboard_state.h"
@@ -30,73 +33,49 @@ namespace {
 
 using R = CMainWnd::Route;
 
-constexpr uint32_t kCmdHideWindows = 2002;
 constexpr uint32_t kCmdMessageSkip = 32802;
 constexpr uint32_t kVoiceChannel = 32;
 constexpr uint32_t kMusicChannel = 33;
 // Where op 211 tracks the menu.
 constexpr plat::Point kScriptMenuAt{320, 200};
 
-// SORBE's routes without the wheel, the registered message, 0x411, 0x510,
-// 0x713, the read-message skip and the read messages shown again; with
-// KOLVEN's script items and the movie window's notice. The activation, the
-// cursor and the double click are the shared handlers': VANTIS's activation
-// is theirs through its own steps (the media resumed by SuspendOnDeactivate,
+// VANTIS's routes are SORBE's with its differences, as its opcode table is
+// SORBE's with its own. SORBE's rows it has not: the wheel with its
+// registered message, 0x411, the CD's fade-out notice, the read-message
+// skip and the read messages shown again.
+constexpr std::string_view kSorbeRowsVantisLacks[] = {"registered wheel message", "WM_MOUSEWHEEL", "answers 0",
+                                                      "CD fade-out done", "read-message skip",
+                                                      "show read messages again"};
+// SORBE's rows VANTIS routes otherwise. The activation, the cursor and the
+// double click stay the shared handlers', as SORBE's: VANTIS's activation is
+// theirs through its own steps (the media resumed by SuspendOnDeactivate,
 // the children put back by RestoreChildWindows), the cursor set's shape
 // stands over the client area, and a double click comes as a second press.
-constexpr std::array<CMainWnd::MessageRoute, CMainWnd::kMessageRoutes> kMessageMap{{
-    {"WM_ACTIVATEAPP", 0, R::kShared},
-    {"WM_ACTIVATE", 0, R::kShared},
-    {"WM_CREATE", 0, R::kFrame},
-    {"WM_DESTROY", 0, R::kFrame},
-    {"WM_CLOSE", 0, R::kFrame},
-    {"WM_SIZE", 0, R::kFrame},
-    {"WM_MOVE", 0, R::kFrame},
-    {"WM_PAINT", 0, R::kFrame},
-    {"WM_SETCURSOR", 0, R::kShared},
-    {"WM_MOUSEMOVE", 0, R::kOwn},
-    {"WM_LBUTTONDOWN", 0, R::kOwn},
-    {"WM_LBUTTONUP", 0, R::kOwn},
-    {"WM_LBUTTONDBLCLK", 0, R::kShared},
-    {"WM_RBUTTONDOWN", 0, R::kOwn},
-    {"WM_RBUTTONUP", 0, R::kOwn},
-    {"WM_RBUTTONDBLCLK", 0, R::kShared},
-    {"WM_MBUTTONDOWN", 0, R::kOwn},
-    {"WM_MBUTTONUP", 0, R::kOwn},
-    {"WM_MBUTTONDBLCLK", 0, R::kShared},
-    {"WM_KEYDOWN", 0, R::kOwn},
-    {"WM_KEYUP", 0, R::kOwn},
-    {"WM_SYSKEYDOWN", 0, R::kShared},
-    {"WM_PARENTNOTIFY", 0, R::kShared},
-    {"MM_MCINOTIFY", engine::kMsgMciNotify, R::kNothing},
-    {"stream stopped", engine::kMsgStreamStopped, R::kShared},
-    {"window mode", 32804, R::kShared},
-    {"hide windows", kCmdHideWindows, R::kOwn},
-    {"LOAD", 32773, R::kShared},
-    {"SAVE", 32774, R::kShared},
-    {"properties", 32775, R::kOwn},
-    {"help", 32776, R::kShared},
-    {"debug", 32783, R::kNothing},
-    {"debug", 32784, R::kNothing},
-    {"debug", 32785, R::kNothing},
-    {"debug", 32786, R::kNothing},
-    {"debug", 32795, R::kNothing},
-    {"debug", 32796, R::kNothing},
-    {"debug", 32797, R::kNothing},
-    {"debug", 32798, R::kNothing},
-    {"debug", 32799, R::kNothing},
-    {"WM_ENTERIDLE", 0, R::kShared},
-    {"WM_MENUSELECT", 0, R::kShared},
-    {"movie window mode", kMsgMciWndNotifyMode, R::kOwn},
-    {"thread priority", engine::kMsgThreadPriority, R::kShared},
-    {"screen image", engine::kMsgScreenImage, R::kShared},
-    {"message skip", kCmdMessageSkip, R::kOwn},
-    {"automatic mode", 32803, R::kShared},
-    {"back to title", 32800, R::kShared},
-    {"quit", 32801, R::kShared},
-    {"script item 1", 2005, R::kShared},
-    {"script item 2", 2006, R::kShared},
-}};
+constexpr std::pair<std::string_view, R> kVantisRoutes[] = {{"MM_MCINOTIFY", R::kNothing}};
+// In SORBE's movie event's place: the movie window's notice.
+constexpr std::string_view kSorbeMovieEvent = "movie event";
+constexpr CMainWnd::MessageRoute kMovieWindowMode{"movie window mode", kMsgMciWndNotifyMode, R::kOwn};
+// After SORBE's rows: KOLVEN's script items.
+constexpr CMainWnd::MessageRoute kScriptItems[] = {{"script item 1", 2005, R::kShared},
+                                                   {"script item 2", 2006, R::kShared}};
+
+std::array<CMainWnd::MessageRoute, CMainWnd::kMessageRoutes> BuildMessageMap() {
+  std::array<CMainWnd::MessageRoute, CMainWnd::kMessageRoutes> map{};
+  size_t n = 0;
+  auto add = [&](const CMainWnd::MessageRoute& r) {
+    if (n < map.size()) map[n++] = r;
+  };
+  for (CMainWnd::MessageRoute r : sorbe::CMainWnd::MessageMap()) {
+    const std::string_view message = r.message;
+    if (std::ranges::find(kSorbeRowsVantisLacks, message) != std::end(kSorbeRowsVantisLacks)) continue;
+    if (message == kSorbeMovieEvent) r = kMovieWindowMode;
+    for (const auto& [name, route] : kVantisRoutes)
+      if (message == name) r.route = route;
+    add(r);
+  }
+  for (const CMainWnd::MessageRoute& r : kScriptItems) add(r);
+  return map;
+}
 
 // What VANTIS's text popups ask of the game: no read-text skip, no log;
 // the one held key that passes the waits is Ctrl (as of the last message)
@@ -150,7 +129,10 @@ class VantisTextPopupHost final : public sorbe::ITextPopupHost {
 
 }  // namespace
 
-const std::array<CMainWnd::MessageRoute, CMainWnd::kMessageRoutes>& CMainWnd::VantisMessageMap() { return kMessageMap; }
+const std::array<CMainWnd::MessageRoute, CMainWnd::kMessageRoutes>& CMainWnd::VantisMessageMap() {
+  static const std::array<MessageRoute, kMessageRoutes> map = BuildMessageMap();
+  return map;
+}
 
 CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<sorbe::SorbeFactory> factory)
     : sorbe::CMainWnd(app, factory ? std::move(factory) : std::make_unique<VantisFactory>(app.ctx())) {}
@@ -357,11 +339,7 @@ void CMainWnd::GoToTitle() {
 
 std::unique_ptr<sorbe::CVNQPSData> CMainWnd::MakeDataSheet() {
   DataSheetObjects o;
-  o.base.ctx = engine::EngineContext::Current();
-  o.base.script_context = script();
-  o.base.script = dynamic_cast<engine::ScriptCore*>(script());
-  o.base.layers = layers();
-  o.base.window = this;
+  o.base = DataSheetBase();
   o.script = vantisScript();
   o.windows = &ChildPlaces();
   return vantis::MakeDataSheet(o);

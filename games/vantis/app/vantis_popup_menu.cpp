@@ -1,6 +1,6 @@
 #include "games/vantis/app/vantis_popup_menu.h"
 
-#include <iterator>
+#include <vector>
 
 #include "engine/engine_context.h"
 #include "engine/text_helpers.h"
@@ -13,31 +13,32 @@ namespace {
 
 using namespace engine;
 
-constexpr PopupMenuItem kVantisMenu131[] = {
-    {kCmdScreenMode, "ウィンドウモード"},
-    {kCmdShowHideWindows, "ウィンドウの消去"},
-    {0, nullptr},
-    {kCmdProperties, "プロパティ(&P)"},
-    {kCmdLoad, "LOAD(&L)"},
-    {kCmdSave, "SAVE(&S)"},
-    {0, nullptr},
-    {kCmdMessageSkip, "メッセージスキップ(&M)"},
-    {0, nullptr},
-    {kCmdAutoMode, "ハンズフリーモード(&A)"},
-    {0, nullptr},
-    {kCmdHelp, "HELP(&H)"},
-    {0, nullptr},
-    {kCmdBackToTitle, "タイトルに戻る(&T)"},
-    {kCmdQuit, "ゲーム終了(&Q)"},
-};
+constexpr char kAutoModeText[] = "ハンズフリーモード(&A)";
+
+// VANTIS's items are SORBE's without the read-message skip and the read
+// messages shown again (the separators they leave side by side made one),
+// the automatic mode under VANTIS's name.
+const std::vector<PopupMenuItem>& VantisItems() {
+  static const std::vector<PopupMenuItem> items = [] {
+    std::vector<PopupMenuItem> v;
+    for (PopupMenuItem item : sorbe::SorbePopupMenu::SorbeItems()) {
+      if (item.command == kCmdReadSkip || item.command == kCmdShowReadText) continue;
+      if (item.command == 0 && !v.empty() && v.back().command == 0) continue;
+      if (item.command == kCmdAutoMode) item.text = kAutoModeText;
+      v.push_back(item);
+    }
+    return v;
+  }();
+  return items;
+}
 
 }  // namespace
 
-VantisPopupMenu::VantisPopupMenu() : SorbePopupMenu(kVantisMenu131, std::size(kVantisMenu131)) {}
+VantisPopupMenu::VantisPopupMenu() : SorbePopupMenu(VantisItems().data(), VantisItems().size()) {}
 
 void VantisPopupMenu::Apply(const sorbe::SorbeMenuState& st) {
   SorbePopupMenu::Apply(st);
-  SetText(kCmdAutoMode, Sjis("ハンズフリーモード(&A)"));
+  SetText(kCmdAutoMode, Sjis(kAutoModeText));
   if (plat::ui::Menu* menu = popup()) menu->Check(kCmdAutoMode, st.auto_mode);
 }
 

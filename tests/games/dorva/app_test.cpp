@@ -16,7 +16,9 @@
 #include "fixtures/container_writer.h"
 #include "fixtures/cursor_writer.h"
 #include "fixtures/read_marks_runs.h"
+#include "fixtures/shift_auto_mode.h"
 #include "fixtures/slider_box_probe.h"
+#include "games/dorva/popups/item_popup_wnd.h"
 #include "games/dorva/screens/slot_page.h"
 #include "games/dorva/sound/sound_manager.h"
 #include "games/dorva/windows/message_window.h"
@@ -25,6 +27,7 @@
 #include "app/click_areas.h"
 #include "graphics/layer_manager.h"
 #include "platform/keys.h"
+#include "popups/popup_set.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/list_controls.h"
 #include "screens/popup_menu.h"
@@ -60,6 +63,26 @@ TEST_F(DorvaAppTest, TheCreationMakesNoCdPlayerAndNoSaveFile) {
   }
   EXPECT_EQ(w.cdAudio(), nullptr);
   EXPECT_EQ(w.saveFile(), nullptr);
+  fake_app_->ExitInstance();
+}
+
+// As in TRENK2's creation, the popups hand their keys to the window: Tab on
+// an item popup opens the menu from the keyboard.
+TEST_F(DorvaAppTest, TheCreationLinksThePopupsToTheWindow) {
+  ASSERT_TRUE(StartFake());
+  auto* popups = dynamic_cast<engine::CPopupSet*>(fake_app_->fakes->Popups());
+  ASSERT_TRUE(popups);
+  std::unique_ptr<CItemPopupWnd> popup = popups->MakeItemPopup<CItemPopupWnd>();
+  ASSERT_TRUE(popup->CreatePopupWindow());
+  Posted();
+  popup->OnKeyDown(plat::kVkTab, 0, 0);
+  std::vector<plat::Message> posted = Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].kind, plat::MsgKind::kButtonDown);
+  EXPECT_EQ(posted[0].code, plat::kVkRButton);
+  EXPECT_EQ(posted[0].x, CMainWnd::kKeyboardMenuAt.x);
+  EXPECT_EQ(posted[0].y, CMainWnd::kKeyboardMenuAt.y);
+  popup.reset();
   fake_app_->ExitInstance();
 }
 
@@ -234,6 +257,20 @@ TEST_F(DorvaMenuTest, TheAutoModeCommandSetsTheCursorAndTheCheckAndWaitsOutATran
   }
   EXPECT_EQ(auto_checks, (std::vector<bool>{true, false, false, true}));
   app_->ExitInstance();
+}
+
+TEST_F(DorvaMenuTest, ShiftDrivesAutoModeThroughTheSheetTheMenuAndTheActivation) {
+  for (const fixtures::ShiftAutoCase& c : fixtures::kShiftAutoCases) {
+    SCOPED_TRACE(c.what);
+    CMainWnd& w = StartMenu();
+    Script()->SetAutoMode(c.auto_before ? 1 : 0);
+    fixtures::TakeShiftPath(c, w, *platform_, [this] {
+      Click(plat::kVkRButton, {100, 100});
+      Pump();
+    });
+    EXPECT_EQ(Script()->IsAutoMode(), c.auto_after);
+    app_->ExitInstance();
+  }
 }
 
 TEST_F(DorvaAppTest, AClickAreaWaitEndsWithButtonOneAndStoresTheArea) {

@@ -94,7 +94,7 @@ TEST_F(DorvaSound, WithoutTheCodecTheSoundSystemKeepsItsSound) {
     Make();
     platform_->codecs().drivers.clear();
     std::unique_ptr<engine::CSoundSystem> sys =
-        c.dorva ? MakeSoundSystem(*ctx_, &host_) : trenk2::MakeSoundSystem(*ctx_, &host_);
+        trenk2::MakeSoundSystem(*ctx_, &host_, c.dorva ? &MakeSoundManager : &trenk2::MakeSoundManager);
     uint32_t hr = 1;
     EXPECT_EQ(sys->Init(&hr), c.status);
     EXPECT_EQ(sys->GetStatus(), c.status & 0x0F);
@@ -107,7 +107,7 @@ TEST_F(DorvaSound, WithoutTheCodecTheSoundSystemKeepsItsSound) {
   }
   // Present, the codec gives 0.
   Make();
-  EXPECT_EQ(MakeSoundSystem(*ctx_, &host_)->Init(nullptr), 0);
+  EXPECT_EQ(trenk2::MakeSoundSystem(*ctx_, &host_, &MakeSoundManager)->Init(nullptr), 0);
 }
 
 TEST_F(DorvaSound, ChannelLevelsTakeTheirGroupsMasterPercentage) {

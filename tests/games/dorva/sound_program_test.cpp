@@ -47,7 +47,7 @@ class DorvaSoundFactory : public trenk2::Trenk2Factory {
  public:
   using Trenk2Factory::Trenk2Factory;
   std::unique_ptr<engine::ISoundSystem> CreateSoundSystem(engine::ISoundHost* host) override {
-    return MakeSoundSystem(ctx_, host);
+    return trenk2::MakeSoundSystem(ctx_, host, &MakeSoundManager);
   }
 };
 

@@ -69,6 +69,33 @@ TEST_F(DorvaWindowTest, LeavingTextModeWithoutAChoiceClearsTheHoverAndDrawsTextA
   EXPECT_EQ(engine::testing::PixelAt(*win->m_textSurface, 310, 90) & 0xFFFFFF, 0u);
 }
 
+TEST_F(DorvaWindowTest, AChoicesHeadingStaysOverTheNextMessagesUntilTheChoicesAreEmptied) {
+  // A choice under its heading (op 28), picked and ended (op 23); then a
+  // message to its end. The heading is one of the window's labels, drawn
+  // again whenever a text ends, until op 26 empties them.
+  struct Row {
+    const char* what;
+    bool emptied;
+  };
+  for (const Row& row : {Row{"op 26 after the choice", true}, Row{"no op 26", false}}) {
+    SCOPED_TRACE(row.what);
+    win->ClearChoices();
+    win->AddClickItem("Q", 300, 80, 100, 24, 0, 0);
+    ThreeAnswers();
+    win->EndChoice();
+    if (row.emptied) win->ClearChoices();
+    Show(Cat({Bytes{3}, TextRun("AB"), Bytes{5}}));
+    Type();
+    ASSERT_EQ(script.ended, 1);
+    script.ended = 0;
+    auto want = Expected([&](engine::CSurface& s) {
+      DrawText(s, 16, 16, Full("AB"), win->m_textColor, win->m_frameColors[1]);
+      if (!row.emptied) DrawText(s, 300, 80, "Q", kWhite, kBlack);
+    });
+    EXPECT_EQ(Differences(*want), 0);
+  }
+}
+
 TEST_F(DorvaWindowTest, AClickItemIsCentredWithTheSwitchAtOneAndAtItsPlaceAtZeroInTheItemColours) {
   win->SetChoiceColors(kYellow, kNavy, kBlack, kWhite, kBlack, kBlack);
   win->AddClickItem("HH", 100, 20, 200, 60, 0x0000FF, 0x00FF00);

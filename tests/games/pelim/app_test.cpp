@@ -24,6 +24,7 @@
 #include "fixtures/container_writer.h"
 #include "fixtures/pelim_game_writer.h"
 #include "fixtures/read_marks_runs.h"
+#include "fixtures/shift_auto_mode.h"
 #include "fixtures/slider_box_probe.h"
 #include "fixtures/sound_files.h"
 #include "games/dorva/popups/item_popup_wnd.h"
@@ -283,15 +284,22 @@ TEST_F(PelimAppTest, ALeftReleaseOutsideTheClientAreaNeitherContinuesNorEndsAnAr
 }
 
 TEST_F(PelimAppTest, TheKeysStandInReleaseHoldsTheFullScreenCaptureForTheMessageWindows) {
+  // A release counts with the window's own capture (a press on it) and the
+  // point in the client area, or with the key's stand-in release wherever
+  // the point lies, with or without a press before it.
   struct Case {
     const char* what;
+    bool pressed;
     uint8_t key_click;
     plat::Point release;
     bool clicks;
   } cases[] = {
-      {"a release off the client area", 0, {700, 500}, false},
-      {"the key's stand-in release off it", 1, {700, 500}, true},
-      {"a release on the window", 0, {320, 400}, true},
+      {"a release off the client area", true, 0, {700, 500}, false},
+      {"the key's stand-in release off it", true, 1, {700, 500}, true},
+      {"a release on the window", true, 0, {320, 400}, true},
+      {"the key's stand-in release without a press", false, 1, {320, 240}, true},
+      {"a release off the client area without a press", false, 0, {700, 500}, false},
+      {"a release on the window without a press", false, 0, {320, 400}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -299,11 +307,13 @@ TEST_F(PelimAppTest, TheKeysStandInReleaseHoldsTheFullScreenCaptureForTheMessage
     CMainWnd& w = StartGame("pages", [this] { return Window(0) && Window(0)->IsInClickWait(); });
     CMessageWindow* win = Window(0);
     ASSERT_NE(win, nullptr);
-    // The press at the page's click wait takes the capture.
-    platform_->input().SetLive(static_cast<uint8_t>(plat::kVkLButton), true);
-    w.OnLButtonDown(0, {320, 400});
-    platform_->input().SetLive(static_cast<uint8_t>(plat::kVkLButton), false);
-    ASSERT_NE(win->m_captured, 0);
+    if (c.pressed) {
+      // The press at the page's click wait takes the capture.
+      platform_->input().SetLive(static_cast<uint8_t>(plat::kVkLButton), true);
+      w.OnLButtonDown(0, {320, 400});
+      platform_->input().SetLive(static_cast<uint8_t>(plat::kVkLButton), false);
+      ASSERT_NE(win->m_captured, 0);
+    }
     win->m_clickByte = 0;
     w.m_keyClick = c.key_click;
     EXPECT_EQ(ctx_->windows.message_host->HoldsFullScreenCapture(), c.key_click != 0);
@@ -311,6 +321,21 @@ TEST_F(PelimAppTest, TheKeysStandInReleaseHoldsTheFullScreenCaptureForTheMessage
     EXPECT_EQ(win->m_clickByte, c.clicks ? 1 : 0);
     EXPECT_EQ(win->m_captured, 0) << "the capture is released";
     w.m_keyClick = 0;
+    app_->ExitInstance();
+  }
+}
+
+TEST_F(PelimAppTest, ShiftDrivesAutoModeThroughTheSheetTheMenuAndTheActivation) {
+  for (const fixtures::ShiftAutoCase& c : fixtures::kShiftAutoCases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_ / "ISF");
+    StartGame("pages", [this] { return Window(0) && Window(0)->IsInClickWait(); });
+    Script()->SetAutoMode(c.auto_before ? 1 : 0);
+    fixtures::TakeShiftPath(c, W(), *platform_, [this] {
+      RightClick({100, 100});
+      Pump();
+    });
+    EXPECT_EQ(Script()->IsAutoMode(), c.auto_after);
     app_->ExitInstance();
   }
 }

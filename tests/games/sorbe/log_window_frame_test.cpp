@@ -24,7 +24,7 @@ namespace {
 using fixtures::Operands;
 using fixtures::ScenarioWriter;
 
-constexpr uint8_t kOpPlace = 32, kOpSkin = 33, kOpOpen = 41, kOpSystemOption = 55, kOpSetVariable = 65, kOpClearLog = 160,
+constexpr uint8_t kOpPlace = 32, kOpSkin = 33, kOpOpen = 41, kOpSystemOption = 55, kOpSetVariable = 65,
                   kOpLogColours = 161, kOpLogLabel = 162, kOpLogExtra = 166;
 constexpr uint16_t kDoneVariable = 255;
 

@@ -159,16 +159,18 @@ TEST_F(Trenk2SaveFileTest, OpTwoThirtyNineSavesSlotFourAsTheWholeRecord) {
   EXPECT_TRUE(stand_ins_.log.Has("thumbnail -1")) << "the thumbnail of the shown screen";
 }
 
-TEST_F(Trenk2SaveFileTest, PersistentAndReadMessageRecordsGoToTheEndAndLeaveTheSlotsAlone) {
-  // Op 72 on a new file: both records at the end, where the first place
-  // (5456 + 30 x 138312 = 4154816) would lie beyond the file.
+TEST_F(Trenk2SaveFileTest, PersistentRecordsFollowTheSlotsRoomAndReadMessageRecordsLeaveTheSlotsAlone) {
+  // Op 72 on a new file: both records after the room of all 30 slots
+  // (5456 + 30 x 138312 = 4154816), the variable record right after the
+  // flag record (4 + 256 + 4 bytes for 2048 flags).
   {
     ScenarioWriter w;
     w.Op(kOpAllocRecords, Operands().U16(2048).U16(2048));
     auto s = Begin(w);
     Run(*s);
-    EXPECT_EQ(Entry(30), kRecordsStart);
-    EXPECT_GT(Entry(31), Entry(30));
+    EXPECT_EQ(Entry(30), kRecordsStart + 30 * kSlotSize);
+    EXPECT_EQ(Entry(31), Entry(30) + 264);
+    EXPECT_EQ(File().size(), Entry(31) + 4 + 4 * 2048);
   }
   // The read-message block written first, 30 slots after it, then op 56:
   // every slot's bytes stay as they were.
