@@ -27,6 +27,8 @@
 //       slot N is used and holds the variables at those values
 //   mastov_demo_check slothas MASTOV.SAV N TEXT...
 //       slot N's record holds each TEXT (given in UTF-8, looked for in CP932)
+//   mastov_demo_check count|more|fewer|exactly SHOT.bmp ...
+//       demo_compare.h's counts of a colour in a rectangle
 //   mastov_demo_check batch FILE
 //       the checks of FILE, one a line (demo_compare.h's RunBatch)
 // Prints what differs; exit status 0 when the shot is such a frame.
@@ -131,6 +133,8 @@ int CheckSlotTexts(const char* path, int32_t slot, char** texts, int count) {
 int Run(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "slothas") == 0) return CheckSlotTexts(argv[2], std::atoi(argv[3]), argv + 4, argc - 4);
   if (argc >= 4 && std::strcmp(argv[1], "slot") == 0) return CheckSlot(argv[2], std::atoi(argv[3]), argv + 4, argc - 4);
+  if (argc > 1 && std::string(argv[1]) != "screen")
+    if (const int shared = demo_compare::RunSharedVerb(argc, argv, mastov_demo::Background); shared >= 0) return shared;
   if (argc < 3 || !Load(argv[2 + (std::strcmp(argv[1], "screen") == 0)])) {
     if (argc < 3) std::printf("usage: %s screen|title|menu|box ...\n", argv[0]);
     return 2;

@@ -5,14 +5,16 @@
 # an effect; the cross-fade, bands, strips, wipe and rule transitions to
 # the CD's track; a shake; the movie (two of its frames against FFmpeg's
 # decode of the file), cut by a click; the streamed music
-# again, faded in by op 94 beside a cross-fade; the system menu opened by
+# again, faded in by op 94 beside a cross-fade; the demo's end, the message
+# window's page that says so and what the menu offers, where the system
+# menu is opened by
 # the right button and closed again; F3 in the message wait (the notice,
 # slot 50 written after 2 s); the menu's save to slot 3; the wheel's
 # backlog, where a voiced line's icon replays its voice; the menu's
 # options, the music slider dragged, OK; the menu's load of slot 3 (LOAD
 # shows the town); the options' back to the title, answered yes; F4 on the
-# title, Enter loads the quick save (the town again), played on through
-# the colour fade with the music to the title; its quit item asks the quit
+# title, Enter loads the quick save (the town again, then the demo's end),
+# a click played on through the colour fade with the music to the title; its quit item asks the quit
 # question, answered yes with Enter.
 # Checked: the frames at chosen moments against the demo's own pictures
 # and the screens' art (mastov_demo_check), slots 3 and 50 of "MASTOV.SAV",
@@ -54,7 +56,7 @@ pick() { echo "$1 move $2 $3"; echo "$(($1 + 50)) click $2 $3"; }
   echo "11000 move $MIDDLE"
   echo "11500 click $MIDDLE"   # the route's page; the transitions follow
   echo "24500 click $MIDDLE"   # cuts the movie
-  echo "26000 click $MIDDLE"   # the menu's page; then the message wait
+  # The demo's end: its page in the message wait, no click on it yet.
   echo "27000 rclick $MIDDLE"  # the system menu
   echo "28000 rclick $MIDDLE"  # closed again
   echo "29000 keydown f3"
@@ -91,7 +93,7 @@ pick() { echo "$1 move $2 $3"; echo "$(($1 + 50)) click $2 $3"; }
   pick 43400 $(menu_entry 1)
   pick 44200 $TILE3
   pick 44700 $SLOT_YES
-  echo "46500 click $MIDDLE"   # LOAD's page; then its message wait
+  echo "46500 click $MIDDLE"   # LOAD's page; then the demo's end in its message wait
   # The options' back to the title, answered yes.
   echo "47500 rclick $MIDDLE"
   pick 48100 $(menu_entry 2)
@@ -100,8 +102,8 @@ pick() { echo "$1 move $2 $3"; echo "$(($1 + 50)) click $2 $3"; }
   echo "52100 keydown f4"      # the quick load's question on the title
   echo "52150 keyup f4"
   echo "53100 key return"      # yes: LOAD brings the town back
-  echo "55600 click $MIDDLE"   # its page
-  echo "56600 click $MIDDLE"   # its message wait; the colour fade, the title
+  echo "55600 click $MIDDLE"   # its page; the demo's end in the message wait
+  echo "56600 click $MIDDLE"   # a click there: the colour fade, the title
   pick 61150 $(title_item 4)
   echo "62100 key return"      # yes
 } >"$IN"
@@ -120,6 +122,7 @@ shot 24300 movie
 MOVIE_START=23920
 shot $((MOVIE_START + 180)) movie-a
 shot $((MOVIE_START + 480)) movie-b
+shot 26900 end
 shot 27500 menu
 shot 28700 menu-closed
 shot 29200 notice
@@ -141,6 +144,7 @@ shot 49300 title-question
 shot 52000 title-again
 shot 52600 load-question-f4
 shot 55100 loaded
+shot 56500 end-loaded
 shot 58100 black
 shot 60600 title-third
 shot 61700 quit
@@ -173,6 +177,22 @@ done
 check "the shake" shaken "$WORK/shake.bmp" 8 4
 check "the movie" near "$WORK/movie.bmp" 320 100 2a6fb0 8
 movie_frames "$FRAMES" "$game/XMOVIE.AVI" 0,0,640,480 "$WORK/movie-a.bmp" 180 "$WORK/movie-b.bmp" 480
+# The demo's end, reached by clicks alone, and again after the quick load:
+# the background over the window, the window's frame and blank face
+# square, its three lines of text, nothing under them; a click on the
+# loaded game's end brings the colour fade and the title (below).
+end_page() {
+  check "$2: the background over the window" screen second "$WORK/$1.bmp" 0 340
+  check "$2: the window" window "$WORK/$1.bmp" blank
+  local row=354 next
+  for next in 375 395 415; do
+    check "$2: the line at row $row" more "$WORK/$1.bmp" 36,$row,500,$next ffffff 250
+    row=$next
+  done
+  check "$2: nothing under the lines" exactly "$WORK/$1.bmp" 20,415,500,480 ffffff 0
+}
+end_page end "the demo's end"
+end_page end-loaded "the loaded game's end"
 check "the system menu" menu "$WORK/menu.bmp" nnnnn
 check "the menu's close" screen second "$WORK/menu-closed.bmp" 0 340
 check "the notice" box "$WORK/notice.bmp"
@@ -206,7 +226,7 @@ check "the quit question" box "$WORK/quit.bmp"
 # route and its mark; slot 3 also with the streamed music's name (the
 # sound state) and the page's text as its save text.
 check "the save to slot 3" slot "$game/MASTOV.SAV" 3 30=0 50=1 51=11
-check "slot 3's music and text" slothas "$game/MASTOV.SAV" 3 BGM01 "メニューを開いてみよう。"
+check "slot 3's music and text" slothas "$game/MASTOV.SAV" 3 BGM01 "デモはここまでです。クリックでタイトルに戻ります。"
 check "the quick save" slot "$game/MASTOV.SAV" 50 30=0 50=1 51=11
 # "MASTOV.SUF" written back at the end with the dragged music volume
 # (full screen, voices, effects, music, the voice, effect and music

@@ -36,8 +36,13 @@
 //       (SavedState), the text popup at its place, and the persistent
 //       sections after the first play
 //   sorbe_demo_check page SHOT N wait|pass
-//       text popup 0 shows page N of LOAD's pages (0: the last wait's
-//       line), waiting for a click with its wait icon or passing without
+//       text popup 0 shows page N of LOAD's pages (0: the end's page, whose
+//       first line is white), waiting for a click with its wait icon or
+//       passing without
+//   sorbe_demo_check end SHOT
+//       text popup 0 shows the demo's end: its skin, a white line of text in
+//       each of its three lines' rows, as wide as the line's characters,
+//       nothing under the third, and the wait icon on one of its frames
 //   sorbe_demo_check hidden SHOT N
 //       no text popup: background N where the popup stands
 //   sorbe_demo_check menudiff A.bmp B.bmp
@@ -313,6 +318,34 @@ int Page(int32_t page, bool waiting) {
   return 0;
 }
 
+// The end's page: each line's white pixels between the popup's margins,
+// from the left margin to its last character (full-width, 16 pixels each)
+// and none after it; nothing white below the last line; the wait icon.
+int End() {
+  bool ok = At(kTextX + 4, kTextY + 4) == kTextSkin && At(kTextX + kTextW - 4, kTextY + kTextH - 4) == kTextSkin;
+  if (!ok) std::printf("no text popup skin at its place\n");
+  for (int32_t line = 0; line < kEndLineCount; ++line) {
+    const int32_t top = kTextY + kFirstLine - 2 + kLinePitch * line, bottom = top + kLinePitch;
+    const int32_t right = kTextX + kNameLeft + 16 * static_cast<int32_t>(engine::Sjis(kEndLines[line]).size() / 2);
+    const int in = Count(kTextX + kNameLeft, top, right, bottom, 0xFFFFFF, 40);
+    const int after = Count(right, top, kTextX + kIconX, bottom, 0xFFFFFF, 40);
+    if (in < 20 * (right - kTextX - kNameLeft) / 16 || after > 0) {
+      std::printf("line %d: %d white pixels in its characters' place, %d after it\n", line, in, after);
+      ok = false;
+    }
+  }
+  const int32_t below = kTextY + kFirstLine - 2 + kLinePitch * kEndLineCount;
+  if (const int n = Count(kTextX, below, kTextX + kTextW, kTextY + kTextH, 0xFFFFFF, 40); n > 0) {
+    std::printf("%d white pixels under the last line\n", n);
+    ok = false;
+  }
+  if (IconFrame() < 0) {
+    std::printf("the wait icon is on none of its frames\n");
+    ok = false;
+  }
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 // The story scenes' verbs (sorbe_demo_scene_check.cpp); -1 for others.
@@ -332,11 +365,12 @@ int Run(int argc, char** argv) {
   if (kind == "savefile" && argc == 5)
     return SaveFile(argv[2], std::atoi(argv[3]), static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)));
   if (kind == "page" && argc == 5) return Load(argv[2]) ? Page(std::atoi(argv[3]), std::strcmp(argv[4], "wait") == 0) : 2;
+  if (kind == "end" && argc == 3) return Load(argv[2]) ? End() : 2;
   if (kind == "hidden" && argc == 4) return Load(argv[2]) ? Hidden(std::atoi(argv[3])) : 2;
   if (kind == "menudiff" && argc == 4) return MenuDiff(argv[2], argv[3]);
   if (kind == "items" && argc == 3) return Load(argv[2]) ? Items() : 2;
   if (kind == "sprite" && argc == 3) return Load(argv[2]) ? Sprite() : 2;
-  std::printf("usage: %s screen|between|rule|shaken|text|items|sprite|slot|flags|savefile|page|hidden|menudiff ...\n", argv[0]);
+  std::printf("usage: %s screen|between|rule|shaken|text|items|sprite|slot|flags|savefile|page|end|hidden|menudiff ...\n", argv[0]);
   return 2;
 }
 

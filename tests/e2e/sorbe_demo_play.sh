@@ -18,7 +18,9 @@
 # flag stored by ops 49 and 56 is in "SORBE.SAV"; the menu's SAVE writes
 # page 2's slot 4 through the sheet; the settings sheet turns the music
 # down (written back to "SORBE.SUF") and ticks the script's option page;
-# the middle button hides and shows the windows; LOAD brings the slot back
+# the middle button hides and shows the windows over the demo's end, text
+# popup 0's page that says so, which a click leaves for the title (the
+# movie first, the flag being set); LOAD there brings the slot back
 # (LOAD shows the loaded route's background with the music and pages);
 # message skip passes pages, read-message skip does not, automatic mode
 # lets them go on by themselves;
@@ -28,7 +30,9 @@
 # looping effect and the voice are silent, the music plays on. A second run
 # sees the flag: the title's second picture fades in after the movie (two
 # of its frames against FFmpeg's decode of the file); a
-# load from the title shows the slot's route and text popup 0's first page.
+# load from the title shows the slot's route and text popup 0's first page,
+# whose pages clicks pass to LOAD's end, the same page, and a click on it
+# goes back to the title.
 # Checked: the frames at chosen moments against the demo's own pictures
 # (sorbe_demo_check), probes where text is drawn, the whole save file byte
 # for byte, the setup file's music level, the voice, the
@@ -58,11 +62,16 @@ late() { awk -v s="$S" -v t="$1" 'BEGIN { printf "%.3f", t + s / 1000 }'; }
 # The moments of the sprite's frames and of the shake.
 SPRITE="6300 6317 6334 6351 6368 6385 6402" SHAKE="8550 8600 8650"
 source "$HERE/sorbe_demo_system.sh"  # system_side_checks, system_side_sounds
-# menu T KEYS [SHOT]: at S + T the popup menu by a right click, its shot
+# The first play's end: text popup 0's page waits for a click, which goes
+# back to the title; LOAD from there. Every moment after it is written R +
+# the moment it had when the last wait never ended, L later than then.
+L=5800 R=$((S + 5800))
+later() { awk -v s="$R" -v t="$1" 'BEGIN { printf "%.3f", t + s / 1000 }'; }
+# menu T KEYS [SHOT]: at R + T the popup menu by a right click, its shot
 # as menu-SHOT a moment later when asked, then the keys 100 ms later, 30
 # ms apart.
 menu() {
-  local t=$((S + $1)) k
+  local t=$((R + $1)) k
   echo "$t rclick $MIDDLE"
   if [ -n "${3:-}" ]; then echo "$((t + 50)) shot $WORK/menu-$3.bmp"; fi
   t=$((t + 100))
@@ -131,10 +140,13 @@ shot $((A + 6500)) scenes-end
   echo "$((S + 13401)) up middle $MIDDLE"
   echo "$((S + 13800)) down middle $MIDDLE"
   echo "$((S + 13801)) up middle $MIDDLE"
-  # LOAD of that slot: the third tab, page 2 (slot 4 chosen), OK.
-  echo "$((S + 14300)) command 32773"
-  echo "$((S + 14600)) control tab 2"
-  echo "$((S + 14800)) control click 1"
+  # A click on the end's page: the title (the flag set, so the second
+  # title picture after the movie). LOAD of that slot there: the third
+  # tab, page 2 (slot 4 chosen), OK.
+  echo "$((S + 16000)) click $TEXT"
+  echo "$((R + 14300)) command 32773"
+  echo "$((R + 14600)) control tab 2"
+  echo "$((R + 14800)) control click 1"
   # LOAD's pages, through the popup menu (right click) and its items'
   # letters: message skip on (M) passes them a pause apart, off again the
   # next one waits. Read-message skip (F) on and off: that page (never
@@ -147,7 +159,7 @@ shot $((A + 6500)) scenes-end
   # its text without a letter): the next pages go on by themselves, as the
   # scenario asks the mode (a click in a click wait would end the mode);
   # off again.
-  echo "$((S + 17600)) click $TEXT"
+  echo "$((R + 17600)) click $TEXT"
   AUTO="home down down down down down down down return"
   menu 17650 "$AUTO"
   menu 21600 "$AUTO" auto
@@ -160,10 +172,10 @@ shot $((A + 6500)) scenes-end
   # Back to the title (T, answered yes): the flag is set, so the second
   # title picture and the movie, which a click cuts.
   menu 24100 t
-  echo "$((S + 26000)) click $MIDDLE"
-  echo "$((S + 26900)) rclick $MIDDLE" # the popup menu
-  echo "$((S + 27100)) key end"        # its last item, quit
-  echo "$((S + 27200)) key return"
+  echo "$((R + 26000)) click $MIDDLE"
+  echo "$((R + 26900)) rclick $MIDDLE" # the popup menu
+  echo "$((R + 27100)) key end"        # its last item, quit
+  echo "$((R + 27200)) key return"
 } >>"$IN"
 shot 250 fading
 shot 2200 title
@@ -179,21 +191,24 @@ shot 8200 last
 shot $((S + 9900)) after-shake
 shot $((S + 13600)) hidden
 shot $((S + 14000)) shown
-shot $((S + 15450)) loaded
-shot $((S + 16000)) skipping
-shot $((S + 16550)) skip-off
-shot $((S + 17100)) read-skip
-shot $((S + 19000)) auto
-shot $((S + 20500)) auto-next
-shot $((S + 22550)) menu-hidden
-shot $((S + 23050)) menu-shown
-shot $((S + 23500)) full-screen
-shot $((S + 23900)) windowed
-shot $((S + 25700)) movie-first
-shot $((S + 26200)) cut
+shot $((S + 15900)) end
+shot $((S + 18000)) end-movie
+shot $((S + 19800)) end-title
+shot $((R + 15450)) loaded
+shot $((R + 16000)) skipping
+shot $((R + 16550)) skip-off
+shot $((R + 17100)) read-skip
+shot $((R + 19000)) auto
+shot $((R + 20500)) auto-next
+shot $((R + 22550)) menu-hidden
+shot $((R + 23050)) menu-shown
+shot $((R + 23500)) full-screen
+shot $((R + 23900)) windowed
+shot $((R + 25700)) movie-first
+shot $((R + 26200)) cut
 sort -n -o "$IN" "$IN"
 
-headless_play "the demo's run" 120 "$WORK/err.txt" --max-ms $((S + 30000)) --answer yes --input "$IN" \
+headless_play "the demo's run" 120 "$WORK/err.txt" --max-ms $((R + 30000)) --answer yes --input "$IN" \
   --audio-out "$WORK/out.wav"
 said "$WORK/err.txt" "$QUIT_QUESTION" "quit question" "$TITLE_QUESTION" "question before the title"
 
@@ -258,6 +273,14 @@ check "the shake's picture after the scenes" screen 5 "$WORK/scenes-end.bmp" 0,0
 
 check "the shake's end" screen 5 "$WORK/after-shake.bmp" 0,0,64,32
 check "the loaded game's route (the sprite left out)" screen 4 "$WORK/loaded.bmp" 0,0,64,32 170,330,470,430
+# The first play's end, reached by clicks alone: text popup 0's page of
+# three lines over the story's last picture, waiting; a click on it goes
+# back to the title, whose movie the stored flag brings before the title's
+# second picture.
+check "the end's page" end "$WORK/end.bmp"
+check "the story's last picture behind the end's page" screen 5 "$WORK/end.bmp" 170,330,470,430
+check "a click on the end's page: the movie before the title" near "$WORK/end-movie.bmp" 320 100 2a6fb0 8
+check "a click on the end's page: the title" screen 1 "$WORK/end-title.bmp"
 check "the stored flag" flags "$game/SORBE.SAV"
 # Slot 4 of page 2 is file slot 22: the pick, the route, the number.
 check "the saved slot" slot "$game/SORBE.SAV" 22 10=2 31=2 7=42
@@ -287,8 +310,8 @@ loud "the music" "$(late 10.5)" "$(late 10.7)"
 loud "the music while the program has lost the focus" "$(late 10.75)" "$(late 11.15)"
 loud "the music after the focus came back" "$(late 11.25)" "$(late 11.6)"
 # After the load the music plays on at the quarter the settings left.
-awk -v l="$(rms "$(late 15)" "$(late 15.4)")" 'BEGIN { exit !(l > 0.006) }' ||
-  fail "the music after the load not heard: $(rms "$(late 15)" "$(late 15.4)")"
+awk -v l="$(rms "$(later 15)" "$(later 15.4)")" 'BEGIN { exit !(l > 0.006) }' ||
+  fail "the music after the load not heard: $(rms "$(later 15)" "$(later 15.4)")"
 # The music slider at a quarter: the music softer at once (below 1 kHz,
 # where the looping effect and the voice are not), its level in the setup
 # file's user line (its seventh field).
@@ -319,15 +342,26 @@ system_side_sounds
   echo "5900 control tab 1"
   echo "6000 control click $OPTION_CHECK"
   echo "6100 control click 2"
-  echo "6400 rclick 320 240"
-  echo "6600 key end"
-  echo "6700 key return"
+  # LOAD's pages by clicks, a pause apart, to the end's page; a click on
+  # it, the title again.
+  for t in 6400 7100 7800 8500 9200 9900; do echo "$t click $TEXT"; done
+  echo "14000 shot $WORK/end-load.bmp"
+  echo "14200 click $TEXT"
+  echo "16200 shot $WORK/end-load-movie.bmp"
+  echo "18000 shot $WORK/end-load-title.bmp"
+  echo "18400 rclick 320 240"
+  echo "18600 key end"
+  echo "18700 key return"
 } >"$WORK/again.txt"
-headless_play "the second run" 120 "$WORK/err2.txt" --max-ms 20000 --answer yes --input "$WORK/again.txt"
+headless_play "the second run" 120 "$WORK/err2.txt" --max-ms 25000 --answer yes --input "$WORK/again.txt"
 check "the movie a later play shows" near "$WORK/movie.bmp" 320 100 2a6fb0 8
 movie_frames "$FRAMES" "$game/XMOVIE.AVI" 0,0,640,480 "$WORK/movie-a.bmp" 280 "$WORK/movie-b.bmp" 1480
 check "the title after a first play" screen 1 "$WORK/again.bmp"
 check "the route loaded from the title" screen 4 "$WORK/loaded-again.bmp" 0,0,64,32 170,330,470,430
 check "text popup 0 after a load from the title" page "$WORK/loaded-again.bmp" 1 wait
+check "LOAD's end, reached by clicks" end "$WORK/end-load.bmp"
+check "the route behind LOAD's end" screen 4 "$WORK/end-load.bmp" 0,0,64,32 170,330,470,430
+check "a click on LOAD's end: the movie before the title" near "$WORK/end-load-movie.bmp" 320 100 2a6fb0 8
+check "a click on LOAD's end: the title" screen 1 "$WORK/end-load-title.bmp"
 grep -q 'no control' "$WORK/err2.txt" && fail "the settings after a load from the title: $(grep 'no control' "$WORK/err2.txt")"
 finish

@@ -1,12 +1,12 @@
 # The system side of SORBE's demo run (sourced by sorbe_demo_play.sh, which
-# sets WORK, game, S, check, rms, loud, quiet and late): what the shots, the
+# sets WORK, game, S, check, rms, loud, quiet, late and later): what the shots, the
 # save file and the mix show of the popup menu, the settings sheet, the
 # middle button, message skip, back to the title and the focus.
 
 # The frames and "SORBE.SAV".
 system_side_checks() {
   # The middle button: the text popup hidden over the last background,
-  # then shown again with the last wait's line.
+  # then shown again with the end's page on its way.
   check "the windows hidden by the middle button" hidden "$WORK/hidden.bmp" 5
   check "the windows shown again by the middle button" page "$WORK/shown.bmp" 0 pass
   # LOAD's pages: the first waits; message skip passes the second without
@@ -37,14 +37,15 @@ system_side_checks() {
   full=$("$CHECK" menudiff "$WORK/menu-plain.bmp" "$WORK/menu-full.bmp") || fail "window mode's item: $full"
   awk -v s="$skip" -v f="$full" 'BEGIN { split(s, S, " "); split(f, F, " "); exit !(F[1] > 16 && F[4] < S[2]) }' ||
     fail "window mode's item in full screen at $full, message skip's mark at $skip"
-  # The menu's hiding of the windows, and showing them again.
+  # The menu's hiding of the windows, and showing them again, over the
+  # end's page that follows the sixth (its white text on its way).
   check "the windows hidden by the menu" hidden "$WORK/menu-hidden.bmp" 4
-  check "the windows shown again by the menu" page "$WORK/menu-shown.bmp" 6 pass
+  check "the windows shown again by the menu" page "$WORK/menu-shown.bmp" 0 pass
   # Window mode: the picture is never switched to another display mode;
   # the game goes on as it was, the popup put back in its place.
   check "the game after window mode" screen 4 "$WORK/full-screen.bmp" 0,0,64,32 170,330,470,430
-  check "the popup after window mode" page "$WORK/full-screen.bmp" 6 pass
-  check "the popup after window mode again" page "$WORK/windowed.bmp" 6 pass
+  check "the popup after window mode" page "$WORK/full-screen.bmp" 0 pass
+  check "the popup after window mode again" page "$WORK/windowed.bmp" 0 pass
   # Back to the title: the flag set in this play brings the movie, which
   # the click cuts: the second title picture behind the title's voice.
   check "the movie after back to the title" near "$WORK/movie-first.bmp" 320 100 2a6fb0 8
@@ -80,7 +81,7 @@ system_side_sounds() {
   done
   louder "the looping effect after the focus came back" 10 "$(late 11.25)" "$(late 11.55)" \
     "$(late 10.75)" "$(late 11.15)" sinc 2900-3100
-  louder "the movie's sound" 3 "$(late 25.4)" "$(late 25.9)" "$(late 24.8)" "$(late 25.1)" sinc 640-680
-  louder "the title's voice after the movie was cut" 2.5 "$(late 26.1)" "$(late 26.4)" \
-    "$(late 25.4)" "$(late 25.9)" sinc 150-250
+  louder "the movie's sound" 3 "$(later 25.4)" "$(later 25.9)" "$(later 24.8)" "$(later 25.1)" sinc 640-680
+  louder "the title's voice after the movie was cut" 2.5 "$(later 26.1)" "$(later 26.4)" \
+    "$(later 25.4)" "$(later 25.9)" sinc 150-250
 }

@@ -17,7 +17,8 @@
 # music down (written back to "VANTIS.SUF") and ticks the option page's
 # box; a movie cut by a click, one played to its end (two frames of each
 # against FFmpeg's decode of the file); the music again, the
-# last page, back to the title, the menu's quit answered yes.
+# demo's end (the page that says so and what the menu offers), a click
+# back to the title, the menu's quit answered yes.
 # Checked: frames at chosen moments against the demo's own pictures
 # (vantis_demo_check), probes where text is drawn, the save file's slot,
 # thumbnail and persistent flags, the setup file's music level, the sounds
@@ -76,10 +77,10 @@ $S_OK control click 1
 24500 control click 1
 24900 click $PICTURE
 25600 click $PICTURE
-28600 click $PICTURE
-30000 rclick $PICTURE
-30200 key end
-30300 key return
+35000 click $PICTURE
+36400 rclick $PICTURE
+36600 key end
+36700 key return
 EOF
 shot 300 fading
 shot 1500 title
@@ -107,10 +108,11 @@ shot 25500 movie-first-b
 shot 25900 movie-second-a
 shot 27200 movie-second-b
 shot 28200 after-movies
-shot 29800 title-again
+shot 34800 end
+shot 36200 title-again
 sort -n -o "$IN" "$IN"
 
-headless_play "the demo's run" 120 "$WORK/err.txt" --max-ms 32000 --answer yes --input "$IN" \
+headless_play "the demo's run" 120 "$WORK/err.txt" --max-ms 39000 --answer yes --input "$IN" \
   --audio-out "$WORK/out.wav" --midi-out "$WORK/out.mid"
 said "$WORK/err.txt" "$QUIT_QUESTION" "quit question"
 
@@ -170,6 +172,21 @@ check "the second movie over the screen" near "$WORK/movie-second.bmp" 40 40 2a6
 movie_frames "$FRAMES" "$game/XMOVIE.AVI" 160,120,320,240 "$WORK/movie-first-a.bmp" 120 "$WORK/movie-first-b.bmp" 520
 movie_frames "$FRAMES" "$game/XMOVIE.AVI" 0,0,640,480 "$WORK/movie-second-a.bmp" 250 "$WORK/movie-second-b.bmp" 1550
 check "the picture after the movies" screen 4 "$WORK/after-movies.bmp" $TEXT
+# The demo's end, reached by clicks alone: text popup 0's page of three
+# white lines (each a line's characters from the left margin), nothing
+# under them but the wait icon; a click on the picture: the title.
+check "the picture behind the end's page" screen 4 "$WORK/end.bmp" $TEXT
+check "the end's page" popup 0 "$WORK/end.bmp" 120 330
+row=344
+for chars in 23 21 19; do
+  n=$("$CHECK" count "$WORK/end.bmp" 136,$row,$((136 + 16 * chars)),$((row + 20)) ffffff)
+  after=$("$CHECK" count "$WORK/end.bmp" $((136 + 16 * chars)),$row,504,$((row + 20)) ffffff)
+  [ "$n" -gt $((16 * chars)) ] && [ "$after" = 0 ] ||
+    fail "the end's line at row $row: $n white pixels in its $chars characters' place, $after after them"
+  row=$((row + 20))
+done
+[ "$("$CHECK" count "$WORK/end.bmp" 120,$row,520,450 ffffff)" = 0 ] || fail "white under the end's lines"
+check "the wait icon on the end's page" icon "$WORK/end.bmp"
 check "back to the title" screen 0 "$WORK/title-again.bmp" $BUTTONS
 
 # The save: file slot 12 alone, the pick, the route, the script item's

@@ -92,6 +92,22 @@ void Say(ScenarioWriter& w, const char* utf8, bool speaker = false, const char* 
   w.Op(kOpShowText, Operands().U8(0).Raw(Page(utf8, speaker, voice)).U8(0));
 }
 
+// The end's page: the lines of kEndLines without a speaker (code 17's
+// face 0, the blank square), each on a line of its own (code 6). No click
+// wait: the message wait after it takes the click that goes back to the
+// title.
+void SayEnd(ScenarioWriter& w) {
+  Bytes b{3, 17, 0, 0, 0, 0};
+  for (int32_t i = 0; i < kEndLineCount; ++i) {
+    if (i > 0) b.push_back(6);
+    b.push_back(0xFF);
+    const std::string s = engine::Sjis(kEndLines[i]);
+    b.insert(b.end(), s.begin(), s.end());
+    b.push_back(0);
+  }
+  w.Op(kOpShowText, Operands().U8(0).Raw(b).U8(0));
+}
+
 // A message wait of the script (op 141 mode 1), where F3 and the system
 // menu are open to the player.
 void MessageWait(ScenarioWriter& w) { w.Op(kOpWaitClick, Operands().U8(1).Val(0)); }
@@ -208,11 +224,13 @@ Bytes Start() {
                                    .Val(0)
                                    .Val(kLoopSwitchOn)
                                    .Val(0));
-  // A message wait with the system menu, the backlog and F3 (the end of
-  // every click wait takes the right button away again).
+  // The demo's end: its page says so and what the system menu offers, in
+  // a message wait with the system menu, the backlog and F3 (the end of
+  // every click wait takes the right button away again); a click goes on
+  // to the title.
   MenuAndBacklog(w);
   w.Op(kOpOpenWindow, Operands().U8(0));
-  Say(w, "「メニューを開いてみよう。」", true);
+  SayEnd(w);
   MessageWait(w);
   w.Op(kOpCloseWindow, Operands().U8(0));
   // The colour fade with the music, then back to the title.
@@ -230,8 +248,8 @@ void OpenWindow(ScenarioWriter& w) {
 }
 
 // LOAD, after a load: the route's background (the second after the
-// town's mark, else the first), the window with a line, the colour fade
-// with the music and START again.
+// town's mark, else the first), the window with a line, the demo's end,
+// the colour fade with the music and START again.
 Bytes Load() {
   ScenarioWriter w;
   const int town = w.NewLabel(), shown = w.NewLabel();
@@ -242,9 +260,10 @@ Bytes Load() {
   w.Bind(shown).Op(kOpShowLayer, Operands().Val(0).Val(0).Val(0)).Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
   OpenWindow(w);
   Say(w, "「つづきから始めます。」", true);
-  // The right button opens the system menu in this wait too (the page's
-  // click wait took it away).
+  // The demo's end again, in a message wait where the right button opens
+  // the system menu too (the page's click wait took it away).
   MenuAndBacklog(w);
+  SayEnd(w);
   MessageWait(w);
   w.Op(kOpCloseWindow, Operands().U8(0));
   FadeAndRestart(w);

@@ -11,10 +11,12 @@
 // the music); a shake; the movie "XMOVIE.AVI"; the streamed music started
 // afresh by op 94 beside a cross-fade; a message wait where the right
 // button opens the system menu (save, load, options), the wheel the
-// backlog and F3 quick-saves; then the colour fade and back to the title,
+// backlog and F3 quick-saves, on the page that says the demo ends and what
+// the menu offers (kEndLines); then the colour fade and back to the title,
 // whose quit item asks the quit question. The transitions play to the
 // CD's track 2 ("CDDA/TRACK02.OGG"). A load runs LOAD: the route's
-// background, a page and a message wait with the menu, then the title.
+// background, a page, the demo's end in a message wait with the menu, then
+// the title.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -45,6 +47,13 @@ constexpr int32_t kChoiceTop = 40;
 constexpr const char* kCursorFile = "C00.CUR";
 constexpr uint32_t kCursorColour = 0x30C050;
 constexpr int32_t kCursorHotX = 4, kCursorHotY = 4;
+// The demo's end, line by line (UTF-8): the message window's last page,
+// in a message wait with the system menu open to the right button; a click
+// goes back to the title. LOAD ends on it too.
+constexpr int32_t kEndLineCount = 3;
+constexpr const char* kEndLines[kEndLineCount] = {"デモはここまでです。クリックでタイトルに戻ります。",
+                                                  "右ボタンのメニュー：セーブ、ロード、設定、バックログ。",
+                                                  "ホイールでもバックログ、Ｆ３でクイックセーブできます。"};
 // The variables: the title's choice, the route (0 or 1, the choice's
 // answer), the route mark the branch sets (10 + route), the scene count.
 constexpr int32_t kTitleVariable = 30, kRouteVariable = 50, kRouteMarkVariable = 51, kSceneVariable = 52;

@@ -34,7 +34,7 @@ constexpr uint8_t kOpJumpScenario = 1, kOpOnGoto = 7, kOpPlacePopup = 16, kOpPop
                   kOpLoadSprites = 101, kOpAssignSprite = 102, kOpCloseSprites = 104, kOpFreeSprites = 105,
                   kOpLoadMusic = 112, kOpLoadEffect = 116, kOpVoice = 119, kOpNumberedWave = 145, kOpEffect = 117,
                   kOpLoadCursor = 128, kOpStartTimer = 241, kOpWaitTimer = 242, kOpRightClick = 244, kOpMovie = 243,
-                  kOpEnableSaveLoad = 245, kOpSaveTitle = 247;
+                  kOpEnableSaveLoad = 245, kOpSaveTitle = 247, kOpStopMusic = 115, kOpStopEffect = 123;
 constexpr uint8_t kCrossFade = 19, kTextPopup = 0, kItemPopup = 5;
 // The system side's commands: the option page, the stored variable range.
 constexpr uint8_t kOpJumpOnState = 58, kOpStoreRange = 73, kOpDefinePage = 224, kOpGroupTitle = 225,
@@ -45,7 +45,7 @@ constexpr uint8_t kAutoModeQuery = 12;
 
 // Op 117: channel + 32 plays once without a wait.
 constexpr int32_t kEffectOnce = 32;
-constexpr int32_t kTenMinutes = 600000, kNumberedWaveMs = 1000;
+constexpr int32_t kNumberedWaveMs = 1000;
 constexpr const char* kSpeaker = "ユキ";
 
 void WaitMs(ScenarioWriter& w, int32_t ms) { w.Op(kOpStartTimer, Operands().Val(ms)).Op(kOpWaitTimer); }
@@ -137,23 +137,38 @@ void OptionPage(ScenarioWriter& w) {
                           .U8(1).U16(0).U16(kSliderVariable));
 }
 
-// The last wait of the first play: a looping effect and a voice that go on
-// while the program loses the focus, a line in text popup 0 for the hiding
-// of the windows, and a wait that stores the option's variable into the
-// persistent section every tenth of a second, so the settings sheet's
-// change reaches the file.
+// The demo's end in text popup 0: the page of kEndLines, waiting for a
+// click while the popup menu is open to the player. The click goes back to
+// the title, the effects and the music stopped; with `store`, the option's
+// variables are stored into the persistent section first, so a change the
+// settings sheet made there reaches the file.
+void EndPage(ScenarioWriter& w, bool store) {
+  Bytes b{0x03};
+  Colour(b, 0xFFFFFF);
+  for (int32_t line = 0; line < kEndLineCount; ++line) {
+    if (line > 0) b.push_back(0x06);
+    Run(b, kEndLines[line]);
+  }
+  b.push_back(0x02);
+  w.Op(kOpOpen, Operands().U8(kTextPopup));
+  w.Op(kOpText, Operands().U8(kTextPopup).Raw(b).U8(0));
+  if (store) {
+    static_assert(kSliderVariable == kOptionVariable + 1, "the two option variables are stored as one range");
+    w.Op(kOpStoreRange, Operands().Val(0).Val(kOptionVariable).Val(2).U8(1));
+  }
+  w.Op(kOpClose, Operands().U8(kTextPopup));
+  w.Op(kOpStopEffect, Operands().Val(1).Val(0)).Op(kOpStopMusic);
+  w.Op(kOpJumpScenario, Operands().Name("TITLE"));
+}
+
+// The last scene of the first play: a looping effect and a voice that go
+// on while the program loses the focus, then the demo's end, which stores
+// the option's variables when it is left.
 void LastWait(ScenarioWriter& w) {
   constexpr int32_t kLoopingChannel1 = 64 + 1;
   w.Op(kOpLoadEffect, Operands().Name("SE02").Val(1)).Op(kOpEffect, Operands().Val(kLoopingChannel1));
   w.Op(kOpVoice, Operands().Name("V003").U8(1));
-  w.Op(kOpOpen, Operands().U8(kTextPopup));
-  w.Op(kOpText, Operands().U8(kTextPopup).Raw(PageText(0)).U8(0));
-  const int again = w.NewLabel();
-  w.Bind(again);
-  WaitMs(w, 100);
-  static_assert(kSliderVariable == kOptionVariable + 1, "the two option variables are stored as one range");
-  w.Op(kOpStoreRange, Operands().Val(0).Val(kOptionVariable).Val(2).U8(1));
-  Goto(w, again);
+  EndPage(w, true);
 }
 
 // LOAD's pages after the loaded route: each waits for a click, a pause
@@ -288,7 +303,7 @@ Bytes Load() {
   w.Bind(shown);
   w.Op(kOpLoadMusic, Operands().Name("BGM01").U8(0));
   SkipPages(w);
-  WaitMs(w, kTenMinutes);
+  EndPage(w, false);
   w.Op(0);
   return w.Build();
 }

@@ -14,11 +14,14 @@
 // numbered wave "M01.WAV" plays (op 145), then the music streams (op 112);
 // flag kSeenFlag is set and stored (ops 49, 56); an option page is defined
 // for the settings sheet and the save title set (op 247), which the data
-// sheet shows for a slot saved then; a looping effect and a voice start, text popup 0 shows a line, and the game waits for the
-// popup menu (SAVE and LOAD open), storing the option's variable into the
-// persistent section as it waits. LOAD, after a load, shows the loaded
-// route's background again with the music and pages that wait for clicks,
-// a pause apart (for message skip), or for a while in automatic mode.
+// sheet shows for a slot saved then; a looping effect and a voice start,
+// and text popup 0 shows the demo's end (kEndLines), waiting for a click
+// while the popup menu is open (SAVE and LOAD among its items); the click
+// stores the option's variables into the persistent section and goes back
+// to the title.
+// LOAD, after a load, shows the loaded route's background again with the
+// music and pages that wait for clicks, a pause apart (for message skip),
+// or for a while in automatic mode, then the same end.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -65,6 +68,13 @@ constexpr int32_t kSliderSteps = 4, kSliderStart = 50;
 // In automatic mode a page stays kAutoPageMs and goes on by itself.
 constexpr int32_t kSkipPages = 6, kSkipPauseMs = 300, kAutoPageMs = 1000;
 uint32_t PageColour(int32_t page);  // page 1 to kSkipPages
+
+// The demo's end, line by line in text popup 0 (UTF-8; the popup holds
+// three lines of 16 characters): a click goes back to the title, the right
+// button's popup menu offers the rest.
+constexpr int32_t kEndLineCount = 3;
+constexpr const char* kEndLines[kEndLineCount] = {"デモはここまで。クリックで", "タイトルへ。右クリックのメニュー",
+                                                  "でＳＡＶＥ・ＬＯＡＤ・終了など。"};
 
 // The save title the scenario sets (op 247) before its last wait: the
 // data sheet's line for a slot saved there, in UTF-8 (CP932 in the game).

@@ -287,7 +287,8 @@ void OptionPage(ScenarioWriter& w) {
 
 // The movies: the first at the screen's middle (a click cuts it), the
 // second over the whole screen to its end; the music started again after
-// them (a movie leaves it stopped); back to the title.
+// them (a movie leaves it stopped); the demo's end, whose click goes back
+// to the title.
 void Movies(ScenarioWriter& w) {
   // The movie lies over the popups too; the page is closed first all the
   // same, so that around the first movie the story's picture shows alone.
@@ -297,7 +298,7 @@ void Movies(ScenarioWriter& w) {
   w.Op(kOpMusic, Operands().Name("BGM01.WAV").U8(0));
   Show(w, "LAST");
   w.Op(kOpOpen, Operands().U8(kTextPopup));
-  Page(w, {"おしまい"});
+  Page(w, {kEndLines[0], kEndLines[1], kEndLines[2]});
   w.Op(kOpClose, Operands().U8(kTextPopup));
   w.Op(kOpStopMusic);
   w.Op(kOpJumpScenario, Operands().Name("TITLE"));

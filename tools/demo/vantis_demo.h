@@ -18,7 +18,9 @@
 // colour and back by SORBE's cross-fade; the flag a later play sees stored;
 // the last page waits for a click while the player uses the menu (the
 // script's items, SAVE, LOAD, the settings). Then a movie a click cuts, a
-// movie played to its end, the music started again, and back to the title.
+// movie played to its end, the music started again, the page that says
+// the demo ends and what the menu offers (kEndLines), and back to the
+// title at a click.
 // LOAD, after a load, shows the loaded route again with a page that waits
 // for a click, then goes on to the movies.
 #pragma once
@@ -85,6 +87,13 @@ constexpr uint16_t kOptionVariable = 60;
 fixtures::Picture Background(int32_t n);
 uint32_t IconColour(int32_t frame);
 uint8_t RuleValue(int32_t x, int32_t y);
+
+// The demo's end, line by line in text popup 0 (UTF-8; the popup's lines
+// hold 23 characters): a click goes back to the title, the right button's
+// popup menu offers the rest (its script items among them).
+constexpr const char* kEndLines[3] = {"デモはここまで。クリックでタイトルに戻ります。",
+                                      "右クリックのメニュー：ＳＡＶＥ、ＬＯＡＤ、",
+                                      "プロパティ、チャイム、ゲーム終了など。"};
 
 // The save title the scenario sets (op 247), in UTF-8 (CP932 in the game).
 constexpr const char* kSaveTitle = "ヴァンティス デモ";
