@@ -104,9 +104,6 @@ class CMainWnd : public engine::CMainWnd {
   // Set while a sheet is open: the script takes no step.
   uint8_t m_scriptBlocked = 0;
 
-  // What the creation did, step by step (tests read it).
-  std::vector<std::string> m_createLog;
-
   // ---- The message windows' history view (main_window_history.cpp) -----------
   // The wheel turned away from the player or the history key (Page Up the
   // last page, Home the first) opens the view of the window that shows the
@@ -185,13 +182,10 @@ class CMainWnd : public engine::CMainWnd {
   uint8_t m_historySwallowLeftUp = 0;
 
  protected:
-  // The creation's points where DORVA's window differs: the CD player (the
-  // drive of the start, tracks 2 to 17), the system save file made and
-  // opened, the program's own objects made before the script is connected
-  // (TRENK2's none).
-  virtual bool MakeCdAudio();
-  virtual bool OpenSaveFile();
-  virtual void MakeProgramObjects() {}
+  // TRENK2's creation steps: the system save file made and opened, the
+  // popups linked to this window before the script is connected.
+  bool OpenSaveFile() override;
+  void MakeProgramObjects() override;
   // The key-ups of the keys the open history view took (and of the key
   // that closed it) go no further.
   bool TakeKeyUp(uint32_t vk) override;
