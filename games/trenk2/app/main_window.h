@@ -17,6 +17,7 @@
 
 namespace engine {
 class CCdAudioPlayer;
+class CPopupMenu;
 class IPopupParent;
 }
 namespace sorbe {
@@ -158,6 +159,14 @@ class CMainWnd : public engine::CMainWnd {
   void RightButtonDown(uint32_t flags, plat::Point point);
   void ShowPopupMenu(plat::Point point);
   void UpdatePopupMenuItems();
+  // The group of layers the popup menu hides while it is up.
+  static constexpr int32_t kMenuHiddenGroup = 3;
+  // Menu 131 loaded anew with its texts and states, the script's return
+  // remembered; null when it cannot be shown.
+  engine::CPopupMenu* LoadPopupMenu();
+  // The loaded menu tracked at `point` with display group 3 hidden around
+  // it, the backlog off and the menu-open byte set meanwhile.
+  void TrackWithGroupHidden(engine::CPopupMenu& menu, plat::Point point);
   // Tab (a right click at the cursor, kept on the screen) and Shift (auto
   // mode, when nothing blocks it); false for the keys KOLVEN's routine takes.
   bool KeyDownStep(uint32_t vk, uint32_t repeat, uint32_t flags);
