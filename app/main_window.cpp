@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/ui/ui_host.h"
 #include "screens/slot_thumbnails.h"
+#include "script/script_context_base.h"
 #include "storage/save_file.h"
 #include "windows/cursor_set.h"
 
@@ -182,6 +183,48 @@ bool CMainWnd::CreateSoundSystem(const char* no_adpcm, const char* no_device) {
 void CMainWnd::OpenArchiveSet(std::unique_ptr<IArchiveSet>& slot, ArchiveKind kind) {
   slot = factory_->CreateArchiveSet(kind);
   if (slot) OpenSetOf(*slot, kind, ctx_.app.m_archiveNames[static_cast<size_t>(kind)]);
+}
+
+bool CMainWnd::CreateInSteps() {
+  plat::Window& w = ctx_.platform->window();
+  auto step = [this](const char* name) { m_createLog.push_back(name); };
+  step("window");
+  if (!BaseCreate()) return false;
+  m_created = 1;
+  step("objects");
+  if (!CreatePlayers([this] { return MakeCdAudio(); })) return false;
+  // Without a sound device the voices and effects (and, without MIDI, the
+  // music) are off; No refuses the window.
+  step("sound system");
+  if (!CreateProgramSoundSystem()) return false;
+  step("mixer");
+  AfterSoundSystem();
+  step("layer manager");
+  step("image set");
+  step("data sets");
+  if (!CreateLayersAndSets()) return false;
+  if (TestsMusicArchiveFile()) {
+    step("music file");
+    m_musicArchiveFound = MusicArchiveFileFound() ? 1 : 0;
+  } else {
+    step("shown");
+  }
+  if (FullScreen()) w.Show();
+  if (!OpenSaveFile()) return false;
+  // The screen image a script asks for (op 253, message 0x592) goes to the
+  // shared export the cursor step makes.
+  step("script context");
+  if (!CreateScript()) return false;
+  step("cursor set");
+  step("popup menu");
+  if (!LinkLayersCursorAndMenu()) return false;
+  MakeProgramObjects();
+  ConnectScript();
+  // The script (a context of any program built on the shared base) reaches
+  // the CD player the window owns.
+  if (auto* script = dynamic_cast<ScriptContextBase*>(m_script.get())) script->SetCdAudio(m_cdAudio.get());
+  step("created");
+  return true;
 }
 
 bool CMainWnd::CreatePlayers(const std::function<bool()>& make_cd) {

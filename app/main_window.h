@@ -57,6 +57,12 @@ class CMainWnd : public CMainWndBase {
   // The backlog screen, when the script allows it and the log holds history.
   void OpenBacklog() override;
   virtual void OnWheelOpenHistory(int32_t delta);
+  // What the later programs' creation did, step by step (tests read it).
+  std::vector<std::string> m_createLog;
+  // Whether the streamed-music archive file was in its folder at the
+  // creation (looked for once, by the programs that look).
+  uint8_t m_musicArchiveFound = 0;
+
   // Asks whether to quit; yes: the window goes.
   void ConfirmQuit();
   // The settings sheet and the save/load sheet (kinds bit 0 load, bit 1
@@ -134,8 +140,28 @@ class CMainWnd : public CMainWndBase {
   void PauseWindowMedia();
   void ResumeWindowMedia(bool play_again);
   void OpenArchiveSet(std::unique_ptr<IArchiveSet>& slot, ArchiveKind kind);
-  // ---- The creation's steps the later programs share, each called by a
-  // program's own OnCreate in its order (false refuses the window) ----
+  // ---- The later programs' creation (SORBE's and TRENK2's lines and the
+  // programs built on them), false refusing the window: the class
+  // library's creation; the players; the sound system with its questions;
+  // the mixer; the layer manager and the sets; the music file looked for
+  // where the program looks; the window shown in full screen; the system
+  // save file; the script context; the cursor set and the popup menu; the
+  // program's own objects; the script connected and given the CD player.
+  // The virtual steps after it are where the programs differ. ----
+  bool CreateInSteps();
+  // The CD-audio player (the default device's, tracks 2 to 17, unless the
+  // program keeps none); false refuses the window.
+  virtual bool MakeCdAudio() { return MakeDefaultCdAudio(); }
+  // The sound system with its two questions in the program's words.
+  virtual bool CreateProgramSoundSystem() { return CreateSoundSystem(); }
+  // Whether the creation looks for the streamed-music archive file.
+  virtual bool TestsMusicArchiveFile() const { return false; }
+  // The system save file made and opened (none by default).
+  virtual bool OpenSaveFile() { return true; }
+  // The program's own objects, made after the popup menu and before the
+  // script is connected.
+  virtual void MakeProgramObjects() {}
+  // ---- The creation's steps ----
   // The movie player, the MIDI player, the program's CD-audio player
   // (`make_cd`, none when null) and the mixer the CD plays on.
   bool CreatePlayers(const std::function<bool()>& make_cd);

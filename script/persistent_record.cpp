@@ -4,9 +4,33 @@
 #include <climits>
 
 #include "script/flag_set.h"
+#include "script/script_core.h"
 #include "script/variable_set.h"
 
 namespace engine {
+
+FlagRangeOperands ReadFlagRangeOperands(ScriptCore& s) {
+  FlagRangeOperands o;
+  o.first = s.ReadWord();
+  o.last = s.ReadWord();
+  return o;
+}
+
+RecordCountOperands ReadRecordCountOperands(ScriptCore& s) {
+  RecordCountOperands o;
+  o.flags = s.ReadWord();
+  o.variables = s.ReadWord();
+  return o;
+}
+
+PersistentRangeOperands ReadPersistentRangeOperands(ScriptCore& s) {
+  PersistentRangeOperands o;
+  o.position = s.ReadValue();
+  o.first = s.ReadValue();
+  o.count = s.ReadValue();
+  o.kind = s.ReadByte();
+  return o;
+}
 
 uint16_t RecordCount16(IStoreFile& f, bool wide_count_is_damage) {
   uint32_t count = 0;

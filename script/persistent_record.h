@@ -13,6 +13,27 @@ namespace engine {
 
 class CFlagSet;
 class CVariableSet;
+class ScriptCore;
+
+// The operands of the persistent-record commands, read alike by every
+// program whatever store it keeps the records in.
+// Opcodes 56 and 57: u16 first, u16 last.
+struct FlagRangeOperands {
+  uint16_t first = 0, last = 0;
+};
+FlagRangeOperands ReadFlagRangeOperands(ScriptCore& s);
+// Opcode 72: u16 flag count, u16 variable count.
+struct RecordCountOperands {
+  uint16_t flags = 0, variables = 0;
+};
+RecordCountOperands ReadRecordCountOperands(ScriptCore& s);
+// Opcodes 73 and 74: val position, val first, val count, u8 kind (0 flags,
+// 1 variables).
+struct PersistentRangeOperands {
+  int32_t position = 0, first = 0, count = 0;
+  uint8_t kind = 0;
+};
+PersistentRangeOperands ReadPersistentRangeOperands(ScriptCore& s);
 
 // The low 16 bits of the count the record starts with; 0 when it cannot be
 // read, or when it is wider than 16 bits and the program takes that as a

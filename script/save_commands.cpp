@@ -25,8 +25,7 @@ void ShowError(const char* utf8) { ShowEngineMessage(Sjis(utf8), plat::kBoxIconS
 // Opcode 56: u16 first, u16 last. The persistent flag record then holds
 // exactly that range.
 uint32_t CmdSavePersistentFlags(ScriptCore& s, int32_t) {
-  const uint16_t first = s.ReadWord();
-  const uint16_t last = s.ReadWord();
+  const auto [first, last] = ReadFlagRangeOperands(s);
   if (s.m_stopped) return Completed(s);
   ISaveFile* f = s.links().save;
   const uint32_t entry = ScriptCore::SaveFileLayout().FlagRecordEntry();
@@ -39,8 +38,7 @@ uint32_t CmdSavePersistentFlags(ScriptCore& s, int32_t) {
 
 // Opcode 57: u16 first, u16 last. Without a record the range is cleared.
 uint32_t CmdLoadPersistentFlags(ScriptCore& s, int32_t) {
-  const uint16_t first = s.ReadWord();
-  const uint16_t last = s.ReadWord();
+  const auto [first, last] = ReadFlagRangeOperands(s);
   if (s.m_stopped) return Completed(s);
   ISaveFile* f = s.links().save;
   const uint32_t at = f ? f->EntryOffset(ScriptCore::SaveFileLayout().FlagRecordEntry()) : 0;
@@ -64,8 +62,7 @@ std::vector<uint8_t> NewRecord(const ScriptCore& s, uint32_t count, bool flags) 
 // Opcode 72: u16 flag count, u16 variable count. Existing records keep
 // their counts; else both records are made.
 uint32_t CmdAllocPersistentRecords(ScriptCore& s, int32_t) {
-  const uint16_t n = s.ReadWord();
-  const uint16_t m = s.ReadWord();
+  const auto [n, m] = ReadRecordCountOperands(s);
   if (s.m_stopped || s.m_persistentFlagCount != 0 || s.m_persistentVariableCount != 0) return Completed(s);
   const SaveLayout l = ScriptCore::SaveFileLayout();
   ISaveFile* f = s.links().save;
@@ -115,10 +112,7 @@ bool RangeOnSaveFile(ScriptCore& s, int32_t position, int32_t first, int32_t cou
 // 74 (arg 0: restore): val position, val first, val count, u8 kind (0 flags,
 // 1 variables).
 uint32_t CmdPersistentRange(ScriptCore& s, int32_t store) {
-  const int32_t position = s.ReadValue();
-  const int32_t first = s.ReadValue();
-  const int32_t count = s.ReadValue();
-  const uint8_t kind = s.ReadByte();
+  const auto [position, first, count, kind] = ReadPersistentRangeOperands(s);
   if (s.m_stopped) return Completed(s);
   if (store)
     s.StorePersistentRange(position, first, count, kind);

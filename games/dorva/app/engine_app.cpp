@@ -4,20 +4,10 @@
 
 namespace dorva {
 
-namespace {
-
-CEngineApp::FactoryMaker DorvaMaker(CEngineApp::FactoryMaker given) {
-  if (given) return given;
-  return [](engine::EngineContext& ctx) -> std::unique_ptr<trenk2::Trenk2Factory> {
-    return std::make_unique<DorvaFactory>(ctx);
-  };
-}
-
-}  // namespace
-
 CEngineApp::CEngineApp(engine::EngineContext& ctx, std::filesystem::path program_folder,
                        engine::StartOptions options, FactoryMaker make_factory)
-    : trenk2::CEngineApp(ctx, std::move(program_folder), std::move(options), DorvaMaker(std::move(make_factory))) {}
+    : trenk2::CEngineApp(ctx, std::move(program_folder), std::move(options),
+                         MakerOr<DorvaFactory>(std::move(make_factory))) {}
 
 std::unique_ptr<engine::CMainWndBase> CEngineApp::MakeMainWindow() {
   return std::make_unique<CMainWnd>(*this, NewFactory());

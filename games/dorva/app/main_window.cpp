@@ -4,6 +4,7 @@
 #include "games/dorva/app/click_areas.h"
 #include "games/dorva/app/engine_app.h"
 #include "games/dorva/screens/name_entry_dialog.h"
+#include "games/dorva/script/name_entry.h"
 #include "games/dorva/script/script_context.h"
 #include "platform/platform.h"
 #include "windows/cursor_set.h"
@@ -25,9 +26,11 @@ bool CMainWnd::MakeCdAudio() { return true; }
 bool CMainWnd::OpenSaveFile() { return true; }
 
 void CMainWnd::MakeProgramObjects() {
+  trenk2::CMainWnd::MakeProgramObjects();
   // The name entry (op 176) runs its dialogs modally on this window.
   m_nameEntry = std::make_unique<CNameEntryRunner>(this, ctx_.language);
-  if (CScriptContext* s = dorvaScript()) s->SetNameEntry(m_nameEntry.get());
+  // DORVA's context and PELIM's (over SORBE's) both take it as a name-entry link.
+  if (auto* link = dynamic_cast<CNameEntryLink*>(m_script.get())) link->SetNameEntry(m_nameEntry.get());
   // DORVA's click areas, which the script's connection then links.
   MakeClickAreas();
 }

@@ -75,8 +75,8 @@ class CMainWnd : public trenk2::CMainWnd {
     return form;
   }
   // TRENK2's creation in its order, with its warnings and fatal steps,
-  // without the CD player and the system save file; the name entry and the
-  // click areas made before the script is connected.
+  // without the CD player and the system save file; after TRENK2's popups,
+  // the name entry and the click areas made before the script is connected.
   bool MakeCdAudio() override;
   bool OpenSaveFile() override;
   void MakeProgramObjects() override;

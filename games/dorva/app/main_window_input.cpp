@@ -15,11 +15,9 @@ namespace dorva {
 
 namespace {
 
-constexpr uint32_t kCmdLoad = 32773;
-constexpr uint32_t kCmdSave = 32774;
-constexpr uint32_t kCmdAutoMode = 32803;
-// The group of layers the menu hides while it is up.
-constexpr int32_t kMenuHiddenGroup = 3;
+using engine::kCmdAutoMode;
+using engine::kCmdLoad;
+using engine::kCmdSave;
 
 }  // namespace
 
@@ -31,10 +29,8 @@ void CMainWnd::OnRButtonDown(uint32_t flags, plat::Point point) {
 }
 
 engine::CPopupMenu* CMainWnd::PrepareMenu() {
-  auto* menu = dynamic_cast<engine::CPopupMenu*>(m_popupMenu.get());
-  if (!menu || !uiHost() || !menu->Load(engine::CPopupMenu::kMenuId) || !menu->popup()) return nullptr;
-  if (m_script) m_script->RememberPopupReturn();
-  UpdatePopupMenuItems();
+  engine::CPopupMenu* menu = LoadPopupMenu();
+  if (!menu) return nullptr;
   // The menu is made anew each time: the auto-mode item's check follows
   // the mode as it stands.
   menu->popup()->Check(engine::kCmdAutoMode, m_script && m_script->IsAutoMode());
@@ -44,19 +40,8 @@ engine::CPopupMenu* CMainWnd::PrepareMenu() {
 void CMainWnd::ShowMenuAt(plat::Point point) {
   engine::CPopupMenu* menu = PrepareMenu();
   if (!menu) return;
-  auto* layers = dynamic_cast<trenk2::CLayerManager*>(m_layers.get());
-  if (layers) layers->HideLayerGroups(kMenuHiddenGroup, true);
-  RepaintRect(plat::kScreenRect);
-  const uint8_t backlog = m_backlogAllowed;
-  m_backlogAllowed = 0;
-  m_popupMenuOpen = 1;
   m_lastMenuAt = point;
-  TrackPopupMenu(*menu->popup(), point, true);
-  // The end of the tracked menu is what clears the open byte.
-  m_popupMenuOpen = 0;
-  m_backlogAllowed = backlog;
-  if (layers) layers->HideLayerGroups(kMenuHiddenGroup, false);
-  RepaintRect(plat::kScreenRect);
+  TrackWithGroupHidden(*menu, point);
 }
 
 void CMainWnd::OnKeyDown(uint32_t vk, uint32_t repeat, uint32_t flags) {

@@ -26,8 +26,7 @@ BlockPlan CopyAllBut(int32_t entry, std::vector<uint8_t> bytes) {
 // Opcode 56: u16 first, u16 last. Entry 30 becomes the range record of
 // first..last (the count cut to the flag store), the rest copied.
 uint32_t CmdSaveFlagRange(engine::ScriptCore& s, int32_t) {
-  const uint16_t first = s.ReadWord();
-  const uint16_t last = s.ReadWord();
+  const auto [first, last] = engine::ReadFlagRangeOperands(s);
   IContainerScript* c = ContainerScript(s);
   if (s.m_stopped || !c) return engine::Completed(s);
   engine::MemoryStoreFile record;
@@ -40,8 +39,7 @@ uint32_t CmdSaveFlagRange(engine::ScriptCore& s, int32_t) {
 // Opcode 57: u16 first, u16 last. The stored bits into first.., the rest up
 // to last cleared; without a readable entry 30 the range is cleared.
 uint32_t CmdLoadFlagRange(engine::ScriptCore& s, int32_t) {
-  const uint16_t first = s.ReadWord();
-  const uint16_t last = s.ReadWord();
+  const auto [first, last] = engine::ReadFlagRangeOperands(s);
   IContainerScript* c = ContainerScript(s);
   if (s.m_stopped) return engine::Completed(s);
   std::vector<uint8_t> block;
@@ -68,8 +66,7 @@ std::optional<std::pair<uint32_t, uint32_t>> StoredCounts(const CSaveContainer& 
 // are in force; both entries there give their counts; else both blocks are
 // reserved anew (entry 32 and the slots copied).
 uint32_t CmdReserveSaveArea(engine::ScriptCore& s, int32_t) {
-  const uint16_t flags = s.ReadWord();
-  const uint16_t variables = s.ReadWord();
+  const auto [flags, variables] = engine::ReadRecordCountOperands(s);
   IContainerScript* c = ContainerScript(s);
   if (s.m_stopped || !c || s.m_persistentFlagCount != 0 || s.m_persistentVariableCount != 0)
     return engine::Completed(s);
@@ -103,10 +100,7 @@ uint32_t CmdReserveSaveArea(engine::ScriptCore& s, int32_t) {
 // Opcode 74: val position, val first, val count, u8 kind (0 flags, 1
 // variables). A missing container or entry is silent.
 uint32_t CmdLoadPersistentRange(engine::ScriptCore& s, int32_t) {
-  const int32_t position = s.ReadValue();
-  const int32_t first = s.ReadValue();
-  const int32_t count = s.ReadValue();
-  const uint8_t kind = s.ReadByte();
+  const auto [position, first, count, kind] = engine::ReadPersistentRangeOperands(s);
   IContainerScript* c = ContainerScript(s);
   if (s.m_stopped || !c || !c->Container().Exists()) return engine::Completed(s);
   if (kind > 1) {

@@ -4,20 +4,10 @@
 
 namespace pelim {
 
-namespace {
-
-CEngineApp::FactoryMaker PelimMaker(CEngineApp::FactoryMaker given) {
-  if (given) return given;
-  return [](engine::EngineContext& ctx) -> std::unique_ptr<trenk2::Trenk2Factory> {
-    return std::make_unique<PelimFactory>(ctx);
-  };
-}
-
-}  // namespace
-
 CEngineApp::CEngineApp(engine::EngineContext& ctx, std::filesystem::path program_folder,
                        engine::StartOptions options, FactoryMaker make_factory)
-    : dorva::CEngineApp(ctx, std::move(program_folder), std::move(options), PelimMaker(std::move(make_factory))) {}
+    : dorva::CEngineApp(ctx, std::move(program_folder), std::move(options),
+                        MakerOr<PelimFactory>(std::move(make_factory))) {}
 
 std::unique_ptr<engine::CMainWndBase> CEngineApp::MakeMainWindow() {
   return std::make_unique<CMainWnd>(*this, NewFactory());

@@ -1,5 +1,5 @@
 // PELIM's main window: DORVA's (TRENK2's with DORVA's changes) made in
-// SORBE's steps with PELIM's objects (KOLVEN's MIDI sequencer, the CD-audio
+// the shared creation steps with PELIM's objects (KOLVEN's MIDI sequencer, the CD-audio
 // player, PELIM's sound system, layer manager and interpreter), so that the
 // CD handling of TRENK2's window runs again; the history view is the log
 // window SORBE's step waits on; its own right press and left release keep
@@ -11,10 +11,6 @@
 #include "games/dorva/app/main_window.h"
 #include "platform/types.h"
 
-namespace dorva {
-class CNameEntryRunner;
-}
-
 namespace pelim {
 
 class CEngineApp;
@@ -24,14 +20,6 @@ class CMainWnd : public dorva::CMainWnd {
  public:
   CMainWnd(CEngineApp& app, std::unique_ptr<trenk2::Trenk2Factory> factory);
   ~CMainWnd() override;
-
-  // SORBE's creation steps in SORBE's order: the players with the CD (the
-  // default device, tracks 2 to 17), the sound system with KOLVEN's two
-  // questions, the wave line, TRENK2's layer manager and the sets, the
-  // music file test, the window shown in full screen, PELIM's interpreter
-  // (refused without its scenario block) with the name entry, the cursor
-  // set and the popup menu.
-  bool OnCreate() override;
 
   // SORBE's step waits while the history view is open.
   bool IsLogWindowOpen() override { return m_historyOpen != 0; }
@@ -66,16 +54,19 @@ class CMainWnd : public dorva::CMainWnd {
   engine::IItemPopup* itemPopup() { return m_itemPopup.get(); }
 
   uint8_t m_keepSkip = 0;
-  // Whether the streamed music's archive file was found at the creation.
-  uint8_t m_musicArchiveFound = 0;
+
+ protected:
+  // DORVA's creation (TRENK2's steps with the name entry and the click
+  // areas) with the CD player of the default device, tracks 2 to 17, and
+  // the streamed music's archive file looked for once.
+  bool MakeCdAudio() override { return MakeDefaultCdAudio(); }
+  bool TestsMusicArchiveFile() const override { return true; }
 
  private:
   // The menu of the right press, the shake held and the bytes around it.
   void ShowKeepSkipMenu(plat::Point point);
   // Ends a frame drag of the item popup or a text popup.
   void EndPopupDrags();
-
-  std::unique_ptr<dorva::CNameEntryRunner> m_nameEntry;
 };
 
 }  // namespace pelim

@@ -274,49 +274,16 @@ CMainWnd::~CMainWnd() {
   if (auto* f = dynamic_cast<SorbeFactory*>(factory_.get())) f->SorbePopups()->host().SetParent(nullptr);
 }
 
-bool CMainWnd::OnCreate() {
-  plat::Window& w = ctx_.platform->window();
-  auto step = [this](const char* name) { m_createLog.push_back(name); };
-  if (!BaseCreate()) return false;
-  // 1. The objects made and kept for the window.
-  step("objects");
-  m_created = 1;
-  if (!CreatePlayers([this] { return MakeCdAudio(); })) return false;
-  // 2. The sound system and its questions (No refuses the window).
-  step("sound system");
-  if (!CreateProgramSoundSystem()) return false;
-  // 3. The wave line at full level.
-  step("mixer");
-  AfterSoundSystem();
-  // 4. The layer manager.
-  step("layer manager");
-  // 5. The graphics set, required.
-  step("image set");
-  // 6. The other sets, each opened when it can be.
-  step("data sets");
-  if (!CreateLayersAndSets()) return false;
-  // 7. The streamed-music archive file tested once; full screen shows the window.
-  step("music file");
-  if (TestsMusicArchiveFile()) m_musicArchiveFound = MusicArchiveFileFound() ? 1 : 0;
-  if (FullScreen()) w.Show();
-  // 8. The script context, with its scenario block.
-  step("script context");
-  if (!CreateScript()) return false;
-  // 9. The cursor set with its default cursor, the popup menu, the shared
-  // export of the screen image a script asks for (op 253, message 0x592).
-  step("cursor set");
-  if (!LinkLayersCursorAndMenu()) return false;
-  // The click areas see the child windows.
+// The shared creation steps, with SORBE's CD player, its questions, the
+// music file looked for, and its click areas that see the child windows.
+bool CMainWnd::OnCreate() { return CreateInSteps(); }
+
+void CMainWnd::MakeProgramObjects() {
   auto input = std::make_unique<engine::PlatformClickAreaInput>(
       *ctx_.platform, this, m_cancelKey, [this](const std::optional<plat::Rect>& r) { SetCursorClip(r); });
   input->SetChildWindowTest([this](plat::Point p) { return OverChildWindow(p); });
   m_areaInput = std::move(input);
-  ConnectScript();
-  step("created");
-  return true;
 }
-
-bool CMainWnd::MakeCdAudio() { return MakeDefaultCdAudio(); }
 
 bool CMainWnd::CreateProgramSoundSystem() { return CreateSoundSystem(kNoAdpcm, kNoSoundDevice); }
 

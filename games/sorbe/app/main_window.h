@@ -212,13 +212,9 @@ class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
   uint8_t m_keepSkip = 0;
   uint8_t m_leftPressInClient = 0;
 
-  // What the creation did, step by step (tests read it).
-  std::vector<std::string> m_createLog;
   uint8_t m_updatesEnabled = 1;
   uint8_t m_soundSuspended = 0;
   uint8_t m_suspendRequest = 0;
-  // Whether the streamed-music archive file is in its folder (tested once).
-  uint8_t m_musicArchiveFound = 0;
 
  protected:
   void CreateWindowObjects() override;
@@ -252,12 +248,13 @@ class CMainWnd : public engine::CMainWnd, public ILogWindowCommands {
   // The settings sheet's first page (SORBE's system page giving the text
   // popups their typing delay).
   virtual std::unique_ptr<engine::CSystemSettingsPage> MakeSettingsPage(const engine::SheetObjects& base);
-  // Creation's points where a later program's window differs: the CD-audio
-  // player (SORBE's window is refused without one), the sound system with
-  // its two questions, the one look for the streamed-music archive file.
-  virtual bool MakeCdAudio();
-  virtual bool CreateProgramSoundSystem();
-  virtual bool TestsMusicArchiveFile() const { return true; }
+  // SORBE's creation steps: its CD-audio player is the default's (the
+  // window is refused without one), the sound system asks its two
+  // questions in SORBE's words, the streamed-music archive file is looked
+  // for once, the click areas see the child windows.
+  bool CreateProgramSoundSystem() override;
+  bool TestsMusicArchiveFile() const override { return true; }
+  void MakeProgramObjects() override;
   // What the text popups ask of the game (SORBE's answers).
   virtual std::unique_ptr<ITextPopupHost> MakeTextPopupHost();
   // The log window the text popups write to (SORBE's); null for a program

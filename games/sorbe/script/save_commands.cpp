@@ -8,6 +8,7 @@
 #include "games/sorbe/script/opcode_table.h"
 #include "games/sorbe/script/script_context.h"
 #include "platform/message_box.h"
+#include "script/persistent_record.h"
 
 namespace sorbe {
 
@@ -28,8 +29,7 @@ std::unique_ptr<engine::SaveFileBackend> OpenOrCreate(const CScriptContext& c) {
 // Opcode 72: u16 flag count, u16 variable count. Nothing once counts are
 // in force; sections already made give their counts.
 uint32_t CmdReserveSections(engine::ScriptCore& s, int32_t) {
-  const uint16_t flags = s.ReadWord();
-  const uint16_t variables = s.ReadWord();
+  const auto [flags, variables] = engine::ReadRecordCountOperands(s);
   CScriptContext* c = SorbeContext(s);
   if (s.m_stopped || !c || s.m_persistentFlagCount > 0 || s.m_persistentVariableCount > 0)
     return engine::Completed(s);
@@ -45,8 +45,7 @@ uint32_t CmdReserveSections(engine::ScriptCore& s, int32_t) {
 
 // Opcode 56: u16 first, u16 last.
 uint32_t CmdSaveFlagRange(engine::ScriptCore& s, int32_t) {
-  const uint16_t first = s.ReadWord();
-  const uint16_t last = s.ReadWord();
+  const auto [first, last] = engine::ReadFlagRangeOperands(s);
   CScriptContext* c = SorbeContext(s);
   if (s.m_stopped || !c) return engine::Completed(s);
   std::unique_ptr<engine::SaveFileBackend> f = OpenOrCreate(*c);
@@ -58,8 +57,7 @@ uint32_t CmdSaveFlagRange(engine::ScriptCore& s, int32_t) {
 // Opcode 57: u16 first, u16 last. Without a stored section the range is
 // cleared; no message.
 uint32_t CmdLoadFlagRange(engine::ScriptCore& s, int32_t) {
-  const uint16_t first = s.ReadWord();
-  const uint16_t last = s.ReadWord();
+  const auto [first, last] = engine::ReadFlagRangeOperands(s);
   CScriptContext* c = SorbeContext(s);
   if (s.m_stopped) return engine::Completed(s);
   std::unique_ptr<engine::SaveFileBackend> f = Open(engine::SaveFileOpen::kRead);
@@ -70,10 +68,7 @@ uint32_t CmdLoadFlagRange(engine::ScriptCore& s, int32_t) {
 // Opcode 74: val position, val first, val count, u8 kind (0 flags, 1
 // variables). A missing file is silent.
 uint32_t CmdLoadPersistentRange(engine::ScriptCore& s, int32_t) {
-  const int32_t position = s.ReadValue();
-  const int32_t first = s.ReadValue();
-  const int32_t count = s.ReadValue();
-  const uint8_t kind = s.ReadByte();
+  const auto [position, first, count, kind] = engine::ReadPersistentRangeOperands(s);
   CScriptContext* c = SorbeContext(s);
   if (s.m_stopped || !c) return engine::Completed(s);
   c->LoadPersistentRange(position, first, count, kind);

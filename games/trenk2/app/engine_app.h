@@ -22,6 +22,13 @@ class CEngineApp : public engine::CEngineApp {
 
   CEngineApp(engine::EngineContext& ctx, std::filesystem::path program_folder, engine::StartOptions options = {},
              FactoryMaker make_factory = nullptr);
+  // The maker a test gives, else one of the program's own factory `F` (the
+  // later programs' application objects over this one start so).
+  template <class F>
+  static FactoryMaker MakerOr(FactoryMaker given) {
+    if (given) return given;
+    return [](engine::EngineContext& ctx) -> std::unique_ptr<Trenk2Factory> { return std::make_unique<F>(ctx); };
+  }
 
   // 0 once the script has ended. While the program is inactive only the
   // tick bases keep their phase (no time counts as paused); otherwise the

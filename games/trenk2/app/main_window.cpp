@@ -20,56 +20,11 @@ CMainWnd::CMainWnd(CEngineApp& app, std::unique_ptr<Trenk2Factory> factory)
   m_menuEnables = {1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0};
 }
 
-bool CMainWnd::OnCreate() {
-  plat::Window& w = ctx_.platform->window();
-  auto step = [this](const char* name) { m_createLog.push_back(name); };
-  // 1. The class library's own creation.
-  step("window");
-  if (!BaseCreate()) return false;
-  m_created = 1;
-  // 2. The movie player, the MIDI player, the program's CD player and the
-  // mixer (the CD's line).
-  step("objects");
-  if (!CreatePlayers([this] { return MakeCdAudio(); })) return false;
-  // 3. The sound system's questions: without a sound device the voices and
-  // effects (and, without MIDI, the music) are off; No refuses the window.
-  step("sound system");
-  if (!CreateSoundSystem()) return false;
-  // 4. The effects by their switch, the wave line at full level.
-  step("mixer");
-  AfterSoundSystem();
-  // 5. The layer manager; 6. the graphics set, required; the MIDI,
-  // wave-music, effect, voice and data sets, each opened when it can be.
-  step("layer manager");
-  step("image set");
-  step("data sets");
-  if (!CreateLayersAndSets()) return false;
-  // 7. In full screen the window is shown.
-  step("shown");
-  if (FullScreen()) w.Show();
-  // 8. The program's system save file.
-  if (!OpenSaveFile()) return false;
-  // 9. The script context (refused without its scenario), the cursor set
-  // with its default shape, the popup menu, the popups' link to this
-  // window. The screen image a script asks for (op 253, message 0x592)
-  // goes to the shared export: TRENK2 keeps both the command and the
-  // message's handler.
-  step("script context");
-  if (!CreateScript()) return false;
-  step("cursor set");
-  step("popup menu");
-  if (!LinkLayersCursorAndMenu()) return false;
-  ConnectPopups();
-  MakeProgramObjects();
-  ConnectScript();
-  // The script (a context of any program built on the shared base) reaches
-  // the CD player the window owns.
-  if (auto* script = dynamic_cast<engine::ScriptContextBase*>(m_script.get())) script->SetCdAudio(m_cdAudio.get());
-  step("created");
-  return true;
-}
+// The shared creation steps with TRENK2's system save file, its popups
+// linked to this window.
+bool CMainWnd::OnCreate() { return CreateInSteps(); }
 
-bool CMainWnd::MakeCdAudio() { return MakeDefaultCdAudio(); }
+void CMainWnd::MakeProgramObjects() { ConnectPopups(); }
 
 bool CMainWnd::OpenSaveFile() {
   m_createLog.push_back("save file");

@@ -17,6 +17,7 @@
 
 namespace engine {
 class CCdAudioPlayer;
+class CPopupMenu;
 class IPopupParent;
 }
 namespace sorbe {
@@ -104,9 +105,6 @@ class CMainWnd : public engine::CMainWnd {
   // Set while a sheet is open: the script takes no step.
   uint8_t m_scriptBlocked = 0;
 
-  // What the creation did, step by step (tests read it).
-  std::vector<std::string> m_createLog;
-
   // ---- The message windows' history view (main_window_history.cpp) -----------
   // The wheel turned away from the player or the history key (Page Up the
   // last page, Home the first) opens the view of the window that shows the
@@ -161,6 +159,14 @@ class CMainWnd : public engine::CMainWnd {
   void RightButtonDown(uint32_t flags, plat::Point point);
   void ShowPopupMenu(plat::Point point);
   void UpdatePopupMenuItems();
+  // The group of layers the popup menu hides while it is up.
+  static constexpr int32_t kMenuHiddenGroup = 3;
+  // Menu 131 loaded anew with its texts and states, the script's return
+  // remembered; null when it cannot be shown.
+  engine::CPopupMenu* LoadPopupMenu();
+  // The loaded menu tracked at `point` with display group 3 hidden around
+  // it, the backlog off and the menu-open byte set meanwhile.
+  void TrackWithGroupHidden(engine::CPopupMenu& menu, plat::Point point);
   // Tab (a right click at the cursor, kept on the screen) and Shift (auto
   // mode, when nothing blocks it); false for the keys KOLVEN's routine takes.
   bool KeyDownStep(uint32_t vk, uint32_t repeat, uint32_t flags);
@@ -185,13 +191,10 @@ class CMainWnd : public engine::CMainWnd {
   uint8_t m_historySwallowLeftUp = 0;
 
  protected:
-  // The creation's points where DORVA's window differs: the CD player (the
-  // drive of the start, tracks 2 to 17), the system save file made and
-  // opened, the program's own objects made before the script is connected
-  // (TRENK2's none).
-  virtual bool MakeCdAudio();
-  virtual bool OpenSaveFile();
-  virtual void MakeProgramObjects() {}
+  // TRENK2's creation steps: the system save file made and opened, the
+  // popups linked to this window before the script is connected.
+  bool OpenSaveFile() override;
+  void MakeProgramObjects() override;
   // The key-ups of the keys the open history view took (and of the key
   // that closed it) go no further.
   bool TakeKeyUp(uint32_t vk) override;

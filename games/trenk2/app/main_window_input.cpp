@@ -23,15 +23,13 @@ namespace trenk2 {
 namespace {
 
 constexpr uint32_t kCmdHideWindows = 2002;
-constexpr uint32_t kCmdLoad = 32773;
-constexpr uint32_t kCmdSave = 32774;
-constexpr uint32_t kCmdAutoMode = 32803;
-constexpr uint32_t kCmdBackToTitle = 32800;
-constexpr uint32_t kCmdQuit = 32801;
+using engine::kCmdAutoMode;
+using engine::kCmdBackToTitle;
+using engine::kCmdLoad;
+using engine::kCmdQuit;
+using engine::kCmdSave;
 constexpr const char* kTitleQuestion = "タイトルに戻ります。よろしいですか？";
 constexpr const char* kQuitQuestion = "ゲームを終了します。よろしいですか？";
-// The group of layers the menu hides while it is up.
-constexpr int32_t kMenuHiddenGroup = 3;
 
 }  // namespace
 
@@ -60,22 +58,31 @@ void CMainWnd::UpdatePopupMenuItems() {
     menu->Update(engine::KolvenPopupMenu::StateOf(*this));
 }
 
-void CMainWnd::ShowPopupMenu(plat::Point point) {
+engine::CPopupMenu* CMainWnd::LoadPopupMenu() {
   auto* menu = dynamic_cast<engine::CPopupMenu*>(m_popupMenu.get());
-  if (!menu || !uiHost() || !menu->Load(engine::CPopupMenu::kMenuId) || !menu->popup()) return;
+  if (!menu || !uiHost() || !menu->Load(engine::CPopupMenu::kMenuId) || !menu->popup()) return nullptr;
   if (m_script) m_script->RememberPopupReturn();
   UpdatePopupMenuItems();
+  return menu;
+}
+
+void CMainWnd::TrackWithGroupHidden(engine::CPopupMenu& menu, plat::Point point) {
   auto* layers = dynamic_cast<CLayerManager*>(m_layers.get());
   if (layers) layers->HideLayerGroups(kMenuHiddenGroup, true);
   RepaintRect(plat::kScreenRect);
   const uint8_t backlog = m_backlogAllowed;
   m_backlogAllowed = 0;
   m_popupMenuOpen = 1;
-  TrackPopupMenu(*menu->popup(), point, true);
+  TrackPopupMenu(*menu.popup(), point, true);
+  // The end of the tracked menu is what clears the open byte.
   m_popupMenuOpen = 0;
   m_backlogAllowed = backlog;
   if (layers) layers->HideLayerGroups(kMenuHiddenGroup, false);
   RepaintRect(plat::kScreenRect);
+}
+
+void CMainWnd::ShowPopupMenu(plat::Point point) {
+  if (engine::CPopupMenu* menu = LoadPopupMenu()) TrackWithGroupHidden(*menu, point);
 }
 
 bool CMainWnd::KeyDownStep(uint32_t vk, uint32_t repeat, uint32_t flags) {

@@ -115,7 +115,8 @@ class PelimAppTest : public engine::testing::HeadlessAppFixture<CEngineApp> {
 TEST_F(PelimAppTest, TheCreationRunsSorbesStepsWithTheCdPlayerAndPelimsObjects) {
   CMainWnd& w = StartGame("timer", [this] { return Script() != nullptr; });
   EXPECT_EQ(w.m_createLog, (std::vector<std::string>{"window", "objects", "sound system", "mixer", "layer manager",
-                                                     "music file", "script context", "cursor set", "created"}));
+                                                     "image set", "data sets", "music file", "script context",
+                                                     "cursor set", "popup menu", "created"}));
   ASSERT_NE(w.cdAudio(), nullptr);
   EXPECT_EQ(w.cdAudio()->firstTrack(), 2);
   EXPECT_EQ(w.cdAudio()->lastTrack(), 17);
@@ -123,6 +124,8 @@ TEST_F(PelimAppTest, TheCreationRunsSorbesStepsWithTheCdPlayerAndPelimsObjects) 
   EXPECT_NE(dynamic_cast<trenk2::CItemPopupWnd*>(w.itemPopup()), nullptr) << "TRENK2's item popup";
   EXPECT_EQ(dynamic_cast<dorva::CItemPopupWnd*>(w.itemPopup()), nullptr) << "not DORVA's, which derives from it";
   EXPECT_EQ(w.GetKeepSkipFlag(), 0);
+  ASSERT_NE(Script(), nullptr);
+  EXPECT_NE(Script()->NameEntry(), nullptr) << "op 176's name entry runs on this window";
   app_->ExitInstance();
 }
 

@@ -110,9 +110,9 @@ TEST_F(SorbeWindowTest, TheOptionalSetsMayAllFailToOpen) {
   cfg_.archives_open = false;
   CMainWnd& w = Start();
   EXPECT_TRUE(platform_->window().Exists());
-  EXPECT_EQ(w.m_createLog, (std::vector<std::string>{"objects", "sound system", "mixer", "layer manager", "image set",
-                                                     "data sets", "music file", "script context", "cursor set",
-                                                     "created"}));
+  EXPECT_EQ(w.m_createLog, (std::vector<std::string>{"window", "objects", "sound system", "mixer", "layer manager",
+                                                     "image set", "data sets", "music file", "script context",
+                                                     "cursor set", "popup menu", "created"}));
   EXPECT_TRUE(log_.Has("make cd -1 2 17")) << "the default device, tracks 2-17";
   ASSERT_NE(w.cdAudio(), nullptr);
   EXPECT_FALSE(w.cdAudio()->IsPlaying()) << "never started";
