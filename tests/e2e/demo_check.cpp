@@ -13,6 +13,10 @@
 //   demo_check lit PLAIN.bmp LIT.bmp ITEM  the second shot is the first with
 //                                  that title item highlighted (its box
 //                                  inverted with the highlight colour)
+//   demo_check confirm SHOT.bmp KIND  the confirmation screen on the shot
+//                                  with its words: KIND quit or title (the
+//                                  picture with its question), box (the
+//                                  message box); both buttons' words
 //   demo_check pixel SHOT.bmp X Y RRGGBB  the shot's pixel there has the colour
 //                                  (each channel within 2)
 //   demo_check part FOLDER NAME [window]
@@ -36,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -47,6 +52,7 @@
 #include "storage/save_file.h"
 #include "tools/demo/demo_extra.h"
 #include "tools/demo/demo_game.h"
+#include "tools/demo/demo_ink.h"
 #include "tools/demo/demo_script.h"
 #include "windows/cursor_set.h"
 
@@ -172,20 +178,84 @@ int CheckLit(const char* plain_file, const char* lit_file, int32_t item) {
   return wrong == 0 ? 0 : 1;
 }
 
-int CheckPixel(const char* file, int32_t x, int32_t y, const std::string& rgb) {
-  std::vector<uint32_t> shot;
-  if (!ReadShot(file, shot) || x < 0 || x >= 640 || y < 0 || y >= 480) return 1;
-  const uint32_t want = static_cast<uint32_t>(std::stoul(rgb, nullptr, 16)), got = shot[static_cast<size_t>(y) * 640 + x];
-  // Pictures drawn over others with full alpha blend as (source x 255 +
-  // destination) >> 8: a channel may come out one or two lower.
+// Pictures drawn over others with full alpha blend as (source x 255 +
+// destination) >> 8: a channel may come out one or two lower.
+bool Near(uint32_t got, uint32_t want) {
   bool near = true;
   for (int k = 0; k < 3; ++k) {
     const int32_t g = static_cast<int32_t>(got >> (8 * k) & 0xFF), w = static_cast<int32_t>(want >> (8 * k) & 0xFF);
     near = near && std::abs(g - w) <= 2;
   }
-  if (near) return 0;
+  return near;
+}
+
+int CheckPixel(const char* file, int32_t x, int32_t y, const std::string& rgb) {
+  std::vector<uint32_t> shot;
+  if (!ReadShot(file, shot) || x < 0 || x >= 640 || y < 0 || y >= 480) return 1;
+  const uint32_t want = static_cast<uint32_t>(std::stoul(rgb, nullptr, 16)), got = shot[static_cast<size_t>(y) * 640 + x];
+  if (Near(got, want)) return 0;
   std::fprintf(stderr, "%s at %d,%d is %06X, wanted %06X\n", file, x, y, got, want);
   return 1;
+}
+
+// How a rectangle of the shot compares with a picture: the pixels that
+// differ, and the words' pixels (the ink colour in the picture) it shows.
+struct Seen {
+  int32_t wrong = 0, ink = 0;
+};
+// The shot's `area` against `picture` read at (x + dx, y + dy), `holes` left out.
+Seen Compare(const std::vector<uint32_t>& shot, const fixtures::Picture& picture, const plat::Rect& area, int32_t dx,
+             int32_t dy, std::initializer_list<plat::Rect> holes = {}) {
+  Seen seen;
+  for (int32_t y = area.top; y < area.bottom; ++y)
+    for (int32_t x = area.left; x < area.right; ++x) {
+      bool hole = false;
+      for (const plat::Rect& h : holes) hole = hole || h.Contains(plat::Point{x, y});
+      if (hole) continue;
+      const uint32_t want = picture.At(x + dx, y + dy);
+      if (!Near(shot[static_cast<size_t>(y) * 640 + x], want & 0xFFFFFF)) ++seen.wrong;
+      else if (want == demo_ink::kInk) ++seen.ink;
+    }
+  return seen;
+}
+
+// The confirmation screen on the shot, with its words: "quit" or "title"
+// the picture's box with its question, "box" the message box; each button
+// shows one of its three states and its word.
+int CheckConfirm(const char* file, const std::string& kind) {
+  std::vector<uint32_t> shot;
+  if (!ReadShot(file, shot)) return 1;
+  const fixtures::ConfirmPictures art = demo::ConfirmScreenPictures();
+  const bool box = kind == "box";
+  const plat::Rect yes = box ? fixtures::kConfirmBoxYes : fixtures::kConfirmPictureYes,
+                   no = box ? fixtures::kConfirmBoxNo : fixtures::kConfirmPictureNo;
+  // The message box shows its art's box (from kConfirmBoxInArt's corner) at (154, 122).
+  constexpr int32_t kBoxX = 154, kBoxY = 122;
+  const plat::Rect& in_art = fixtures::kConfirmBoxInArt;
+  const fixtures::Picture& back = box ? art.message_box : kind == "title" ? art.title : art.quit;
+  const plat::Rect area = box ? plat::Rect{kBoxX, kBoxY, kBoxX + in_art.Width(), kBoxY + in_art.Height()}
+                              : fixtures::kConfirmPictureBox;
+  const int32_t dx = box ? in_art.left - kBoxX : 0, dy = box ? in_art.top - kBoxY : 0;
+  const Seen question = Compare(shot, back, area, dx, dy, {yes, no});
+  int failures = 0;
+  if (question.wrong)
+    ++failures, std::fprintf(stderr, "%d pixels of the %s beside its buttons differ\n", question.wrong, kind.c_str());
+  // (The message box's question is the text its opener gives.)
+  if (!box && question.ink < 200)
+    ++failures, std::fprintf(stderr, "the %s question's words are not there (%d pixels)\n", kind.c_str(), question.ink);
+  for (int32_t b = 0; b < 2; ++b) {
+    const plat::Rect& r = b == 0 ? yes : no;
+    bool shown = false;
+    for (int32_t s = 0; s < 3 && !shown; ++s) {
+      // The state's cell: the parts side by side, or the box's strips (yes
+      // in row 0, no in row 32).
+      const Seen cell = box ? Compare(shot, back, r, r.Width() * s - r.left, 32 * b - r.top)
+                            : Compare(shot, art.buttons, r, r.Width() * (3 * b + s) - r.left, -r.top);
+      shown = cell.wrong == 0 && cell.ink >= 30;
+    }
+    if (!shown) ++failures, std::fprintf(stderr, "the %s's %s button is not shown with its word\n", kind.c_str(), b ? "no" : "yes");
+  }
+  return failures == 0 ? 0 : 1;
 }
 
 int WritePart(const std::filesystem::path& folder, const std::string& name, bool window) {
@@ -322,6 +392,7 @@ int main(int argc, char** argv) {
     return CheckSave(argv[2], std::stoi(argv[3]), argc == 5 ? std::stoi(argv[4]) : demo::kSaveSlot);
   if (what == "title" && argc == 3) return CheckTitle(argv[2]);
   if (what == "lit" && argc == 5) return CheckLit(argv[2], argv[3], std::stoi(argv[4]));
+  if (what == "confirm" && argc == 4) return CheckConfirm(argv[2], argv[3]);
   if (what == "pixel" && argc == 6) return CheckPixel(argv[2], std::stoi(argv[3]), std::stoi(argv[4]), argv[5]);
   if (what == "part" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "window")))
     return WritePart(argv[2], argv[3], argc == 5);

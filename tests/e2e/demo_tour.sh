@@ -11,7 +11,8 @@
 # つづきから, the load screen loading slot 1, the end again, and 終了 answered
 # yes on the quit question. A second run opens 設定 on the title, takes the
 # other route, answers no to the box and cancels the options screen.
-# Checked: the frames at chosen moments (shots in the input script), the
+# Checked: the frames at chosen moments (shots in the input script; the
+# confirmation screens with the words of their pictures), the
 # save file's slots, the setup file written back at the end, the sound mix,
 # exit status 0 and a quiet standard error.
 #
@@ -190,6 +191,9 @@ tour_input() {
 pixel() {  # pixel SHOT X Y RRGGBB WHAT
   "$CHECK" pixel "$WORK/$RUN-$1.bmp" "$2" "$3" "$4" 2>/dev/null || fail "$RUN: $5 ($1 at $2,$3 is not $4)"
 }
+confirm() {  # confirm SHOT KIND WHAT: the confirmation screen with its question's and buttons' words
+  "$CHECK" confirm "$WORK/$RUN-$1.bmp" "$2" || fail "$RUN: $3"
+}
 same() {  # same SHOT SHOT WHAT
   cmp -s <(tail -c 921600 "$WORK/$RUN-$1.bmp") <(tail -c 921600 "$WORK/$RUN-$2.bmp") || fail "$RUN: $3"
 }
@@ -253,12 +257,15 @@ common_checks() {  # common_checks ROUTE
   differ backlog backlog-older "the wheel shows no older page in the backlog"
   same page page-after-backlog "the story's page is not back after the backlog"
   pixel quit-question 130 110 3050A0 "closing the window does not ask the quit question"
+  confirm quit-question quit "the quit question shows no words"
   same page page-after-quit "the page is not back after no to the quit question"
   pixel box 160 128 202080 "the confirmation box is not open"
+  confirm box box "the confirmation box's buttons show no words"
   pixel options 630 470 102030 "the options screen is not open"
   "$CHECK" screen "$end" "$WORK/want-$end.rows" || fail "the helper has no screen $end"
   end_page "$WORK/$RUN-end.bmp" "$WORK/want-$end.rows" "$RUN"
   pixel quit-title 130 110 3050A0 "終了 does not ask the quit question"
+  confirm quit-title quit "the quit question from 終了 shows no words"
   "$CHECK" save "$WORK/$RUN/KOLVEN.SAV" "$1" 0 || fail "$RUN: slot 0 is not what the story saved"
 }
 

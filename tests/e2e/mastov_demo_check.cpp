@@ -20,9 +20,10 @@
 //   mastov_demo_check near SHOT.bmp X Y RRGGBB TOLERANCE
 //       the pixel at X, Y is the colour within TOLERANCE a channel (the
 //       movie's compressed picture)
-//   mastov_demo_check box SHOT.bmp
+//   mastov_demo_check box SHOT.bmp [words]
 //       the confirmation's box over the shot (within 1 a channel: the
-//       part fade's last step)
+//       part fade's last step); with "words", its question and both
+//       buttons show their words
 //   mastov_demo_check slot MASTOV.SAV N VARIABLE=VALUE...
 //       slot N is used and holds the variables at those values
 //   mastov_demo_check slothas MASTOV.SAV N TEXT...
@@ -205,12 +206,28 @@ int Run(int argc, char** argv) {
     std::printf("pixel %d,%d is %06x, not near %06x\n", x, y, x >= 0 && x < 640 && y >= 0 && y < 480 ? At(x, y) : 0, want);
     return 1;
   }
-  if (kind == "box") {
+  if (kind == "box" && (argc == 3 || (argc == 4 && std::string(argv[3]) == "words"))) {
     const uint32_t want = fixtures::SystemScreenPartColour(M::kSecondParts + 1);
     const uint32_t got = At(M::kBox.left + 10, M::kBox.top + 10);
-    if (Near(got, want)) return 0;
-    std::printf("the box is %06x, not %06x\n", got, want);
-    return 1;
+    bool ok = Near(got, want);
+    if (!ok) std::printf("the box is %06x, not %06x\n", got, want);
+    // The words are the demo's art: white pixels in the question's line
+    // and on each button.
+    const struct {
+      const char* what;
+      plat::Rect area;
+      int32_t least;
+    } words[] = {{"the question", plat::Rect{M::kBox.left, M::kBox.top + 20, M::kBox.right, M::kBox.top + 60}, 200},
+                 {"yes", M::kYes, 30},
+                 {"no", M::kNo, 30}};
+    for (const auto& w : words) {
+      if (argc == 3) break;
+      int32_t white = 0;
+      for (int32_t y = w.area.top; y < w.area.bottom; ++y)
+        for (int32_t x = w.area.left; x < w.area.right; ++x) white += Near(At(x, y), 0xFFFFFF) ? 1 : 0;
+      if (white < w.least) ok = false, std::printf("%s shows no words (%d white pixels)\n", w.what, white);
+    }
+    return ok ? 0 : 1;
   }
   std::printf("unknown check %s\n", kind.c_str());
   return 2;

@@ -214,13 +214,13 @@ near load $BETWEEN_TILES $LOAD_BACKGROUND "the load screen from the menu"
 near load-question $IN_BOX $LOAD_BOX "the load question for slot 3"
 check "the town loaded from slot 3" screen second "$WORK/loaded-slot.bmp" 0 340
 check "the loaded page's window" window "$WORK/loaded-slot.bmp" face
-check "the options' back to the title asks" box "$WORK/title-question.bmp"
+check "the options' back to the title asks" box "$WORK/title-question.bmp" words
 check "the title after the options' yes" screen title "$WORK/title-again.bmp"
-check "F4's question on the title" box "$WORK/load-question-f4.bmp"
+check "F4's question on the title" box "$WORK/load-question-f4.bmp" words
 check "the town loaded from slot 50" screen second "$WORK/loaded.bmp" 0 340
 check "the colour fade's end" screen black "$WORK/black.bmp"
 check "the title after the loaded game" screen title "$WORK/title-third.bmp"
-check "the quit question" box "$WORK/quit.bmp"
+check "the quit question" box "$WORK/quit.bmp" words
 
 # Slot 3 (the menu's save) and slot 50 (F3) with the title's choice, the
 # route and its mark; slot 3 also with the streamed music's name (the

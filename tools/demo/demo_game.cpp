@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "fixtures/archive_writer.h"
-#include "fixtures/confirm_art.h"
 #include "fixtures/slot_screen_art.h"
 #include "fixtures/system_screen_art.h"
 #include "platform/files.h"
@@ -46,7 +45,7 @@ std::vector<ArchiveItem> Images() {
   items.push_back({"TITLE.GGD", fixtures::EncodeFull(Title())});
   // The system screens' pictures: the confirmation (also asked when the
   // window is closed), the save and load screens, the options and the backlog.
-  for (auto art : {fixtures::ConfirmArt, fixtures::SlotScreenArt, fixtures::OptionsArt, fixtures::BacklogArt})
+  for (auto art : {ConfirmScreenArt, fixtures::SlotScreenArt, fixtures::OptionsArt, fixtures::BacklogArt})
     for (ArchiveItem& a : art()) items.push_back(std::move(a));
   return items;
 }

@@ -13,6 +13,7 @@
 #include "fixtures/archive_writer.h"
 
 #include "fixtures/bytes.h"
+#include "fixtures/confirm_art.h"
 #include "fixtures/image_writer.h"
 
 namespace demo {
@@ -53,6 +54,19 @@ constexpr const char* kEndLines[3] = {"デモはここまでです。クリッ�
 //   "title"      the title picture (without its labels and name)
 // False for another name.
 bool Screen(const std::string& moment, fixtures::Picture& out);
+
+// The confirmation screen's pictures (demo_confirm_art.cpp): the quit and
+// back-to-the-title questions, each in its picture's box over the buttons,
+// and the buttons' words (yes the left button, no the right one, in the
+// pictures and in the message box), drawn at these sizes (UTF-8).
+constexpr const char* kQuitQuestion = "ゲームを終了しますか？";
+constexpr const char* kTitleQuestion = "タイトルに戻りますか？";
+constexpr const char* kYesWord = "はい";
+constexpr const char* kNoWord = "いいえ";
+constexpr int32_t kQuestionSize = 24, kPictureWordSize = 20, kBoxWordSize = 14;
+fixtures::ConfirmPictures ConfirmScreenPictures();
+// The same pictures encoded, with the screen's masks, as the "GGD" archive's items.
+std::vector<fixtures::ArchiveItem> ConfirmScreenArt();
 
 // "START", "TITLE", "STORY" and "LOAD", as scenario files.
 std::map<std::string, fixtures::Bytes> Scenarios();
