@@ -17,6 +17,8 @@
 //                                  with its words: KIND quit or title (the
 //                                  picture with its question), box (the
 //                                  message box); both buttons' words
+//   demo_check options SHOT.bmp    the options screen on the shot with its
+//                                  words: each button's and each slider's name
 //   demo_check pixel SHOT.bmp X Y RRGGBB  the shot's pixel there has the colour
 //                                  (each channel within 2)
 //   demo_check part FOLDER NAME [window]
@@ -45,8 +47,10 @@
 #include <vector>
 
 #include "fixtures/archive_writer.h"
+#include "fixtures/system_screen_art.h"
 #include "platform/bmp.h"
 #include "platform/headless/headless_platform.h"
+#include "screens/options_screen.h"
 #include "platform/files.h"
 #include "storage/archive_set.h"
 #include "storage/save_file.h"
@@ -258,6 +262,39 @@ int CheckConfirm(const char* file, const std::string& kind) {
   return failures == 0 ? 0 : 1;
 }
 
+// The options screen on the shot, with its words: every item outside the
+// sliders and both arrows of each slider show their word's ink, and each
+// slider's name stands above its track.
+int CheckOptions(const char* file) {
+  std::vector<uint32_t> shot;
+  if (!ReadShot(file, shot)) return 1;
+  auto ink = [&](const plat::Rect& r) {
+    int32_t n = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) n += Near(shot[static_cast<size_t>(y) * 640 + x], demo_ink::kInk & 0xFFFFFF);
+    return n;
+  };
+  using L = fixtures::OptionsArtLayout;
+  int failures = 0;
+  auto expect = [&](const plat::Rect& r, int32_t least, const char* what, int32_t number) {
+    const int32_t n = ink(r);
+    if (n < least) ++failures, std::fprintf(stderr, "%s %d shows no word (%d pixels of ink)\n", what, number, n);
+  };
+  for (int32_t item = 0; item < engine::COptionsScreen::kItems; ++item) {
+    const plat::Rect r = fixtures::OptionsItemRect(item);
+    if (r.Width() > 0) expect(r, 20, "item", item);
+  }
+  for (const demo::OptionsHeading& h : demo::kOptionsHeadings) {
+    const int32_t row = fixtures::OptionsSliderRow(h.bar);
+    expect(plat::Rect{L::kLeftArrowX, row, L::kLeftArrowX + L::kArrowWidth, row + L::kKnobHeight}, 8,
+           "the left arrow of bar", h.bar);
+    expect(plat::Rect{L::kRightArrowX, row, L::kRightArrowX + L::kArrowWidth, row + L::kKnobHeight}, 8,
+           "the right arrow of bar", h.bar);
+    expect(plat::Rect{L::kLeftArrowX, row - demo::kOptionsHeadingSize - 4, 630, row - 2}, 60, "the name of bar", h.bar);
+  }
+  return failures == 0 ? 0 : 1;
+}
+
 int WritePart(const std::filesystem::path& folder, const std::string& name, bool window) {
   demo::ArchiveSets sets;
   for (auto& [scenario, code] : demo::Scenarios()) sets["ISF"].push_back({scenario + ".ISF", std::move(code)});
@@ -393,6 +430,7 @@ int main(int argc, char** argv) {
   if (what == "title" && argc == 3) return CheckTitle(argv[2]);
   if (what == "lit" && argc == 5) return CheckLit(argv[2], argv[3], std::stoi(argv[4]));
   if (what == "confirm" && argc == 4) return CheckConfirm(argv[2], argv[3]);
+  if (what == "options" && argc == 3) return CheckOptions(argv[2]);
   if (what == "pixel" && argc == 6) return CheckPixel(argv[2], std::stoi(argv[3]), std::stoi(argv[4]), argv[5]);
   if (what == "part" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "window")))
     return WritePart(argv[2], argv[3], argc == 5);
@@ -401,7 +439,7 @@ int main(int argc, char** argv) {
   if (what == "variables" && argc >= 5) return CheckVariables(argv[2], std::stoi(argv[3]), argc - 4, argv + 4);
   std::fprintf(stderr,
                "usage: %s screen MOMENT OUT | save FILE ROUTE [SLOT] | title SHOT | lit PLAIN LIT ITEM |"
-               " pixel SHOT X Y RRGGBB | part FOLDER NAME [window] | notes FILE MIN | variables FILE SLOT I=V... | cursor FOLDER\n",
+               " options SHOT | pixel SHOT X Y RRGGBB | part FOLDER NAME [window] | notes FILE MIN | variables FILE SLOT I=V... | cursor FOLDER\n",
                argv[0]);
   return 2;
 }

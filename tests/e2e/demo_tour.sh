@@ -262,6 +262,7 @@ common_checks() {  # common_checks ROUTE
   pixel box 160 128 202080 "the confirmation box is not open"
   confirm box box "the confirmation box's buttons show no words"
   pixel options 630 470 102030 "the options screen is not open"
+  "$CHECK" options "$WORK/$RUN-options.bmp" || fail "$RUN: the options screen's items show no words"
   "$CHECK" screen "$end" "$WORK/want-$end.rows" || fail "the helper has no screen $end"
   end_page "$WORK/$RUN-end.bmp" "$WORK/want-$end.rows" "$RUN"
   pixel quit-title 130 110 3050A0 "終了 does not ask the quit question"
@@ -286,6 +287,7 @@ setup=$(user_setup)
 play short 0 0
 common_checks 0
 pixel title-options 630 470 102030 "設定 on the title does not open the options screen"
+"$CHECK" options "$WORK/short-title-options.bmp" || fail "short: the options screen from 設定 shows no words"
 same title title-after-options "the title is not back after the options screen"
 "$CHECK" save "$WORK/short/KOLVEN.SAV" 0 1 2>/dev/null && fail "short: slot 1 was saved without the save screen"
 setup=$(user_setup)

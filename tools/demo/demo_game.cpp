@@ -45,7 +45,7 @@ std::vector<ArchiveItem> Images() {
   items.push_back({"TITLE.GGD", fixtures::EncodeFull(Title())});
   // The system screens' pictures: the confirmation (also asked when the
   // window is closed), the save and load screens, the options and the backlog.
-  for (auto art : {ConfirmScreenArt, fixtures::SlotScreenArt, fixtures::OptionsArt, fixtures::BacklogArt})
+  for (auto art : {ConfirmScreenArt, fixtures::SlotScreenArt, OptionsScreenArt, fixtures::BacklogArt})
     for (ArchiveItem& a : art()) items.push_back(std::move(a));
   return items;
 }

@@ -68,6 +68,23 @@ fixtures::ConfirmPictures ConfirmScreenPictures();
 // The same pictures encoded, with the screen's masks, as the "GGD" archive's items.
 std::vector<fixtures::ArchiveItem> ConfirmScreenArt();
 
+// The options screen's pictures (demo_options_art.cpp): each button's word
+// (UTF-8; none for a slider's track) on every state of it, at the largest
+// size from kOptionsWordSize down to kOptionsSmallestWordSize that fits its
+// rectangle (a word with a '|' in two lines at kOptionsTwoLineSize), and
+// each slider's name on the background just above its track.
+const char* OptionsButtonWord(int32_t button);
+constexpr int32_t kOptionsWordSize = 12, kOptionsSmallestWordSize = 9, kOptionsTwoLineSize = 11;
+constexpr int32_t kOptionsHeadingSize = 16;
+struct OptionsHeading {
+  int32_t bar;  // the slider's bar item
+  const char* word;
+};
+constexpr OptionsHeading kOptionsHeadings[6] = {{6, "文字速度"},  {11, "効果音量"},       {15, "音楽音量"},
+                                                {20, "音声音量"}, {32, "自動送りの待ち時間"}, {35, "演出速度"}};
+// The shared options art (fixtures::OptionsArt) with these words.
+std::vector<fixtures::ArchiveItem> OptionsScreenArt();
+
 // "START", "TITLE", "STORY" and "LOAD", as scenario files.
 std::map<std::string, fixtures::Bytes> Scenarios();
 // The first 79 bytes of the text shown last before the save, as the save
